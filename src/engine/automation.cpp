@@ -29,10 +29,12 @@ core::Status check_no_nul_in_paths(const core::json::JsonValue& params) {
       for (const JsonValue& item : v->items()) work.push_back(&item);
     } else if (v->is_object()) {
       for (const auto& [key, value] : v->members()) {
-        if (value.is_string() && value.as_string().find('\0') != std::string::npos) {
+        const std::optional<std::string_view> fault =
+            value.is_string() ? platform::path_fault(value.as_string()) : std::nullopt;
+        if (fault) {
           const std::string lowered = core::to_ascii_lower(key);
           if (lowered.find("path") != std::string::npos || lowered.find("file") != std::string::npos) {
-            return core::make_error("`" + key + "` holds a NUL character; no file has such a name");
+            return core::make_error("`" + key + "` " + std::string(*fault));
           }
         }
         work.push_back(&value);
@@ -126,36 +128,9 @@ std::string relative_to(const fs::path& root, const fs::path& candidate) {
   return rel.empty() ? std::string(".") : rel.string();
 }
 
-// What a save may replace, looked up in the opened folder without following
-// a final link: only a regular file, whose permission bits the new file
-// keeps. A FIFO, a device or a folder is refused, and so is a link there,
-// which after the destination's resolution can only be one that leads
-// nowhere: renaming onto it would replace the link itself.
-// `confined`: an automation policy asked for the check, and the refusal
-// says so; a plain save names only the path and the reason.
-CommandResult<WriteFolder> checked_destination(std::string_view path, platform::FileHandle folder,
-                                               std::string name, bool confined) {
-  const auto refuse = [&](std::string_view reason) {
-    return CommandError::failed(confined ? rejected(reason, path)
-                                         : std::string(path) + ": " + std::string(reason) +
-                                               "; only a regular file can be replaced by a save");
-  };
-  WriteFolder target{std::move(folder), std::move(name), std::nullopt, std::nullopt};
-  const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
-  if (!existing) return target;
-  if (existing->kind == platform::NodeKind::Link) return refuse("a link that leads nowhere");
-  if (existing->kind != platform::NodeKind::Regular) return refuse("not a regular file");
-  // A file the user protected (or may not write) is never replaced, though
-  // the folder would allow the rename.
-  if (const int err = platform::may_replace_at(target.folder, target.name)) return os_failure(path, err);
-  // The new file is the saver's: it keeps the permission bits, never the
-  // set-user-ID and set-group-ID bits of a file that may have had another owner.
-  target.mode = existing->mode & ~std::uint32_t{06000};
-  target.owner = existing->owner;
-  return target;
-}
-
 }  // namespace
+
+std::string automation_rejection(std::string_view reason, std::string_view path) { return rejected(reason, path); }
 
 std::string_view access_mode_name(AccessMode mode) { return mode == AccessMode::Read ? "read" : "write"; }
 
@@ -312,7 +287,7 @@ CommandResult<WriteFolder> automation_open_write_folder(std::string_view path, c
   if (!policy || !policy->fs_confined()) {
     platform::OpenOutcome opened = platform::open_root_folder(folder.string());
     if (!opened.ok()) return os_failure(path, opened.error);
-    return checked_destination(path, std::move(opened.handle), std::move(name), policy != nullptr);
+    return WriteFolder{std::move(opened.handle), std::move(name), policy != nullptr};
   }
   const std::optional<fs::path>& root = policy->write_root();
   if (!root) return CommandError::failed(not_granted(AccessMode::Write, path));
@@ -326,7 +301,7 @@ CommandResult<WriteFolder> automation_open_write_folder(std::string_view path, c
   platform::OpenOutcome opened = platform::open_beneath(
       *policy->root_handle(AccessMode::Write), relative_to(*root, folder), platform::OpenPurpose::Folder);
   if (!opened.ok()) return beneath_failure(path, AccessMode::Write, *root, opened.error);
-  return checked_destination(path, std::move(opened.handle), std::move(name), true);
+  return WriteFolder{std::move(opened.handle), std::move(name), true};
 }
 
 bool is_reserved_device_name(std::string_view name) {

@@ -28,9 +28,11 @@ namespace tabloom::engine {
 class Engine;
 
 // A path holding a NUL byte names another file than the one given once the
-// system reads it (it stops at the NUL): refused wherever it stands among
-// the parameters, in any member whose key speaks of a path or file, at any
-// depth. The error: "`{key}` holds a NUL character; no file has such a name".
+// system reads it (it stops at the NUL). Command parameters are checked by
+// their types (check_params); this check is for requests of agents that are
+// not commands alone (MCP tools, control methods): refused wherever it
+// stands among them, in any member whose key speaks of a path or file, at
+// any depth. The error: "`{key}` holds a NUL character; no file has such a name".
 core::Status check_no_nul_in_paths(const core::json::JsonValue& params);
 
 enum class AccessMode : std::uint8_t { Read, Write };
@@ -124,26 +126,24 @@ CommandStatus automation_check_write(std::string_view path);
 // "{path}: {system error}".
 CommandResult<platform::FileHandle> automation_open_for_read(std::string_view path);
 
-// The folder a new file is created in, with the file's name there and the
-// permission bits it gets: those of the regular file it replaces, else
-// private to the user (0600).
+// The folder a save creates its new file in, and the file's name there.
 struct WriteFolder {
   platform::FileHandle folder;
   std::string name;
-  // The permission bits of the file a save replaces; none for a new file,
-  // which gets what the user's umask allows.
-  std::optional<std::uint32_t> mode;
-  // The owner and group of the file a save replaces; none for a new file.
-  std::optional<platform::FileOwner> owner;
+  // A policy governs the session: a refusal of the destination says
+  // "automation path rejected".
+  bool automated = false;
 };
 // The folder of `destination` (the resolved form of `path`) opened for the
 // writer. Confined: `path` and `destination` are checked, and the folder is
 // opened beneath the write root, so the temporary file created in it and
-// the rename within it stay inside. Confined or not, an existing destination
-// that is not a regular file ("not a regular file") or a link there that
-// leads nowhere ("a link that leads nowhere") is refused, never replaced.
+// the rename within it stay inside. What may be replaced there is the
+// file replacement's to decide (platform/file_replace.h).
 CommandResult<WriteFolder> automation_open_write_folder(std::string_view path,
                                                         const std::filesystem::path& destination);
+// "automation path rejected: {reason}: {path}", the form of every refusal
+// of a path under a policy.
+std::string automation_rejection(std::string_view reason, std::string_view path);
 
 // ---- the path rules ----
 // The Windows device names (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9,

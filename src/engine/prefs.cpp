@@ -8,6 +8,7 @@
 #include "model/drawing_names.h"
 #include "model/object_json.h"
 #include "model/record_codec.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 
 namespace tabloom::engine {
@@ -194,7 +195,7 @@ Status save_prefs_file(const PrefsLoad& loaded, const Prefs& prefs) {
   const std::size_t slash = loaded.path.rfind('/');
   if (slash != std::string::npos && slash > 0)
     YXO_TRY(platform::create_private_dir(loaded.path.substr(0, slash)));
-  return platform::write_file_atomic(loaded.path, prefs.to_json_text() + "\n");
+  return platform::replace_file(loaded.path, prefs.to_json_text() + "\n", platform::ReplaceOptions{.new_mode = 0600});
 }
 
 }  // namespace tabloom::engine

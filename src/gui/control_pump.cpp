@@ -2,13 +2,14 @@
 // that are answered a few frames later.
 #include <cerrno>
 
+#include "engine/automation.h"
+#include "engine/file/file_io.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/control/control_protocol.h"
 #include "gui/control/control_server.h"
 #include "io/base64.h"
 #include "io/image/png_encode.h"
-#include "platform/files.h"
 
 namespace tabloom::gui {
 
@@ -99,15 +100,12 @@ JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage& image,
   if (!png) return control_error_reply("the PNG encoder failed");
   JsonValue r = JsonValue::object();
   if (path) {
-    // Checked again when writing: the policy holds for the file written now.
-    if (app.control.policy) {
-      if (auto refused = app.control.policy->check_path(*path, engine::AccessMode::Write)) {
-        return control_error_reply(*refused);
-      }
-    }
+    // Written as an export is, under the channel's policy: the folder is
+    // opened beneath the write root, and only a regular file is replaced.
+    const engine::AutomationScope confined(app.control.policy);
     const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
-    core::Status written = platform::write_file_atomic(*path, bytes);
-    if (!written.ok()) return control_error_reply(written.error());
+    const engine::CommandStatus written = engine::write_export_file(*path, bytes);
+    if (!written.ok()) return control_error_reply(written.error().text());
     r.set("height", image.height);
     r.set("path", *path);
     r.set("width", image.width);

@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/save_temporaries.h"
-
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #define TABLOOM_HAVE_OPENAT2_HEADER 1
@@ -203,93 +201,6 @@ std::optional<std::string> real_path_of(const FileHandle& handle) {
   buf.resize(static_cast<std::size_t>(n));
   if (buf.front() != '/') return std::nullopt;  // not a path (a pipe or socket)
   return buf;
-}
-
-namespace {
-
-// Makes the rename itself durable: the folder's entries are flushed too.
-// The new file is in place already, so a folder that cannot be flushed
-// (some file systems refuse) does not turn the save into a failure.
-void sync_folder(const FileHandle& folder) {
-  const int fd = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
-
-int replace_file_in_folder(const FileHandle& folder, std::string_view name, std::string_view temp_name,
-                           std::string_view bytes, std::optional<std::uint32_t> mode) {
-  return replace_file_in_folder_with(folder, name, temp_name, [bytes](int fd) { return write_all_to(fd, bytes); },
-                                     mode);
-}
-
-int replace_file_in_folder_with(const FileHandle& folder, std::string_view name, std::string_view temp_name,
-                                const ContentWriter& write_content, std::optional<std::uint32_t> mode) {
-  return replace_file_keeping(folder, name, temp_name, write_content, ReplaceSettings{mode, std::nullopt}).error;
-}
-
-namespace {
-
-std::optional<FileOwner> owner_of(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::nullopt;
-  return FileOwner{static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid)};
-}
-
-// Gives the new file the wanted owner and group, else the group alone
-// (which a member of the group may give); what it has then when that
-// differs from what was wanted.
-std::optional<OwnerChange> give_owner(int fd, const FileOwner& wanted) {
-  const std::optional<FileOwner> current = owner_of(fd);
-  if (!current || *current == wanted) return std::nullopt;
-  if (::fchown(fd, static_cast<uid_t>(wanted.user), static_cast<gid_t>(wanted.group)) != 0 &&
-      current->group != wanted.group)
-    ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(wanted.group));
-  const std::optional<FileOwner> after = owner_of(fd);
-  if (!after || *after == wanted) return std::nullopt;
-  return OwnerChange{wanted, *after};
-}
-
-}  // namespace
-
-ReplaceOutcome replace_file_keeping(const FileHandle& folder, std::string_view name, std::string_view temp_name,
-                                    const ContentWriter& write_content, const ReplaceSettings& settings) {
-  const std::string temp(temp_name);
-  const std::string target(name);
-  ReplaceOutcome outcome;
-  // Guarded before it exists: a signal before the file is made removes
-  // nothing of anyone else's (the name holds this process's id).
-  const TemporaryFileGuard guard(folder.get(), temp);
-  // Created owner-only when the bits to keep are known (fchmod sets them
-  // before any byte is written); else as every new file of the user.
-  const std::optional<std::uint32_t>& mode = settings.mode;
-  const int fd = ::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          mode ? 0600 : 0666);
-  if (fd < 0) {
-    outcome.error = errno;
-    return outcome;
-  }
-  FileHandle file(fd);
-  mark_in_use(file.get());
-  int err = 0;
-  // The owner first: a change of owner may clear permission bits.
-  if (settings.owner) outcome.owner_change = give_owner(file.get(), *settings.owner);
-  if (mode && ::fchmod(file.get(), static_cast<mode_t>(*mode & 07777)) != 0) err = errno;
-  if (err == 0) err = write_content(file.get());
-  if (err == 0 && ::fsync(file.get()) != 0) err = errno;
-  if (err == 0 && ::close(file.release()) != 0) err = errno;
-  if (err == 0 && ::renameat(folder.get(), temp.c_str(), folder.get(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    file = FileHandle();  // closed before the name goes
-    ::unlinkat(folder.get(), temp.c_str(), 0);
-    outcome.error = err;
-    outcome.owner_change.reset();
-    return outcome;
-  }
-  sync_folder(folder);
-  return outcome;
 }
 
 int write_all_to(int fd, std::string_view bytes) { return write_all(fd, bytes) ? 0 : errno; }

@@ -92,46 +92,10 @@ int may_replace_at(const FileHandle& folder, std::string_view name);
 // Where the handle's file really is, from the kernel's view of the descriptor.
 std::optional<std::string> real_path_of(const FileHandle& handle);
 
-// Writes the bytes to a new file `temp_name` in the folder (created
-// exclusively, with the permission bits `mode`, or without one as any new
-// file of the user is: 0666 less the umask), flushes it and renames it
-// onto `name` in the same folder, so readers see the old or the new file,
-// never a mix; the folder is flushed after the rename. On failure the temporary file is removed and `name` is left
-// as it was. Gives 0 or the error number.
-int replace_file_in_folder(const FileHandle& folder, std::string_view name, std::string_view temp_name,
-                           std::string_view bytes, std::optional<std::uint32_t> mode);
 // Writes a new file's content to its open descriptor (which stays the
-// caller's): 0 or the error number.
+// caller's): 0 or the error number. Files are replaced through
+// replace_file_at (platform/file_replace.h).
 using ContentWriter = std::function<int(int fd)>;
-// replace_file_in_folder with the content written by `write_content` as it
-// is made (a large file is never held whole); its error number fails the
-// replacement the same way.
-int replace_file_in_folder_with(const FileHandle& folder, std::string_view name, std::string_view temp_name,
-                                const ContentWriter& write_content, std::optional<std::uint32_t> mode);
-// How a replacement makes its new file.
-struct ReplaceSettings {
-  // The permission bits, as for replace_file_in_folder.
-  std::optional<std::uint32_t> mode;
-  // The owner and group the new file is given (those of the file it
-  // replaces). Where the user may not give the file away, the group alone
-  // is kept when the user is one of its members.
-  std::optional<FileOwner> owner;
-};
-// The owner and group asked for and the ones the new file has, when they
-// differ.
-struct OwnerChange {
-  FileOwner before;
-  FileOwner after;
-};
-struct ReplaceOutcome {
-  int error = 0;
-  std::optional<OwnerChange> owner_change;
-};
-// replace_file_in_folder_with under the settings. While the temporary file
-// exists it is marked in use, and removed should an ending signal end the
-// process (TemporaryFileGuard).
-ReplaceOutcome replace_file_keeping(const FileHandle& folder, std::string_view name, std::string_view temp_name,
-                                    const ContentWriter& write_content, const ReplaceSettings& settings);
 // Writes all the bytes to the descriptor, again after a partial write or
 // an interruption: 0 or the error number.
 int write_all_to(int fd, std::string_view bytes);

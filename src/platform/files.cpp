@@ -1,9 +1,7 @@
 // POSIX implementation of the session's files and folders.
 #include "platform/files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -75,29 +73,9 @@ core::Status create_private_dir(const std::string& path) {
   return core::Status();
 }
 
-core::Status write_file_atomic(const std::string& path, std::string_view bytes) {
-  std::string temp = path + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return system_error("cannot create a temporary file for", path);
-  bool ok = ::fchmod(fd, 0600) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const int saved_errno = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return core::Status();
-  errno = errno != 0 ? errno : saved_errno;
-  core::Error error = system_error("cannot write", path);
-  ::unlink(temp.c_str());
-  return error;
+std::optional<std::string_view> path_fault(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return "holds a NUL character; no file has such a name";
+  return std::nullopt;
 }
 
 }  // namespace tabloom::platform

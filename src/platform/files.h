@@ -1,6 +1,7 @@
 // Files and folders of the user's session: the per-user settings folder
-// and its switch, whole-file reads, and writes that never leave a file half
-// written.
+// and its switch, lookups, whole-file reads, private folders and the texts
+// the system cannot take as a path. Files are written through
+// platform/file_replace.h.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +38,9 @@ PathLookup look_up_path(const std::string& path);
 core::Result<std::string> read_file(const std::string& path);
 // Creates the folder and its missing parents, private to the user (0700).
 core::Status create_private_dir(const std::string& path);
-// Writes the bytes to a temporary file beside `path`, flushes it, then
-// renames it over `path`, so that readers see the old or the new content,
-// never a mix. The file is private to the user (0600).
-core::Status write_file_atomic(const std::string& path, std::string_view bytes);
+// Why the system cannot name a file by this text (a NUL byte ends a name
+// where the system reads it, so the file opened would be another): none,
+// or the reason, "holds a NUL character; no file has such a name".
+std::optional<std::string_view> path_fault(std::string_view path);
 
 }  // namespace tabloom::platform

@@ -15,6 +15,7 @@
 
 #include "engine/automation.h"
 #include "engine/engine.h"
+#include "platform/file_replace.h"
 
 namespace tabloom::engine {
 namespace automation_policy_test {
@@ -214,11 +215,16 @@ TEST_F(AutomationFsTest, ConfinedOpens) {
       automation_open_write_folder(in("sub/new.json"), root / "sub" / "new.json");
   ASSERT_TRUE(folder.ok()) << folder.error().text();
   EXPECT_EQ(folder.value().name, "new.json");
-  EXPECT_EQ(platform::replace_file_in_folder(folder.value().folder, "new.json", "new.tmp", "{}", 0600), 0);
+  EXPECT_TRUE(folder.value().automated);
+  const auto json = [](int fd) { return platform::write_all_to(fd, "{}"); };
+  EXPECT_TRUE(platform::replace_file_at(folder.value().folder, "new.json", json, {}).ok());
   EXPECT_TRUE(fs::exists(root / "sub" / "new.json"));
+  // The folder of a FIFO opens; the replacement there refuses the FIFO.
   CommandResult<WriteFolder> fifo = automation_open_write_folder(in("fifo"), root / "fifo");
-  ASSERT_FALSE(fifo.ok());
-  EXPECT_EQ(fifo.error().text(), rejected("not a regular file", in("fifo")));
+  ASSERT_TRUE(fifo.ok()) << fifo.error().text();
+  EXPECT_EQ(platform::replace_file_at(fifo.value().folder, "fifo", json, {}).refusal,
+            platform::ReplaceRefusal::NotRegular);
+  EXPECT_TRUE(fs::is_fifo(root / "fifo"));
   CommandResult<WriteFolder> out = automation_open_write_folder(in("../o.json"), base / "o.json");
   ASSERT_FALSE(out.ok());
   EXPECT_EQ(out.error().text(), outside("write", in("../o.json")));

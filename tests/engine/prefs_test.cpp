@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/file_replace.h"
 #include "platform/files.h"
 
 namespace tabloom::engine {
@@ -171,7 +172,7 @@ TEST_F(PrefsFileTest, MissingFileGivesDefaultsAndIsCreatedPrivately) {
 TEST_F(PrefsFileTest, DamagedFileIsReportedAndNeverOverwritten) {
   ASSERT_TRUE(platform::create_private_dir((dir / "YXOSheets").string()).ok());
   const std::string damaged = R"({"userName": "Grace", "autocomplete": "yes"})";
-  ASSERT_TRUE(platform::write_file_atomic(file(), damaged).ok());
+  ASSERT_TRUE(platform::replace_file(file(), damaged, {}).ok());
   PrefsLoad loaded = load_prefs_file(file());
   EXPECT_EQ(loaded.state, PrefsFileState::Damaged);
   // The bad member costs only itself: the user's name is kept, the other takes its default.
@@ -184,7 +185,7 @@ TEST_F(PrefsFileTest, DamagedFileIsReportedAndNeverOverwritten) {
   EXPECT_EQ(platform::read_file(file()).value(), damaged);
 
   // Text that is not an object gives nothing to keep.
-  ASSERT_TRUE(platform::write_file_atomic(file(), "[1, 2").ok());
+  ASSERT_TRUE(platform::replace_file(file(), "[1, 2", {}).ok());
   PrefsLoad broken = load_prefs_file(file());
   EXPECT_EQ(broken.state, PrefsFileState::Damaged);
   EXPECT_EQ(broken.prefs, Prefs());
@@ -193,7 +194,7 @@ TEST_F(PrefsFileTest, DamagedFileIsReportedAndNeverOverwritten) {
 TEST_F(PrefsFileTest, RepairedPensAreCountedOnLoad) {
   ASSERT_TRUE(platform::create_private_dir((dir / "YXOSheets").string()).ok());
   ASSERT_TRUE(
-      platform::write_file_atomic(file(), R"({"customInkPens": [{"color": "#abc"}, {"color": "x"}]})").ok());
+      platform::replace_file(file(), R"({"customInkPens": [{"color": "#abc"}, {"color": "x"}]})", {}).ok());
   PrefsLoad loaded = load_prefs_file(file());
   EXPECT_EQ(loaded.state, PrefsFileState::Loaded);
   EXPECT_EQ(loaded.repaired_pens, 1u);

@@ -112,6 +112,31 @@ TEST(ControlToken, StaleFileOfACrashedRunIsReplaced) {
   EXPECT_EQ(test::read_all(path), t.value().secret() + "\n");
 }
 
+// The token stays private whatever the file it replaces allowed, and a
+// FIFO at its place is refused, not replaced.
+TEST(ControlToken, AStaleFileOpenToOthersBecomesPrivateAndAFifoIsRefused) {
+  ScratchDir dir("token-hostile");
+  ScopedEnv state("XDG_STATE_HOME", dir.str());
+  ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::nullopt);
+  std::filesystem::create_directories(dir.path() / "YXOSheets");
+  std::filesystem::permissions(dir.path() / "YXOSheets", std::filesystem::perms::owner_all);
+  const std::string path = dir.str("YXOSheets/control-7795.token");
+  std::ofstream(path) << "stale\n";
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  {
+    core::Result<ServerControlToken> t = server_control_token(7795);
+    ASSERT_TRUE(t.ok()) << t.error();
+    struct stat file {};
+    ASSERT_EQ(::stat(path.c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+  }
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  core::Result<ServerControlToken> refused = server_control_token(7795);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), path + ": not a regular file; only a regular file can be replaced by a save");
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
 TEST(ControlToken, FolderOpenToOthersIsMadePrivate) {
   ScratchDir dir("token-perm");
   ScopedEnv state("XDG_STATE_HOME", dir.str());

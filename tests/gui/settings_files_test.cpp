@@ -1,7 +1,13 @@
 // The settings files at start-up and exit: the session's language as the
 // first start's default, repaired pen colours announced and written back,
-// and each file written whatever became of the other.
+// each file written whatever became of the other, and neither replacing
+// what is not a regular file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app_harness.h"
 #include "gui/app/internal/settings.h"
@@ -87,6 +93,50 @@ TEST(SettingsFiles, EachFileIsWrittenWhateverBecameOfTheOther) {
   const std::string ui = test::read_all((dir.path() / "YXOSheets" / "ui.json").string());
   ASSERT_FALSE(ui.empty());
   EXPECT_EQ(ui.back(), '}');
+}
+
+// Neither settings file replaces what is not a regular file: a FIFO at its
+// place, or a link to one, stays as it was; a link to a regular file is
+// followed, and the file it leads to keeps its mode.
+TEST(SettingsFiles, OnlyRegularFilesAreReplaced) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"ui.json", "prefs.json"}) {
+    SCOPED_TRACE(name);
+    test::ScratchDir dir("settings-hostile");
+    test::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
+    test::ScopedEnv no_prefs("TABLOOM_NO_PREFS", std::nullopt);
+    test::Harness h;
+    SettingsFiles files = load_settings(h.app);
+    const fs::path folder = dir.path() / "YXOSheets";
+    fs::create_directories(folder);
+    const fs::path pipe = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const bool through_link : {false, true}) {
+      fs::remove(folder / name);
+      if (through_link) {
+        fs::create_symlink(pipe, folder / name);
+      } else {
+        ASSERT_EQ(::mkfifo((folder / name).c_str(), 0600), 0);
+      }
+      const core::Status saved = save_settings(h.app, files);
+      ASSERT_FALSE(saved.ok());
+      EXPECT_EQ(saved.error(), (folder / name).string() +
+                                   ": not a regular file; only a regular file can be replaced by a save");
+      EXPECT_TRUE(through_link ? fs::is_symlink(folder / name) : fs::is_fifo(folder / name));
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    fs::remove(folder / name);
+    { std::ofstream(dir.path() / "kept.json") << "{}"; }
+    fs::permissions(dir.path() / "kept.json", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(dir.path() / "kept.json", folder / name);
+    ASSERT_TRUE(save_settings(h.app, files).ok());
+    EXPECT_TRUE(fs::is_symlink(folder / name));
+    const std::string written = test::read_all((dir.path() / "kept.json").string());
+    ASSERT_GT(written.size(), 2u);
+    EXPECT_EQ(written.back(), std::string(name) == "ui.json" ? '}' : '\n');
+    EXPECT_EQ(fs::status(dir.path() / "kept.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
 }
 
 }  // namespace

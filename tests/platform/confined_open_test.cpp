@@ -1,7 +1,8 @@
 // Opens beneath a root folder, with openat2 and with the fallback that
 // verifies the opened file's real path: files inside open, every way out
 // (`..`, absolute paths, links at the end or in the middle) is refused, a
-// FIFO is looked at without blocking, and the atomic replace in a folder.
+// FIFO is looked at without blocking, and a file replaced in a folder opened
+// beneath the root.
 #include "platform/confined_open.h"
 
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/file_replace.h"
 
 namespace tabloom::platform {
 namespace confined_open_test {
@@ -133,22 +136,20 @@ TEST_P(ConfinedOpenTest, AFifoIsInspectedWithoutBlocking) {
   EXPECT_FALSE(node_info_at(root_handle, "nothing").has_value());
 }
 
-TEST_P(ConfinedOpenTest, ReplaceInAFolderIsAtomicAndCleansUp) {
+// The replacement in a folder opened beneath the root stays in it, and a
+// link found at the name is refused: the file it leads to is untouched.
+TEST_P(ConfinedOpenTest, ReplaceInAFolderOpenedBeneathTheRoot) {
+  const auto bytes = [](std::string_view text) { return [text](int fd) { return write_all_to(fd, text); }; };
   OpenOutcome folder = open_beneath(root_handle, "sub", OpenPurpose::Folder);
   ASSERT_TRUE(folder.ok());
-  EXPECT_EQ(replace_file_in_folder(folder.handle, "inner.txt", "inner.txt.tmp", "new", 0640), 0);
+  ASSERT_TRUE(replace_file_at(folder.handle, "inner.txt", bytes("new"), ReplaceOptions{}).ok());
   EXPECT_EQ(file_text(root / "sub" / "inner.txt"), "new");
-  EXPECT_EQ(node_info_at(folder.handle, "inner.txt")->mode, 0640u);
-  EXPECT_FALSE(fs::exists(root / "sub" / "inner.txt.tmp"));
-  // A temporary name already taken: the destination stays as it was.
-  std::ofstream(root / "sub" / "busy.tmp") << "x";
-  EXPECT_EQ(replace_file_in_folder(folder.handle, "inner.txt", "busy.tmp", "newer", 0600), EEXIST);
-  EXPECT_EQ(file_text(root / "sub" / "inner.txt"), "new");
-  // The rename replaces a link's own entry: the file it led to is untouched.
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "sub"), fs::directory_iterator()), 1);
   OpenOutcome top = open_beneath(root_handle, "", OpenPurpose::Folder);
-  EXPECT_EQ(replace_file_in_folder(top.handle, "link_out", "t.tmp", "over", 0600), 0);
+  EXPECT_EQ(replace_file_at(top.handle, "link_out", bytes("over"), ReplaceOptions{}).refusal,
+            ReplaceRefusal::DanglingLink);
   EXPECT_EQ(file_text(base / "outside.txt"), "secret");
-  EXPECT_EQ(file_text(root / "link_out"), "over");
+  EXPECT_TRUE(fs::is_symlink(root / "link_out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, ConfinedOpenTest, ::testing::Values(false, true),

@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/confined_open.h"
+#include "platform/file_replace.h"
+#include "scratch_folder_test.h"
 
 namespace tabloom::platform {
 namespace save_temporaries_test {
@@ -27,38 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SaveTemporariesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "yxo-save-temps-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = fs::canonical(templ);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string path(std::string_view name) const { return (dir_ / name).string(); }
-  void write(std::string_view name, std::string_view text) const {
-    std::ofstream out(path(name), std::ios::binary);
-    out << text;
-  }
-  std::string read(std::string_view name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
-  fs::path dir_;
-};
+using SaveTemporariesTest = test::ScratchFolderTest;
 
 // The id of a process that has ended and been reaped.
 pid_t ended_process_id() {
@@ -84,15 +53,14 @@ TEST_F(SaveTemporariesTest, AnEndingSignalDuringASaveRemovesTheTemporaryFile) {
     if (child == 0) {
       ::signal(c.signal, c.handled ? note_signal : SIG_DFL);  // whatever this test process inherited
       OpenOutcome folder = open_root_folder(dir_.string());
-      const std::string temp = "book.json." + std::to_string(::getpid()) + ".1.zqtmp";
-      const ReplaceOutcome r = replace_file_keeping(
-          folder.handle, "book.json", temp,
+      const ReplaceOutcome r = replace_file_at(
+          folder.handle, "book.json",
           [&](int fd) {
             if (::write(fd, "partial", 7) != 7) return EIO;
             ::kill(::getpid(), c.signal);  // as if Ctrl+C or a kill arrived midway
             return ::write(fd, " new", 4) == 4 ? 0 : EIO;
           },
-          ReplaceSettings{});
+          ReplaceOptions{});
       ::_exit(r.error == 0 ? 0 : 3);
     }
     int status = 0;

@@ -4,7 +4,6 @@
 #include "engine/file/file_io.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 #include "engine/automation.h"
@@ -12,8 +11,7 @@
 #include "engine/engine.h"
 #include "platform/confined_open.h"
 #include "platform/fd_file.h"
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/file_replace.h"
 #include "platform/save_temporaries.h"
 
 namespace tabloom::engine {
@@ -21,8 +19,6 @@ namespace tabloom::engine {
 namespace {
 
 thread_local bool t_script_block = false;
-
-std::atomic<std::uint64_t> g_save_counter{1};
 
 std::string os_error(int err) { return platform::error_text(err); }
 
@@ -76,28 +72,6 @@ CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_
 
 CommandResult<std::string> read_file_for_open(std::string_view path) { return read_regular_file(path, kOpenFileLimit); }
 
-core::Result<std::filesystem::path> resolve_destination_path(std::string_view path) {
-  namespace fs = std::filesystem;
-  if (path.empty()) return core::make_error("cannot make an empty path absolute");
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
-  if (ec) return core::make_error(ec.message());
-  const platform::PathLookup lookup = platform::look_up_path(absolute.string());
-  if (lookup.kind == platform::PathLookup::Kind::Present) {
-    fs::path canonical = fs::canonical(absolute, ec);
-    if (ec) return core::make_error(ec.message());
-    return canonical;
-  }
-  if (lookup.kind == platform::PathLookup::Kind::Failed) return core::make_error(os_error(lookup.error));
-  const fs::path name = absolute.filename();
-  if (name.empty() || name == "." || name == "..") return core::make_error("not a file name");
-  const fs::path folder = absolute.parent_path();
-  if (folder.empty()) return core::make_error("no folder");
-  fs::path canonical_folder = fs::canonical(folder, ec);
-  if (ec) return core::make_error(ec.message());
-  return canonical_folder / name;
-}
-
 std::optional<std::filesystem::path> document_destination(std::string_view path) {
   core::Result<std::filesystem::path> dest = resolve_destination_path(path);
   if (!dest.ok()) return std::nullopt;
@@ -146,7 +120,6 @@ CommandResult<std::filesystem::path> save_workbook_file_with(std::string_view pa
   if (expected && dest != *expected)
     return path_error(path, "the file now points to a different destination; reopen it or use Save As.");
   YXO_CMD_TRY(automation_check_write(dest.string()));
-  const std::uint64_t counter = g_save_counter.fetch_add(1, std::memory_order_relaxed);
   const fs::path folder = dest.parent_path();
   if (folder.empty()) return path_error(path, "no destination folder");
   const fs::path name = dest.filename();
@@ -155,12 +128,13 @@ CommandResult<std::filesystem::path> save_workbook_file_with(std::string_view pa
   // The folder is opened once (beneath the write root under an automation
   // policy); the temporary file is created and renamed relative to it.
   YXO_CMD_ASSIGN_OR_RETURN(WriteFolder target, automation_open_write_folder(path, dest));
-  const std::string prefix = target.name + ".";
-  const std::string temp = prefix + std::to_string(platform::process_id()) + "." + std::to_string(counter) + ".zqtmp";
-  // What a save that ended without its clean-up (a kill -9) left behind.
-  platform::remove_stale_temporaries(target.folder, prefix, ".zqtmp");
-  const platform::ReplaceOutcome replaced = platform::replace_file_keeping(
-      target.folder, target.name, temp, write_content, platform::ReplaceSettings{target.mode, target.owner});
+  const platform::ReplaceOutcome replaced =
+      platform::replace_file_at(target.folder, target.name, write_content, platform::ReplaceOptions{});
+  if (replaced.refusal != platform::ReplaceRefusal::None) {
+    const std::string_view reason = platform::replace_refusal_text(replaced.refusal);
+    return CommandError::failed(target.automated ? automation_rejection(reason, path)
+                                                 : platform::replace_refusal_message(path, replaced.refusal));
+  }
   if (replaced.error != 0) return path_error(path, os_error(replaced.error));
   if (replaced.owner_change && notes != nullptr) notes->push_back(owner_change_note(path, *replaced.owner_change));
   return dest;

@@ -15,6 +15,7 @@
 
 #include "core/result.h"
 #include "engine/command_error.h"
+#include "platform/file_replace.h"
 
 namespace tabloom::engine {
 
@@ -58,25 +59,25 @@ CommandResult<std::string> read_regular_file_by_head(std::string_view path, std:
                                                      HeadLimit limit);
 
 // The canonical destination of a path, also when the file does not exist
-// yet (its folder must): errors "cannot make an empty path absolute", "not a
-// file name", "no folder", or the operating system's text.
-core::Result<std::filesystem::path> resolve_destination_path(std::string_view path);
+// yet (its folder must).
+using platform::resolve_destination_path;
 // resolve_destination_path, none when it fails.
 std::optional<std::filesystem::path> document_destination(std::string_view path);
 // The folder of resolve_destination_path; none when it fails or has none.
 std::optional<std::filesystem::path> destination_folder(std::string_view path);
 
-// The checked writer: stores the bytes at `path` through a new temporary
-// file "{file name}.{pid}.{counter}.zqtmp" in the destination's folder,
-// renamed onto the destination. A replaced file keeps its permission bits;
-// a new one is private to the user. When `expected` is given and the path
+// The checked writer: the guards above, then the bytes stored at `path` by
+// the program's one file replacement (platform::replace_file_at) in the
+// destination's folder, opened beneath the write root under an automation
+// policy. A replaced file keeps its permission bits, owner and group; a new
+// one gets what the umask allows. When `expected` is given and the path
 // now resolves elsewhere: "{path}: the file now points to a different
-// destination; reopen it or use Save As.". Any failure leaves the
-// destination as it was and removes the temporary file. A replaced file
-// keeps its owner and group where the user may give them; where not, its
-// group where the user is a member, and a note in `notes` (when given)
-// says what changed. Temporary files of earlier saves of the same file
-// that no live process holds are removed first. Gives the resolved
+// destination; reopen it or use Save As.". A destination that is not a
+// regular file: "{path}: not a regular file; only a regular file can be
+// replaced by a save" ("automation path rejected: not a regular file:
+// {path}" under a policy). Any failure leaves the destination as it was
+// and removes the temporary file. Where the owner could not be kept, a
+// note in `notes` (when given) says what changed. Gives the resolved
 // destination.
 CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, std::string_view bytes,
                                                         const std::optional<std::filesystem::path>& expected,

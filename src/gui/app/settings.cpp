@@ -5,6 +5,7 @@
 #include "gui/internal/log.h"
 #include "gui/internal/ui_helpers.h"
 #include "platform/environment.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 
 namespace tabloom::gui {
@@ -89,7 +90,7 @@ core::Status save_settings(const GuiApp& app, const SettingsFiles& files) {
     if (std::optional<std::string> dir = platform::settings_dir()) note(platform::create_private_dir(*dir));
     const std::string text =
         core::json::to_string(app.ui_state.to_json_value(), core::json::Layout::Pretty, 2);
-    note(platform::write_file_atomic(*files.ui_path, text));
+    note(platform::replace_file(*files.ui_path, text, platform::ReplaceOptions{.new_mode = 0600}));
   }
   if (files.prefs.state != engine::PrefsFileState::Disabled)
     note(engine::save_prefs_file(files.prefs, app.engine.prefs));

@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "platform/control_token.h"
 #include "platform/environment.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/random.h"
 
@@ -74,8 +75,8 @@ core::Result<ServerControlToken> server_control_token(std::uint16_t port) {
   YXO_ASSIGN_OR_RETURN(std::string token, new_control_token());
   YXO_ASSIGN_OR_RETURN(std::string folder, platform::client_token_dir());
   const std::string path = folder + "/" + platform::control_token_file_name(port);
-  // Written to a temporary file (0600) and renamed over any stale file.
-  YXO_TRY(platform::write_file_atomic(path, token + "\n"));
+  // Private to the user, replacing a stale file of an earlier run.
+  YXO_TRY(platform::replace_file(path, token + "\n", platform::ReplaceOptions{.private_always = true}));
   return ServerControlToken(std::move(token), path);
 }
 
