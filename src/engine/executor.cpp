@@ -128,6 +128,7 @@ CommandResult<JsonValue> dispatch_command(Engine& engine, std::string_view id, J
     snapshot = Snapshot{doc->id, doc->workbook, doc->selection};
   if (args.is_null()) args = JsonValue::object();
   YXO_CMD_TRY(check_params(*command, args));
+  normalise_params(*command, args);
   args.order_keys_deep();
 
   std::optional<CommandResult<JsonValue>> result;

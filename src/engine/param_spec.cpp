@@ -5,8 +5,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "engine/internal/args.h"
+#include "platform/files.h"
 
 namespace tabloom::engine {
 
@@ -156,6 +158,75 @@ std::string_view param_type_name(ParamType type) {
 std::optional<std::string> check_param_value(const ParamSpec& spec, const JsonValue& value) {
   if (acceptable(spec, value)) return std::nullopt;
   return backticked(spec.name) + " must be " + expectation(spec);
+}
+
+namespace {
+
+// The integer a whole number written with a fraction or an exponent stands
+// for; none for any other number.
+std::optional<Number> integral_number(const Number& n) {
+  if (n.kind != Number::Kind::F64 || !is_whole(n)) return std::nullopt;
+  constexpr double kTwoTo64 = 18446744073709551616.0;
+  constexpr double kMinusTwoTo63 = -9223372036854775808.0;
+  if (n.f >= 0.0) {
+    return Number::from_u64(n.f >= kTwoTo64 ? std::numeric_limits<std::uint64_t>::max()
+                                            : static_cast<std::uint64_t>(n.f));
+  }
+  return Number::from_i64(n.f < kMinusTwoTo63 ? std::numeric_limits<std::int64_t>::min()
+                                              : static_cast<std::int64_t>(n.f));
+}
+
+// Calls `visit(member spec, member value, its name)` for each member of
+// `value` that the spec's members describe: the members of an object, the
+// members of each object item of an array.
+template <class Value, class Visit>
+void for_each_described_member(const ParamSpec& spec, Value& value, std::string_view where, Visit&& visit) {
+  if (spec.members.empty()) return;
+  const auto members_of = [&](auto& object, const std::string& prefix) {
+    for (auto& member : object.members()) {
+      if (const ParamSpec* inner = find_member_spec(spec, member.first))
+        visit(*inner, member.second, prefix + member.first);
+    }
+  };
+  if (value.is_object()) {
+    members_of(value, std::string(where) + ".");
+  } else if (value.is_array()) {
+    std::size_t index = 0;
+    for (auto& item : value.items()) {
+      if (item.is_object()) members_of(item, std::string(where) + "[" + std::to_string(index) + "].");
+      ++index;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> check_param_paths(const ParamSpec& spec, const JsonValue& value, std::string_view where) {
+  if (spec.type == ParamType::Path && value.is_string()) {
+    if (std::optional<std::string_view> fault = platform::path_fault(value.as_string()))
+      return backticked(where) + " " + std::string(*fault);
+  }
+  std::optional<std::string> refusal;
+  for_each_described_member(spec, value, where,
+                            [&refusal](const ParamSpec& inner, const JsonValue& v, const std::string& name) {
+                              if (!refusal) refusal = check_param_paths(inner, v, name);
+                            });
+  return refusal;
+}
+
+std::optional<std::string> check_handler_integer(const ParamSpec& spec, const JsonValue& value) {
+  if (spec.type != ParamType::Integer || !value.is_number() || is_whole(value.as_number())) return std::nullopt;
+  return backticked(spec.name) + " must be a whole number";
+}
+
+void normalise_param_value(const ParamSpec& spec, JsonValue& value) {
+  if ((spec.type == ParamType::Integer || spec.type == ParamType::Sheet) && value.is_number()) {
+    if (std::optional<Number> whole = integral_number(value.as_number())) value = JsonValue(*whole);
+    return;
+  }
+  for_each_described_member(spec, value, spec.name, [](const ParamSpec& inner, JsonValue& v, const std::string&) {
+    normalise_param_value(inner, v);
+  });
 }
 
 std::string choice_error(std::string_view where, const std::vector<std::string_view>& choices) {

@@ -72,6 +72,25 @@ std::string_view param_type_name(ParamType type);
 // without this check.
 std::optional<std::string> check_param_value(const ParamSpec& spec, const core::json::JsonValue& value);
 
+// None when the paths among `value` (given for `spec` under the name
+// `where`) can name files, at any depth of the spec's members, else the
+// refusal: "`path` holds a NUL character; no file has such a name" (the
+// system would open the file named by the text before the NUL). Checked
+// for every parameter, the ones whose handlers check them too.
+std::optional<std::string> check_param_paths(const ParamSpec& spec, const core::json::JsonValue& value,
+                                             std::string_view where);
+
+// None, or "`steps` must be a whole number" for a number with a fraction
+// given for an integer that its handler checks (which would otherwise read
+// it as left out).
+std::optional<std::string> check_handler_integer(const ParamSpec& spec, const core::json::JsonValue& value);
+
+// The value as handlers read it: a whole number written with a fraction or
+// an exponent (3.0, 1e3, as JSON writers put any number) for an integer or
+// a sheet index, at any depth of the spec's members, becomes that integer
+// (saturated beyond 64 bits), so no handler takes it for a left-out one.
+void normalise_param_value(const ParamSpec& spec, core::json::JsonValue& value);
+
 // "`order` must be one of asc, desc" for a value outside a closed set that a
 // handler reads from inside a nested object (`where` names the object, e.g.
 // "keys[0].order"); the same form as the executor's own refusals.

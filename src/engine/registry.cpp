@@ -65,9 +65,14 @@ CommandStatus check_params(const CommandDescriptor& command, const JsonValue& pa
       }
       return CommandError::invalid_params(std::string(command.id), std::move(message));
     }
+    // A path that names no file is refused whoever checks the rest.
+    if (std::optional<std::string> fault = check_param_paths(*spec, member.second, member.first))
+      return CommandError::invalid_params(std::string(command.id), std::move(*fault));
     // Null is left to the handler: for most parameters it means left out, for some "none".
-    if (member.second.is_null() || spec->handler_checks) continue;
-    if (std::optional<std::string> problem = check_param_value(*spec, member.second)) {
+    if (member.second.is_null()) continue;
+    std::optional<std::string> problem = spec->handler_checks ? check_handler_integer(*spec, member.second)
+                                                              : check_param_value(*spec, member.second);
+    if (problem) {
       // The spec of `range` checks `cell` too, under the name the caller used.
       if (spec->name != member.first) problem = backticked(member.first) + problem->substr(spec->name.size() + 2);
       return CommandError::invalid_params(std::string(command.id), std::move(*problem));
@@ -83,6 +88,13 @@ CommandStatus check_params(const CommandDescriptor& command, const JsonValue& pa
     }
   }
   return CommandOk{};
+}
+
+void normalise_params(const CommandDescriptor& command, JsonValue& params) {
+  if (!params.is_object()) return;
+  for (JsonValue::Member& member : params.members()) {
+    if (const ParamSpec* spec = find_param_spec(command, member.first)) normalise_param_value(*spec, member.second);
+  }
 }
 
 std::vector<CommandDescriptor> built_commands(std::vector<CommandDescriptor> rows) {

@@ -76,10 +76,15 @@ struct CommandDescriptor {
 // Success, or an InvalidParams error about the first member of `params` (an
 // object) that the command's typed parameters refuse: a name it does not take
 // (with the names it does take), a required one missing, or a value of the
-// wrong type or outside its choices or bounds. A null member is left to the
-// handler (most read it as left out). OpenParams commands take names they do not
+// wrong type or outside its choices or bounds, or a path that names no file
+// (at any depth, also for parameters their handlers check). A null member
+// is left to the handler (most read it as left out). OpenParams commands take names they do not
 // declare; a command without specs takes no members.
 CommandStatus check_params(const CommandDescriptor& command, const core::json::JsonValue& params);
+
+// The parameters as the command's handler reads them: normalise_param_value
+// of each member with a spec (3.0 for an integer becomes 3).
+void normalise_params(const CommandDescriptor& command, core::json::JsonValue& params);
 
 // The spec a member name of `command` is read as: its own, or the `range`
 // spec for `cell` (the range routines read either). None when undeclared.

@@ -102,6 +102,30 @@ TEST_F(CliMcp, AWholeSessionLineByLine) {
   EXPECT_NE(err.find("yxo-sheets-cli: automation confinement is off"), std::string::npos) << err;
 }
 
+// A whole number an agent writes as 2.0 (as read_range gives numbers back)
+// is that integer for a tool's argument and a command's parameter; 2.5 is
+// refused by name.
+TEST_F(CliMcp, WholeNumbersWrittenWithAFractionAreIntegers) {
+  ChildProcess child(YXO_CLI_PATH, {"mcp"});
+  int id = 1;
+  const auto call = [&](const std::string& tool, const std::string& arguments) {
+    child.send(call_line(id++, tool, arguments));
+    return child.read_line();
+  };
+  for (const char* input : {"1", "2", "3"}) tool_value(call("set_cell", R"({"cell":"A1","input":")" + std::string(input) + R"("})"));
+  tool_value(call("undo", R"({"steps":2.0})"));
+  EXPECT_EQ(core::json::to_string(*tool_value(call("read_range", R"({"range":"A1"})")).find("values")), "[[1.0]]");
+  tool_value(call("execute_command", R"({"command":"home.insertRows","params":{"rows":"1:1","count":3.0}})"));
+  EXPECT_EQ(core::json::to_string(*tool_value(call("read_range", R"({"range":"A4"})")).find("values")), "[[1.0]]");
+  EXPECT_NE(call("undo", R"({"steps":2.5})").find(R"(undo: argument `steps` must be of type \"integer\")"),
+            std::string::npos);
+  EXPECT_NE(call("execute_command", R"({"command":"home.insertRows","params":{"rows":"1:1","count":2.5}})")
+                .find("`count` must be a whole number of at least 1"),
+            std::string::npos);
+  std::string rest, err;
+  EXPECT_EQ(child.finish(&rest, &err), 0);
+}
+
 TEST_F(CliMcp, AnOversizedLineIsAnsweredAndServingGoesOn) {
   const std::string big = R"({"id":1,"method":"ping","params":{"pad":")" + std::string(kMaxMessageBytes, 'x') + "\"}}\n";
   const CliRun run = run_cli({"mcp"}, big + R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");

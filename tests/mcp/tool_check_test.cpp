@@ -29,7 +29,10 @@ TEST(ToolCheck, RefusesWithTheFirstFailure) {
       {"set_cell", R"({"cell":"A1","input":[1]})",
        R"(set_cell: argument `input` must be of type ["string","number","boolean"])"},
       {"set_cell", R"({"cell":"A1","input":true})", ""},
-      {"undo", R"({"steps":2.0})", R"(undo: argument `steps` must be of type "integer")"},
+      {"undo", R"({"steps":2.0})", ""},
+      {"undo", R"({"steps":2e0})", ""},
+      {"undo", R"({"steps":2.5})", R"(undo: argument `steps` must be of type "integer")"},
+      {"undo", R"({"steps":-1.0})", "undo: argument `steps` must be at least 0"},
       {"undo", R"({"steps":0})", ""},
       {"undo", R"({"steps":-1})", "undo: argument `steps` must be at least 0"},
       {"redo", R"({"steps":-9223372036854775808})", "redo: argument `steps` must be at least 0"},
@@ -84,7 +87,12 @@ TEST(ToolCheck, TypeNames) {
   using core::json::parse;
   EXPECT_TRUE(json_type_matches("integer", parse("3").value()));
   EXPECT_TRUE(json_type_matches("integer", parse("-3").value()));
-  EXPECT_FALSE(json_type_matches("integer", parse("1e3").value()));
+  // An integer is any number with an integral value, as JSON Schema has it.
+  EXPECT_TRUE(json_type_matches("integer", parse("1e3").value()));
+  EXPECT_TRUE(json_type_matches("integer", parse("2.0").value()));
+  EXPECT_TRUE(json_type_matches("integer", parse("-0.0").value()));
+  EXPECT_FALSE(json_type_matches("integer", parse("2.5").value()));
+  EXPECT_FALSE(json_type_matches("integer", parse("1e-3").value()));
   EXPECT_TRUE(json_type_matches("number", parse("1e3").value()));
   EXPECT_TRUE(json_type_matches("null", parse("null").value()));
   EXPECT_FALSE(json_type_matches("object", parse("[]").value()));

@@ -1,6 +1,7 @@
 // The argument check of tool calls.
 #include "mcp/internal/tool_check.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,11 @@ std::string prefix(std::string_view tool) { return std::string(tool) + ": "; }
 bool json_type_matches(std::string_view type, const JsonValue& value) {
   if (type == "string") return value.is_string();
   if (type == "number") return value.is_number();
-  if (type == "integer") return value.is_number() && value.as_number().kind != core::json::Number::Kind::F64;
+  if (type == "integer") {
+    if (!value.is_number()) return false;
+    const core::json::Number& n = value.as_number();
+    return n.kind != core::json::Number::Kind::F64 || (std::isfinite(n.f) && std::floor(n.f) == n.f);
+  }
   if (type == "boolean") return value.is_bool();
   if (type == "array") return value.is_array();
   if (type == "object") return value.is_object();

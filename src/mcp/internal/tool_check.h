@@ -17,8 +17,8 @@ core::Status validate_tool_arguments(std::string_view name, const core::json::Js
 // The value against a schema, recursively (bounded by the JSON reader's depth).
 bool value_matches_schema(const core::json::JsonValue& schema, const core::json::JsonValue& value);
 
-// One type name of the table against a value: "integer" only for numbers
-// held as 64-bit integers (2.0 and 1e3 are not).
+// One type name of the table against a value: "integer" for every number
+// with an integral value, as JSON Schema has it (2.0 and 1e3 are; 2.5 is not).
 bool json_type_matches(std::string_view type, const core::json::JsonValue& value);
 
 }  // namespace tabloom::mcp
