@@ -145,8 +145,6 @@ std::map<std::string, ControlCase> special_cases() {
   // Refusals this workbook gives, and why.
   add({"draw.inkToShape", "B2", {}, Expect{"refused", "There is no ink to convert.", ""}});  // no ink drawn
   add({"automate.vbaSource", "B2", {}, Expect{"refused", "This workbook has no macros to view.", ""}});  // no VBA in it
-  // The control channel is an automation session, which cannot grant the trust.
-  add({"automate.trustScripts", "B2", {}, Expect{"refused", "Only the user can trust", ""}});
   // Interface verbs: the setting each one sets.
   add({"view.darkMode", "B2", {}, Expect{"uiFlip", "dark", ""}});
   add({"view.animations", "B2", {}, Expect{"uiFlip", "animations", ""}});
@@ -224,8 +222,8 @@ bool typed_not_clicked(std::string_view action) {
 bool changes_interface(std::string_view action) {
   const UiAction* a = find_ui_action(action);
   if (a == nullptr) return true;
-  for (std::string_view id : {"view.formulaBar", "view.ruler", "review.showComments", "automate.recordActions",
-                              "view.darkMode", "view.animations"}) {
+  for (std::string_view id : {"view.formulaBar", "view.ruler", "review.showComments", "view.darkMode",
+                              "view.animations"}) {
     if (a->target == id) return true;
   }
   return a->kind == ActionKind::Command && is_interface_command(a->target);

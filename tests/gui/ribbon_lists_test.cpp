@@ -392,7 +392,7 @@ TEST(DeveloperTab, TheClassicGroupsWithOnlyTheProgramsOwnCommandsEnabled) {
       enabled.insert(c.action);
     }
   }
-  EXPECT_EQ(disabled, 14u);
+  EXPECT_EQ(disabled, 16u);
   EXPECT_TRUE(enabled.contains("dialog:macros"));
   // A disabled command says why on hover and does nothing when clicked.
   const DrawnControl* design = rl_control(h, "developer.designMode");
@@ -420,8 +420,8 @@ TEST(DeveloperTab, EachGroupIsAGridOfCellsTwoARowAtLeast236Wide) {
   RibbonFrames frames;
   frames.frame(h);
   const std::map<std::string, std::vector<std::string>> items = {
-      {"Code", {"automate.vbaSource", "dialog:macros", "automate.recordActions", "developer.useRelativeReferences",
-                "automate.trustScripts"}},
+      {"Code", {"automate.vbaSource", "dialog:macros", "developer.recordMacro", "developer.useRelativeReferences",
+                "developer.macroSecurity"}},
       {"Add-ins", {"developer.addIns", "developer.workbookAddIns", "developer.comAddIns"}},
       {"Controls", {"insert.checkbox", "developer.designMode", "developer.properties", "developer.viewCode",
                     "developer.runDialog"}},

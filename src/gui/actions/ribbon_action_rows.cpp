@@ -429,9 +429,11 @@ std::vector<UiAction> ribbon_action_rows() {
       dlg("dialog:journal", "journal", "{}", "Action\nJournal", I::Book),
       with_tooltip(dlg("dialog:about", "about", "{}", "About\nYXO Sheets", I::Info),
                    "Version, contributors and the AI models that helped"),
-      cmd("automate.recordActions", "automate.recordActions", "{}", "Record Macro", I::Macros),
       cmd("automate.vbaSource", "automate.vbaSource", "{}", "Visual Basic", I::Macros),
-      cmd("automate.trustScripts", "automate.trustScripts", "{}", "Macro Security", I::Lock),
+      // Recording starts, and trust is given, only in the Macros dialog,
+      // where the person sees the recorder and answers the trust prompt.
+      unavailable("developer.recordMacro", "Record Macro", I::Macros),
+      unavailable("developer.macroSecurity", "Macro Security", I::Lock),
       unavailable("developer.useRelativeReferences", "Use Relative References", I::Macros),
       unavailable("developer.addIns", "Add-ins", I::Plus),
       unavailable("developer.workbookAddIns", "Workbook Add-ins", I::Plus),

@@ -161,9 +161,9 @@ constexpr RibbonRow kTabRows[] = {
     // unavailable
     {"Developer", "Code", 0, 0, K::Button, "automate.vbaSource", Z::Cell},
     {"Developer", "Code", 0, 0, K::Button, "dialog:macros", Z::Cell},
-    {"Developer", "Code", 0, 1, K::Button, "automate.recordActions", Z::Cell},
+    {"Developer", "Code", 0, 1, K::Button, "developer.recordMacro", Z::Cell},
     {"Developer", "Code", 0, 1, K::Button, "developer.useRelativeReferences", Z::Cell},
-    {"Developer", "Code", 0, 2, K::Button, "automate.trustScripts", Z::Cell},
+    {"Developer", "Code", 0, 2, K::Button, "developer.macroSecurity", Z::Cell},
     {"Developer", "Add-ins", 0, 0, K::Button, "developer.addIns", Z::Cell},
     {"Developer", "Add-ins", 0, 0, K::Button, "developer.workbookAddIns", Z::Cell},
     {"Developer", "Add-ins", 0, 1, K::Button, "developer.comAddIns", Z::Cell},
