@@ -214,11 +214,6 @@ std::optional<std::string> check_param_paths(const ParamSpec& spec, const JsonVa
   return refusal;
 }
 
-std::optional<std::string> check_handler_integer(const ParamSpec& spec, const JsonValue& value) {
-  if (spec.type != ParamType::Integer || !value.is_number() || is_whole(value.as_number())) return std::nullopt;
-  return backticked(spec.name) + " must be a whole number";
-}
-
 void normalise_param_value(const ParamSpec& spec, JsonValue& value) {
   if ((spec.type == ParamType::Integer || spec.type == ParamType::Sheet) && value.is_number()) {
     if (std::optional<Number> whole = integral_number(value.as_number())) value = JsonValue(*whole);

@@ -80,11 +80,6 @@ std::optional<std::string> check_param_value(const ParamSpec& spec, const core::
 std::optional<std::string> check_param_paths(const ParamSpec& spec, const core::json::JsonValue& value,
                                              std::string_view where);
 
-// None, or "`steps` must be a whole number" for a number with a fraction
-// given for an integer that its handler checks (which would otherwise read
-// it as left out).
-std::optional<std::string> check_handler_integer(const ParamSpec& spec, const core::json::JsonValue& value);
-
 // The value as handlers read it: a whole number written with a fraction or
 // an exponent (3.0, 1e3, as JSON writers put any number) for an integer or
 // a sheet index, at any depth of the spec's members, becomes that integer

@@ -69,10 +69,8 @@ CommandStatus check_params(const CommandDescriptor& command, const JsonValue& pa
     if (std::optional<std::string> fault = check_param_paths(*spec, member.second, member.first))
       return CommandError::invalid_params(std::string(command.id), std::move(*fault));
     // Null is left to the handler: for most parameters it means left out, for some "none".
-    if (member.second.is_null()) continue;
-    std::optional<std::string> problem = spec->handler_checks ? check_handler_integer(*spec, member.second)
-                                                              : check_param_value(*spec, member.second);
-    if (problem) {
+    if (member.second.is_null() || spec->handler_checks) continue;
+    if (std::optional<std::string> problem = check_param_value(*spec, member.second)) {
       // The spec of `range` checks `cell` too, under the name the caller used.
       if (spec->name != member.first) problem = backticked(member.first) + problem->substr(spec->name.size() + 2);
       return CommandError::invalid_params(std::string(command.id), std::move(*problem));

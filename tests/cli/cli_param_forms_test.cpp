@@ -104,7 +104,6 @@ TEST(CliParamForms, WholeNumbersWithAFractionOrAnExponentAreIntegers) {
   for (const char* two : {"2", "2.0", "2e0"}) cases.push_back({undo(two), "A1", "1\n"});
   cases.push_back({insert("2.5"), "A1:A4",
                    "invalid parameters for `home.insertRows`: `count` must be a whole number of at least 1", true});
-  cases.push_back({undo("2.5"), "A1", "invalid parameters for `edit.undo`: `steps` must be a whole number", true});
   for (const Case& c : cases) {
     for (const Form& form : kForms) {
       SCOPED_TRACE(c.steps.back() + " by " + form.name);

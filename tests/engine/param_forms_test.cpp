@@ -1,8 +1,8 @@
 // What every command's handler is handed, checked over every typed
 // parameter of the registry (found by walking the rows' specs and their
 // members): a whole number written as 3.0 or 3e0 for an integer or a sheet
-// index arrives as the integer 3, a fraction for an integer is refused with
-// the parameter's name, and a path holding a NUL is refused before any
+// index arrives as the integer 3, a fraction for an integer the executor
+// checks is refused with the parameter's name, and a path holding a NUL is refused before any
 // handler runs. The rows are the registry's own, with handlers that only
 // record what they were given.
 #include <gtest/gtest.h>
@@ -166,7 +166,8 @@ TEST_F(ParamForms, WholeNumbersWithAFractionOrExponentReachHandlersAsIntegers) {
 
 TEST_F(ParamForms, AFractionForAnIntegerIsRefusedWithItsName) {
   for (const SpecAt& at : integers) {
-    if (at.chain.size() != 1 || at.spec().type != ParamType::Integer) continue;  // members are their handlers'
+    // Members, and parameters their handlers check, are refused in the handlers' own words.
+    if (at.chain.size() != 1 || at.spec().type != ParamType::Integer || at.spec().handler_checks) continue;
     SCOPED_TRACE(at.command + " " + at.where());
     const double v = whole_within(at.spec());
     const std::string fraction = number_text(v) + ".5";

@@ -209,7 +209,9 @@ TEST_F(ScriptCommandTest, StepSelectionStopAndRefusals) {
   EXPECT_EQ(text_at("A4"), "");
   EXPECT_NE(run("automate.runScript", R"({"name":"s","step":"2"})").find("`step` must be a 1-based integer; no steps were run"),
             std::string::npos);
-  for (const char* bad : {"2.0", "-1", "0", "5"})
+  // A whole number written with a fraction is that step.
+  EXPECT_EQ(run("automate.runScript", R"({"name":"s","step":2.0})"), R"({"atomic":true,"ran":1,"step":2})");
+  for (const char* bad : {"2.5", "-1", "0", "5"})
     EXPECT_NE(run("automate.runScript", std::string(R"({"name":"s","step":)") + bad + "}").find("within the saved script"),
               std::string::npos)
         << bad;
