@@ -389,6 +389,14 @@ TEST(ControlMethods, AHeldKeyRepeatsInFramesOfItsOwn) {
   h.app.control.injected_input.clear();
   ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowDown","repeat":100000})"))));
   EXPECT_EQ(h.app.control.injected_input.size(), 102u);
+  // A count written with a fraction or an exponent is the whole number it
+  // is; a fraction, like any other value, counts as left out.
+  for (const auto& [repeat, batches] : std::vector<std::pair<std::string, std::size_t>>{
+           {"3.0", 5u}, {"3e0", 5u}, {"1e9", 102u}, {"2.5", 1u}, {"-1.0", 1u}}) {
+    h.app.control.injected_input.clear();
+    ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowDown","repeat":)" + repeat + "}"))));
+    EXPECT_EQ(h.app.control.injected_input.size(), batches) << repeat;
+  }
 }
 
 ScreenshotImage image_of(std::uint64_t serial, std::uint32_t w, std::uint32_t h) {

@@ -58,6 +58,8 @@ std::uint64_t count_param(const JsonValue& params, std::string_view key, std::ui
     v = n.u;
   else if (n.kind == core::json::Number::Kind::I64 && n.i >= 0)
     v = static_cast<std::uint64_t>(n.i);
+  else if (n.kind == core::json::Number::Kind::F64 && n.f >= 0 && std::floor(n.f) == n.f)
+    v = n.f > static_cast<double>(kMaxCount) ? kMaxCount : static_cast<std::uint64_t>(n.f);  // 3.0 is 3
   else
     return fallback;
   return v > kMaxCount ? kMaxCount : v;
