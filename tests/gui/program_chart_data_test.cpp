@@ -1,6 +1,7 @@
 // The real program under Xvfb: charts made from what a person selects. Two
 // areas picked with Ctrl (months in A, sales in C, a note column between
-// them) give one series with the months as categories from Insert Chart.
+// them) give one series with the months as categories from Insert Chart;
+// a date column picked with a value column is the line's categories.
 // Screenshots stay in the build folder
 // (chart-data-*.png).
 #include <gtest/gtest.h>
@@ -118,6 +119,44 @@ TEST_F(ProgramChartData, TwoAreasPickedWithCtrlChartTheSecondOverTheFirstsCatego
     EXPECT_EQ(count(texts, "dry"), 1);
     screenshot(c.dialog ? "chart-data-recommended.png" : "chart-data-two-areas.png");
   }
+}
+
+// Dates in A (a header, then date-formatted numbers) and revenue in F, the
+// two columns picked with Ctrl: Insert > Line makes one series over the
+// dates, which are drawn under the line as its categories.
+TEST_F(ProgramChartData, ADateColumnPickedWithAValueColumnIsTheCategories) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:A1","values":[["Date"]]})");
+  execute("range.setValues", R"({"range":"F1:F1","values":[["Revenue"]]})");
+  const char* dates[] = {"2026-01-05", "2026-01-06", "2026-01-07", "2026-01-08"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string row = std::to_string(i + 2);
+    execute("cell.set", R"({"cell":"A)" + row + R"(","input":")" + dates[i] + R"("})");
+    execute("cell.set", R"({"cell":"F)" + row + R"(","input":")" + std::to_string(100 + 30 * i) + R"("})");
+  }
+  execute("home.columnWidth", R"({"cols":"A:A","width":100})");
+  (void)test::control_call(client(), "ui.cell.drag", R"({"from":"A1","to":"A5"})");
+  settled();
+  (void)test::control_call(client(), "ui.cell.drag", R"({"from":"F1","to":"F5","ctrl":true})");
+  settled();
+  ASSERT_EQ(text_of(document(), "selection"), "A1:A5,F1:F5");
+  (void)test::control_call(client(), "ui.ribbon", R"({"tab":"Insert"})");
+  settled();
+  (void)test::control_call(client(), "ui.ribbon", R"({"click":"insert.chart:line"})");
+  settled();
+  const std::vector<JsonValue> made = charts();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].find("series")->as_number().as_f64(), 1) << core::json::to_string(made[0]);
+  EXPECT_EQ(text_of(made[0], "title"), "Revenue");
+  // Each date is drawn twice: in its cell and under the line.
+  const JsonValue first = execute("cell.get", R"({"cell":"A2"})");
+  const std::string shown = text_of(first.find("result") != nullptr ? *first.find("result") : first, "text");
+  ASSERT_FALSE(shown.empty());
+  (void)test::control_call(client(), "ui.cell.click", R"({"cell":"B8"})");
+  const std::vector<std::string> texts = drawn_texts();
+  EXPECT_EQ(count(texts, shown), 2) << shown;
+  EXPECT_EQ(count(texts, "Date"), 1);  // the header's cell only: no series is named by it
+  screenshot("chart-data-dates.png");
 }
 
 }  // namespace

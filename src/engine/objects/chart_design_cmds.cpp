@@ -180,7 +180,7 @@ CommandResult<JsonValue> select_data_command(Engine& engine, const JsonValue& pa
     if (source == nullptr) return CommandError::invalid_params(kSelectData, "no such sheet");
     NewData made;
     made.by_rows = arg_bool(params, "byRows").value_or(series_in_rows(*block));
-    made.series = build_chart_series(*source, ChartBlock::of(*block), made.by_rows);
+    made.series = build_chart_series(wb, *source, ChartBlock::of(*block), made.by_rows);
     made.source = formula::quote_sheet_name(source->name) + "!" + block->to_a1();
     data = std::move(made);
   }

@@ -227,6 +227,57 @@ TEST_F(ChartCommands, TwoNumericColumnsSuggestScatterAndPromoteX) {
   EXPECT_EQ(chart(0).series[0].values, "Sheet1!$B$1:$B$4");
 }
 
+// A first column of dates or times is the categories, whichever command
+// builds the chart; plain numbers, or a date column with a number in a
+// plain format among its dates, stay a series of their own.
+TEST_F(ChartCommands, ADateColumnIsTheCategories) {
+  struct Case {
+    std::vector<std::string> first;  // A2:A5 as typed
+    bool categories;
+  };
+  const std::vector<Case> cases{
+      {{"2026-01-05", "2026-01-06", "2026-01-07", "2026-01-08"}, true},
+      {{"9:00", "10:00", "", "12:00"}, true},
+      {{"2026-01-05", "2026-01-06", "7", "2026-01-08"}, false},
+      {{"1", "2", "3", "4"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first.front() + " " + c.first[2]);
+    engine.new_workbook();
+    set("A1", "Date");
+    set("B1", "Revenue");
+    set("D1", "Cost");
+    for (int i = 0; i < 4; ++i) {
+      const std::string row = std::to_string(i + 2);
+      set("A" + row, c.first[i]);
+      set("B" + row, std::to_string(100 + 10 * i));
+      set("D" + row, std::to_string(50 + i));
+    }
+    // Separate areas (the date column and one further right), then the
+    // chart's data chosen again as one block.
+    ASSERT_EQ(run("insert.chart", R"({"range": "A1:A5,D1:D5", "type": "line"})"), R"({"chart":1})");
+    const std::vector<model::Series> joined = chart(0).series;
+    ASSERT_EQ(run("chart.selectData", R"({"range": "A1:B5"})"), R"({"chart":1})");
+    const std::vector<model::Series> block = chart(0).series;
+    const std::string list = run("insert.chartRecommendations", R"({"range": "A1:B5"})");
+    if (c.categories) {
+      ASSERT_EQ(joined.size(), 1u);
+      EXPECT_EQ(joined[0].name, "Sheet1!$D$1");
+      EXPECT_EQ(joined[0].categories, "Sheet1!$A$2:$A$5");
+      EXPECT_EQ(joined[0].values, "Sheet1!$D$2:$D$5");
+      ASSERT_EQ(block.size(), 1u);
+      EXPECT_EQ(block[0].categories, "Sheet1!$A$2:$A$5");
+      EXPECT_EQ(block[0].values, "Sheet1!$B$2:$B$5");
+      EXPECT_EQ(list.find("Scatter"), std::string::npos) << list;
+    } else {
+      ASSERT_EQ(joined.size(), 2u);
+      EXPECT_EQ(joined[0].name, "Sheet1!$A$1");
+      EXPECT_FALSE(joined[0].categories);
+      EXPECT_EQ(block.size(), 2u);
+    }
+  }
+}
+
 TEST_F(ChartCommands, TextOnlyBlocks) {
   set("A1", "x");
   set("A2", "y");

@@ -13,6 +13,8 @@
 #include "engine/selection.h"
 #include "formula/printer.h"
 #include "model/workbook.h"
+#include "numfmt/format_cache.h"
+#include "numfmt/number_format.h"
 
 namespace tabloom::engine {
 
@@ -191,7 +193,17 @@ struct BlockLayout {
   bool empty() const { return row0 > row1 || col0 > col1; }
 };
 
-BlockLayout block_layout(const model::Sheet& sheet, const ChartBlock& b) {
+// A number shown as a date or a time: a date column is read as the
+// chart's categories, not as a series of its own.
+bool chart_holds_date(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                      std::uint32_t col) {
+  const std::optional<model::CellView> cell = sheet.cell(row, col);
+  if (!cell || !cell->value().is_number()) return false;
+  const std::string_view code = workbook.styles.get(cell->style()).num_fmt.code();
+  return numfmt::cached_number_format(code).is_date_time();
+}
+
+BlockLayout block_layout(const model::Workbook& workbook, const model::Sheet& sheet, const ChartBlock& b) {
   BlockLayout out;
   const std::uint32_t top = b.rows.front(), left = b.cols.front();
   if (b.rows.size() > 1) {
@@ -206,9 +218,15 @@ BlockLayout block_layout(const model::Sheet& sheet, const ChartBlock& b) {
   const bool corner_empty = out.header && chart_cell_blank(sheet, top, left);
   if (b.cols.size() > 1) {
     bool column_text = true;
-    for (std::size_t i = out.header ? 1 : 0; i < b.rows.size() && column_text; ++i)
-      column_text = chart_text_or_empty(sheet, b.rows[i], left);
-    out.categories = corner_empty || column_text;
+    bool column_dates = true;
+    bool any_date = false;
+    for (std::size_t i = out.header ? 1 : 0; i < b.rows.size() && (column_text || column_dates); ++i) {
+      column_text = column_text && chart_text_or_empty(sheet, b.rows[i], left);
+      const bool date = chart_holds_date(workbook, sheet, b.rows[i], left);
+      any_date = any_date || date;
+      column_dates = column_dates && (date || chart_cell_blank(sheet, b.rows[i], left));
+    }
+    out.categories = corner_empty || column_text || (column_dates && any_date);
   }
   out.row0 = out.header ? 1 : 0;
   out.col0 = out.categories ? 1 : 0;
@@ -219,8 +237,9 @@ BlockLayout block_layout(const model::Sheet& sheet, const ChartBlock& b) {
 
 }  // namespace
 
-std::vector<model::Series> build_chart_series(const model::Sheet& sheet, const ChartBlock& block, bool by_rows) {
-  const BlockLayout d = block_layout(sheet, block);
+std::vector<model::Series> build_chart_series(const model::Workbook& workbook, const model::Sheet& sheet,
+                                              const ChartBlock& block, bool by_rows) {
+  const BlockLayout d = block_layout(workbook, sheet, block);
   std::vector<model::Series> out;
   if (d.empty()) return out;
   const std::string quoted = formula::quote_sheet_name(sheet.name);
@@ -323,9 +342,10 @@ CommandResult<std::vector<ChartRecommendation>> chart_recommendations(const Engi
   YXO_CMD_ASSIGN_OR_RETURN(const ChartBlock block, chart_data_range(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const model::Sheet* sheet, chart_sheet(engine, params));
   const bool by_rows = series_in_rows(block);
-  const std::vector<model::Series> series = build_chart_series(*sheet, block, by_rows);
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  const std::vector<model::Series> series = build_chart_series(*doc->workbook, *sheet, block, by_rows);
   if (series.empty()) return CommandError::failed(kChartSelectData);
-  const BlockLayout data = block_layout(*sheet, block);
+  const BlockLayout data = block_layout(*doc->workbook, *sheet, block);
   const std::uint64_t n = by_rows ? data.col1 - data.col0 + 1 : data.row1 - data.row0 + 1;
   bool any_number = false;
   bool all_non_negative = true;
@@ -445,7 +465,7 @@ CommandResult<NewChart> build_chart_from_args(const Engine& engine, const JsonVa
   model::Chart& chart = out.chart;
   chart.by_rows = series_in_rows(data);
   chart.kind = parse_chart_kind(type, subtype);
-  chart.series = build_chart_series(*sheet, data, chart.by_rows);
+  chart.series = build_chart_series(wb, *sheet, data, chart.by_rows);
   if (chart.series.empty()) return CommandError::failed(kChartSelectData);
   promote_scatter_x_values(chart.kind, chart.series);
   const core::Result<std::uint32_t> id = wb.next_object_id();
@@ -622,7 +642,7 @@ CommandResult<bool> switch_chart_rows_columns(const model::Workbook& workbook, s
     return CommandError::invalid_params("chart.switchRowColumn", "range too large for a chart");
   chart.source = source->first;
   chart.by_rows = !source->second;
-  chart.series = build_chart_series(*data, ChartBlock::of(block), chart.by_rows);
+  chart.series = build_chart_series(workbook, *data, ChartBlock::of(block), chart.by_rows);
   promote_scatter_x_values(chart.kind, chart.series);
   return true;
 }

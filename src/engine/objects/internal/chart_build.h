@@ -70,9 +70,11 @@ core::RangeRef trim_chart_block(const model::Sheet& sheet, core::RangeRef block)
 // selection (a single cell grows to its current region), trimmed to the
 // used cells.
 CommandResult<ChartBlock> chart_data_range(const Engine& engine, const core::json::JsonValue& params);
-// Series read from the block: header row and category column detected, one
-// series per row (`by_rows`) or per column, absolute references.
-std::vector<model::Series> build_chart_series(const model::Sheet& sheet, const ChartBlock& block, bool by_rows);
+// Series read from the block: header row and category column (text, or
+// numbers shown as dates or times) detected, one series per row (`by_rows`)
+// or per column, absolute references.
+std::vector<model::Series> build_chart_series(const model::Workbook& workbook, const model::Sheet& sheet,
+                                              const ChartBlock& block, bool by_rows);
 // Scatter kinds: with two or more series and no categories on the first,
 // the first series becomes the x values of the others.
 void promote_scatter_x_values(model::ChartKind kind, std::vector<model::Series>& series);
