@@ -405,8 +405,23 @@ TEST(GridKeys, TheKeyTable) {
   grid::input::KeyContext mirrored = ctx;
   mirrored.right_to_left = true;
   mirrored.selected_object = std::make_pair(std::string("chart"), 7u);
-  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::ArrowRight, none, mirrored)), R"(selection.move {"dc":-1,"dr":0})");
   EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::Delete, none, mirrored)), R"(object.delete {"id":7,"kind":"chart"})");
+  // The arrows move the selected object, never the hidden active cell:
+  // nothing happens when it cannot move.
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::ArrowRight, none, mirrored)), "");
+  mirrored.move_objects = [](int dc, int dr, bool by_cell) -> std::optional<grid::input::GridCommand> {
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("dc", dc);
+    p.set("dr", dr);
+    p.set("byCell", by_cell);
+    return grid::input::GridCommand{"object.move", std::move(p), grid::input::CommandRoute::Report};
+  };
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::ArrowRight, none, mirrored)),
+            R"(object.move {"dc":-1,"dr":0,"byCell":false})");
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::ArrowUp, ctrl, mirrored)),
+            R"(object.move {"dc":0,"dr":-1,"byCell":true})");
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::ArrowDown, shift, mirrored)),
+            R"(object.move {"dc":0,"dr":1,"byCell":false})");
   // Enter and Tab leave the hidden active cell where it is, even with a copy held to paste.
   mirrored.holds_copy = true;
   for (const auto& [key, mods] : {std::pair{Key::Enter, none}, {Key::Enter, shift}, {Key::Enter, alt}, {Key::Tab, none},

@@ -291,17 +291,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1138u);
+  EXPECT_EQ(detail::common_keys().size(), 1144u);
   EXPECT_EQ(detail::extended_keys().size(), 405u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1543u);
+  EXPECT_EQ(all.size(), 1549u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1166}, Size{L::zh, 1138}, Size{L::ja, 1138}, Size{L::ko, 1138}, Size{L::ru, 1138},
-                       Size{L::pt, 1517}, Size{L::de, 1543}, Size{L::cs, 1207}, Size{L::fr, 1138}, Size{L::sr, 1138}}) {
+  for (const Size s : {Size{L::es, 1172}, Size{L::zh, 1144}, Size{L::ja, 1144}, Size{L::ko, 1144}, Size{L::ru, 1144},
+                       Size{L::pt, 1523}, Size{L::de, 1549}, Size{L::cs, 1213}, Size{L::fr, 1144}, Size{L::sr, 1144}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);

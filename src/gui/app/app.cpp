@@ -122,6 +122,7 @@ void GuiApp::begin_frame(double now_ms) {
       sheet_view.selected_chart.reset();
     }
   }
+  if (editing.typing_dropped_at != sheet_view.selected_chart) editing.typing_dropped_at.reset();
   // The display list is kept for the control channel's inspection.
   grid->record = control.requests != nullptr;
   grid->build_accessibility = control.requests != nullptr || display.accessibility_read;
@@ -465,6 +466,9 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
         const TextBoxEditParts text_box{*this, engine, editing, sheet_view, messages};
         if (e.kind == InputEvent::Kind::Text && begin_text_box_edit(text_box, *sheet_view.selected_chart)) {
           text_box_input(text_box, e);
+        } else if (e.kind == InputEvent::Kind::Text) {
+          editing.typing_dropped_at = sheet_view.selected_chart;
+          window.repaint = true;
         }
         continue;
       }

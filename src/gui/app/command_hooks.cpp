@@ -1,10 +1,13 @@
 // The interface's steps around engine commands, as one table keyed by id.
 #include "gui/app/internal/command_hooks.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "core/unicode.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/grid/internal/audit_marks.h"
@@ -12,6 +15,7 @@
 #include "gui/internal/params.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
+#include "model/workbook.h"
 
 namespace tabloom::gui {
 
@@ -158,6 +162,19 @@ void keep_dependents(GuiApp& app, const JsonValue* result) {
   keep_traces(app, result);
   if (result->is_array() && result->items().empty()) {
     app.messages.toast = std::make_pair(std::string("No formula refers to the active cell."), app.clock.last_frame_at);
+    return;
+  }
+  // Arrows are drawn only to cells on the sheet shown.
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || !result->is_array()) return;
+  const bool elsewhere = std::all_of(result->items().begin(), result->items().end(), [&](const JsonValue& e) {
+    const std::optional<std::string> other = text_param(e, "sheet");
+    return other && core::to_ascii_lower(*other) != core::to_ascii_lower(sheet->name);
+  });
+  if (elsewhere) {
+    app.messages.toast =
+        std::make_pair(std::string("The formulas that use this cell are on other sheets."), app.clock.last_frame_at);
   }
 }
 void remove_traces(GuiApp& app, const JsonValue*) { grid::clear_trace_arrows(*app.grid); }

@@ -516,6 +516,10 @@ std::vector<StatusNotice> status_left_texts(const engine::Engine& engine, const 
     const std::string cell = (sheet != nullptr ? sheet->name : std::string()) + "!" + core::CellRef{c.row, c.col}.to_a1();
     out.push_back({i18n::translate_with_args(language, "Circular References: {cell}", {{"cell", cell}}), true});
   }
+  if (editing.typing_dropped_at && !editing.cell_editor) {
+    constexpr std::string_view kDropped = "An object is selected, so typing goes nowhere. Click a cell to type there.";
+    out.push_back({std::string(i18n::translate(language, kDropped)), false, kDropped});
+  }
   if (session.copied_text && !editing.cell_editor) {
     out.push_back(
         {std::string(i18n::translate(language, "Select destination and press Enter or choose Paste")), false,

@@ -116,6 +116,9 @@ struct EditSession {
     core::CellRef landed;
   };
   std::optional<TabRun> tab_run;
+  // The selected object that typing was dropped at (it has no text to take
+  // it): the status bar says so until another object or none is selected.
+  std::optional<std::uint32_t> typing_dropped_at;
 };
 
 // The formula bar's row: the name box while it is being typed into

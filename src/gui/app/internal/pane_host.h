@@ -46,6 +46,9 @@ struct PaneHost {
   // refusal's message.
   std::map<std::string, std::string> pane_drafts;
   std::optional<std::string> pane_error;
+  // The draft field whose Enter was just taken: it gets the keyboard back
+  // in the next frame, so that typing goes on in the pane, not the grid.
+  std::optional<std::string> keep_keyboard;
 };
 
 }  // namespace tabloom::gui

@@ -120,9 +120,13 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
   const view::RectF& cells = v.cells_rect;
   if (in.copied) {
     // The marching outline of copied or cut cells, until Escape or a paste of a cut.
-    for (const core::RangeRef& r : in.copied->ranges)
-      paint_marching_outline(p, grown_by(v.range_rect(r), 0.5f), view::Stroke{2.0f, in.colours.selection_border},
-                             in.marquee_phase);
+    // It lies where the selection's frame does, in the frame's colour: its
+    // gaps are white, so that the copied selection shows dashed at once.
+    for (const core::RangeRef& r : in.copied->ranges) {
+      const view::RectF ring = grown_by(v.range_rect(r), 0.5f);
+      for (const view::RectF& strip : border_strips(ring, 2.0f, p.clip())) p.fill_rect(strip, fixed_colours::kHandleRing);
+      paint_marching_outline(p, ring, view::Stroke{2.0f, in.colours.selection_border}, in.marquee_phase);
+    }
   }
   const core::RangeRef primary = in.selection.primary_range();
   if (!in.editing && !v.geometry().pane_rects(core::RangeRef::from_cell(primary.end)).empty()) {

@@ -336,6 +336,10 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
       ctx.also_selected_objects.push_back(id);
     }
   }
+  if (ctx.selected_object) ctx.move_objects = [&ctx, sheet = f.sheet, zoom](int dc, int dr, bool by_cell) {
+    return object_nudge(*sheet, ctx.selected_object->first, ctx.selected_object->second, ctx.also_selected_objects,
+                        dc, dr, by_cell, zoom);
+  };
   // Escape puts Lasso Select down: drags on the cells select cells again.
   if (e.key == Key::Escape && app.engine.ink_mode && app.engine.ink_mode->empty()) app.engine.ink_mode.reset();
   // Tab and Enter from a single cell: a row typed with Tab ends back in its first column.

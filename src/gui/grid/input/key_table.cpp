@@ -96,6 +96,19 @@ KeyOutcome grid_key(Key key, const Modifiers& mods, const KeyContext& ctx) {
     out.handled = true;
     return out;
   }
+  // The arrows move a selected object, by a pixel or (Ctrl) by a cell, and
+  // never the hidden active cell.
+  if (ctx.selected_object &&
+      (key == Key::ArrowDown || key == Key::ArrowUp || key == Key::ArrowLeft || key == Key::ArrowRight)) {
+    KeyOutcome out;
+    out.handled = true;
+    const int dr = key == Key::ArrowDown ? 1 : key == Key::ArrowUp ? -1 : 0;
+    const int dc = key == Key::ArrowRight ? ahead : key == Key::ArrowLeft ? -ahead : 0;
+    if (ctx.move_objects) {
+      if (std::optional<GridCommand> move = ctx.move_objects(dc, dr, ctrl)) out.commands.push_back(std::move(*move));
+    }
+    return out;
+  }
   switch (key) {
     case Key::ArrowDown:
       return move_by(1, 0, mods.shift, ctrl);

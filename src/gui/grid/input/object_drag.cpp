@@ -38,6 +38,21 @@ model::Anchor anchored_at(const model::Sheet& sheet, model::Anchor a, double lef
 
 double finite_or_zero(float x) { return std::isfinite(x) ? x : 0.0; }
 
+// One object's new place in `object.move`'s terms, with its size when `sized`.
+JsonValue object_place(const std::string& kind, std::uint32_t id, const model::Anchor& to, bool sized) {
+  JsonValue m = JsonValue::object();
+  m.set("kind", kind);
+  m.set("id", static_cast<std::uint64_t>(id));
+  m.set("at", to.cell.to_a1());
+  m.set("dx", static_cast<double>(to.dx));
+  m.set("dy", static_cast<double>(to.dy));
+  if (sized) {
+    m.set("width", static_cast<double>(to.width));
+    m.set("height", static_cast<double>(to.height));
+  }
+  return m;
+}
+
 // An object's box in sheet units from the top-left corner of A1, as a
 // resize reads it (each side at least the smallest a resize leaves).
 struct SheetBox {
@@ -147,17 +162,7 @@ std::vector<GridCommand> object_release(const Object& d) {
     }
     JsonValue moves = JsonValue::array();
     const auto add = [&moves, resized](const std::string& kind, std::uint32_t id, const model::Anchor& to) {
-      JsonValue m = JsonValue::object();
-      m.set("kind", kind);
-      m.set("id", static_cast<std::uint64_t>(id));
-      m.set("at", to.cell.to_a1());
-      m.set("dx", static_cast<double>(to.dx));
-      m.set("dy", static_cast<double>(to.dy));
-      if (resized) {
-        m.set("width", static_cast<double>(to.width));
-        m.set("height", static_cast<double>(to.height));
-      }
-      moves.push_back(std::move(m));
+      moves.push_back(object_place(kind, id, to, resized));
     };
     add(d.kind, d.id, a);
     for (const GroupMember& m : d.group) add(m.kind, m.id, m.current.value_or(m.anchor));
@@ -170,18 +175,46 @@ std::vector<GridCommand> object_release(const Object& d) {
       (!resized || (a.width == d.anchor.width && a.height == d.anchor.height))) {
     return out;
   }
-  JsonValue p = JsonValue::object();
-  p.set("kind", d.kind);
-  p.set("id", static_cast<std::uint64_t>(d.id));
-  p.set("at", a.cell.to_a1());
-  p.set("dx", static_cast<double>(a.dx));
-  p.set("dy", static_cast<double>(a.dy));
-  if (resized) {
-    p.set("width", static_cast<double>(a.width));
-    p.set("height", static_cast<double>(a.height));
-  }
-  out.push_back(GridCommand{"object.move", std::move(p), CommandRoute::Report});
+  out.push_back(GridCommand{"object.move", object_place(d.kind, d.id, a, resized), CommandRoute::Report});
   return out;
+}
+
+std::optional<GridCommand> object_nudge(const model::Sheet& sheet, const std::string& kind, std::uint32_t id,
+                                        const std::vector<std::uint32_t>& others, int dc, int dr, bool by_cell,
+                                        float zoom) {
+  const double step = zoom > 0.0f && std::isfinite(zoom) ? 1.0 / zoom : 1.0;
+  auto moved = [&](const model::Anchor& a) {
+    if (by_cell) {
+      model::Anchor b = a;
+      const std::int64_t col = static_cast<std::int64_t>(a.cell.col) + dc;
+      const std::int64_t row = static_cast<std::int64_t>(a.cell.row) + dr;
+      b.cell.col = static_cast<std::uint32_t>(std::clamp<std::int64_t>(col, 0, core::kLastCol));
+      b.cell.row = static_cast<std::uint32_t>(std::clamp<std::int64_t>(row, 0, core::kLastRow));
+      return b;
+    }
+    const double left = std::max(sheet.col_offset(a.cell.col) + finite_or_zero(a.dx) + dc * step, 0.0);
+    const double top = std::max(sheet.row_offset(a.cell.row) + finite_or_zero(a.dy) + dr * step, 0.0);
+    return anchored_at(sheet, a, left, top);
+  };
+  auto same = [](const model::Anchor& a, const model::Anchor& b) {
+    return a.cell == b.cell && a.dx == b.dx && a.dy == b.dy;
+  };
+  const std::optional<model::Anchor> first = objects::object_anchor(sheet, kind, id);
+  if (!first) return std::nullopt;
+  const model::Anchor to = moved(*first);
+  if (same(to, *first)) return std::nullopt;
+  if (others.empty()) return GridCommand{"object.move", object_place(kind, id, to, false), CommandRoute::Report};
+  JsonValue moves = JsonValue::array();
+  moves.push_back(object_place(kind, id, to, false));
+  for (const std::uint32_t other : others) {
+    const std::optional<std::string> other_kind = objects::object_kind_of(sheet, other);
+    if (!other_kind) continue;
+    if (const std::optional<model::Anchor> a = objects::object_anchor(sheet, *other_kind, other))
+      moves.push_back(object_place(*other_kind, other, moved(*a), false));
+  }
+  JsonValue p = JsonValue::object();
+  p.set("moves", std::move(moves));
+  return GridCommand{"object.move", std::move(p), CommandRoute::Report};
 }
 
 InkStroke ink_update(const GestureContext& ctx, InkStroke d, view::PointF screen) {

@@ -127,10 +127,15 @@ void card_actions(const PaneParts& parts, const core::CellRef& cell, const std::
   const std::string key = "reply:" + a1;
   std::string draft = parts.panes.pane_drafts[key];
   const ui::ShownText hint = ui::tr("Reply\u2026");
+  if (parts.panes.keep_keyboard == key) {
+    ImGui::SetKeyboardFocusHere();
+    parts.panes.keep_keyboard.reset();
+  }
   edit_text("##reply", draft, std::max(width - buttons, 40.0f), false, false, &hint);
   // The field's own state, read before another item is drawn: a single-line
   // field gives the keyboard up in the frame its Enter is pressed.
   const bool entered = ImGui::IsItemDeactivated() && key_pressed(Key::Enter);
+  if (entered) parts.panes.keep_keyboard = key;
   note_pane_control(parts.panes, key, "Reply");
   ImGui::SameLine();
   const bool send = ui::small_button(send_text, "send") || entered;

@@ -33,6 +33,9 @@ struct KeyContext {
   // The selected floating object: its kind ("chart", "image", "shape") and id.
   std::optional<std::pair<std::string, std::uint32_t>> selected_object;
   std::vector<std::uint32_t> also_selected_objects;  // of any kind, deleted with it
+  // The command that moves the selected objects `dc` columns and `dr` rows
+  // on (`by_cell`) or that many screen pixels; none when they cannot move.
+  std::function<std::optional<GridCommand>(int dc, int dr, bool by_cell)> move_objects;
 };
 
 struct KeyOutcome {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gui/grid/input/internal/grid_drag.h"
@@ -39,6 +40,15 @@ Object object_update(const GestureContext& ctx, Object d, view::PointF screen);
 // went with it); a click on a slicer's button: its
 // `slicer.toggle` or `slicer.clear`; else nothing.
 std::vector<GridCommand> object_release(const Object& d);
+
+// An arrow key's move of the selected object (and the others selected with
+// it): `dc` columns and `dr` rows on with `by_cell`, else that many screen
+// pixels at `zoom`, held right of column A and below row 1. One
+// `object.move` (listing every object when several move), or none when
+// nothing would move.
+std::optional<GridCommand> object_nudge(const model::Sheet& sheet, const std::string& kind, std::uint32_t id,
+                                        const std::vector<std::uint32_t>& others, int dc, int dr, bool by_cell,
+                                        float zoom);
 
 // The pen's stroke with the point under the pointer added.
 InkStroke ink_update(const GestureContext& ctx, InkStroke d, view::PointF screen);
