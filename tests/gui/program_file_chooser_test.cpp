@@ -6,6 +6,7 @@
 // build folder (file-chooser-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "dialog_fit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "image_fixtures.h"
@@ -245,6 +247,144 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   bool opened = false;
   for (const JsonValue& d : report.find("documents")->items()) opened = opened || d.find("title")->as_string() == "Sales.xlsx";
   EXPECT_TRUE(opened);
+}
+
+// The pictures the chooser's list shows, from the top down (by where each row lies).
+std::vector<std::string> fc_listed(mcp::ControlClient& client) {
+  std::vector<std::pair<double, std::string>> rows;
+  for (const char* name : {"a-large.png", "b-small.png"}) {
+    JsonValue p = JsonValue::object();
+    p.set("caption", std::string(name));
+    core::Result<JsonValue> r = client.call("ui.button.rect", p);
+    if (r.ok() && r.value().find("y") != nullptr) rows.emplace_back(r.value().find("y")->as_number().as_f64(), name);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> out;
+  for (const auto& [y, name] : rows) out.push_back(name);
+  return out;
+}
+
+void fc_click_item(mcp::ControlClient& client, const JsonValue& report, std::string_view id) {
+  const JsonValue* items = report.find("fileView")->find("items");
+  for (const JsonValue& i : items->items()) {
+    if (i.find("id")->as_string() != id) continue;
+    const auto& r = i.find("rect")->items();
+    const double x = r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2;
+    const double y = r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2;
+    (void)fc_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+    chooser_settled(client);
+    return;
+  }
+  ADD_FAILURE() << "no item " << id;
+}
+
+// Opens the dialog with these parameters and presses its Browse...: whether
+// the program's own chooser came up, in `folder`.
+bool fc_browse_from(mcp::ControlClient& client, const std::string& kind, const std::string& params,
+                    const std::string& folder) {
+  (void)fc_call(client, "ui.dialog", R"({"name":")" + kind + R"(",)" + params + "}");
+  JsonValue report = chooser_settled(client);
+  EXPECT_EQ(fc_dialog(report), kind);
+  if (fc_dialog(report) != kind) return false;
+  chooser_press(client, "Browse\u2026");
+  report = chooser_settled(client);
+  EXPECT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), folder);
+  return fc_dialog(report) == "fileChooser";
+}
+
+// With neither the desktop portal nor a dialog helper, every file a person
+// picks goes through the program's own chooser: File > Export > CSV, Insert
+// Picture's Browse... and Save a Copy's Browse.... It starts in the
+// documents folder, then where it was last used; it lists the places, each
+// file's size and date, and sorts by the column clicked.
+TEST(ProgramFileChooser, ExportPicturesAndCopiesGoThroughTheProgramsOwnChooser) {
+  const test::ScratchDir dir("file-chooser-everywhere");
+  const std::filesystem::path home = dir.path() / "home";
+  const std::filesystem::path docs = home / "Documents";
+  std::filesystem::create_directories(docs);
+  std::filesystem::create_directories(home / "Desktop");
+  const std::vector<std::uint8_t> small = io::testing::make_png(4, 4, 90);
+  // Noise does not compress: the large picture is many times the small one.
+  std::vector<std::uint8_t> noise(200 * 200 * 4);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  const std::vector<std::uint8_t> large = io::testing::make_rgba_png(noise, 200, 200, false);
+  std::ofstream(docs / "a-large.png", std::ios::binary).write(reinterpret_cast<const char*>(large.data()),
+                                                               static_cast<std::streamsize>(large.size()));
+  std::ofstream(docs / "b-small.png", std::ios::binary).write(reinterpret_cast<const char*>(small.data()),
+                                                               static_cast<std::streamsize>(small.size()));
+  const std::string bin = path_without_dialog_helpers(dir);
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin, "HOME=" + home.string()});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+  (void)fc_call(*client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"42"}})");
+
+  // File > Export > CSV: no refusal, the chooser in the documents folder.
+  (void)fc_call(*client, "command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+  JsonValue report = chooser_settled(*client);
+  fc_click_item(*client, report, "export:csv");
+  report = chooser_settled(*client);
+  EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(*report.find("message"));
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Export");
+  EXPECT_EQ(fc_value(report, "folder"), docs.string());
+  EXPECT_EQ(fc_value(report, "name"), "Book1.csv");
+  std::map<std::string, std::string> drawn = fc_drawn(*client);
+  for (const char* label : {"Home folder", "Documents", "Desktop"}) EXPECT_EQ(drawn[label], "tr") << label;
+  fc_screenshot(*client, "file-chooser-export.png");
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_NE(test::read_all((docs / "Book1.csv").string()).find("42"), std::string::npos);
+
+  // Insert Picture > Browse...: the pictures of the folder last used, with
+  // their sizes and dates; a click on Size sorts the small one first.
+  ASSERT_TRUE(fc_browse_from(*client, "insertPicture", R"("placement":"overCells")", docs.string()));
+  EXPECT_EQ(fc_listed(*client), (std::vector<std::string>{"a-large.png", "b-small.png"}));
+  drawn = fc_drawn(*client);
+  for (const char* label : {"File Name", "Size", "Modified"}) EXPECT_EQ(drawn[label], "tr") << label;
+  EXPECT_TRUE(drawn.count("1 KB"));
+  bool dated = false;
+  for (const auto& [text, how] : drawn) dated = dated || (text.size() == 16 && text[4] == '-' && text[13] == ':');
+  EXPECT_TRUE(dated);
+  chooser_press(*client, "Size");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_value(report, "sort"), "size");
+  EXPECT_EQ(core::json::to_string(*report.find("dialog")->find("values")->find("descending")), "false");
+  EXPECT_EQ(fc_listed(*client), (std::vector<std::string>{"b-small.png", "a-large.png"}));
+  fc_screenshot(*client, "file-chooser-pictures.png");
+  chooser_press(*client, "a-large.png");
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "insertPicture");
+  EXPECT_EQ(fc_value(report, "path"), (docs / "a-large.png").string());
+  EXPECT_EQ(fc_value(report, "alt"), "a-large.png");
+  ASSERT_TRUE(test::press_dialog_control(*client, "   OK   "));
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  const JsonValue objects = fc_call(*client, "engine.execute", R"({"command":"arrange.selectionPane","params":{}})");
+  EXPECT_NE(core::json::to_string(objects).find("\"image\""), std::string::npos) << core::json::to_string(objects);
+
+  // Save a Copy > Browse...: a name typed in the chooser comes back as the
+  // copy's path, and OK writes it.
+  ASSERT_TRUE(fc_browse_from(*client, "saveCopy", R"("format":"xlsx")", docs.string()));
+  fc_key(*client, "A", true);
+  fc_type(*client, "Kept");
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "saveCopy");
+  EXPECT_EQ(fc_value(report, "path"), (docs / "Kept.xlsx").string());
+  ASSERT_TRUE(test::press_dialog_control(*client, "   OK   "));
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_EQ(fc_saved_a1((docs / "Kept.xlsx").string()), "42");
 }
 
 }  // namespace

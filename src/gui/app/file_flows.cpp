@@ -10,6 +10,7 @@
 #include "gui/app/internal/control_methods.h"
 #include "gui/app/internal/open_job.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
+#include "gui/internal/desktop_services.h"
 #include "gui/internal/params.h"
 #include "gui/internal/workbook_payloads.h"
 #include "gui/print/internal/print_panel.h"
@@ -59,14 +60,12 @@ bool GuiApp::save_as(std::string_view format) {
   const std::string suggested = doc != nullptr ? doc->display_name() : std::string("Book1");
   const bool workbook = format.empty() || format == "xlsx";
   const std::string extension = "." + std::string(workbook ? std::string_view("xlsx") : format);
-  if (host.pick_save_path && !host.native_chooser_gone()) {
+  if (host.pick_save_path || host.uses_own_chooser()) {
     std::filesystem::path name(suggested);
     if (!workbook) name.replace_extension(extension);
-    const std::optional<std::string> chosen = host.pick_save_path(name.string());
-    // No chooser could be shown: the program's own is, below.
-    if (chosen || !host.native_chooser_gone()) return chosen && save_to_chosen_path(*chosen, format);
-  }
-  if (host.uses_own_chooser()) {
+    bool own = false;
+    const std::optional<std::string> chosen = desktop_save_path(host, name.string(), own);
+    if (!own) return chosen && save_to_chosen_path(*chosen, format);
     // The chooser saves when the user says OK, in a later frame.
     open_file_chooser(dialog_context_of(*this), "save", workbook ? std::string_view("xlsx") : format);
     return false;
@@ -83,6 +82,10 @@ bool GuiApp::save_as(std::string_view format) {
   if (!bytes) return false;
   host.download_file(text_param(done.value(), "name").value_or("Book" + extension), *bytes);
   return true;
+}
+
+void GuiApp::choose_export_path(std::string_view format, std::string_view command) {
+  open_file_chooser(dialog_context_of(*this), "export", format, command);
 }
 
 bool GuiApp::save_to_chosen_path(const std::string& chosen, std::string_view format) {

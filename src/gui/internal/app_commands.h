@@ -91,6 +91,9 @@ class AppCommands {
   virtual void close_backstage() = 0;
   // Saves the active workbook at a path the user chose, in `format`.
   virtual bool save_to_chosen_path(const std::string& chosen, std::string_view format) = 0;
+  // The program's own chooser, where the desktop has none, for an export:
+  // OK runs `command` with the chosen path of a `format` file.
+  virtual void choose_export_path(std::string_view format, std::string_view command) = 0;
   // The system clipboard's text; and whether a text is the program's own
   // last copy or cut, which the engine pastes itself, formats and all.
   virtual std::optional<std::string> read_clipboard_text() const = 0;

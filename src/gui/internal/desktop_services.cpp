@@ -55,6 +55,32 @@ platform::FileDialogRequest save_dialog_for(std::string_view suggested) {
   return r;
 }
 
+namespace {
+
+std::optional<std::string> ask_desktop(const HostServices& host, bool& own,
+                                       const std::function<std::optional<std::string>()>& ask) {
+  own = false;
+  if (ask && !host.native_chooser_gone()) {
+    std::optional<std::string> chosen = ask();
+    // No chooser could be shown after all: the program's own is.
+    if (!chosen) own = host.native_chooser_gone();
+    return chosen;
+  }
+  own = host.uses_own_chooser();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> desktop_save_path(const HostServices& host, const std::string& suggested, bool& own) {
+  if (!host.pick_save_path) return ask_desktop(host, own, nullptr);
+  return ask_desktop(host, own, [&] { return host.pick_save_path(suggested); });
+}
+
+std::optional<std::string> desktop_picture_path(const HostServices& host, bool& own) {
+  return ask_desktop(host, own, host.pick_picture_file);
+}
+
 void install_file_pickers(HostServices& host, DialogRunner run) {
   host.pick_workbook_file = [run] { return run(workbook_open_dialog()); };
   host.pick_picture_file = [run] { return run(picture_open_dialog()); };

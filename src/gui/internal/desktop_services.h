@@ -27,6 +27,13 @@ inline constexpr std::array<SaveFileType, 4> kSaveFileTypes{{{"Workbook (.xlsx)"
 // One of the four extensions of the save dialog (exact comparison).
 bool is_save_file_type(std::string_view extension);
 
+// The desktop's save dialog (the portal's, else a dialog helper's) asked
+// with `suggested`: the chosen path, or none when it was cancelled. With no
+// desktop dialog to show, `own` is set instead: the program's own chooser
+// is to be opened. The same for the picture open dialog.
+std::optional<std::string> desktop_save_path(const HostServices& host, const std::string& suggested, bool& own);
+std::optional<std::string> desktop_picture_path(const HostServices& host, bool& own);
+
 // The open dialog of workbooks and of pictures.
 platform::FileDialogRequest workbook_open_dialog();
 platform::FileDialogRequest picture_open_dialog();

@@ -55,6 +55,8 @@ struct HostServices {
   std::shared_ptr<bool> native_chooser_missing = std::make_shared<bool>(false);
   bool native_chooser_gone() const { return native_chooser_missing && *native_chooser_missing; }
   bool uses_own_chooser() const { return own_file_chooser || native_chooser_gone(); }
+  // The folders the program's own chooser was last used in, most recent first.
+  std::vector<std::string> chooser_folders;
   // Where there is no file system: saved and exported bytes go here, and
   // "open" is handed over instead of a dialog.
   std::function<void(const std::string& name, const std::string& bytes)> download_file;

@@ -317,6 +317,7 @@ class GuiApp final : public AppCommands {
   // Saves the active workbook at a path the user chose, in `format` (a
   // workbook keeps a typed extension; other formats get their own).
   bool save_to_chosen_path(const std::string& chosen, std::string_view format) override;
+  void choose_export_path(std::string_view format, std::string_view command) override;
   void open_workbook_payload(const std::string& path) override;
   // Opens every workbook the host queued as bytes, in arrival order.
   void open_queued_workbooks();

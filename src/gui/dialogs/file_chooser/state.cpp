@@ -10,9 +10,13 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "engine/executor.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/picture/internal/state.h"
+#include "gui/dialogs/small/internal/state.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/desktop_services.h"
+#include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
@@ -30,17 +34,13 @@ std::vector<ChooserFilter> chooser_filters(const platform::FileDialogRequest& re
   return out;
 }
 
-std::string start_folder(const engine::Engine& engine) {
-  std::error_code ec;
-  const engine::Document* doc = engine.active_document();
-  if (doc != nullptr && doc->path) {
-    const std::filesystem::path parent = std::filesystem::absolute(*doc->path, ec).parent_path();
-    if (!ec && std::filesystem::is_directory(parent, ec)) return parent.string();
-  }
-  std::filesystem::path here = std::filesystem::current_path(ec);
-  if (ec) here = "/";
-  return here.string();
+ChooserSort sort_of(std::string_view column) {
+  if (column == "size") return ChooserSort::Size;
+  if (column == "modified") return ChooserSort::Modified;
+  return ChooserSort::Name;
 }
+
+bool picks(const FileChooserDialog& d) { return d.purpose == "pick" || d.purpose == "pickSave"; }
 
 }  // namespace
 
@@ -64,7 +64,30 @@ bool from_json(const JsonValue& json, ChooserFilter& filter) {
 
 FileChooserDialog* file_chooser_of(DialogState& dialog) { return dialog.typed<FileChooserDialog>(); }
 
-bool chooser_saves(const FileChooserDialog& d) { return d.purpose == "save"; }
+bool chooser_saves(const FileChooserDialog& d) { return d.purpose != "open" && d.purpose != "pick"; }
+
+void chooser_choose_filter(FileChooserDialog& d, std::size_t filter) {
+  if (filter >= d.filters.size() || filter == d.filter) return;
+  std::vector<std::string> known;
+  for (const ChooserFilter& f : d.filters) known.insert(known.end(), f.extensions.begin(), f.extensions.end());
+  d.filter = filter;
+  const std::vector<std::string>& exts = d.filters[filter].extensions;
+  if (!chooser_saves(d) || exts.empty()) return;
+  d.name = name_for_type(d.name, known, exts.front());
+  if (d.purpose == "save") d.format = exts.front();
+}
+
+std::vector<ChooserEntry> chooser_listing(const FileChooserDialog& d) {
+  std::vector<ChooserEntry> entries = chooser_entries(d.folder, chooser_filter_extensions(d));
+  sort_chooser_entries(entries, sort_of(d.sort), d.descending);
+  return entries;
+}
+
+void chooser_sort_by(FileChooserDialog& d, std::string_view column) {
+  const std::string next(column == "size" || column == "modified" ? column : "name");
+  d.descending = d.sort == next ? !d.descending : false;
+  d.sort = next;
+}
 
 std::vector<std::string> chooser_filter_labels(const FileChooserDialog& d) {
   std::vector<std::string> labels;
@@ -93,21 +116,37 @@ void chooser_enter_folder(FileChooserDialog& d, const std::string& folder) {
   d.replace.reset();
 }
 
-void open_file_chooser(const DialogContext& ctx, std::string_view purpose, std::string_view format) {
-  const bool save = purpose == "save";
+void open_file_chooser(const DialogContext& ctx, std::string_view purpose, std::string_view format,
+                       std::string_view command) {
+  const std::string kind = purpose == "save" || purpose == "export" || purpose == "pick" || purpose == "pickSave"
+                               ? std::string(purpose)
+                               : std::string("open");
+  const bool save = kind != "open" && kind != "pick";
   const engine::Document* doc = ctx.engine.active_document();
-  std::filesystem::path suggested(doc != nullptr ? doc->display_name() : std::string("Book1"));
   const std::string fmt = format.empty() ? std::string("xlsx") : std::string(format);
+  std::filesystem::path suggested(kind == "pickSave" ? std::string("Copy")
+                                                     : doc != nullptr ? doc->display_name() : std::string("Book1"));
   if (save) suggested.replace_extension(fmt);
-  const platform::FileDialogRequest request = save ? save_dialog_for(suggested.string()) : workbook_open_dialog();
+  platform::FileDialogRequest request = kind == "pick" ? picture_open_dialog()
+                                        : save         ? save_dialog_for(suggested.string())
+                                                       : workbook_open_dialog();
+  // An export or a path for another dialog is of its one type.
+  if ((kind == "export" || kind == "pickSave") && request.filters.size() > 1) request.filters.resize(1);
   FileChooserDialog chooser;
-  chooser.purpose = save ? "save" : "open";
+  chooser.purpose = kind;
   chooser.format = fmt;
-  chooser.folder = start_folder(ctx.engine);
+  chooser.command = std::string(command);
+  chooser.folder = chooser_start_folder(ctx.host.chooser_folders);
   chooser.name = save ? request.initial_name : std::string();
   chooser.filters = chooser_filters(request);
-  ctx.dialog = DialogState::custom("fileChooser", save ? "Save As" : "Open", JsonValue::object());
+  // Picking for a dialog: the chooser bears its title, and the dialog waits behind it.
+  std::string title = kind == "save" ? "Save As" : kind == "export" ? "Export" : "Open";
+  if (picks(chooser) && ctx.dialog) title = ctx.dialog->title;
+  std::optional<DialogState> waiting;
+  if (picks(chooser) && ctx.dialog) waiting = std::move(*ctx.dialog);
+  ctx.dialog = DialogState::custom("fileChooser", title, JsonValue::object());
   ctx.dialog->model = std::make_unique<FileChooserDialog>(std::move(chooser));
+  if (waiting) ctx.dialog->set_parent(std::move(*waiting));
 }
 
 core::Status open_file_chooser_dialog(const DialogContext& ctx, const ViewRow&, const JsonValue& params) {
@@ -143,11 +182,36 @@ core::Result<JsonValue> file_chooser_ok(const DialogContext& ctx, DialogState& d
     return core::make_error(target.error());
   }
   const std::string& path = target.value();
+  if (d.purpose == "pick") {
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      d.error = "There is no file \u201c" + std::filesystem::path(path).filename().string() + "\u201d here.";
+      return core::make_error(d.error);
+    }
+    if (dialog.parent) apply_picked_path(*dialog.parent, path);
+    remember_chooser_folder(ctx.host.chooser_folders, folder);
+    JsonValue r = JsonValue::object();
+    r.set("path", path);
+    return r;
+  }
+  if (d.purpose == "pickSave") {
+    // The dialog behind asks before it replaces a file.
+    if (dialog.parent) {
+      if (SaveCopyDialog* copy = dialog.parent->typed<SaveCopyDialog>()) {
+        copy->path = path;
+        copy->ask_overwrite = false;
+      }
+    }
+    remember_chooser_folder(ctx.host.chooser_folders, folder);
+    JsonValue r = JsonValue::object();
+    r.set("path", path);
+    return r;
+  }
   if (!save) {
     if (!std::filesystem::is_regular_file(path, ec)) {
       d.error = "There is no file \u201c" + std::filesystem::path(path).filename().string() + "\u201d here.";
       return core::make_error(d.error);
     }
+    remember_chooser_folder(ctx.host.chooser_folders, folder);
     ctx.commands.open_workbook_payload(path);
     JsonValue r = JsonValue::object();
     r.set("path", path);
@@ -161,10 +225,20 @@ core::Result<JsonValue> file_chooser_ok(const DialogContext& ctx, DialogState& d
     d.replace = path;
     return core::make_error("asks before replacing the file");
   }
-  if (!ctx.commands.save_to_chosen_path(path, format)) {
+  if (d.purpose == "export") {
+    JsonValue p = JsonValue::object();
+    p.set("path", path);
+    engine::CommandResult<JsonValue> done = ctx.commands.run_action(d.command, std::move(p));
+    if (!done.ok()) {
+      d.replace.reset();
+      ctx.commands.report_command_error(done.error());
+      return core::make_error("the workbook was not exported");
+    }
+  } else if (!ctx.commands.save_to_chosen_path(path, format)) {
     d.replace.reset();
     return core::make_error("the workbook was not saved");
   }
+  remember_chooser_folder(ctx.host.chooser_folders, folder);
   ctx.commands.close_backstage();
   JsonValue r = JsonValue::object();
   r.set("path", path);

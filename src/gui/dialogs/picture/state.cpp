@@ -8,6 +8,8 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "gui/app/internal/user_messages.h"
+#include "gui/dialogs/file_chooser/internal/state.h"
+#include "gui/internal/desktop_services.h"
 #include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "gui/print/internal/print_jobs.h"
@@ -67,8 +69,12 @@ void browse_for_picture(const DialogContext& ctx, DialogState& d) {
     ctx.host.pick_picture_bytes(d.file_pick);
     return;
   }
-  if (!ctx.host.pick_picture_file) return;
-  if (std::optional<std::string> path = ctx.host.pick_picture_file()) apply_picked_path(d, *path);
+  bool own = false;
+  if (std::optional<std::string> path = desktop_picture_path(ctx.host, own)) apply_picked_path(d, *path);
+  if (!own) return;
+  // The program's own chooser; the dialog waits behind it for the path.
+  open_file_chooser(ctx, "pick", "");
+  if (ctx.dialog) ctx.dialog->title = d.title;
 }
 
 void apply_picked_path(DialogState& d, const std::string& path) {
@@ -82,7 +88,7 @@ void type_picture_path(DialogState& d, std::string path) {
 }
 
 bool picture_chooser_available(const HostServices& host) {
-  return host.pick_picture_bytes != nullptr || host.pick_picture_file != nullptr;
+  return host.pick_picture_bytes != nullptr || host.pick_picture_file != nullptr || host.uses_own_chooser();
 }
 
 }  // namespace tabloom::gui

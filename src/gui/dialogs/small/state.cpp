@@ -16,7 +16,9 @@
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
+#include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/internal/app_commands.h"
+#include "gui/internal/desktop_services.h"
 #include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/dialog_context.h"
@@ -75,17 +77,34 @@ std::vector<std::string> journal_lines(const DialogContext& ctx) {
   return out;
 }
 
+bool browse_save_copy_path(const DialogContext& ctx, DialogState& d) {
+  SaveCopyDialog* copy = d.typed<SaveCopyDialog>();
+  if (copy == nullptr) return false;
+  const std::string format = copy->format.value_or("xlsx");
+  bool own = false;
+  const std::optional<std::string> chosen = desktop_save_path(ctx.host, "Copy." + format, own);
+  if (own) {
+    // The program's own chooser fills the path; the dialog waits behind it.
+    const std::string title = d.title;
+    open_file_chooser(ctx, "pickSave", format);
+    if (ctx.dialog) ctx.dialog->title = title;
+    return false;
+  }
+  if (!chosen) return false;
+  // The desktop's save dialog asks about replacing a file itself.
+  copy->path = *chosen;
+  copy->ask_overwrite = true;
+  return true;
+}
+
 bool save_copy_ok(const DialogContext& ctx, DialogState& d) {
   SaveCopyDialog* copy = d.typed<SaveCopyDialog>();
   if (copy == nullptr) return false;
   std::string path = copy->path.value_or("");
   const std::string format = copy->format.value_or("xlsx");
-  if (path.empty() && ctx.host.pick_save_path) {
-    // The desktop's save dialog asks about replacing a file itself.
-    const std::optional<std::string> chosen = ctx.host.pick_save_path("Copy." + format);
-    if (!chosen) return false;
-    path = *chosen;
-    copy->ask_overwrite = true;
+  if (path.empty()) {
+    if (!browse_save_copy_path(ctx, d)) return false;
+    path = copy->path.value_or("");
   }
   if (path.empty()) return false;
   if (!copy->ask_overwrite.value_or(false) && platform::path_exists(path)) {

@@ -12,6 +12,7 @@
 #include "gui/app/internal/window_state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/host.h"
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
@@ -69,24 +70,76 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     if (!parent.empty()) chooser_enter_folder(d, parent.string());
   }
 
-  const std::vector<ChooserEntry> entries = chooser_entries(d.folder, chooser_filter_extensions(d));
+  const std::vector<ChooserEntry> entries = chooser_listing(d);
   const std::string name = d.name;
   std::optional<std::string> into;
   bool confirm = false;
-  if (ImGui::BeginChild("chooser_entries", ImVec2(0, 240), true)) {
+  const float list_height = 240;
+  // The places a person keeps files in, and the folders used lately.
+  const std::vector<ChooserPlace> places = chooser_places(f.ctx.host.chooser_folders);
+  const float places_width = 150 * ImGui::GetIO().FontGlobalScale;
+  if (ImGui::BeginChild("chooser_places", ImVec2(places_width, list_height), true)) {
+    bool recent_heading = false;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      const ChooserPlace& p = places[i];
+      if (p.label.empty() && !recent_heading) {
+        ImGui::Dummy(ImVec2(0, 4));
+        ui::label_disabled(ui::tr("Recent folders"));
+        recent_heading = true;
+      }
+      const std::string leaf = std::filesystem::path(p.folder).filename().string();
+      const ui::ShownText shown = p.label == "Home"        ? ui::tr("Home folder")
+                                  : p.label == "Documents" ? ui::tr("Documents")
+                                  : p.label == "Desktop"   ? ui::tr("Desktop")
+                                                           : ui::as_is(leaf.empty() ? p.folder : leaf, ui::AsIs::FileName);
+      if (ui::selectable(shown, p.folder == d.folder, "place." + std::to_string(i))) into = p.folder;
+    }
+  }
+  ImGui::EndChild();
+  ImGui::SameLine();
+  if (ImGui::BeginChild("chooser_entries", ImVec2(0, list_height), true)) {
     if (entries.empty()) ui::label_disabled(ui::tr("This folder has no files of this type."));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const ChooserEntry& e = entries[i];
-      const std::string shown = e.folder ? e.name + "/" : e.name;
-      if (ui::selectable(ui::as_is(shown, ui::AsIs::FileName), !e.folder && e.name == name,
-                         "entry." + std::to_string(i), ImGuiSelectableFlags_AllowDoubleClick)) {
-        if (e.folder && ImGui::IsMouseDoubleClicked(0)) {
-          into = e.name;
-        } else if (!e.folder) {
-          d.name = e.name;
-          if (ImGui::IsMouseDoubleClicked(0)) confirm = true;
+    const int flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
+    if (!entries.empty() && ImGui::BeginTable("chooser_table", 3, flags)) {
+      const float small = ui::text_width(ui::as_is("2026-12-31 23:59", ui::AsIs::Number));
+      ImGui::TableSetupColumn("##name", ImGuiTableColumnFlags_WidthStretch);
+      ImGui::TableSetupColumn("##size", ImGuiTableColumnFlags_WidthFixed, small * 0.55f);
+      ImGui::TableSetupColumn("##modified", ImGuiTableColumnFlags_WidthFixed, small);
+      ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
+      // Each heading sorts the list by its column; a second click turns the order round.
+      const char* columns[] = {"name", "size", "modified"};
+      const char* headings[] = {"File Name", "Size", "Modified"};
+      for (int c = 0; c < 3; ++c) {
+        ImGui::TableSetColumnIndex(c);
+        const ui::ShownText heading = ui::tr(headings[c]);
+        if (ui::selectable(heading, false, std::string("sort.") + columns[c], 0, ui::text_width(heading)))
+          chooser_sort_by(d, columns[c]);
+        if (d.sort == columns[c]) {
+          ImGui::SameLine();
+          ui::label_disabled(ui::as_is(d.descending ? "\u25BC" : "\u25B2", ui::AsIs::Symbol));
         }
       }
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ChooserEntry& e = entries[i];
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        const std::string shown = e.folder ? e.name + "/" : e.name;
+        if (ui::selectable(ui::as_is(shown, ui::AsIs::FileName), !e.folder && e.name == name,
+                           "entry." + std::to_string(i),
+                           ImGuiSelectableFlags_AllowDoubleClick | ImGuiSelectableFlags_SpanAllColumns)) {
+          if (e.folder && ImGui::IsMouseDoubleClicked(0)) {
+            into = e.name;
+          } else if (!e.folder) {
+            d.name = e.name;
+            if (ImGui::IsMouseDoubleClicked(0)) confirm = true;
+          }
+        }
+        ImGui::TableNextColumn();
+        if (!e.folder) ui::label(ui::as_is(chooser_size_text(e.size), ui::AsIs::Number));
+        ImGui::TableNextColumn();
+        ui::label(ui::as_is(chooser_time_text(e.modified), ui::AsIs::Number));
+      }
+      ImGui::EndTable();
     }
   }
   ImGui::EndChild();
@@ -112,7 +165,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     std::vector<ui::ShownText> rows;
     for (const std::string& label : labels) rows.push_back(ui::tr_if_key(label, ui::AsIs::FileName));
     if (const std::optional<std::size_t> taken = combo_choice("##filter", rows[chosen], rows, chosen)) {
-      d.filter = *taken;
+      chooser_choose_filter(d, *taken);
     }
   }
   if (const std::string error = d.error; !error.empty()) {

@@ -15,6 +15,7 @@
 #include "gui/dialogs/rows/internal/validation_fields.h"
 #include "gui/dialogs/small/internal/state.h"
 #include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -53,9 +54,18 @@ void save_copy(DialogFrame& f) {
   if (copy == nullptr) return;
   ui::label(ui::tr_args("Save a copy as .{format}", {{"format", copy->format.value_or("xlsx")}}));
   std::string path = copy->path.value_or("");
-  if (edit_text("##path", path, 340 * ImGui::GetIO().FontGlobalScale)) {
+  const bool browse = static_cast<bool>(f.ctx.host.pick_save_path) || f.ctx.host.uses_own_chooser();
+  const ui::ShownText browse_text = ui::tr("Browse\xE2\x80\xA6");
+  const float room = browse ? ui::text_width(browse_text) + 2 * ImGui::GetStyle().FramePadding.x +
+                                  ImGui::GetStyle().ItemSpacing.x
+                            : 0.0f;
+  if (edit_text("##path", path, std::max(340 * ImGui::GetIO().FontGlobalScale - room, 120.0f))) {
     copy->path = path;
     copy->ask_overwrite = false;
+  }
+  if (browse) {
+    ImGui::SameLine();
+    if (ui::button(browse_text, "browse")) (void)browse_save_copy_path(f.ctx, d);
   }
   if (copy->ask_overwrite.value_or(false))
     ui::label_wrapped(ui::tr("A file of that name exists. Press OK again to replace it."), 0.0f);

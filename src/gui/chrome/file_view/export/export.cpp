@@ -8,6 +8,7 @@
 #include "gui/app/internal/user_messages.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/internal/app_commands.h"
+#include "gui/internal/desktop_services.h"
 #include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "io/base64.h"
@@ -38,8 +39,14 @@ bool export_workbook_as(FileViewContext& c, std::string_view key) {
   const ExportFileType* type = export_type(key);
   if (type == nullptr) return false;
   const std::string suggested = export_default_file_name(c.engine, key);
-  if (c.host.pick_save_path) {
-    const std::optional<std::string> chosen = c.host.pick_save_path(suggested);
+  if (c.host.pick_save_path || c.host.uses_own_chooser()) {
+    bool own = false;
+    const std::optional<std::string> chosen = desktop_save_path(c.host, suggested, own);
+    if (own) {
+      // The chooser exports when the user says OK, in a later frame.
+      c.commands.choose_export_path(key, type->command);
+      return false;
+    }
     if (!chosen) return false;
     std::filesystem::path path(*chosen);
     path.replace_extension("." + std::string(key));

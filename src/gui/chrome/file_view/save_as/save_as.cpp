@@ -17,7 +17,7 @@ std::string_view save_as_type_label(std::string_view key) {
 
 void save_as_from_file_view(FileViewContext& c, std::string_view type, FileViewNav& nav) {
   if (!store_open_cell_edit(c)) return;
-  const bool picker = static_cast<bool>(c.host.pick_save_path) || c.host.own_file_chooser;
+  const bool picker = static_cast<bool>(c.host.pick_save_path) || c.host.uses_own_chooser();
   if (type == "xlsx" || (type == "csv" && picker)) {
     // Closed only once the file was written (or handed over); a cancelled
     // dialog or a failed save keeps the page with its choice.

@@ -31,13 +31,19 @@ struct ChooserFilter {
 core::json::JsonValue to_json(const ChooserFilter& filter);
 bool from_json(const core::json::JsonValue& json, ChooserFilter& filter);
 
-// The chooser's state: what it is for ("open" or "save") and the format a
-// save writes, the folder shown, the name typed, the file types and the
-// chosen one, the line telling what went wrong, the path a save asks before
-// replacing, and whether the name box takes the keyboard in the next frame.
+// The chooser's state: what it is for ("open" a workbook, "save" it,
+// "export" it with `command`, "pick" a picture or "pickSave" a path for the
+// dialog it was opened from) and the format a save writes, the folder
+// shown, the name typed, the file types and the chosen one, the column the
+// list is sorted by ("name", "size", "modified") and its direction, the
+// line telling what went wrong, the path a save asks before replacing, and
+// whether the name box takes the keyboard in the next frame.
 struct FileChooserDialog final : DialogModelOf<FileChooserDialog> {
   std::string purpose = "open";
   std::string format = "xlsx";
+  std::string command;
+  std::string sort = "name";
+  bool descending = false;
   std::string folder;
   std::string name;
   std::vector<ChooserFilter> filters;
@@ -49,6 +55,9 @@ struct FileChooserDialog final : DialogModelOf<FileChooserDialog> {
   void visit(V&& v) {
     v("purpose", purpose);
     v("format", format);
+    v("command", command);
+    v("sort", sort);
+    v("descending", descending);
     v("folder", folder);
     v("name", name);
     v("filters", filters);
@@ -60,9 +69,13 @@ struct FileChooserDialog final : DialogModelOf<FileChooserDialog> {
 };
 FileChooserDialog* file_chooser_of(DialogState& dialog);
 
-// Opens the chooser for opening a workbook ("open") or saving the active one
-// in `format` ("save").
-void open_file_chooser(const DialogContext& ctx, std::string_view purpose, std::string_view format);
+// Opens the chooser for opening a workbook ("open"), saving the active one
+// in `format` ("save"), exporting it as `format` with `command` ("export"),
+// or choosing a picture ("pick") or a `format` file to write ("pickSave")
+// for the dialog open now, which waits behind the chooser. It starts in
+// the folder last used, else the documents folder.
+void open_file_chooser(const DialogContext& ctx, std::string_view purpose, std::string_view format,
+                       std::string_view command = "");
 
 core::Status open_file_chooser_dialog(const DialogContext& ctx, const ViewRow& row,
                                       const core::json::JsonValue& params);
@@ -74,6 +87,12 @@ std::vector<std::string> chooser_filter_labels(const FileChooserDialog& dialog);
 std::vector<std::string> chooser_filter_extensions(const FileChooserDialog& dialog);
 // Goes into a folder (an absolute path or a name inside the current one).
 void chooser_enter_folder(FileChooserDialog& dialog, const std::string& folder);
+// Another file type: a typed name of one of the types takes its extension.
+void chooser_choose_filter(FileChooserDialog& dialog, std::size_t filter);
+// The folder's entries of the chosen type in the chosen order.
+std::vector<ChooserEntry> chooser_listing(const FileChooserDialog& dialog);
+// A click on a column's heading: sorted by it, or the other way round.
+void chooser_sort_by(FileChooserDialog& dialog, std::string_view column);
 
 // OK: into a folder when the name is one, else open or save the target; a
 // save over an existing file first asks (the dialog's "replace" holds the

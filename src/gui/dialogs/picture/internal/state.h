@@ -31,7 +31,8 @@ std::string brush_name_of(std::string_view file_name);
 // else its bytes replace any typed path.
 void take_picked_file(UserMessages& messages, DialogState& dialog);
 // "Browse…": a deferred chooser is handed a new channel (replacing any
-// pending one); else the desktop's chooser is asked for a path.
+// pending one); else the desktop's chooser is asked for a path, or the
+// program's own is opened where the desktop has none.
 void browse_for_picture(const DialogContext& ctx, DialogState& dialog);
 // A chosen path: it replaces delivered bytes, and names the picture or the
 // brush unless the user has named it already.

@@ -66,6 +66,9 @@ std::vector<std::string> journal_lines(const DialogContext& ctx);
 // Save a Copy's OK: asks once before replacing an existing file, saves, and
 // says whether the dialog may close (only once the copy is saved).
 bool save_copy_ok(const DialogContext& ctx, DialogState& dialog);
+// "Browse…" (and OK without a path): the desktop's save dialog fills the
+// path (true), or the program's own chooser is opened to fill it later.
+bool browse_save_copy_path(const DialogContext& ctx, DialogState& dialog);
 
 // Whether the active workbook is kept in a CSV or plain-text file (csv; tsv,
 // tab, txt), by its path's extension, else by the format the document
