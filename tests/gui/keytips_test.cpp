@@ -38,11 +38,12 @@ TEST(Keytips, TableShape) {
   // PI opens the Print Titles form: the bare command would clear the titles.
   // The Paste menu's five paste options have keys of their own (HVV, HVF,
   // HVR, HVT, HVN), as the border presets share out the sixteen HB keys
-  // (HBM opens Format Cells on its Border tab).
-  EXPECT_EQ(kinds[KeytipKind::Command], 246);
+  // (HBM opens Format Cells on its Border tab). NU, NZS and NNS open the
+  // Symbol and Icons galleries, where the symbol or icon is picked.
+  EXPECT_EQ(kinds[KeytipKind::Command], 243);
   EXPECT_EQ(kinds[KeytipKind::Dialog], 72);
   EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
-  EXPECT_EQ(kinds[KeytipKind::Picker], 23);
+  EXPECT_EQ(kinds[KeytipKind::Picker], 26);
   EXPECT_EQ(kinds[KeytipKind::Tab], 11);
   EXPECT_EQ(kinds[KeytipKind::Prefix], 33);
   EXPECT_EQ((std::map<std::size_t, int>{{1, 11}, {2, 135}, {3, 230}, {4, 38}, {5, 3}}), lengths);
@@ -61,6 +62,14 @@ TEST(Keytips, TargetsAndPrefixes) {
   EXPECT_EQ(paste->kind, KeytipKind::Command);
   EXPECT_EQ(paste->target, "edit.paste");
   EXPECT_EQ(keytip_target("JI")->target, "Draw");
+  // The Symbol and Icons keys open their galleries.
+  for (const auto& [keys, gallery] : {std::pair{"NU", "insert.symbol"}, std::pair{"NZS", "insert.symbol"},
+                                      std::pair{"NNS", "insert.iconGallery"}}) {
+    const std::optional<KeytipTarget> t = keytip_target(keys);
+    ASSERT_TRUE(t) << keys;
+    EXPECT_EQ(t->kind, KeytipKind::Picker) << keys;
+    EXPECT_EQ(t->target, gallery) << keys;
+  }
   EXPECT_FALSE(keytip_target("HFD"));
   EXPECT_FALSE(keytip_target("hvp"));  // case matters
 

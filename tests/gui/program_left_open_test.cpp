@@ -1,0 +1,117 @@
+// Behaviours a person notices, in the real program under Xvfb: keytips that
+// open galleries, Paste's context menu, each picture's own description, the
+// Print page's word on a missing printer, the Rules Manager's top-10
+// sentence and the Insert Function list's columns. Screenshots go to
+// left-open/ beside the test binary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+struct LeftOpenBox {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool found = false;
+};
+
+LeftOpenBox left_open_box(const JsonValue& rect) {
+  const auto& r = rect.items();
+  return LeftOpenBox{r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(), r[3].as_number().as_f64(),
+             true};
+}
+
+class ProgramLeftOpen : public test::ProgramFixture {
+ protected:
+  ProgramLeftOpen() : ProgramFixture("left-open-") {}
+
+  JsonValue call(std::string_view method, std::string_view params = "{}") {
+    return test::control_call(client(), method, params);
+  }
+  JsonValue until(const std::function<bool(const JsonValue&)>& ready) { return test::inspect_until(client(), ready); }
+  void key(std::string_view k) { call("ui.key", std::string(R"({"key":")") + std::string(k) + "\"}"); }
+  void click(double x, double y, std::string_view button = "left") {
+    call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"button":")" +
+                         std::string(button) + "\"}");
+  }
+  void click(const LeftOpenBox& b) { click(b.x + b.w / 2, b.y + b.h / 2); }
+  void shot(const std::string& name) { (void)test::save_screenshot(client(), "left-open", name); }
+
+  static LeftOpenBox ribbon_control(const JsonValue& report, std::string_view action) {
+    const JsonValue* ribbon = report.find("ribbon");
+    const JsonValue* controls = ribbon != nullptr ? ribbon->find("controls") : nullptr;
+    if (controls == nullptr || !controls->is_array()) return {};
+    for (const JsonValue& c : controls->items()) {
+      const JsonValue* a = c.find("action");
+      if (a != nullptr && a->is_string() && a->as_string() == action) return left_open_box(*c.find("rect"));
+    }
+    return {};
+  }
+  static std::string open_menu(const JsonValue& report) {
+    const JsonValue* ribbon = report.find("ribbon");
+    const JsonValue* menu = ribbon != nullptr ? ribbon->find("openMenu") : nullptr;
+    return menu != nullptr && menu->is_string() ? menu->as_string() : std::string();
+  }
+  std::string last_journal() {
+    const JsonValue j = call("engine.journal");
+    if (!j.is_array() || j.items().empty()) return {};
+    const JsonValue& e = j.items().back();
+    return e.find("command")->as_string() + " " + core::json::to_string(*e.find("params"));
+  }
+};
+
+// Alt N U opens the Symbol gallery and Alt N N S the Icons gallery, where a
+// pick inserts the symbol or the icon; neither key sequence runs a command
+// without its choice.
+TEST_F(ProgramLeftOpen, KeytipsOpenTheSymbolAndIconGalleries) {
+  if (!started()) return;
+  call("engine.execute", R"({"command":"cell.set","params":{"cell":"B2","input":"Price"}})");
+  call("engine.execute", R"({"command":"selection.set","params":{"range":"B2"}})");
+  struct Case {
+    std::vector<std::string_view> keys;
+    std::string_view popup;
+    std::string_view item;
+    std::string_view picked;
+    std::string_view screenshot;
+  };
+  const Case cases[] = {
+      {{"AltLeft", "N", "U"}, "ribbon_gallery_symbols", "insert.symbol/€", R"(insert.symbol {"char":"€"})",
+       "keytips-symbol-gallery.png"},
+      {{"AltLeft", "N", "N", "S"}, "ribbon_gallery_icons", "insert.icons/check", R"(insert.icons {"name":"check"})",
+       "keytips-icon-gallery.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.popup);
+    const std::string journal_before = last_journal();
+    for (std::string_view k : c.keys) key(k);
+    const JsonValue report = until([&](const JsonValue& r) {
+      return open_menu(r) == c.popup && ribbon_control(r, c.item).found;
+    });
+    ASSERT_EQ(open_menu(report), c.popup) << core::json::to_string(*report.find("ribbon")->find("openMenu"));
+    EXPECT_EQ(last_journal(), journal_before) << "the keys ran a command instead of opening the gallery";
+    shot(std::string(c.screenshot));
+    const LeftOpenBox item = ribbon_control(report, c.item);
+    ASSERT_TRUE(item.found);
+    click(item);
+    (void)until([&](const JsonValue& r) { return open_menu(r).empty(); });
+    EXPECT_EQ(last_journal(), c.picked);
+  }
+  const JsonValue b2 = call("cell.get", R"({"cell":"B2"})");
+  EXPECT_EQ(core::json::to_string(*b2.find("value")), "\"Price€\"");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
