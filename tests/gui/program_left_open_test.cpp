@@ -113,5 +113,45 @@ TEST_F(ProgramLeftOpen, KeytipsOpenTheSymbolAndIconGalleries) {
   EXPECT_EQ(core::json::to_string(*b2.find("value")), "\"Price€\"");
 }
 
+// A secondary click on Paste opens its menu where the pointer is, and an
+// entry of it pastes.
+TEST_F(ProgramLeftOpen, RightClickOnPasteOpensItsMenuAtThePointer) {
+  if (!started()) return;
+  call("ui.ribbon", R"({"tab":"Home"})");
+  call("engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"=1+2"}})");
+  call("engine.execute", R"({"command":"selection.set","params":{"range":"A1"}})");
+  call("engine.execute", R"({"command":"edit.copy","params":{}})");
+  call("engine.execute", R"({"command":"selection.set","params":{"range":"C3"}})");
+  JsonValue report = until([&](const JsonValue& r) { return ribbon_control(r, "edit.paste").found; });
+  const LeftOpenBox paste = ribbon_control(report, "edit.paste");
+  ASSERT_TRUE(paste.found);
+  const double px = paste.x + paste.w / 2, py = paste.y + 12;
+  click(px, py, "right");
+  report = until([&](const JsonValue& r) { return ribbon_control(r, "edit.pasteSpecial:values").found; });
+  EXPECT_EQ(open_menu(report), "ribbon_menu_paste");
+  const LeftOpenBox values = ribbon_control(report, "edit.pasteSpecial:values");
+  ASSERT_TRUE(values.found) << "no Paste menu after a right-click on Paste";
+  // The menu's first entry (Paste) starts at the pointer, not below the button.
+  std::optional<LeftOpenBox> entry;
+  for (const JsonValue& c : report.find("ribbon")->find("controls")->items()) {
+    if (c.find("action")->as_string() != "edit.paste") continue;
+    const LeftOpenBox b = left_open_box(*c.find("rect"));
+    if (b.x != paste.x || b.y != paste.y) entry = b;
+  }
+  ASSERT_TRUE(entry.has_value()) << "the menu has no Paste entry";
+  EXPECT_NEAR(entry->x, px, 16);
+  EXPECT_NEAR(entry->y, py, 16) << "the menu opened away from the pointer (below the button at " << paste.y + paste.h
+                                << ")";
+  shot("paste-context-menu.png");
+  click(values);
+  (void)until([&](const JsonValue& r) { return open_menu(r).empty(); });
+  EXPECT_TRUE(last_journal().starts_with("edit.pasteSpecial")) << last_journal();
+  const JsonValue c3 = call("cell.get", R"({"cell":"C3"})");
+  ASSERT_TRUE(c3.find("value") != nullptr && c3.find("value")->is_number()) << core::json::to_string(c3);
+  EXPECT_EQ(c3.find("value")->as_number().as_f64(), 3.0);
+  EXPECT_TRUE(c3.find("formula") == nullptr || c3.find("formula")->is_null()) << core::json::to_string(c3);
+}
+
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -341,6 +341,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
   ImGui::InvisibleButton("main", v2(std::max(main.w, 1.0f), std::max(main.h, 1.0f)));
   press.main = ImGui::IsItemClicked(ImGuiMouseButton_Left) && enabled;
   press.double_click = press.main && p.app.chrome.ribbon.double_press;
+  press.secondary = ImGui::IsItemClicked(ImGuiMouseButton_Right) && enabled;
   bool hovered = ImGui::IsItemHovered();
   bool held = ImGui::IsItemActive();
   control_tooltip(action);
@@ -348,6 +349,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
     ImGui::SetCursorScreenPos(v2(arrow.x, arrow.y));
     ImGui::InvisibleButton("arrow", v2(std::max(arrow.w, 1.0f), std::max(arrow.h, 1.0f)));
     press.arrow = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+    press.secondary = press.secondary || (ImGui::IsItemClicked(ImGuiMouseButton_Right) && enabled);
     hovered = hovered || ImGui::IsItemHovered();
     held = held || ImGui::IsItemActive();
   } else if (row.kind == RibbonKind::Menu) {
@@ -468,6 +470,14 @@ void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
     run_ribbon_action(p.app, row.action);
   }
   if (has_arrow(row)) {
+    // Paste's menu is its context menu too: a secondary click opens it at
+    // the pointer.
+    if (press.secondary && row.menu == "paste") {
+      if (!ImGui::IsPopupOpen(popup.c_str())) ImGui::OpenPopup(popup.c_str());
+      const ImVec2 at = ImGui::GetMousePos();
+      ribbon_menu_popup(p, row, popup, Rect{at.x, at.y, 0, 0}, false, false);
+      return;
+    }
     ribbon_menu_popup(p, row, popup, r, press.arrow, asked);
     // The drop-down's badge leads to most of its entries.
     row_badge(p, row, r);

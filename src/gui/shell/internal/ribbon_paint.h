@@ -48,6 +48,7 @@ std::vector<std::string_view> caption_lines(std::string_view caption);
 struct ControlPress {
   bool main = false;   // the main part (or the whole control) was clicked
   bool arrow = false;  // the drop-down part was clicked
+  bool secondary = false;  // either part was clicked with the secondary button
   bool double_click = false;
   bool hovered = false;
 };
