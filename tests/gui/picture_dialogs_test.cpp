@@ -111,12 +111,21 @@ TEST(PictureDialogs, ATypedOrChosenPathReplacesDeliveredBytes) {
   type_picture_path(*h.app.dialog, "/tmp/typed.png");
   EXPECT_EQ(h.app.dialog->values.find("base64"), nullptr);
   EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/tmp/typed.png"));
+  EXPECT_EQ(*h.app.dialog->values.find("alt"), JsonValue("first.png"));
+  // Each file chosen names the picture after itself, in place of the name
+  // an earlier file gave.
   chooser.deliver("second.png", png_of_size(200));
+  EXPECT_EQ(*h.app.dialog->values.find("alt"), JsonValue("second.png"));
   apply_picked_path(*h.app.dialog, "/home/u/chosen.png");
   EXPECT_EQ(h.app.dialog->values.find("base64"), nullptr);
   EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/home/u/chosen.png"));
-  // The first file named the picture; later ones leave that description.
-  EXPECT_EQ(*h.app.dialog->values.find("alt"), JsonValue("first.png"));
+  EXPECT_EQ(*h.app.dialog->values.find("alt"), JsonValue("chosen.png"));
+  // A description the user typed stays when another file is chosen.
+  h.app.dialog->values.set("alt", "Company logo");
+  chooser.deliver("third.png", png_of_size(200));
+  EXPECT_EQ(*h.app.dialog->values.find("alt"), JsonValue("Company logo"));
+  apply_picked_path(*h.app.dialog, "/home/u/chosen.png");
+  EXPECT_EQ(*h.app.dialog->values.find("alt"), JsonValue("Company logo"));
   // A chooser closed without a file ends the pick and changes nothing.
   browse_for_picture(h.ctx(), *h.app.dialog);
   chooser.asked->close();

@@ -130,6 +130,7 @@ DialogState::DialogState(const DialogState& other)
       message_was_open(other.message_was_open),
       drop_blank_optional(other.drop_blank_optional),
       file_pick(other.file_pick),
+      named_after_file(other.named_after_file),
       origin_sheet(other.origin_sheet),
       parent(other.parent ? std::make_unique<DialogState>(*other.parent) : nullptr) {}
 

@@ -24,12 +24,15 @@ namespace {
 bool is_texture(const DialogState& d) { return d.kind == "drawTextureImport"; }
 
 // The file names the picture (its description) or the brush, unless the
-// user has already typed one.
+// user has typed one: a name an earlier file gave is replaced, so that each
+// picture chosen gets its own.
 void name_after_file(DialogState& d, std::string_view file_name) {
   const char* key = is_texture(d) ? "name" : "alt";
   const std::optional<std::string> named = text_param(d.values, key);
-  if (named && !named->empty()) return;
-  d.values.set(key, is_texture(d) ? brush_name_of(file_name) : std::string(file_name));
+  if (named && !named->empty() && named != d.named_after_file) return;
+  std::string name = is_texture(d) ? brush_name_of(file_name) : std::string(file_name);
+  d.named_after_file = name;
+  d.values.set(key, std::move(name));
 }
 
 }  // namespace

@@ -154,6 +154,9 @@ struct DialogState {
   // A file asked of a deferred chooser and not delivered yet (Insert
   // Picture, Import Brush Texture).
   std::shared_ptr<PickedFileChannel> file_pick;
+  // The text a chosen file last gave the description (or the brush's name):
+  // the next file chosen replaces it, but not a text the user typed.
+  std::optional<std::string> named_after_file;
   // The sheet (its identity) the dialog opened on, where what it places
   // goes there only.
   std::optional<std::uint64_t> origin_sheet;
