@@ -113,6 +113,9 @@ TEST(PrintFlow, SubmittingHandsTheRenderedPdfToTheWorker) {
   Harness h;
   FakePrintWorker worker;
   worker.install(h.app.host);
+  // The job goes to a printer the page listed and the user chose.
+  h.app.printing.print_panel.printers = {{"Office", true}};
+  h.app.printing.print_panel.printer = "Office";
   engine::CommandResult<JsonValue> r = h.app.run_action("ui.printSubmit", JsonValue::object());
   ASSERT_TRUE(r.ok()) << r.error().text();
   ASSERT_EQ(worker.pdfs.size(), 1u);

@@ -315,7 +315,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 52u);
+  EXPECT_EQ(placeholders, 56u);
   EXPECT_EQ(two_line, 64u);
   EXPECT_EQ(prefixed, 13u);
 }

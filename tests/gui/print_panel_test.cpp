@@ -60,12 +60,22 @@ TEST(PrintPanel, SettingsDiscoveryAndReadiness) {
   status = print_settings(h, "{}");
   EXPECT_FALSE(status.find("discovering")->as_bool());
   EXPECT_EQ(status.find("status")->as_string(), "idle");
-  EXPECT_TRUE(status.find("ready")->as_bool());
+  // Printers found but none chosen: not ready, and the page says why.
+  EXPECT_FALSE(status.find("ready")->as_bool());
+  EXPECT_EQ(h.app.printing.print_panel.missing(), std::optional<std::string_view>("Choose a printer to print."));
   ASSERT_EQ(status.find("printers")->items().size(), 2u);
   EXPECT_EQ(status.find("printers")->items()[1].find("name")->as_string(), "Lab");
   EXPECT_TRUE(status.find("printers")->items()[1].find("default")->as_bool());
   EXPECT_EQ(printing.discoveries, 1);
-  EXPECT_EQ(print_settings(h, R"({"printer":"Office","copies":1})").find("printer")->as_string(), "Office");
+  status = print_settings(h, R"({"printer":"Office","copies":1})");
+  EXPECT_EQ(status.find("printer")->as_string(), "Office");
+  EXPECT_TRUE(status.find("ready")->as_bool());
+  EXPECT_EQ(h.app.printing.print_panel.missing(), std::nullopt);
+  // The chosen printer gone from a later list: not ready, and said so.
+  h.app.printing.print_panel.printers = {{"Lab", true}};
+  EXPECT_EQ(h.app.printing.print_panel.missing(),
+            std::optional<std::string_view>("The chosen printer is no longer available. Choose another printer."));
+  h.app.printing.print_panel.printers = {{"Office", false}, {"Lab", true}};
   EXPECT_EQ(print_settings(h, R"({"duplex":null})").find("duplex")->as_string(), "printerDefault");
   EXPECT_EQ(print_settings(h, R"({"refresh":false})").find("discovering")->as_bool(), false);
 }
@@ -268,6 +278,8 @@ TEST(PrintPanel, TheChosenPagesAndCollationReachTheJob) {
     printing.requests.clear();
     h.app.printing.print_panel = PrintPanel{};
     h.app.printing.print_panel.collate = false;
+    h.app.printing.print_panel.printers = {{"Office", true}};  // found and chosen
+    h.app.printing.print_panel.printer = "Office";
     FileViewContext context = h.file_view_context();
     print_from_file_view(context, state, nav);
     ASSERT_EQ(pdfs.size(), 1u);

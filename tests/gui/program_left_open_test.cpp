@@ -153,5 +153,59 @@ TEST_F(ProgramLeftOpen, RightClickOnPasteOpensItsMenuAtThePointer) {
 }
 
 
+// File items of the Print page (id to label) as last drawn.
+std::map<std::string, std::string> left_open_file_items(const JsonValue& report) {
+  std::map<std::string, std::string> out;
+  const JsonValue* view = report.find("fileView");
+  const JsonValue* items = view != nullptr ? view->find("items") : nullptr;
+  if (items == nullptr || !items->is_array()) return out;
+  for (const JsonValue& i : items->items()) out[i.find("id")->as_string()] = i.find("label")->as_string();
+  return out;
+}
+
+JsonValue left_open_print_settings(mcp::ControlClient& client, std::string_view params = "{}") {
+  const JsonValue r = test::control_call(
+      client, "engine.execute", std::string(R"({"command":"ui.printSettings","params":)") + std::string(params) + "}");
+  return r.find("result") != nullptr ? *r.find("result") : r;
+}
+
+// With printers found and none chosen, the Print page says a printer is
+// to be chosen (not ready), and once one is chosen it says nothing more.
+TEST(ProgramLeftOpenPrint, ThePrintPageSaysAPrinterIsToBeChosen) {
+  test::ScratchDir dir("left-open-print");
+  test::StartedProgram started =
+      test::start_program(dir, {}, {"env", "TABLOOM_PRINTER_URI=Office=ipp://127.0.0.1:9/ipp/print"});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Plan"}})");
+  test::control_call(client, "engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
+  JsonValue report = test::inspect_until(client, [](const JsonValue& r) {
+    return left_open_file_items(r).count("hint:printMissing") > 0;
+  });
+  const JsonValue settings = left_open_print_settings(client);
+  EXPECT_FALSE(settings.find("ready")->as_bool()) << core::json::to_string(settings);
+  EXPECT_EQ(settings.find("printer")->as_string(), "");
+  std::map<std::string, std::string> items = left_open_file_items(report);
+  ASSERT_TRUE(items.count("hint:printMissing")) << core::json::to_string(settings);
+  EXPECT_EQ(items["hint:printMissing"], "Choose a printer to print.");
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client, 2);
+  const std::vector<std::string> texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Choose a printer to print."), texts.end());
+  (void)test::save_screenshot(client, "left-open", "print-page-no-printer.png");
+
+  (void)left_open_print_settings(client, R"({"printer":"Office"})");
+  report = test::inspect_until(client, [](const JsonValue& r) {
+    return left_open_file_items(r).count("hint:printMissing") == 0;
+  });
+  EXPECT_EQ(left_open_file_items(report).count("hint:printMissing"), 0u);
+  EXPECT_TRUE(left_open_print_settings(client).find("ready")->as_bool());
+  test::control_call(client, "app.quit");
+  (void)started.program->wait_exit(10000);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

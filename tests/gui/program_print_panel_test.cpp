@@ -200,9 +200,53 @@ bool panel_type_page(mcp::ControlClient& client, std::string_view field, int pag
 
 // The first and last page and the collation chosen on the page go with
 // the print request: the journal holds the pages, the panel the collation.
+// A port on the loopback that nothing listens on, held while it lives: a
+// printer given by it is listed, and a job to it is refused at once.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~RefusingPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// The printer given by its address once the discovery worker has listed it
+// (up to 30 s); the settings as they then are.
+JsonValue wait_printer_listed(mcp::ControlClient& client) {
+  JsonValue settings;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       std::chrono::steady_clock::now() < until;) {
+    settings = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
+    const JsonValue* r = settings.find("result") != nullptr ? settings.find("result") : &settings;
+    const JsonValue* list = r->find("printers");
+    if (list != nullptr && list->is_array() && !list->items().empty() && !r->find("discovering")->as_bool()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return settings;
+}
+
 TEST(ProgramPrintPanel, TheChosenPagesAndCollationGoWithThePrintRequest) {
+  RefusingPort refusing;
+  ASSERT_GT(refusing.port(), 0);
   test::ScratchDir dir("program-print-pages");
-  test::StartedProgram started = test::start_program(dir);
+  test::StartedProgram started = test::start_program(
+      dir, {}, {"env", "TABLOOM_PRINTER_URI=Office=ipp://127.0.0.1:" + std::to_string(refusing.port()) + "/ipp/print"});
   if (!started.skip.empty()) GTEST_SKIP() << started.skip;
   ASSERT_TRUE(started.client) << started.program->log();
   mcp::ControlClient& client = *started.client;
@@ -237,6 +281,9 @@ TEST(ProgramPrintPanel, TheChosenPagesAndCollationGoWithThePrintRequest) {
   EXPECT_EQ(held, "4");
   ASSERT_TRUE(panel_type_page(client, "field:toPage", 3));
 
+  // A job goes to a chosen printer.
+  (void)wait_printer_listed(client);
+  test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{"printer":"Office"}})");
   const std::optional<PanelItem> tile = panel_find(panel_items_with(client, "tile:print"), "tile:print");
   ASSERT_TRUE(tile.has_value());
   JsonValue printed;
@@ -351,17 +398,8 @@ TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
   };
   const std::string before = a1();
   test::control_call(client, "engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
-  // The printer given by its address is listed and chosen (the list is
-  // made on a worker: up to 30 s).
-  JsonValue settings;
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       std::chrono::steady_clock::now() < until;) {
-    settings = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
-    const JsonValue* r = settings.find("result") != nullptr ? settings.find("result") : &settings;
-    const JsonValue* list = r->find("printers");
-    if (list != nullptr && list->is_array() && !list->items().empty() && !r->find("discovering")->as_bool()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  // The printer given by its address is listed and chosen.
+  (void)wait_printer_listed(client);
   test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{"printer":"Silent Printer"}})");
   const std::optional<PanelItem> tile = panel_find(panel_items_with(client, "tile:print"), "tile:print");
   ASSERT_TRUE(tile.has_value());

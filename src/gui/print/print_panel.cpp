@@ -89,8 +89,14 @@ std::string print_status_text(const PrintStatus& status, i18n::Language language
 
 bool PrintPanel::ready() const {
   if (is_submitting() || is_discovering()) return false;
-  if (!printer) return true;
+  if (!printer || printer->empty()) return false;
   return std::any_of(printers.begin(), printers.end(), [this](const PrinterEntry& p) { return p.name == *printer; });
+}
+
+std::optional<std::string_view> PrintPanel::missing() const {
+  if (ready() || is_submitting() || is_discovering() || printers.empty()) return std::nullopt;
+  if (!printer || printer->empty()) return "Choose a printer to print.";
+  return "The chosen printer is no longer available. Choose another printer.";
 }
 
 void PrintPanel::poll() {

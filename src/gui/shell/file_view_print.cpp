@@ -166,6 +166,15 @@ void print_settings_column(FileViewFrame& f, PrintPanel& panel, std::size_t page
   if (action_tile(f, "tile:print", Icon::Print, ui::tr("Print"))) print_from_file_view(c, state, f.nav);
   ImGui::EndDisabled();
   print_job_progress(f, panel);
+  if (c.host.print_submit_worker) {
+    if (const std::optional<std::string_view> missing = panel.missing()) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
+      const ui::ShownText says = ui::tr(*missing);
+      ui::label_wrapped(says, ImGui::GetCursorPosX() + 250);
+      note_item(f, "hint:printMissing", std::string(says.shown()));
+      ImGui::PopStyleColor();
+    }
+  }
   if (panel.status) {
     // Wrapped to the column, so that a status line never pushes the preview aside.
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));

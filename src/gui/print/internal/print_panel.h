@@ -82,8 +82,12 @@ class PrintPanel {
 
   bool is_submitting() const { return job_ != nullptr; }
   bool is_discovering() const { return discovery_ != nullptr; }
-  // Not busy, not discovering, and the chosen printer (if any) was found.
+  // Not busy, not discovering, and a printer is chosen that was found.
   bool ready() const;
+  // What a job still lacks, in English for the person at the page: no
+  // printer chosen, or the chosen one no longer found. None while ready,
+  // busy, or when the status line already tells it (no printers at all).
+  std::optional<std::string_view> missing() const;
   // Takes what the workers have sent, without blocking.
   void poll();
   void start_discovery(const HostServices& host);
