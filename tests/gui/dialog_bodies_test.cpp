@@ -156,6 +156,33 @@ TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {
   EXPECT_EQ(rule_lines(h.app.engine)[0].text, "1. Cell value greater than 5  applies to A1:A10");
 }
 
+// A top-10 rule reads as a sentence of its rank and end, in the interface's
+// language.
+TEST(DialogBodies, TheRulesManagerSaysTopAndBottomRulesAsSentences) {
+  const struct {
+    const char* rule;
+    const char* rank;
+    const char* line;
+  } cases[] = {
+      {R"({"type":"top10","rank":10})", "10", "1. Top 10 items  applies to B1:B4"},
+      {R"({"type":"top10","rank":10,"percent":true})", "10", "1. Top 10 %  applies to B1:B4"},
+      {R"({"type":"top10","rank":5,"bottom":true})", "5", "1. Bottom 5 items  applies to B1:B4"},
+      {R"({"type":"top10","rank":15,"bottom":true,"percent":true})", "15", "1. Bottom 15 %  applies to B1:B4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Harness h;
+    exec(h, "home.conditionalFormat", std::string(R"({"range":"B1:B4","rule":)") + c.rule + "}");
+    const std::vector<RuleLine> lines = rule_lines(h.app.engine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, c.line);
+    // Its words go through the translation; the rank stays a number.
+    const std::string german = rule_lines(h.app.engine, i18n::Language::de)[0].text;
+    EXPECT_NE(german, c.line);
+    EXPECT_NE(german.find(std::string(" ") + c.rank), std::string::npos) << german;
+  }
+}
+
 TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {
   Harness h;
   exec(h, "home.insertSheet", R"({"name":"Rates"})");

@@ -207,5 +207,52 @@ TEST(ProgramLeftOpenPrint, ThePrintPageSaysAPrinterIsToBeChosen) {
   (void)started.program->wait_exit(10000);
 }
 
+// The Rules Manager shows a top-10 rule as a sentence, in the interface's
+// language.
+TEST_F(ProgramLeftOpen, TheRulesManagerSaysATopTenRuleAsASentence) {
+  if (!started()) return;
+  call("engine.execute", R"({"command":"range.setValues","params":{"range":"B1:B4","values":[[4],[8],[15],[16]]}})");
+  call("engine.execute",
+       R"({"command":"home.conditionalFormat","params":{"range":"B1:B4","rule":{"type":"top10","rank":10}}})");
+  call("engine.execute", R"({"command":"home.conditionalFormat","params":{"range":"B1:B4",)"
+                         R"("rule":{"type":"top10","rank":5,"bottom":true,"percent":true}}})");
+  struct Case {
+    const char* language;
+    const char* screenshot;
+  };
+  std::vector<std::string> english;
+  for (const Case& c : {Case{"en", "rules-manager-top10.png"}, Case{"de", "rules-manager-top10-de.png"}}) {
+    SCOPED_TRACE(c.language);
+    call("engine.execute", std::string(R"({"command":"app.language.set","params":{"language":")") + c.language + "\"}}");
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    call("ui.dialog", R"({"name":"manageRules"})");
+    (void)until([](const JsonValue& r) {
+      const JsonValue* d = r.find("dialog");
+      return d != nullptr && d->is_object() && d->find("name")->as_string() == "manageRules";
+    });
+    test::wait_frames(client(), 2);
+    const std::vector<std::string> texts = test::drawn_text_list(call("ui.drawnTexts"));
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    shot(c.screenshot);
+    std::vector<std::string> lines;
+    for (const std::string& t : texts)
+      if (t.find("applies to B1:B4") != std::string::npos) lines.push_back(t);
+    ASSERT_EQ(lines.size(), 2u) << "no rule lines drawn";
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find("Top10"), std::string::npos) << line;
+      EXPECT_EQ(line.find("false"), std::string::npos) << line;
+    }
+    if (std::string_view(c.language) == "en") {
+      english = lines;
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "1. Bottom 5 %  applies to B1:B4"), lines.end());
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "2. Top 10 items  applies to B1:B4"), lines.end());
+    } else {
+      EXPECT_NE(lines, english) << "the sentences went through the translation";
+    }
+    call("ui.dialog.cancel");
+    (void)until([](const JsonValue& r) { return !r.find("dialog")->is_object(); });
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -5,6 +5,7 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/app_commands.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_model.h"
@@ -52,9 +53,28 @@ std::string_view operator_words(std::string_view op) {
   return op;
 }
 
-// "Cell value greater than 100", "Cell value between 1 and 9"; other kinds
-// by their name and values.
-std::string rule_text(const JsonValue& rule) {
+bool flag_of(const JsonValue& body, std::string_view key) {
+  const JsonValue* v = body.find(key);
+  return v != nullptr && v->is_bool() && v->as_bool();
+}
+
+// "Top 10 items", "Bottom 5 %": the rank and which end, in `language`.
+std::string top10_text(const JsonValue& body, i18n::Language language) {
+  const JsonValue* rank = body.find("rank");
+  const std::string n = rank != nullptr && rank->is_number() ? core::json::to_string(*rank) : std::string("10");
+  const bool bottom = flag_of(body, "bottom"), percent = flag_of(body, "percent");
+  const std::string_view key = bottom ? (percent ? "Bottom {rank} %" : "Bottom {rank} items")
+                                      : (percent ? "Top {rank} %" : "Top {rank} items");
+  return i18n::translate_with_args(language, key, {{"rank", n}});
+}
+
+// "Cell value greater than 100", "Cell value between 1 and 9", "Top 10
+// items"; other kinds by their name and values.
+std::string rule_text(const JsonValue& rule, i18n::Language language) {
+  if (rule.is_object() && rule.members().size() == 1 && rule.members()[0].first == "Top10" &&
+      rule.members()[0].second.is_object()) {
+    return top10_text(rule.members()[0].second, language);
+  }
   if (rule.is_object() && rule.members().size() == 1 && rule.members()[0].first == "CellIs") {
     const JsonValue& body = rule.members()[0].second;
     const JsonValue* op = body.find("op");
@@ -73,14 +93,14 @@ std::string rule_text(const JsonValue& rule) {
 
 }  // namespace
 
-std::vector<RuleLine> rule_lines(const engine::Engine& engine) {
+std::vector<RuleLine> rule_lines(const engine::Engine& engine, i18n::Language language) {
   std::vector<RuleLine> lines;
   const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return lines;
   for (std::size_t i = 0; i < sheet->cond_formats.size(); ++i) {
     const model::CondFormat& f = sheet->cond_formats[i];
-    const std::string rule = rule_text(f.rule.to_json_value());
+    const std::string rule = rule_text(f.rule.to_json_value(), language);
     std::string ranges;
     for (const core::RangeRef& r : f.ranges) ranges += (ranges.empty() ? "" : ",") + r.to_a1();
     lines.push_back({std::to_string(i + 1) + ". " + rule + "  applies to " + ranges});

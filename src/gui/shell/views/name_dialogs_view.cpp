@@ -13,6 +13,7 @@
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/name_manager/internal/state.h"
 #include "gui/dialogs/rules_manager/internal/state.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_state.h"
@@ -157,7 +158,7 @@ void draw_paste_name(DialogFrame& f) {
 }
 
 void draw_rules_manager(DialogFrame& f) {
-  const std::vector<RuleLine> lines = rule_lines(f.ctx.engine);
+  const std::vector<RuleLine> lines = rule_lines(f.ctx.engine, i18n::frame_language());
   if (lines.empty()) ui::label_wrapped(ui::tr("There are no conditional formatting rules on this sheet."), 0.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));

@@ -8,6 +8,7 @@
 
 #include "core/result.h"
 #include "core/json.h"
+#include "gui/i18n/language.h"
 
 namespace tabloom::engine {
 class Engine;
@@ -24,7 +25,9 @@ struct RuleLine {
   std::string text;  // "1. Cell value greater than 5  applies to A1:A10,C1:C10"
 };
 
-std::vector<RuleLine> rule_lines(const engine::Engine& engine);
+// Each rule's line; the sentences of the rule kinds that have them are in
+// `language`.
+std::vector<RuleLine> rule_lines(const engine::Engine& engine, i18n::Language language = i18n::Language::en);
 // "moveUp", "moveDown" or "delete" on the rule at `index`.
 void edit_rule(AppCommands& commands, std::string_view edit, std::size_t index);
 core::Status open_rules_manager(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
