@@ -254,5 +254,53 @@ TEST_F(ProgramLeftOpen, TheRulesManagerSaysATopTenRuleAsASentence) {
   }
 }
 
+// Insert Function lists each function's category in a column of its own:
+// every row's category starts at the same x, right of the names.
+TEST_F(ProgramLeftOpen, InsertFunctionDrawsTheCategoryInAColumnOfItsOwn) {
+  if (!started()) return;
+  call("ui.dialog", R"({"name":"insertFunction"})");
+  struct Node {
+    std::string role, name;
+    LeftOpenBox box;
+  };
+  std::vector<Node> nodes;
+  auto dialog_nodes = [&](const JsonValue& r) {
+    nodes.clear();
+    const JsonValue* access = r.find("accessibility");
+    const JsonValue* list = access != nullptr ? access->find("nodes") : nullptr;
+    if (list == nullptr || !list->is_array()) return;
+    for (const JsonValue& n : list->items()) {
+      if (n.find("parent")->as_string() != "dialog:insertFunction") continue;
+      nodes.push_back({n.find("role")->as_string(), n.find("name")->as_string(), left_open_box(*n.find("rect"))});
+    }
+  };
+  const JsonValue report = until([&](const JsonValue& r) {
+    dialog_nodes(r);
+    return std::count_if(nodes.begin(), nodes.end(), [](const Node& n) { return n.role == "listItem"; }) >= 5;
+  });
+  dialog_nodes(report);
+  shot("insert-function-columns.png");
+  // The rows (the function's name only) and the texts drawn on them.
+  std::vector<LeftOpenBox> rows;
+  std::vector<std::string> names;
+  for (const Node& n : nodes) {
+    if (n.role == "listItem") {
+      rows.push_back(n.box);
+      names.push_back(n.name);
+    }
+  }
+  ASSERT_GE(rows.size(), 3u) << core::json::to_string(*report.find("accessibility"));
+  for (const std::string& name : names) EXPECT_EQ(name.find(' '), std::string::npos) << "a row's name is the function's";
+  std::vector<double> category_x;
+  for (const LeftOpenBox& row : rows) {
+    for (const Node& n : nodes) {
+      const double cy = n.box.y + n.box.h / 2;
+      if (n.role == "label" && n.box.x > row.x + 40 && cy > row.y && cy < row.y + row.h) category_x.push_back(n.box.x);
+    }
+  }
+  ASSERT_GE(category_x.size(), rows.size()) << "each row draws its category";
+  for (const double x : category_x) EXPECT_NEAR(x, category_x.front(), 0.5) << "the categories form one column";
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -1,6 +1,8 @@
 // The Insert Function dialog's body: search, list, details.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/insert_function/internal/state.h"
 #include "gui/internal/ui_state.h"
@@ -27,6 +29,10 @@ void draw_insert_function_dialog(DialogFrame& f) {
   const std::vector<FunctionRow>& rows = insert_function_rows(f.ctx.ui_state, d);
   const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
   bool insert = false;
+  // The categories in a column of their own, after the widest name listed.
+  float names = 0;
+  for (const std::size_t i : shown) names = std::max(names, ui::text_width(ui::as_is(rows[i].shown, ui::AsIs::Function)));
+  const float category_x = ImGui::GetStyle().WindowPadding.x + names + 16 * z;
   if (ImGui::BeginChild("function_list", ImVec2(0, 260 * z), true)) {
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(shown.size()));
@@ -34,10 +40,14 @@ void draw_insert_function_dialog(DialogFrame& f) {
       for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
         const FunctionRow& row = rows[shown[static_cast<std::size_t>(i)]];
         const std::size_t at = static_cast<std::size_t>(i);
-        if (ui::selectable(ui::as_is(function_entry_text(row), ui::AsIs::Function), d.list_index == at, row.name,
-                           ImGuiSelectableFlags_AllowDoubleClick, 480 * z, 20 * z)) {
+        if (ui::selectable(ui::as_is(row.shown, ui::AsIs::Function), d.list_index == at, row.name,
+                           ImGuiSelectableFlags_AllowDoubleClick, std::max(480 * z, category_x + 120 * z), 20 * z)) {
           d.list_index = at;
           if (ImGui::IsMouseDoubleClicked(0)) insert = true;
+        }
+        if (!row.category.empty()) {
+          ImGui::SameLine(category_x);
+          ui::label(ui::as_is(row.category, ui::AsIs::Function));
         }
       }
     }
