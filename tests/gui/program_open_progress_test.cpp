@@ -16,6 +16,7 @@
 
 #include "core/json.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 
 namespace tabloom::gui {
 namespace {
@@ -27,8 +28,8 @@ using core::json::JsonValue;
 constexpr int kRows = 800000;
 
 // "Item 1,1.25,3,Widget,0.5" and on: five columns of text and numbers.
-std::string write_large_csv(const test::ScratchDir& dir) {
-  const std::string path = dir.str("large.csv");
+std::string write_large_csv(const test::ScratchDir& dir, const std::string& name = "large.csv") {
+  const std::string path = dir.str(name);
   std::ofstream out(path, std::ios::binary);
   std::string chunk;
   for (int i = 1; i <= kRows; ++i) {
@@ -236,6 +237,55 @@ TEST(ProgramOpenProgress, ALargeFileThatCannotBeReadSaysWhyAndKeepsTheEmptyBook)
   EXPECT_NE(text.find("broken.xlsx"), std::string::npos) << text;
   EXPECT_EQ(text.find("file.open"), std::string::npos) << "no command id in what the person reads: " << text;
   EXPECT_EQ(test::control_call(client, "document.inspect").find("title")->as_string(), "Book1");
+  (void)client.call("app.quit", JsonValue::object());
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+
+// Two large files at once: the second is refused with a message while the
+// first is read (the window goes on drawing and answering), and Cancel
+// stops the first read between its rows instead of reading on to its end.
+TEST(ProgramOpenProgress, ASecondLargeFileIsRefusedAndCancelStopsTheRead) {
+  test::ScratchDir dir("open-progress-second");
+  const std::string first = write_large_csv(dir);
+  const std::string second = write_large_csv(dir, "second.csv");
+  test::StartedProgram started = test::start_program(dir, {first, second});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  JsonValue shown = wait_progress_drawn(client);
+  ASSERT_TRUE(shown.is_object()) << "no progress window while the file is read\n" << started.program->log();
+  EXPECT_EQ(opening_of(shown).find("name")->as_string(), "large.csv");
+  const JsonValue report = test::inspect_until(client, [](const JsonValue& r) {
+    const JsonValue* m = r.find("message");
+    return m != nullptr && m->is_object();
+  });
+  ASSERT_TRUE(report.find("message")->is_object()) << started.program->log();
+  EXPECT_EQ(report.find("message")->find("text")->as_string(),
+            "large.csv is still being opened. Wait until it is open, or cancel it, and then open second.csv again.");
+  EXPECT_EQ(opening_of(report).find("name")->as_string(), "large.csv") << "the first read goes on";
+  (void)test::save_screenshot(client, "left-open", "open-second-large-file-refused.png");
+  (void)test::control_call(client, "ui.message.dismiss");
+
+  shown = wait_progress_drawn(client);
+  ASSERT_TRUE(shown.is_object()) << started.program->log();
+  const JsonValue opening = opening_of(shown);
+  const std::vector<JsonValue>& rect = opening.find("cancel")->items();
+  ASSERT_EQ(rect.size(), 4u);
+  const double x = rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2;
+  const double y = rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2;
+  (void)test::control_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+  ASSERT_TRUE(wait_open_ended(client, 5000));
+  // The worker says how its read ended (up to a minute on a loaded machine).
+  std::string log = started.program->log();
+  for (int waited = 0; waited < 60000 && log.find("large.csv: the read") == std::string::npos; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log = started.program->log();
+  }
+  EXPECT_NE(log.find("large.csv: the read stopped at the cancel"), std::string::npos) << log;
+  EXPECT_EQ(log.find("read went on to its end"), std::string::npos) << log;
+  EXPECT_EQ(log.find("second.csv read in"), std::string::npos) << "the refused file is never read";
+  EXPECT_EQ(a1_value(client), "");
   (void)client.call("app.quit", JsonValue::object());
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }

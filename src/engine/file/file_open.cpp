@@ -17,6 +17,7 @@
 #include "engine/file/internal/json_store.h"
 #include "formula/parser.h"
 #include "io/codecs.h"
+#include "io/read_cancel.h"
 #include "io/format.h"
 #include "model/sheet.h"
 #include "platform/fd_file.h"
@@ -148,6 +149,10 @@ class OpenFileChunks final : public core::json::ChunkReader {
   explicit OpenFileChunks(const platform::FileHandle& file) : file_(file) {}
   std::size_t read(char* buffer, std::size_t capacity) override {
     if (!complete()) return 0;
+    if (io::read_cancelled()) {
+      failed_ = true;
+      return 0;
+    }
     const platform::ChunkOutcome got = platform::read_chunk(file_, buffer, capacity);
     if (!got.ok()) {
       failed_ = true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/document.h"
@@ -15,9 +16,11 @@
 #include "engine/file/internal/file_b64.h"
 #include "engine/file/internal/file_commands.h"
 #include "engine/internal/args.h"
+#include "engine/progress.h"
 #include "engine/samples/internal/samples.h"
 #include "io/base64.h"
 #include "io/format.h"
+#include "io/read_cancel.h"
 #include "model/sheet.h"
 
 namespace tabloom::engine {
@@ -169,6 +172,10 @@ FileCommandResult new_workbook_command(Engine& engine, const JsonValue& params) 
 }
 
 FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params) {
+  // A host's stop request ends the readers early; the open then changes nothing.
+  const ProgressSink* progress = engine.progress.get();
+  const io::ReadCancelScope cancel_scope([progress] { return progress != nullptr && progress->stop_requested(); });
+  const auto cancelled = [] { return CommandError::failed("The open was cancelled; the file was not opened."); };
   const std::optional<std::string> base64 = arg_str(params, "base64");
   const std::optional<std::string> password = arg_str(params, "password");
   const bool csv_as_text = arg_bool(params, "csvAsText").value_or(false);
@@ -208,9 +215,11 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
     }
     // A JSON workbook is read as its text streams from the file.
     YXO_CMD_ASSIGN_OR_RETURN(streamed, open_json_file_streamed(*path));
+    if (io::read_cancelled()) return cancelled();
     if (!streamed) {
       YXO_CMD_ASSIGN_OR_RETURN(bytes, read_workbook_file(*path));
     }
+    if (io::read_cancelled()) return cancelled();
     name = *path;
     file_path = *path;
   }
@@ -219,7 +228,9 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   const io::WorkbookFormat det = streamed ? io::WorkbookFormat::Text : io::detect_workbook_format(bytes);
   const bool encrypted = det == io::WorkbookFormat::EncryptedOoxml;
   if (!streamed) {
-    YXO_CMD_ASSIGN_OR_RETURN(streamed, open_workbook_bytes(name, bytes, password, csv_as_text));
+    CommandResult<OpenedWorkbook> read = open_workbook_bytes(name, bytes, password, csv_as_text);
+    if (io::read_cancelled()) return cancelled();
+    YXO_CMD_ASSIGN_OR_RETURN(streamed, std::move(read));
   }
   OpenedWorkbook opened = std::move(*streamed);
   bytes.clear();

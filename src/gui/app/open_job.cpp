@@ -17,6 +17,7 @@
 #include "engine/executor.h"
 #include "engine/progress.h"
 #include "gui/app/internal/app.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/internal/log.h"
 #include "platform/thread.h"
 
@@ -88,6 +89,12 @@ void run_open(std::shared_ptr<OpenJob> job) {
   });
   if (!started.ok()) job->answer = engine::CommandError::failed(started.error());
   job->read_ms = wall_ms() - began;
+  if (job->sink->stop_requested()) {
+    // Whether the readers heard the cancel or read on to the end.
+    const bool stopped = !job->answer.ok() && job->answer.error().text().find("cancelled") != std::string::npos;
+    log_record(LogLevel::Info, "tabloom",
+               job->name + (stopped ? ": the read stopped at the cancel" : ": the read went on to its end after the cancel"));
+  }
   job->finished.store(true, std::memory_order_release);
   // The window takes the workbook in now; a cancelled read is not waited for.
   if (!job->sink->stop_requested()) {
@@ -129,7 +136,15 @@ bool opens_on_worker(const std::string& path) {
 }
 
 bool start_open_job(GuiApp& app, const JsonValue& params, const JsonValue& password_params, const std::string& path) {
-  if (app.workers.open_job) return false;
+  if (app.workers.open_job) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    app.messages.message_box =
+        MessageBox{"YXO Sheets", app.workers.open_job->name + " is still being opened. Wait until it is open, or " +
+                                     "cancel it, and then open " + name + " again."};
+    log_record(LogLevel::Info, "tabloom", "opening " + name + " refused: " + app.workers.open_job->name +
+                                              " is still being read");
+    return true;
+  }
   const engine::Document* doc = app.engine.active_document();
   auto job = std::make_shared<OpenJob>();
   job->path = path;

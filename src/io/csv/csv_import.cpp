@@ -17,6 +17,7 @@
 #include "model/text_pool.h"
 #include "model/workbook.h"
 #include "package/text_decode.h"
+#include "io/read_cancel.h"
 #include "package/xml/utf8.h"
 
 namespace tabloom::io {
@@ -95,6 +96,11 @@ class CsvSheetFiller {
       : options_(options), date_system_(date_system), cells_(cells), styles_(styles) {}
 
   bool take(const std::vector<std::string>& record) {
+    // A read given up on request ends between rows.
+    if (row_ % 1024 == 0 && read_cancelled()) {
+      cancelled_ = true;
+      return false;
+    }
     const bool blank = std::all_of(record.begin(), record.end(), [](const std::string& f) { return f.empty(); });
     if (row_ >= kMaxRows) {
       // Blank lines past the last row lose nothing; anything else ends the
@@ -114,6 +120,8 @@ class CsvSheetFiller {
     ++row_;
     return true;
   }
+
+  bool cancelled() const { return cancelled_; }
 
   // `columns_dropped`: the parser left out fields past the last column.
   // What did not fit is a loss as well as a warning.
@@ -174,6 +182,7 @@ class CsvSheetFiller {
   std::size_t last_width_ = 1;
   bool rows_dropped_ = false;
   bool text_cut_ = false;
+  bool cancelled_ = false;
 };
 
 // "1,048,576" for 1048576.
@@ -339,6 +348,7 @@ core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const C
   const bool unclosed = parse_csv_records(
       text, delimiter, quote, [&](const std::vector<std::string>& record) { return filler.take(record); }, kMaxCols,
       &columns_dropped);
+  if (filler.cancelled()) return core::make_error(std::string(kReadCancelledMessage));
   if (odd_byte) imported.warnings.emplace_back(kCsvOddUtf16Warning);
   if (unclosed) imported.warnings.push_back(filler.unclosed_quote_warning());
   filler.add_warnings(imported, columns_dropped);

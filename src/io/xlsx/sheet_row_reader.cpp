@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/read_cancel.h"
 #include "io/xlsx/sheet_data.h"
 #include "package/xml/element.h"
 #include "package/xml/utf8.h"
@@ -41,6 +42,8 @@ class RowReader {
   XlsxResult<void> read(XmlReader& reader, XmlStreamBudget& budget) {
     // A row inside a row (the tree streams it out first) gets its own reader.
     if (busy_) return RowReader(context_, sheet_, state_).read(reader, budget);
+    // A read given up on request ends between rows.
+    if (read_cancelled()) return XlsxError::invalid(std::string(kReadCancelledMessage));
     busy_ = true;
     auto result = read_row(reader, budget);
     busy_ = false;

@@ -32,8 +32,10 @@ inline constexpr std::uint64_t kOpenInPlaceBytes = std::uint64_t{1} << 20;
 bool opens_on_worker(const std::string& path);
 
 // Starts "file.open" with `params` on a worker; `password_params` go to the
-// password prompt when the file needs one. False when another open is under
-// way (the caller then opens in place).
+// password prompt when the file needs one. While another open is under way
+// the new one is refused with a message that says so (true: handled, the
+// window never waits for a second read). False when no worker could start
+// (the caller then opens in place).
 bool start_open_job(GuiApp& app, const core::json::JsonValue& params, const core::json::JsonValue& password_params,
                     const std::string& path);
 
