@@ -302,5 +302,89 @@ TEST_F(ProgramLeftOpen, InsertFunctionDrawsTheCategoryInAColumnOfItsOwn) {
   for (const double x : category_x) EXPECT_NEAR(x, category_x.front(), 0.5) << "the categories form one column";
 }
 
+// The File view's pages, the print settings and the PivotTable Fields pane
+// are sized in points: at 200 % each field, list and tile is twice as wide
+// (and a box twice as high) as at 100 %, so it holds as much text.
+TEST_F(ProgramLeftOpen, FileViewPagesAndThePivotPaneAreSizedInPoints) {
+  if (!started()) return;
+  call("engine.execute",
+       R"({"command":"range.setValues","params":{"range":"A1:C5","values":[["Region","Fruit","Qty"],)"
+       R"(["North","apple",3],["South","pear",12],["North","pear",5],["East","fig",7]]}})");
+  call("engine.execute", R"({"command":"insert.pivotTable","params":{"range":"A1:C5","destination":"Sheet1!F2",)"
+                         R"("rows":["Region"],"values":["Qty"]}})");
+  struct Page {
+    const char* page;
+    std::vector<const char*> ids;
+  };
+  const std::vector<Page> pages = {
+      {"print", {"combo:printer", "combo:printScope", "combo:printOrientation", "combo:printPaper", "field:fromPage",
+                 "drag:copies", "tile:print"}},
+      {"options", {"combo:theme", "combo:language", "combo:region"}},
+      {"saveAs", {"combo:saveAsType", "tile:saveAs"}},
+      {"open", {"tile:browse"}},
+  };
+  using Sizes = std::map<std::string, std::pair<double, double>>;
+  auto file_view_sizes = [&](const Page& page) {
+    call("engine.execute", std::string(R"({"command":"ui.backstage","params":{"page":")") + page.page + "\"}}");
+    Sizes out;
+    const JsonValue report = until([&](const JsonValue& r) {
+      const JsonValue* view = r.find("fileView");
+      const JsonValue* items = view != nullptr ? view->find("items") : nullptr;
+      if (items == nullptr || !items->is_array()) return false;
+      std::size_t found = 0;
+      for (const JsonValue& i : items->items())
+        for (const char* id : page.ids) found += i.find("id")->as_string() == id ? 1 : 0;
+      return found == page.ids.size();
+    });
+    for (const JsonValue& i : report.find("fileView")->find("items")->items()) {
+      const LeftOpenBox b = left_open_box(*i.find("rect"));
+      out.emplace(i.find("id")->as_string(), std::pair{b.w, b.h});
+    }
+    return out;
+  };
+  auto pane_sizes = [&] {
+    call("engine.execute", R"({"command":"ui.backstage","params":{"page":"close"}})");
+    call("ui.cell.click", R"({"cell":"F3"})");
+    Sizes out;
+    const JsonValue report = until([](const JsonValue& r) {
+      const JsonValue* controls = r.find("paneControls");
+      if (controls == nullptr || !controls->is_array()) return false;
+      for (const JsonValue& c : controls->items())
+        if (c.find("name")->as_string() == "pivotFields.reportLayout") return true;
+      return false;
+    });
+    for (const JsonValue& c : report.find("paneControls")->items()) {
+      out.emplace(c.find("name")->as_string(), std::pair{c.find("w")->as_number().as_f64(), c.find("h")->as_number().as_f64()});
+    }
+    return out;
+  };
+  std::vector<Sizes> at100, at200;
+  for (const Page& page : pages) at100.push_back(file_view_sizes(page));
+  const Sizes pane100 = pane_sizes();
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  test::wait_frames(client(), 3);
+  for (const Page& page : pages) {
+    at200.push_back(file_view_sizes(page));
+    shot(std::string("file-view-") + page.page + "-200.png");
+  }
+  const Sizes pane200 = pane_sizes();
+  shot("pivot-fields-pane-200.png");
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    for (const char* id : pages[p].ids) {
+      SCOPED_TRACE(std::string(pages[p].page) + " " + id);
+      ASSERT_TRUE(at100[p].count(id) && at200[p].count(id));
+      EXPECT_NEAR(at200[p][id].first, 2 * at100[p][id].first, 2.0);
+    }
+  }
+  // The Report Layout box is twice as wide, the area boxes twice as high.
+  ASSERT_TRUE(pane100.count("pivotFields.reportLayout") && pane200.count("pivotFields.reportLayout"));
+  EXPECT_NEAR(pane200.at("pivotFields.reportLayout").first, 2 * pane100.at("pivotFields.reportLayout").first, 3.0);
+  for (const char* name : {"pivotFields.area.rows", "pivotFields.area.values", "pivotFields.area.filters"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(pane100.count(name) && pane200.count(name));
+    EXPECT_NEAR(pane200.at(name).second, 2 * pane100.at(name).second, 3.0);
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -23,8 +23,9 @@ namespace tabloom::gui {
 
 namespace {
 
-constexpr float kNavWidth = 196.0f;
-constexpr float kNavRow = 38.0f;
+// The column's width and row height in points, at the interface size.
+float nav_width() { return 196.0f * pts(1); }
+float nav_row() { return 38.0f * pts(1); }
 
 ImU32 nav_col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -40,24 +41,25 @@ ImGuiWindowFlags file_view_window_flags(bool covered) {
 bool nav_item(FileViewFrame& f, const NavEntry& e, float y, bool selected, ImU32 fg, ImU32 highlight) {
   ImGui::SetCursorScreenPos(ImVec2(0, y));
   const std::string id(nav_entry_id(e));
-  const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(kNavWidth, kNavRow));
+  const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(nav_width(), nav_row()));
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 a(0, y), b(kNavWidth, y + kNavRow);
+  const ImVec2 a(0, y), b(nav_width(), y + nav_row());
   if (selected) {
     dl->AddRectFilled(a, b, highlight);
-    dl->AddRectFilled(a, ImVec2(4, b.y), fg);
+    dl->AddRectFilled(a, ImVec2(pts(4), b.y), fg);
   } else if (hovered) {
     const ImVec4 h = ImGui::ColorConvertU32ToFloat4(highlight);
     dl->AddRectFilled(a, b, ImGui::ColorConvertFloat4ToU32(ImVec4(h.x, h.y, h.z, h.w * 0.55f)));
   }
   DrawListIconPainter icons(dl);
-  paint_icon(icons, IconRect{30 - 8.5f, y + kNavRow / 2 - 8.5f, 17, 17}, nav_entry_icon(e), icon_colour(fg));
+  paint_icon(icons, IconRect{pts(30 - 8.5f), y + nav_row() / 2 - pts(8.5f), pts(17), pts(17)}, nav_entry_icon(e),
+             icon_colour(fg));
   const ui::ShownText label = ui::tr(nav_entry_label(e));
-  draw_text(dl, 50, y + kNavRow / 2, label, fg, 14.0f, TextAnchor::LeftMiddle);
+  draw_text(dl, pts(50), y + nav_row() / 2, label, fg, 14.0f, TextAnchor::LeftMiddle);
   const bool activated = keyboard_item(f.context.file_host.file_view, id, a, b, fg, 1.0f);
   f.context.file_host.file_view.items.push_back(
-      FileViewItem{id, std::string(label.shown()), Rect{0, y, kNavWidth, kNavRow}, selected});
+      FileViewItem{id, std::string(label.shown()), Rect{0, y, nav_width(), nav_row()}, selected});
   return clicked || activated;
 }
 
@@ -68,40 +70,40 @@ void draw_nav_column(FileViewFrame& f, float height, bool covered) {
   const ImU32 fg = dark ? nav_col(p.text) : packed_colour(fixed_colours::kNavOnAccent);
   const ImU32 highlight = packed_colour(dark ? fixed_colours::kNavChosenOnDark : fixed_colours::kNavChosenOnAccent);
   ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(kNavWidth, height));
+  ImGui::SetNextWindowSize(ImVec2(nav_width(), height));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(fill));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("##backstage_nav", nullptr, file_view_window_flags(covered));
   const BackstagePage page = current_page(f.context.file_host);
-  float y = 10;
+  float y = pts(10);
   for (const NavEntry& e : nav_entries()) {
     switch (e.kind) {
       case NavEntry::Kind::Back:
         if (nav_item(f, e, y, false, fg, highlight)) f.nav.close = true;
-        y += kNavRow + 10;
+        y += nav_row() + pts(10);
         break;
       case NavEntry::Kind::Separator: {
         const ImVec4 c = ImGui::ColorConvertU32ToFloat4(fg);
-        ImGui::GetWindowDrawList()->AddLine(ImVec2(20, y + 8.5f), ImVec2(kNavWidth - 20, y + 8.5f),
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(pts(20), y + pts(8.5f)), ImVec2(nav_width() - pts(20), y + pts(8.5f)),
                                             ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w * 0.35f)));
-        y += 17;
+        y += pts(17);
         break;
       }
       case NavEntry::Kind::Save:
         if (nav_item(f, e, y, false, fg, highlight)) save_from_file_view(f.context, f.nav);
-        y += kNavRow;
+        y += nav_row();
         break;
       case NavEntry::Kind::Close:
         if (nav_item(f, e, y, false, fg, highlight)) close_from_file_view(f.context, f.nav);
-        y += kNavRow;
+        y += nav_row();
         break;
       case NavEntry::Kind::Page: {
         // Options sits at the column's foot.
-        const float at = e.page == BackstagePage::Options ? height - 10 - kNavRow : y;
+        const float at = e.page == BackstagePage::Options ? height - pts(10) - nav_row() : y;
         if (nav_item(f, e, at, page == e.page, fg, highlight)) f.nav.go_to = e.page;
-        if (e.page != BackstagePage::Options) y += kNavRow;
+        if (e.page != BackstagePage::Options) y += nav_row();
         break;
       }
     }
@@ -115,17 +117,17 @@ void draw_nav_column(FileViewFrame& f, float height, bool covered) {
 void draw_page_area(FileViewFrame& f, float width, float height, bool covered, PrintPanel& print_panel,
                     WorkbookSession& session) {
   const Palette& p = f.palette;
-  ImGui::SetNextWindowPos(ImVec2(kNavWidth, 0));
-  ImGui::SetNextWindowSize(ImVec2(std::max(width - kNavWidth, 1.0f), height));
+  ImGui::SetNextWindowPos(ImVec2(nav_width(), 0));
+  ImGui::SetNextWindowSize(ImVec2(std::max(width - nav_width(), 1.0f), height));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(nav_col(p.surface)));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(nav_col(p.text)));
   const ImVec2 list_padding = ImGui::GetStyle().WindowPadding;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(44, 26));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pts(44), pts(26)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   const int metrics = ui::push_widget_metrics();
   ImGui::Begin("##backstage_page", nullptr, file_view_window_flags(covered) | ImGuiWindowFlags_AlwaysVerticalScrollbar);
-  f.page_width = std::min(ImGui::GetContentRegionAvail().x - 32, 760.0f);
+  f.page_width = std::min(ImGui::GetContentRegionAvail().x - pts(32), pts(760));
   // The margins are the page's own: the drop-down lists it opens keep the
   // toolkit's padding, with no empty band above their first choice.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, list_padding);
@@ -134,8 +136,8 @@ void draw_page_area(FileViewFrame& f, float width, float height, bool covered, P
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ui::ShownText title = ui::tr(page_label(page));
   draw_text(ImGui::GetWindowDrawList(), at.x, at.y, title, nav_col(p.text), 28.0f, TextAnchor::LeftTop);
-  ImGui::Dummy(ImVec2(f.page_width, 34));
-  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(f.page_width, pts(34)));
+  ImGui::Dummy(ImVec2(0, pts(18)));
   switch (page) {
     case BackstagePage::Home: show_home_page(f); break;
     case BackstagePage::New: show_new_page(f); break;
@@ -147,7 +149,7 @@ void draw_page_area(FileViewFrame& f, float width, float height, bool covered, P
     case BackstagePage::Options: show_options_page(f, session); break;
   }
   ImGui::PopStyleVar();
-  ImGui::Dummy(ImVec2(0, 32));
+  ImGui::Dummy(ImVec2(0, pts(32)));
   ImGui::End();
   ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar(3);

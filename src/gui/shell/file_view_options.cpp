@@ -96,11 +96,11 @@ void show_general_options(FileViewFrame& f) {
   for (std::string_view l : {"Display theme", "Interface language", "Regional format"}) {
     label_w = std::max(label_w, ui::text_width(ui::tr(l)));
   }
-  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, label_w + 16);
+  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, label_w + pts(16));
   ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
   label_cell("Display theme");
   const std::string_view mode = theme_mode_name(f.ui);
-  ImGui::SetNextItemWidth(160);
+  ImGui::SetNextItemWidth(pts(160));
   {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < std::size(kThemeChoices); ++i) {
@@ -116,7 +116,7 @@ void show_general_options(FileViewFrame& f) {
   }
   label_cell("Interface language");
   const i18n::Language language = i18n::language_or_english(f.ui.language);
-  ImGui::SetNextItemWidth(160);
+  ImGui::SetNextItemWidth(pts(160));
   {
     const auto& all = i18n::kAllLanguages;
     const auto at = std::find(all.begin(), all.end(), language);
@@ -132,7 +132,7 @@ void show_general_options(FileViewFrame& f) {
   }
   label_cell("Regional format");
   const std::string_view region = core::tag(f.ui.format_region);
-  ImGui::SetNextItemWidth(160);
+  ImGui::SetNextItemWidth(pts(160));
   {
     const auto& all = core::all_regions();
     const auto at = std::find(all.begin(), all.end(), f.ui.format_region);
@@ -179,7 +179,7 @@ void number_row(FileViewFrame& f, std::string_view english, const char* id, bool
   const CalculationDrafts* drafts = calculation_drafts_of(c.file_host.calculation_drafts, document);
   std::string text = focused && drafts != nullptr && drafts->*draft ? *(drafts->*draft) : current;
   ImGui::BeginDisabled(!enabled);
-  if (edit_text(id, text, 120, false, false, &hint_text) && enabled) {
+  if (edit_text(id, text, pts(120), false, false, &hint_text) && enabled) {
     calculation_drafts_for_typing(c.file_host.calculation_drafts, document).*draft = text;
   }
   const bool left = ImGui::IsItemDeactivated();
@@ -214,7 +214,7 @@ void show_calculation_options(FileViewFrame& f, const model::CalcSettings& calc)
       send(c.commands, "formulas.calculationOptions", "mode", std::string(kCalcModeChoices[i].id));
     }
   }
-  ImGui::Dummy(ImVec2(0, 4));
+  ImGui::Dummy(ImVec2(0, pts(4)));
   bool iterative = calc.iterative;
   if (ui::checkbox(ui::tr("Enable iterative calculation"), &iterative)) {
     JsonValue p = JsonValue::object();
@@ -228,7 +228,7 @@ void show_calculation_options(FileViewFrame& f, const model::CalcSettings& calc)
   number_row(f, "Maximum Change", "##options_max_change", iterative, format_max_change(calc.max_change),
              &CalculationDrafts::max_change, false,
              ui::as_is(decimal_mark_for_language(language) == ',' ? "0,001" : "0.001", ui::AsIs::Number));
-  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::Dummy(ImVec2(0, pts(6)));
   hint(f, ui::tr("Calculation settings are saved with the workbook."));
 }
 
@@ -238,7 +238,7 @@ constexpr int kCustomListRows = 6;
 void show_custom_lists(FileViewFrame& f) {
   FileViewContext& c = f.context;
   FileViewState& state = c.file_host.file_view;
-  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(0, pts(18)));
   section_heading(f, "Custom Lists");
   custom_lists_frame(c.engine, state);
   const std::vector<std::vector<std::string>> lists = c.engine.prefs.custom_lists;
@@ -254,7 +254,7 @@ void show_custom_lists(FileViewFrame& f) {
     }
   }
   ui::label(ui::as_is("Enter one item per line:", ui::AsIs::Message));
-  (void)edit_text("##custom_list_editor", state.custom_list_text, 420, true, false, nullptr, kCustomListRows);
+  (void)edit_text("##custom_list_editor", state.custom_list_text, pts(420), true, false, nullptr, kCustomListRows);
   note_item(f, "field:customList", "Enter one item per line:");
   if (ui::button(ui::as_is("Add", ui::AsIs::Message), "custom_list_add")) add_custom_list(c.commands, c.engine, state);
   ImGui::SameLine();
@@ -275,23 +275,23 @@ void show_options_page(FileViewFrame& f, WorkbookSession& session) {
   FileViewContext& c = f.context;
   section_heading(f, "Options|General");
   show_general_options(f);
-  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::Dummy(ImVec2(0, pts(6)));
   option_switch(f, session, OptionSwitch::FormulaBar);
-  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(0, pts(18)));
   section_heading(f, "Options|Editing");
   option_switch(f, session, OptionSwitch::AutoComplete);
-  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(0, pts(18)));
   section_heading(f, "Options|Import");
   option_switch(f, session, OptionSwitch::CsvAsText);
   hint(f, ui::tr("Preserves leading zeros and prevents date, number, boolean, and formula conversion."));
-  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(0, pts(18)));
   section_heading(f, "Options|Save");
   option_switch(f, session, OptionSwitch::AutoSave);
   const engine::Document* doc = c.engine.active_document();
   if (doc == nullptr) return;
   const model::CalcSettings calc = doc->workbook->calc;
   show_calculation_options(f, calc);
-  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(0, pts(18)));
   section_heading(f, "Display options for this workbook");
   show_display_options(f, session);
   show_custom_lists(f);

@@ -53,6 +53,8 @@ bool keyboard_item(FileViewState& s, std::string_view id, ImVec2 a, ImVec2 b, st
   return true;
 }
 
+float pts(float points) { return points * ImGui::GetIO().FontGlobalScale; }
+
 bool note_item(FileViewFrame& f, std::string id, std::string label, bool selected) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const bool activated = keyboard_item(f.context.file_host.file_view, id, a, b, palette_colour(f.palette.accent), -3.0f);
@@ -75,14 +77,14 @@ PageCombo::~PageCombo() {
 }
 
 void section_heading(FileViewFrame& f, std::string_view english) {
-  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::Dummy(ImVec2(0, pts(6)));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ui::ShownText text = ui::tr(english);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::uint32_t c = palette_colour(f.palette.text);
   draw_text(dl, at.x, at.y, text, c, 15.0f, TextAnchor::LeftTop, TextWeight::Bold);
-  ImGui::Dummy(ImVec2(0, 18));
-  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::Dummy(ImVec2(0, pts(18)));
+  ImGui::Dummy(ImVec2(0, pts(8)));
 }
 
 void hint(FileViewFrame& f, const ui::ShownText& text) {
@@ -94,7 +96,8 @@ void hint(FileViewFrame& f, const ui::ShownText& text) {
 bool action_tile(FileViewFrame& f, std::string_view id, Icon icon, const ui::ShownText& caption) {
   const Palette& p = f.palette;
   const std::string key(id);
-  const bool clicked = ImGui::InvisibleButton(key.c_str(), ImVec2(96, 88));
+  const float z = pts(1);
+  const bool clicked = ImGui::InvisibleButton(key.c_str(), ImVec2(96 * z, 88 * z));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -102,8 +105,9 @@ bool action_tile(FileViewFrame& f, std::string_view id, Icon icon, const ui::Sho
   dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(b.x - 0.5f, b.y - 0.5f),
               palette_colour(hovered ? p.accent : p.border), 6.0f);
   DrawListIconPainter icons(dl);
-  paint_icon(icons, IconRect{(a.x + b.x) / 2 - 15, a.y + 32 - 15, 30, 30}, icon, icon_colour(palette_colour(p.text)));
-  draw_text(dl, (a.x + b.x) / 2, a.y + 56, caption, palette_colour(p.text), 12.0f, TextAnchor::CentreTop);
+  paint_icon(icons, IconRect{(a.x + b.x) / 2 - 15 * z, a.y + 17 * z, 30 * z, 30 * z}, icon,
+             icon_colour(palette_colour(p.text)));
+  draw_text(dl, (a.x + b.x) / 2, a.y + 56 * z, caption, palette_colour(p.text), 12.0f, TextAnchor::CentreTop);
   const bool activated = note_item(f, key, std::string(caption.shown()));
   return clicked || activated;
 }
@@ -114,13 +118,14 @@ namespace {
 bool template_tile(FileViewFrame& f, std::string_view id, const ui::ShownText& caption, std::optional<std::uint32_t> sample) {
   const Palette& p = f.palette;
   const std::string key(id);
-  const bool clicked = ImGui::InvisibleButton(key.c_str(), ImVec2(150, 140));
+  const float z = pts(1);
+  const bool clicked = ImGui::InvisibleButton(key.c_str(), ImVec2(150 * z, 140 * z));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 a = ImGui::GetItemRectMin();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 tb(a.x + 150, a.y + 104);
+  const ImVec2 tb(a.x + 150 * z, a.y + 104 * z);
   dl->AddRectFilled(a, tb, palette_colour(p.sheet.background), 4.0f);
-  const float il = a.x + 10, it = a.y + 10, iw = 130, ih = 84;
+  const float il = a.x + 10 * z, it = a.y + 10 * z, iw = 130 * z, ih = 84 * z;
   const float h = ih / 7, w = iw / 4;
   if (sample) {
     dl->AddRectFilled(ImVec2(il, it), ImVec2(il + iw, it + h), palette_colour(p.accent_soft));
@@ -128,9 +133,9 @@ bool template_tile(FileViewFrame& f, std::string_view id, const ui::ShownText& c
     const Rgba bar{static_cast<std::uint8_t>(p.accent.r * 3 / 4), static_cast<std::uint8_t>(p.accent.g * 3 / 4),
                    static_cast<std::uint8_t>(p.accent.b * 3 / 4), static_cast<std::uint8_t>(p.accent.a * 3 / 4)};
     for (int r = 1; r <= 6; ++r) {
-      const float x0 = il + w + 3, y0 = it + static_cast<float>(r) * h + 3;
-      const float bw = (3 * w - 6) * (0.25f + 0.75f * fractions[static_cast<std::size_t>(r - 1)]);
-      dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + bw, y0 + h - 6), palette_colour(bar), 1.0f);
+      const float x0 = il + w + 3 * z, y0 = it + static_cast<float>(r) * h + 3 * z;
+      const float bw = (3 * w - 6 * z) * (0.25f + 0.75f * fractions[static_cast<std::size_t>(r - 1)]);
+      dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + bw, y0 + h - 6 * z), palette_colour(bar), 1.0f);
     }
   }
   for (int r = 0; r <= 7; ++r) {
@@ -143,18 +148,18 @@ bool template_tile(FileViewFrame& f, std::string_view id, const ui::ShownText& c
   }
   dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(tb.x - 0.5f, tb.y - 0.5f),
               palette_colour(hovered ? p.accent : p.border), 4.0f, 0, hovered ? 2.0f : 1.0f);
-  draw_text(dl, a.x, tb.y + 6, caption, palette_colour(p.text), 12.5f, TextAnchor::LeftTop);
+  draw_text(dl, a.x, tb.y + 6 * z, caption, palette_colour(p.text), 12.5f, TextAnchor::LeftTop);
   const bool activated = note_item(f, key, std::string(caption.shown()));
   return clicked || activated;
 }
 
 void show_template_row(FileViewFrame& f) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(18, 14));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(pts(18), pts(14)));
   const float right = ImGui::GetCursorScreenPos().x + f.page_width;
   if (template_tile(f, "tile:blank", ui::tr("Blank workbook"), std::nullopt)) choose_template(f.context.commands, std::nullopt, f.nav);
   for (std::size_t i = 0; i < kSampleTemplates.size(); ++i) {
     // The row wraps when the next tile does not fit the page.
-    if (ImGui::GetItemRectMax().x + 18 + 150 <= right) ImGui::SameLine();
+    if (ImGui::GetItemRectMax().x + pts(18 + 150) <= right) ImGui::SameLine();
     const std::string id = "tile:" + std::string(kSampleTemplates[i].key);
     if (template_tile(f, id, ui::as_is(kSampleTemplates[i].label, ui::AsIs::Name), static_cast<std::uint32_t>(i))) {
       choose_template(f.context.commands, i, f.nav);
@@ -170,11 +175,11 @@ void show_new_page(FileViewFrame& f) { show_template_row(f); }
 void show_home_page(FileViewFrame& f) {
   section_heading(f, "New");
   show_template_row(f);
-  ImGui::Dummy(ImVec2(0, 22));
+  ImGui::Dummy(ImVec2(0, pts(22)));
   section_heading(f, "Recent");
   show_recent_list(f, kHomeRecentRows);
   if (f.ui.recent.size() > kHomeRecentRows) {
-    ImGui::Dummy(ImVec2(0, 6));
+    ImGui::Dummy(ImVec2(0, pts(6)));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.accent)));
     const bool pressed =
         ui::selectable(ui::tr("More workbooks"), false, "more_workbooks", 0, ui::text_width(ui::tr("More workbooks")));
@@ -187,7 +192,7 @@ void show_home_page(FileViewFrame& f) {
 
 void show_open_page(FileViewFrame& f) {
   if (action_tile(f, "tile:browse", Icon::Open, ui::tr("Browse\xE2\x80\xA6"))) browse_for_workbook(f.context.commands, f.context.engine, f.nav);
-  ImGui::Dummy(ImVec2(0, 22));
+  ImGui::Dummy(ImVec2(0, pts(22)));
   section_heading(f, "Recent");
   show_recent_list(f, SIZE_MAX);
 }
@@ -199,8 +204,9 @@ void show_recent_list(FileViewFrame& f, std::size_t limit) {
     return;
   }
   const Palette& p = f.palette;
-  const float row_w = std::min(f.page_width, 760.0f);
-  const float col_w = row_w < 420 ? 0.0f : 150.0f;
+  const float z = pts(1);
+  const float row_w = std::min(f.page_width, 760.0f * z);
+  const float col_w = row_w < 420 * z ? 0.0f : 150.0f * z;
   bool scanning = false;
   const std::map<std::string, FileTime> times = recent_times_snapshot(
       f.context.file_host.file_view.recent_times, recent, f.now_ms, scanning);
@@ -208,16 +214,16 @@ void show_recent_list(FileViewFrame& f, std::size_t limit) {
   if (scanning) f.window.repaint_after_ms = 100.0;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (col_w > 0) {
-    ImGui::Dummy(ImVec2(row_w, 20));
+    ImGui::Dummy(ImVec2(row_w, 20 * z));
     const ImVec2 a = ImGui::GetItemRectMin();
-    draw_text(dl, a.x + row_w - 150, a.y + 10, ui::tr("Modified"), palette_colour(p.text_secondary), 11.5f,
+    draw_text(dl, a.x + row_w - col_w, a.y + 10 * z, ui::tr("Modified"), palette_colour(p.text_secondary), 11.5f,
               TextAnchor::LeftMiddle);
   }
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   for (std::size_t i = 0; i < recent.size() && i < limit; ++i) {
     const auto [name, folder] = split_recent_path(recent[i]);
     const std::string id = "recent:" + std::to_string(i);
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(row_w, 44));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(row_w, 44 * z));
     const bool hovered = ImGui::IsItemHovered();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     const float cy = (a.y + b.y) / 2;
@@ -226,11 +232,11 @@ void show_recent_list(FileViewFrame& f, std::size_t limit) {
       ui::tooltip(ui::as_is(recent[i], ui::AsIs::FileName));
     }
     DrawListIconPainter icons(dl);
-    paint_icon(icons, IconRect{a.x + 10, cy - 10, 20, 20}, Icon::Book, icon_colour(palette_colour(p.text)));
-    dl->PushClipRect(a, ImVec2(col_w > 0 ? b.x - col_w - 14 : b.x, b.y), true);
-    draw_text(dl, a.x + 42, cy - 8, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 13.5f,
+    paint_icon(icons, IconRect{a.x + 10 * z, cy - 10 * z, 20 * z, 20 * z}, Icon::Book, icon_colour(palette_colour(p.text)));
+    dl->PushClipRect(a, ImVec2(col_w > 0 ? b.x - col_w - 14 * z : b.x, b.y), true);
+    draw_text(dl, a.x + 42 * z, cy - 8 * z, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 13.5f,
               TextAnchor::LeftMiddle);
-    draw_text(dl, a.x + 42, cy + 9, ui::as_is(folder, ui::AsIs::FileName), palette_colour(p.text_secondary), 11.5f,
+    draw_text(dl, a.x + 42 * z, cy + 9 * z, ui::as_is(folder, ui::AsIs::FileName), palette_colour(p.text_secondary), 11.5f,
               TextAnchor::LeftMiddle);
     dl->PopClipRect();
     if (col_w > 0) {
@@ -266,32 +272,32 @@ void show_info_page(FileViewFrame& f) {
   {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     DrawListIconPainter icons(dl);
-    paint_icon(icons, IconRect{at.x, at.y, 28, 28}, Icon::Book, icon_colour(palette_colour(p.text)));
-    ImGui::Dummy(ImVec2(38, 28));
+    paint_icon(icons, IconRect{at.x, at.y, pts(28), pts(28)}, Icon::Book, icon_colour(palette_colour(p.text)));
+    ImGui::Dummy(ImVec2(pts(38), pts(28)));
     ImGui::SameLine();
     ImGui::BeginGroup();
     const ImVec2 t = ImGui::GetCursorScreenPos();
     draw_text(dl, t.x, t.y, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 16.0f, TextAnchor::LeftTop,
               TextWeight::Bold);
-    ImGui::Dummy(ImVec2(0, 20));
+    ImGui::Dummy(ImVec2(0, pts(20)));
     hint(f, path ? ui::as_is(*path, ui::AsIs::FileName) : ui::tr("Not saved yet"));
     ImGui::EndGroup();
   }
-  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(0, pts(18)));
   if (action_tile(f, "tile:protect", Icon::Lock, ui::tr("Protect Workbook"))) toggle_workbook_protection(c.commands, c.engine);
-  ImGui::SameLine(0, 12);
+  ImGui::SameLine(0, pts(12));
   ImGui::BeginGroup();
-  ImGui::Dummy(ImVec2(0, 14));
+  ImGui::Dummy(ImVec2(0, pts(14)));
   strong_text(ui::tr("Protect Workbook"));
   hint(f, locked ? ui::tr("Sheet structure is locked: sheets can't be added, moved, renamed or deleted.")
                  : ui::tr("Lock the sheet structure so sheets can't be added, moved, renamed or deleted."));
   ImGui::EndGroup();
-  ImGui::Dummy(ImVec2(0, 22));
+  ImGui::Dummy(ImVec2(0, pts(22)));
   section_heading(f, "Properties");
   FileViewState& state = c.file_host.file_view;
   std::optional<std::size_t> focused;
   if (ImGui::BeginTable("backstage_props", 2, 0)) {
-    ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 120);
+    ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, pts(120));
     ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
     auto label_cell = [&](std::string_view english) {
       ImGui::TableNextRow();
@@ -314,7 +320,7 @@ void show_info_page(FileViewFrame& f) {
       // the text the field had when it took the keyboard.
       const bool escaped = state.focused_property == i && key_pressed(Key::Escape);
       const std::string typed = state.property_drafts[i];
-      (void)edit_text(id.c_str(), state.property_drafts[i], 360);
+      (void)edit_text(id.c_str(), state.property_drafts[i], pts(360));
       if (escaped) state.property_drafts[i] = typed;
       if (ImGui::IsItemActive()) focused = i;
       note_item(f, "property:" + std::string(kPropertyFields[i].key), std::string(ui::tr(kPropertyFields[i].label).shown()));
@@ -329,11 +335,11 @@ void show_save_as_page(FileViewFrame& f) {
   FileViewContext& c = f.context;
   FileViewState& state = c.file_host.file_view;
   hint(f, ui::tr("Save the workbook under another name or in another folder."));
-  ImGui::Dummy(ImVec2(0, 14));
+  ImGui::Dummy(ImVec2(0, pts(14)));
   ImGui::AlignTextToFramePadding();
   ui::label(ui::tr("Save as type"));
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(280);
+  ImGui::SetNextItemWidth(pts(280));
   {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < std::size(kSaveAsTypes); ++i)
@@ -346,12 +352,12 @@ void show_save_as_page(FileViewFrame& f) {
       note_item(f, "entry:saveAsType:" + std::string(t.key), std::string(ui::tr(t.label).shown()), chosen == i);
     }
   }
-  ImGui::Dummy(ImVec2(0, 14));
+  ImGui::Dummy(ImVec2(0, pts(14)));
   const bool download = !c.host.pick_save_path && c.host.download_file;
   const std::string download_label = std::string(ui::tr("Download").shown()) + " (." + state.save_as_type + ")";
   const ui::ShownText label = download ? ui::as_is(download_label, ui::AsIs::FileName) : ui::tr("Browse\xE2\x80\xA6");
   if (action_tile(f, "tile:saveAs", Icon::Folder, label)) save_as_from_file_view(c, state.save_as_type, f.nav);
-  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(0, pts(18)));
   hint(f, state.save_as_type == "csv"
               ? ui::tr("CSV keeps only the active sheet's values; save as a Workbook (.xlsx) to retain formulas, "
                        "formatting and other sheets.")

@@ -26,8 +26,8 @@ namespace {
 bool page_number_field(FileViewFrame& f, const ui::ShownText& label, std::string_view id, int* page) {
   ImGui::AlignTextToFramePadding();
   ui::label(label);
-  ImGui::SameLine(110);
-  ImGui::SetNextItemWidth(120);
+  ImGui::SameLine(pts(110));
+  ImGui::SetNextItemWidth(pts(120));
   const bool changed = ImGui::InputInt(("##" + std::string(id)).c_str(), page, 1, 1);
   note_item(f, "field:" + std::string(id), std::to_string(*page));
   return changed;
@@ -55,7 +55,7 @@ void print_panel_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_
   }
   ImGui::PushID("tabloom_print_settings");
   ImGui::BeginDisabled(panel.is_submitting());
-  const float w = std::clamp(ImGui::GetContentRegionAvail().x, 32.0f, 230.0f);
+  const float w = std::clamp(ImGui::GetContentRegionAvail().x, pts(32), pts(230));
   ui::label(ui::tr("Printer"));
   ImGui::SetNextItemWidth(w);
   const std::string shown = printer_shown(panel);
@@ -78,7 +78,7 @@ void print_panel_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_
   ui::label(ui::tr("Copies"));
   ImGui::SameLine();
   int copies = static_cast<int>(panel.copies);
-  ImGui::SetNextItemWidth(80);
+  ImGui::SetNextItemWidth(pts(80));
   if (ImGui::DragInt("##copies", &copies, 0.2f, 1, 999, "%d", ImGuiSliderFlags_AlwaysClamp)) set_print_copies(panel, copies);
   note_item(f, "drag:copies", std::to_string(panel.copies));
   print_pages_controls(f, panel, page_count);
@@ -97,14 +97,14 @@ void print_panel_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_
   note_item(f, "check:grayscale", std::string(ui::tr("Grayscale").shown()), panel.grayscale);
   ImGui::EndDisabled();
   ImGui::PopID();
-  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::Dummy(ImVec2(0, pts(8)));
 }
 
 // A drop-down of the sheet's page setup; `choose` runs the command of the picked entry.
 template <typename Choose>
 void page_setup_combo(FileViewFrame& f, std::string_view id, const ui::ShownText& shown, std::size_t count,
                       int current, ui::ShownText (*label)(std::size_t), Choose choose) {
-  ImGui::SetNextItemWidth(230);
+  ImGui::SetNextItemWidth(pts(230));
   PageCombo list(f, id, "combo:" + std::string(id), shown, count,
                  current >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(current)) : std::nullopt);
   for (std::size_t i = 0; list && i < count; ++i) {
@@ -124,7 +124,7 @@ ui::ShownText scaling_label(std::size_t i) { return ui::tr(print_scaling_presets
 void sheet_setup_controls(FileViewFrame& f) {
   FileViewContext& c = f.context;
   const SheetPrintChoices now = sheet_print_choices(c.engine);
-  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::Dummy(ImVec2(0, pts(8)));
   page_setup_combo(f, "printOrientation", orientation_label(now.landscape ? 1 : 0), 2, now.landscape ? 1 : 0,
                    orientation_label, [&c](std::size_t i) { set_sheet_orientation(c, i == 1); });
   const std::span<const std::string_view> papers = print_paper_names();
@@ -148,7 +148,7 @@ void print_job_progress(FileViewFrame& f, PrintPanel& panel) {
   if (!p) return;
   const float fraction =
       p->total == 0 ? 0.0f : static_cast<float>(static_cast<double>(std::min(p->sent, p->total)) / static_cast<double>(p->total));
-  ImGui::ProgressBar(fraction, ImVec2(230, 0), "");
+  ImGui::ProgressBar(fraction, ImVec2(pts(230), 0), "");
   note_item(f, "progress:print", std::to_string(p->sent) + "/" + std::to_string(p->total));
   ImGui::BeginDisabled(!panel.cancellable());
   const ui::ShownText cancel = ui::tr("Cancel");
@@ -170,7 +170,7 @@ void print_settings_column(FileViewFrame& f, PrintPanel& panel, std::size_t page
     if (const std::optional<std::string_view> missing = panel.missing()) {
       ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
       const ui::ShownText says = ui::tr(*missing);
-      ui::label_wrapped(says, ImGui::GetCursorPosX() + 250);
+      ui::label_wrapped(says, ImGui::GetCursorPosX() + pts(250));
       note_item(f, "hint:printMissing", std::string(says.shown()));
       ImGui::PopStyleColor();
     }
@@ -179,11 +179,11 @@ void print_settings_column(FileViewFrame& f, PrintPanel& panel, std::size_t page
     // Wrapped to the column, so that a status line never pushes the preview aside.
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
     const PrintStatusMessage message = print_status_message(*panel.status);
-    ui::label_wrapped(ui::tr_args(message.key, message.args), ImGui::GetCursorPosX() + 250);
+    ui::label_wrapped(ui::tr_args(message.key, message.args), ImGui::GetCursorPosX() + pts(250));
     ImGui::PopStyleColor();
   }
-  ImGui::Dummy(ImVec2(0, 16));
-  ImGui::SetNextItemWidth(230);
+  ImGui::Dummy(ImVec2(0, pts(16)));
+  ImGui::SetNextItemWidth(pts(230));
   const ui::ShownText scope = state.print_entire_workbook ? ui::tr("Print Entire Workbook") : ui::tr("Print Active Sheets");
   {
     PageCombo list(f, "backstage_print_scope", "combo:printScope", scope, 2, state.print_entire_workbook ? 1 : 0);
@@ -194,12 +194,12 @@ void print_settings_column(FileViewFrame& f, PrintPanel& panel, std::size_t page
                 state.print_entire_workbook == (i == 1));
     }
   }
-  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::Dummy(ImVec2(0, pts(8)));
   bool fit = state.print_fit_to_page;
   if (ui::checkbox(ui::tr("Fit Sheet on One Page"), &fit)) set_print_fit(state, fit);
   note_item(f, "check:fitToPage", std::string(ui::tr("Fit Sheet on One Page").shown()), fit);
   sheet_setup_controls(f);
-  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::Dummy(ImVec2(0, pts(8)));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.accent)));
   const ui::ShownText setup = ui::tr("Page Setup\xE2\x80\xA6");
   if (ui::selectable(setup, false, "page_setup", 0, ui::text_width(setup))) {
@@ -239,9 +239,9 @@ void print_preview_column(FileViewFrame& f, const std::vector<core::json::JsonVa
     (void)paint_preview_page(painter, measure, view::RectF{a.x, a.y, a.x + size.width, a.y + size.height},
                              size.page_width, entry, *doc->workbook, &state.preview_sheet, {doc->id, doc->revision});
   }
-  ImGui::Dummy(ImVec2(0, 4));
+  ImGui::Dummy(ImVec2(0, pts(4)));
   hint(f, ui::as_is(preview_caption(entry), ui::AsIs::Reference));
-  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::Dummy(ImVec2(0, pts(8)));
   const std::size_t count = pages.size();
   ImGui::BeginDisabled(state.preview_page == 0);
   if (ui::button(ui::as_is("\xE2\x97\x80", ui::AsIs::Symbol), "preview_previous")) step_preview_page(state, -1, count);
@@ -268,10 +268,10 @@ void show_print_page(FileViewFrame& f, PrintPanel& panel) {
   const std::vector<core::json::JsonValue> pages =
       print_page_list(f.context.engine, f.window, f.context.file_host.file_view);
   ImGui::BeginGroup();
-  ImGui::Dummy(ImVec2(250, 0));
+  ImGui::Dummy(ImVec2(pts(250), 0));
   print_settings_column(f, panel, pages.size());
   ImGui::EndGroup();
-  ImGui::SameLine(0, 24);
+  ImGui::SameLine(0, pts(24));
   ImGui::BeginGroup();
   print_preview_column(f, pages);
   ImGui::EndGroup();

@@ -48,6 +48,10 @@ void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std:
                TextAnchor anchor, TextWeight weight = TextWeight::Regular);
 std::uint32_t palette_colour(Rgba c);
 
+// A size given in points at the interface size, as the text is: at 200 %
+// a field holds as much text as at 100 %.
+float pts(float points);
+
 void section_heading(FileViewFrame& f, std::string_view english);
 void hint(FileViewFrame& f, const ui::ShownText& text);
 // A 96 x 88 tile with an icon and a caption; true when clicked. `id` names it for the report.

@@ -68,7 +68,9 @@ void pivot_area_box(const PaneParts& parts, const std::string& pivot, const Pivo
   strong_text(ui::tr(std::string(area.label)));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, pivot_colour(palette.chrome_bg));
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 4.0f);
-  const float h = std::max(60.0f, 24.0f * static_cast<float>(area.items.size()) + 8.0f);
+  // In points at the interface size, so that at 200 % a box holds as many fields.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const float h = std::max(60.0f, 24.0f * static_cast<float>(area.items.size()) + 8.0f) * z;
   const std::string id = "area." + std::string(area.key);
   if (ImGui::BeginChild(id.c_str(), ImVec2(0, h), true)) {
     for (std::size_t i = 0; i < area.items.size(); ++i) {
@@ -77,7 +79,7 @@ void pivot_area_box(const PaneParts& parts, const std::string& pivot, const Pivo
       ImGui::PushStyleColor(ImGuiCol_Button, pivot_colour(palette.input_bg));
       ImGui::PushStyleColor(ImGuiCol_Text, pivot_colour(palette.text));
       const std::string caption = item + " \xE2\x96\xBE";
-      if (ui::button(ui::as_is(caption, ui::AsIs::Name), "item", ImGui::GetContentRegionAvail().x, 20))
+      if (ui::button(ui::as_is(caption, ui::AsIs::Name), "item", ImGui::GetContentRegionAvail().x, 20 * z))
         ImGui::OpenPopup("pivot_item_menu");
       ImGui::PopStyleColor(2);
       pivot_drag_source(area.key, item);
@@ -117,10 +119,12 @@ void draw_pivot_fields_pane(const PaneParts& parts) {
   std::optional<PivotAction> action;
   bool details = shown.enable_show_details;
   if (ui::checkbox(ui::tr("Enable Show Details"), &details)) action = pivot_show_details(*name, details);
-  ImGui::Dummy(ImVec2(0, 4));
+  // Sizes in points at the interface size: at 200 % the list holds as many fields.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  ImGui::Dummy(ImVec2(0, 4 * z));
   const float row_h = ImGui::GetFrameHeightWithSpacing();
-  if (ImGui::BeginChild("pv_fields", ImVec2(0, std::min(220.0f, row_h * static_cast<float>(shown.fields.size()) + 16)),
-                        true)) {
+  if (ImGui::BeginChild("pv_fields",
+                        ImVec2(0, std::min(220.0f * z, row_h * static_cast<float>(shown.fields.size()) + 16 * z)), true)) {
     for (std::size_t i = 0; i < shown.fields.size(); ++i) {
       const PivotFieldRow& row = shown.fields[i];
       bool ticked = row.ticked;
@@ -170,7 +174,7 @@ void draw_pivot_fields_pane(const PaneParts& parts) {
   const ui::ShownText calc = ui::tr("Calculated Field\xE2\x80\xA6");
   if (ui::button(calc, "pv_calc", place(text_w(calc)))) action = pivot_calculated_field(*name);
   note_pane_control(parts.panes, "pivotFields.calculatedField", calc.shown());
-  ImGui::SetNextItemWidth(place(140.0f));
+  ImGui::SetNextItemWidth(place(140.0f * z));
   {
     const auto entries = pivot_layout_entries(*name);
     ComboList list("pv_layout", ui::tr("Report Layout"), entries.size(), std::nullopt);
