@@ -335,9 +335,12 @@ TEST(FormCatalogue, APickedTextureFileNamesTheBrush) {
   apply_picked_path(*h.app.dialog, "/home/u/pictures/oak.png");
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("oak"));
   EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/home/u/pictures/oak.png"));
-  // A name the user typed stays.
+  // Another file names the brush after itself; a name the user typed stays.
   apply_picked_path(*h.app.dialog, "/tmp/pine.jpg");
-  EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("oak"));
+  EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("pine"));
+  h.app.dialog->values.set("name", "Grain");
+  apply_picked_path(*h.app.dialog, "/tmp/oak.png");
+  EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Grain"));
   h.app.dialog->values.set("name", "");
   apply_picked_path(*h.app.dialog, "/tmp/");
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Brush"));
