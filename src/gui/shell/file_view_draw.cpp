@@ -100,8 +100,9 @@ void draw_nav_column(FileViewFrame& f, float height, bool covered) {
         y += nav_row();
         break;
       case NavEntry::Kind::Page: {
-        // Options sits at the column's foot.
-        const float at = e.page == BackstagePage::Options ? height - pts(10) - nav_row() : y;
+        // Options sits at the column's foot, below the others where the
+        // window is too short for a gap (a large interface size).
+        const float at = e.page == BackstagePage::Options ? std::max(height - pts(10) - nav_row(), y) : y;
         if (nav_item(f, e, at, page == e.page, fg, highlight)) f.nav.go_to = e.page;
         if (e.page != BackstagePage::Options) y += nav_row();
         break;
