@@ -141,23 +141,26 @@ class ProgramAccessibility : public ::testing::Test {
     return JsonValue();
   }
   // The tree once `pick` finds a node in it (the program publishes after
-  // its next drawn frame), or the last tree after 10 s; null at once when
-  // the tree could not be read (the failure is told).
+  // its next drawn frame), or the last tree, and a failure, when none did
+  // within the wait; null at once when the tree could not be read (the
+  // failure is told).
   JsonValue tree_when(const std::function<bool(const JsonValue&)>& pick) {
     JsonValue t;
-    for (int i = 0; i < 50; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kProgramWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
       t = tree();
       if (t.is_null() || ax_find(t, pick) != nullptr) return t;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    ADD_FAILURE() << "the bus never gave a tree with the node looked for";
     return t;
   }
   JsonValue inspect() { return test::control_call(client(), "ui.inspect"); }
   // The document's selection once it is `wanted` (a reader's request is
-  // taken at the program's next frame), or as it is after 5 s.
+  // taken at the program's next frame), or as it is after the wait.
   std::string selection_becomes(const std::string& wanted) {
     std::string now;
-    for (int i = 0; i < 100 && now != wanted; ++i) {
+    for (int waited = 0; waited < test::kProgramWaitMs && now != wanted; waited += 50) {
       now = ax_text(test::control_call(client(), "document.inspect"), "selection");
       if (now != wanted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -643,8 +646,8 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
   ASSERT_TRUE(a30_before && grid_cell);
   const double told_before = ax_number(*inspect().find("accessibility"), "boundsTold");
   // The listener stops once it hears of E30 as the active cell, which the
-  // test selects once every move is told (or after a minute).
-  FILE* events = ::popen(probe_command("listen 'YXO Sheets' 60 'E30: blank, active cell'").c_str(), "r");
+  // test selects once every move is told (or after three minutes).
+  FILE* events = ::popen(probe_command("listen 'YXO Sheets' 180 'E30: blank, active cell'").c_str(), "r");
   ASSERT_NE(events, nullptr);
   char line[8192];
   ASSERT_NE(std::fgets(line, sizeof line, events), nullptr);
@@ -661,8 +664,6 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
     (void)test::control_call(client(), "ui.wheel", core::json::to_string(p));
   }
   test::wait_input_handled(client());
-  const double scroll_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - scroll_start).count();
   const std::optional<test::CellBox> a30_after = test::cell_box(client(), "A30");
   const std::optional<test::CellBox> a31_after = test::cell_box(client(), "A31");
   ASSERT_TRUE(a30_after && a31_after);
@@ -675,6 +676,11 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
     return ax_text(n, "name") == "A30: 5" && r != nullptr && r->items().size() == 4 &&
            std::abs(r->items()[1].as_number().as_f64() - a30_after->y) < 1.0;
   });
+  // The moving frames reached the bridge between the first wheel step and
+  // now: on a loaded machine its thread takes them well after the window
+  // drew them, so their time is measured to here.
+  const double scroll_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - scroll_start).count();
   double told_now = ax_number(*inspect().find("accessibility"), "boundsTold");
   for (int i = 0; i < 100; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

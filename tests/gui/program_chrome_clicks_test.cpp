@@ -46,7 +46,7 @@ class ProgramChromeClicks : public test::ProgramFixture {
     test::wait_frames(client(), 3);
     return test::control_call(client(), "ui.inspect");
   }
-  // The report once `ready` holds (up to 5 s), for what lands a frame or two after the input.
+  // The report once `ready` holds, for what lands a frame or two after the input.
   JsonValue report_when(const std::function<bool(const JsonValue&)>& ready) { return test::inspect_until(client(), ready); }
   void command(std::string_view id, std::string_view params = "{}") {
     test::control_call(client(), "command",

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -38,16 +39,24 @@ class ProgramDropDownKeys : public test::ProgramFixture {
     env_ = test::x_client_environment(started_.program->xauthority(), dir_);
     ASSERT_FALSE(env_.empty());
   }
-  // Real key presses, as xdotool names them ("Down", "alt+Down", "Return").
+  // Real key presses, as xdotool names them ("Down", "alt+Down", "Return"),
+  // one after another, each once the frames after the one before have
+  // been drawn: keys that reach the window within one frame (a loaded
+  // machine's frames come slowly) would be seen by the toolkit at once,
+  // the highlight's move and the Enter that takes it together.
   void keys(const std::string& names) {
-    ASSERT_EQ(std::system((env_ + " xdotool key --delay 60 " + names + " > /dev/null 2>&1").c_str()), 0) << names;
+    std::istringstream each(names);
+    for (std::string name; each >> name;) {
+      ASSERT_EQ(std::system((env_ + " xdotool key " + name + " > /dev/null 2>&1").c_str()), 0) << name;
+      (void)settled();
+    }
   }
   JsonValue settled() {
     test::wait_input_handled(client());
     test::wait_frames(client(), 3);
     return test::control_call(client(), "ui.inspect");
   }
-  // The report once `ready` holds (up to 5 s): real keys land a few frames later.
+  // The report once `ready` holds: real keys land a few frames later.
   JsonValue report_when(const std::function<bool(const JsonValue&)>& ready) { return test::inspect_until(client(), ready); }
   void click_at(float x, float y) {
     test::control_call(client(), "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
@@ -80,12 +89,12 @@ class ProgramDropDownKeys : public test::ProgramFixture {
     auto f = [&](std::string_view k) { return static_cast<float>(v.find(k)->as_number().as_f64()); };
     return KeyedBox{f("x"), f("y"), f("width"), f("height")};
   }
-  // Waits (up to 10 s) until the Print page's printer search has ended: its
-  // status line then takes another height and moves the controls below it.
-  // A search that outlasts the wait (a scheduler slow to answer) is not this
-  // test's concern: the boxes are then read as the page shows them.
+  // Waits until the Print page's printer search has ended: its status line
+  // then takes another height and moves the controls below it. A search
+  // that outlasts the wait (a scheduler slow to answer) is not this test's
+  // concern: the boxes are then read as the page shows them.
   void wait_printer_search_ended() {
-    for (int i = 0; i < 500; ++i) {
+    for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
       const JsonValue s = test::control_call(client(), "command", R"({"command":"ui.printSettings","params":{}})");
       const JsonValue* r = s.find("result") != nullptr ? s.find("result") : &s;
       const JsonValue* searching = r->find("discovering");

@@ -62,11 +62,11 @@ std::string gi_cell(mcp::ControlClient& client, std::string_view a1) {
   return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(r);
 }
 
-// The selection once it is `want`, or as it stands after 2 seconds (real
+// The selection once it is `want`, or as it stands after the wait (real
 // keys reach the program in their own time).
 std::string gi_selection_becomes(mcp::ControlClient& c, std::string_view want) {
   std::string selected = gi_selection(c);
-  for (int i = 0; i < 100 && selected != want; ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs && selected != want; waited += 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     selected = gi_selection(c);
   }

@@ -43,13 +43,13 @@ double frames_drawn(mcp::ControlClient& client) {
 }
 
 // A screenshot of the next drawn frame, kept under `name` in the build folder.
-// It waits first (up to 30 s) for two frames drawn since the commands before
-// it: on a loaded machine the first frame at a new zoom (its glyphs made at
-// new sizes) can take seconds, longer than the screenshot's own wait for
-// three frames allows.
+// It waits first for two frames drawn since the commands before it: on a
+// loaded machine the first frame at a new zoom (its glyphs made at new
+// sizes) can take seconds, longer than the screenshot's own wait for three
+// frames allows.
 Image shot(mcp::ControlClient& client, const std::string& name = "") {
   const double before = frames_drawn(client);
-  for (int waited = 0; waited < 30000 && before >= 0 && frames_drawn(client) < before + 2; waited += 20)
+  for (int waited = 0; waited < test::kProgramWaitMs && before >= 0 && frames_drawn(client) < before + 2; waited += 20)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   JsonValue p = JsonValue::object();
   if (!name.empty()) p.set("path", (std::filesystem::path(YXO_BINARY_DIR) / name).string());

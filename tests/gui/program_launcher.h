@@ -71,6 +71,12 @@ inline bool ended_without_graphics(const std::optional<int>& ended, const std::s
          log.find("Error: OpenGL is not available") != std::string::npos;
 }
 
+// How long a test waits for what the program is expected to do (draw a
+// frame, handle input, show what a request asked for): generous, so that a
+// loaded machine only makes the tests slower. A wait that runs out fails
+// the test, saying what never came.
+inline constexpr int kProgramWaitMs = 60000;
+
 class LaunchedProgram {
  public:
   // `prefix`: a command that runs the rest (a session bus around it).
@@ -149,7 +155,7 @@ class LaunchedProgram {
   // A client once the token file is there; none when the program ended
   // first (`ended` then holds its status) or never wrote the file.
   std::unique_ptr<mcp::ControlClient> connect(std::optional<int>& ended) {
-    for (int waited = 0; waited < 20000 && !std::filesystem::exists(token_file_); waited += 50) {
+    for (int waited = 0; waited < kProgramWaitMs && !std::filesystem::exists(token_file_); waited += 50) {
       if ((ended = wait_exit(0))) return nullptr;
       if (waited % 500 == 0 && control_port_was_taken(log())) return nullptr;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -193,37 +199,47 @@ inline bool print_preview_busy(const core::json::JsonValue& report) {
 
 // The `ui.inspect` report once the window has drawn its grid: the first
 // frames build the interface fonts and draw nothing, so a report asked for
-// at once may have no grid yet. The last report after 10 s otherwise.
+// at once may have no grid yet. The last report, and a failure, when no
+// grid came within the wait or the channel refused the request.
 inline core::json::JsonValue inspect_when_drawn(mcp::ControlClient& client) {
   core::json::JsonValue report;
-  for (int waited = 0; waited < 10000; waited += 20) {
+  for (int waited = 0; waited < kProgramWaitMs; waited += 20) {
     core::Result<core::json::JsonValue> r = client.call("ui.inspect", core::json::JsonValue::object());
-    if (!r.ok()) return report;
+    if (!r.ok()) {
+      ADD_FAILURE() << "ui.inspect was refused while waiting for the grid to be drawn: " << r.error();
+      return report;
+    }
     report = std::move(r).value();
     const core::json::JsonValue* grid = report.find("grid");
     if (grid != nullptr && grid->is_array()) return report;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  ADD_FAILURE() << "the window drew no grid within " << kProgramWaitMs / 1000 << " s";
   return report;
 }
 
-// Waits until the window has handled every injected key, click and text
-// (up to 10 s): a fixed sleep is too short on a loaded machine, and two keys
-// handled in one frame count once for the toolkit.
+// Waits until the window has handled every injected key, click and text: a
+// fixed sleep is too short on a loaded machine, and two keys handled in one
+// frame count once for the toolkit. Fails the test when input is still
+// pending after the wait.
 inline void wait_input_handled(mcp::ControlClient& client) {
-  for (int waited = 0; waited < 10000; waited += 10) {
+  for (int waited = 0; waited < kProgramWaitMs; waited += 10) {
     core::Result<core::json::JsonValue> r = client.call("ui.inspect", core::json::JsonValue::object());
-    if (!r.ok()) return;
+    if (!r.ok()) {
+      ADD_FAILURE() << "ui.inspect was refused while waiting for input to be handled: " << r.error();
+      return;
+    }
     const core::json::JsonValue* pending = r.value().find("pendingInput");
     if (pending == nullptr || !pending->is_number() || pending->as_number().as_f64() == 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ADD_FAILURE() << "the window had not handled the injected input after " << kProgramWaitMs / 1000 << " s";
 }
 
-// Waits until the window has drawn `frames` more frames (up to 10 s): what
-// a frame asks for (a dialog's field taking the keyboard, a pane laid out)
-// takes effect in the frame after it, and several requests may be served
-// in one frame.
+// Waits until the window has drawn `frames` more frames: what a frame asks
+// for (a dialog's field taking the keyboard, a pane laid out) takes effect
+// in the frame after it, and several requests may be served in one frame.
+// Fails the test when the frames never come.
 inline void wait_frames(mcp::ControlClient& client, int frames = 2) {
   auto drawn = [&]() -> double {
     core::Result<core::json::JsonValue> r = client.call("ui.inspect", core::json::JsonValue::object());
@@ -233,15 +249,23 @@ inline void wait_frames(mcp::ControlClient& client, int frames = 2) {
     return n != nullptr && n->is_number() ? n->as_number().as_f64() : -1;
   };
   const double start = drawn();
-  if (start < 0) return;
-  for (int waited = 0; waited < 10000; waited += 10) {
+  if (start < 0) {
+    ADD_FAILURE() << "ui.inspect gave no count of frames drawn";
+    return;
+  }
+  for (int waited = 0; waited < kProgramWaitMs; waited += 10) {
     const double now = drawn();
-    if (now < 0 || now >= start + frames) return;
+    if (now < 0) {
+      ADD_FAILURE() << "ui.inspect gave no count of frames drawn";
+      return;
+    }
+    if (now >= start + frames) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ADD_FAILURE() << "the window drew fewer than " << frames << " frames in " << kProgramWaitMs / 1000 << " s";
 }
 
-// Waits (up to 20 s) until the East Asian glyphs that texts drawn so far
+// Waits until the East Asian glyphs that texts drawn so far
 // asked for are in the font atlas and drawn: a worker rasterises them
 // while the window goes on drawing. The `glyphs` of `ui.fonts` then, null
 // when the program never settled.
@@ -249,7 +273,7 @@ inline core::json::JsonValue wait_glyphs_arrived(mcp::ControlClient& client) {
   wait_frames(client, 2);
   core::json::JsonValue glyphs;
   const core::json::JsonValue ask = core::json::parse(R"({"command":"ui.fonts"})").value();
-  for (int waited = 0; waited < 20000; waited += 20) {
+  for (int waited = 0; waited < kProgramWaitMs; waited += 20) {
     core::Result<core::json::JsonValue> r = client.call("command", ask);
     if (!r.ok()) break;
     const core::json::JsonValue* g = r.value().find("glyphs");
@@ -286,14 +310,15 @@ inline core::json::JsonValue control_call(mcp::ControlClient& client, std::strin
 }
 
 // `ui.inspect` once the input is handled and three frames are drawn, then
-// again until `ready` holds (up to 5 s), for what lands a frame or two after
-// the input (real keys from another X client land later still).
+// again until `ready` holds, for what lands a frame or two after the input
+// (real keys from another X client land later still). The last report when
+// `ready` never held within the wait: the caller's assertions on it fail.
 inline core::json::JsonValue inspect_until(mcp::ControlClient& client,
                                            const std::function<bool(const core::json::JsonValue&)>& ready) {
   wait_input_handled(client);
   wait_frames(client, 3);
   core::json::JsonValue r = control_call(client, "ui.inspect");
-  for (int i = 0; i < 250 && !ready(r); ++i) {
+  for (int waited = 0; waited < kProgramWaitMs && !ready(r); waited += 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     r = control_call(client, "ui.inspect");
   }

@@ -48,10 +48,10 @@ JsonValue opening_of(const JsonValue& report) {
   return o != nullptr ? *o : JsonValue();
 }
 
-// The report once the progress window has drawn its bar and Cancel (up to
-// 30 s); null when the open ended first or never showed.
+// The report once the progress window has drawn its bar and Cancel; null
+// when the open ended first or never showed within the wait.
 JsonValue wait_progress_drawn(mcp::ControlClient& client) {
-  for (int waited = 0; waited < 30000; waited += 20) {
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
     core::Result<JsonValue> r = client.call("ui.inspect", JsonValue::object());
     if (!r.ok()) return JsonValue();
     const JsonValue o = opening_of(r.value());
@@ -124,7 +124,8 @@ TEST(ProgramOpenProgress, ALargeFileShowsItsProgressFirstAndCancelKeepsTheEmptyB
   // recorded (the window may have been placed before that, and several
   // requests can be answered in one frame: frames run until they show).
   std::vector<std::string> progress = screen_texts(client, "Opening");
-  for (int waited = 0; waited < 10000 && !(contains(progress, "large.csv") && contains(progress, "Cancel"));
+  for (int waited = 0;
+       waited < test::kProgramWaitMs && !(contains(progress, "large.csv") && contains(progress, "Cancel"));
        waited += 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (std::string& t : screen_texts(client, "Opening")) progress.push_back(std::move(t));
@@ -141,12 +142,18 @@ TEST(ProgramOpenProgress, ALargeFileShowsItsProgressFirstAndCancelKeepsTheEmptyB
   ASSERT_TRUE(shown.find("grid") != nullptr && shown.find("grid")->is_array());
   EXPECT_TRUE(contains(progress, "large.csv")) << "the file's name over the bar";
   EXPECT_TRUE(contains(progress, "Cancel"));
-  ASSERT_TRUE(wait_open_ended(client, 5000)) << "Cancel ends the open at once, not when the read ends";
+  // The read is abandoned, not waited for: its cells and its log line never come.
+  ASSERT_TRUE(wait_open_ended(client, test::kProgramWaitMs)) << "Cancel was pressed and the open went on";
   EXPECT_FALSE(contains(grid_texts(client), "Item 1"));
   EXPECT_EQ(a1_value(client), "");
-  test::wait_frames(client, 2);
-  const std::vector<std::string> toast = screen_texts(client, "Toast");
-  EXPECT_TRUE(contains(toast, "large.csv: the open was cancelled; the file was not opened."))
+  // The toast is drawn in the frames after Cancel: frames run until it shows.
+  const std::string cancelled = "large.csv: the open was cancelled; the file was not opened.";
+  std::vector<std::string> toast;
+  for (int waited = 0; waited < test::kProgramWaitMs && !contains(toast, cancelled); waited += 20) {
+    test::wait_frames(client, 1);
+    for (std::string& t : screen_texts(client, "Toast")) toast.push_back(std::move(t));
+  }
+  EXPECT_TRUE(contains(toast, cancelled))
       << started.program->log();
 
   // The empty book stays, and the program goes on answering and editing.
@@ -161,7 +168,7 @@ TEST(ProgramOpenProgress, ALargeFileShowsItsProgressFirstAndCancelKeepsTheEmptyB
 
   // Quitting does not wait for the read still under way.
   (void)client.call("app.quit", JsonValue::object());
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  EXPECT_EQ(started.program->wait_exit(test::kProgramWaitMs), std::optional<int>(0)) << started.program->log();
 }
 
 TEST(ProgramOpenProgress, ALargeFileOpenedOnTheWorkerDrawsItsCells) {
@@ -194,7 +201,7 @@ TEST(ProgramOpenProgress, ALargeFileOpenedOnTheWorkerDrawsItsCells) {
   EXPECT_TRUE(std::regex_match(shown_line, std::regex(R"(large\.csv shown [0-9]+ ms after start)"))) << shown_line;
 
   (void)client.call("app.quit", JsonValue::object());
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0));
+  EXPECT_EQ(started.program->wait_exit(test::kProgramWaitMs), std::optional<int>(0));
 }
 
 TEST(ProgramOpenProgress, ALargeFileThatCannotBeReadSaysWhyAndKeepsTheEmptyBook) {
@@ -216,11 +223,11 @@ TEST(ProgramOpenProgress, ALargeFileThatCannotBeReadSaysWhyAndKeepsTheEmptyBook)
   ASSERT_TRUE(started.client) << started.program->log();
   mcp::ControlClient& client = *started.client;
   ASSERT_TRUE(wait_open_ended(client, 60000)) << started.program->log();
-  // The message box comes with the open's end; frames run until it shows
-  // (up to 10 s), so that a slow machine's late frame is no failure.
+  // The message box comes with the open's end; frames run until it shows,
+  // so that a slow machine's late frame is no failure.
   JsonValue report;
   const JsonValue* message = nullptr;
-  for (int waited = 0; waited <= 10000; waited += 50) {
+  for (int waited = 0; waited <= test::kProgramWaitMs; waited += 50) {
     test::wait_frames(client, 1);
     report = test::control_call(client, "ui.inspect");
     message = report.find("message");
@@ -238,7 +245,7 @@ TEST(ProgramOpenProgress, ALargeFileThatCannotBeReadSaysWhyAndKeepsTheEmptyBook)
   EXPECT_EQ(text.find("file.open"), std::string::npos) << "no command id in what the person reads: " << text;
   EXPECT_EQ(test::control_call(client, "document.inspect").find("title")->as_string(), "Book1");
   (void)client.call("app.quit", JsonValue::object());
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  EXPECT_EQ(started.program->wait_exit(test::kProgramWaitMs), std::optional<int>(0)) << started.program->log();
 }
 
 

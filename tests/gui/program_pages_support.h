@@ -29,14 +29,15 @@ inline core::json::JsonValue pages_settled(mcp::ControlClient& client) {
 }
 
 // The view's own report (`pageLayout` of ui.inspect) once the input is handled and it has
-// painted pages; null after 2 s without.
+// painted pages; null, and a failure, when none came within the wait.
 inline core::json::JsonValue pages_report(mcp::ControlClient& client) {
   wait_input_handled(client);
-  for (int i = 0; i < 100; ++i) {
+  for (int waited = 0; waited < kProgramWaitMs; waited += 20) {
     const core::json::JsonValue r = control_call(client, "ui.inspect");
     if (const core::json::JsonValue* p = r.find("pageLayout"); p != nullptr && p->is_object()) return *p;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  ADD_FAILURE() << "the page layout view painted no pages within " << kProgramWaitMs / 1000 << " s";
   return {};
 }
 

@@ -32,10 +32,11 @@ void pp_command(mcp::ControlClient& client, std::string_view id, std::string_vie
   pp_ask(client, "command", R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");
 }
 
-// Asks until the report satisfies `done` (up to 6 s); the last report.
+// Asks until the report satisfies `done`; the last report when it never
+// did within the wait.
 JsonValue pp_until(mcp::ControlClient& client, const std::function<bool(const JsonValue&)>& done) {
   JsonValue report = pp_ask(client, "ui.inspect");
-  for (int i = 0; i < 300 && !done(report); ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs && !done(report); waited += 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     report = pp_ask(client, "ui.inspect");
   }

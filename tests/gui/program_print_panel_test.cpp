@@ -48,10 +48,11 @@ std::vector<PanelItem> panel_items(const JsonValue& report) {
 }
 
 // The Print page's drawn items once the frames have caught up (and, when
-// given, once an item with that id is among them).
+// given, once an item with that id is among them); the last items seen when
+// that never came within the wait.
 std::vector<PanelItem> panel_items_with(mcp::ControlClient& client, std::string_view id = {}) {
   std::vector<PanelItem> items;
-  for (int i = 0; i < 150; ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
     const JsonValue report = test::control_call(client, "ui.inspect");
     const JsonValue* pending = report.find("pendingInput");
     items = panel_items(report);
@@ -230,14 +231,15 @@ class RefusingPort {
 // (up to 30 s); the settings as they then are.
 JsonValue wait_printer_listed(mcp::ControlClient& client) {
   JsonValue settings;
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       std::chrono::steady_clock::now() < until;) {
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
     settings = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
     const JsonValue* r = settings.find("result") != nullptr ? settings.find("result") : &settings;
     const JsonValue* list = r->find("printers");
-    if (list != nullptr && list->is_array() && !list->items().empty() && !r->find("discovering")->as_bool()) break;
+    if (list != nullptr && list->is_array() && !list->items().empty() && !r->find("discovering")->as_bool())
+      return settings;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  ADD_FAILURE() << "the printer list was never made";
   return settings;
 }
 
@@ -308,10 +310,9 @@ namespace tabloom::gui {
 namespace {
 
 // A printer on the loopback that takes each connection and answers
-// nothing, holding it until the test lets go (or a minute has passed): a
-// job to it is still preparing (asking the printer what it can do) all
-// that time, however slowly the machine runs, and nothing it is sent goes
-// further. Once let go it closes what it holds and every later connection
+// nothing, holding it until the test lets go: a job to it is still
+// preparing (asking the printer what it can do) all that time, however
+// slowly the machine runs, and nothing it is sent goes further. Once let go it closes what it holds and every later connection
 // as soon as its sender pauses. It keeps the bytes of every request.
 class SilentPrinter {
  public:
@@ -331,8 +332,7 @@ class SilentPrinter {
         const int client = ::accept(fd_, nullptr, nullptr);
         if (client < 0) continue;
         holding_.store(true);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!stop_.load() && std::chrono::steady_clock::now() < until) {
+        while (!stop_.load()) {
           pollfd c{client, POLLIN, 0};
           if (::poll(&c, 1, 100) <= 0) {
             if (let_go_.load()) break;
@@ -355,10 +355,10 @@ class SilentPrinter {
     if (fd_ >= 0) ::close(fd_);
   }
   int port() const { return port_; }
-  // Closes the connection it holds (within 10 s) and holds no more.
+  // Closes the connection it holds and holds no more.
   void let_go() {
     let_go_.store(true);
-    for (int waited = 0; waited < 10000 && holding_.load(); waited += 10)
+    for (int waited = 0; waited < test::kProgramWaitMs && holding_.load(); waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::string received() {
@@ -403,21 +403,22 @@ TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
   test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{"printer":"Silent Printer"}})");
   const std::optional<PanelItem> tile = panel_find(panel_items_with(client, "tile:print"), "tile:print");
   ASSERT_TRUE(tile.has_value());
-  // The tile is clicked again each second until the job's bar shows (a
-  // press a loaded machine lost), up to 30 s; it is disabled while a job runs.
+  // The tile is clicked again once its press has been handled and a few
+  // frames drawn without the job's bar showing (a press a loaded machine
+  // lost); it is disabled while a job runs.
   std::optional<PanelItem> bar, cancel;
-  auto clicked = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-  for (const auto until = clicked + std::chrono::seconds(31); !cancel && std::chrono::steady_clock::now() < until;) {
-    if (std::chrono::steady_clock::now() - clicked >= std::chrono::seconds(1)) {
+  for (int waited = 0; !cancel && waited < test::kProgramWaitMs; waited += 40) {
+    if (waited % 1000 == 0) {
       panel_click(client, *tile);
-      clicked = std::chrono::steady_clock::now();
+      test::wait_input_handled(client);
+      test::wait_frames(client, 3);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     const std::vector<PanelItem> items = panel_items(test::control_call(client, "ui.inspect"));
     bar = panel_find(items, "progress:print");
     cancel = panel_find(items, "button:cancelPrint");
   }
-  ASSERT_TRUE(bar && cancel) << started.program->log();
+  ASSERT_TRUE(bar && cancel) << "the job's bar and Cancel never showed: " << started.program->log();
   // Where they are once the page has settled around them: a new item's
   // first frame may place it elsewhere.
   const std::vector<PanelItem> settled = panel_items_with(client, "button:cancelPrint");
@@ -431,12 +432,14 @@ TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
   JsonValue status;
   for (int i = 0; i < 3 && panel_text(status, "status") != "cancelled"; ++i) {
     if (i > 0) {
-      // A press the toolkit missed is tried again where Cancel is now.
-      const std::vector<PanelItem> items = panel_items_with(client, "button:cancelPrint");
-      if (const std::optional<PanelItem> now = panel_find(items, "button:cancelPrint")) cancel = now;
+      // A press the toolkit missed is tried again where Cancel is now,
+      // while it is still there.
+      const std::vector<PanelItem> items = panel_items_with(client);
+      cancel = panel_find(items, "button:cancelPrint");
     }
-    panel_click(client, *cancel);
+    if (cancel) panel_click(client, *cancel);
     test::wait_input_handled(client);
+    test::wait_frames(client, 2);
     const JsonValue s = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
     status = s.find("result") != nullptr ? *s.find("result") : s;
   }
@@ -456,7 +459,7 @@ TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
   EXPECT_EQ(asked.find("%PDF"), std::string::npos);
   EXPECT_EQ(a1(), before);
   test::control_call(client, "app.quit");
-  EXPECT_EQ(started.program->wait_exit(20000), std::optional<int>(0)) << started.program->log();
+  EXPECT_EQ(started.program->wait_exit(test::kProgramWaitMs), std::optional<int>(0)) << started.program->log();
   const std::string asked_until_the_end = printer.received();
   EXPECT_EQ(asked_until_the_end.find("job-name"), std::string::npos);
   EXPECT_EQ(asked_until_the_end.find("%PDF"), std::string::npos);

@@ -6,8 +6,16 @@
 // screenshot stays in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "image_fixtures.h"
@@ -31,6 +39,39 @@ std::vector<JsonValue> psh_display_list(mcp::ControlClient& c) {
   const JsonValue drawn = test::control_call(c, "ui.inspect", R"({"range":"A1:P30"})");
   const JsonValue* list = drawn.find("sheetView") != nullptr ? drawn.find("sheetView")->find("displayList") : nullptr;
   return list != nullptr && list->is_array() ? list->items() : std::vector<JsonValue>{};
+}
+
+// The display list once a frame has drawn every one of `colours` and
+// `texts` (the inserted objects are drawn a frame or more after their
+// commands); the last list, and a failure, when one never came.
+std::vector<JsonValue> psh_display_list_with(mcp::ControlClient& c, const std::vector<std::array<int, 3>>& colours,
+                                             const std::vector<std::string>& texts) {
+  std::vector<JsonValue> list;
+  const auto complete = [&] {
+    for (const std::array<int, 3>& colour : colours) {
+      if (std::none_of(list.begin(), list.end(), [&](const JsonValue& s) {
+            return psh_colour_is(s, colour[0], colour[1], colour[2]);
+          })) {
+        return false;
+      }
+    }
+    for (const std::string& t : texts) {
+      if (std::none_of(list.begin(), list.end(), [&](const JsonValue& s) {
+            return s.find("kind")->as_string() == "text" && s.find("text")->as_string() == t;
+          })) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
+    list = psh_display_list(c);
+    if (complete()) return list;
+    test::wait_frames(c, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ADD_FAILURE() << "the inserted shapes were never all drawn";
+  return list;
 }
 
 void psh_insert(mcp::ControlClient& c, const std::string& command, const std::string& params) {
@@ -57,7 +98,8 @@ TEST(ProgramShapes, KindsAreDrawnWithTheirGeometryTextAndHandlesOverATextBox) {
   const test::CellBox j2 = test::cell_box(c, "J2").value();
   const test::CellBox b9 = test::cell_box(c, "B9").value();
   const test::CellBox n2 = test::cell_box(c, "N2").value();
-  const std::vector<JsonValue> list = psh_display_list(c);
+  const std::vector<JsonValue> list = psh_display_list_with(
+      c, {{0x1F, 0x4E, 0x79}, {0x70, 0xAD, 0x47}, {0x70, 0x30, 0xA0}, {0x00, 0xB0, 0xF0}}, {"Go", "Left and top"});
   ASSERT_FALSE(list.empty());
 
   // The rounded rectangle: its top edge is straight from 10 × zoom in from each corner.
@@ -132,16 +174,31 @@ TEST(ProgramShapes, KindsAreDrawnWithTheirGeometryTextAndHandlesOverATextBox) {
   test::control_call(c, "ui.click", R"({"x":)" + std::to_string(bx + bw / 2) + R"(,"y":)" + std::to_string(by + bh / 2) + "}");
   test::wait_input_handled(c);
   test::wait_frames(c);
-  const io::testing::DecodedImage shot = test::kept_screenshot(c, "gui-shapes.png");
-  ASSERT_GT(shot.width, 0u);
+  io::testing::DecodedImage shot;
   auto near_rgb = [&](float x, float y, int r, int g, int b) {
     const auto p = shot.pixel(static_cast<std::uint32_t>(std::lround(x)), static_cast<std::uint32_t>(std::lround(y)));
     return std::abs(p[0] - r) <= 16 && std::abs(p[1] - g) <= 16 && std::abs(p[2] - b) <= 16;
   };
-  for (const auto& [hx, hy] : {std::pair{bx, by}, {bx + bw, by}, {bx, by + bh}, {bx + bw, by + bh}, {bx + bw / 2, by}}) {
+  const std::pair<float, float> handles[] = {{bx, by}, {bx + bw, by}, {bx, by + bh}, {bx + bw, by + bh}, {bx + bw / 2, by}};
+  // The handle's white middle covers the frame's corner; the frame shows beside the handle.
+  const auto handle_shown = [&](float hx, float hy) {
+    return near_rgb(hx + (hx > bx + 1 ? -1.0f : 1.0f), hy + (hy > by + 1 ? -1.0f : 1.0f), 255, 255, 255);
+  };
+  // The selection is drawn in a frame after the click: frames run until
+  // the handles show.
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
+    shot = test::kept_screenshot(c, "gui-shapes.png");
+    if (shot.width > 0 &&
+        std::all_of(std::begin(handles), std::end(handles), [&](const auto& h) { return handle_shown(h.first, h.second); })) {
+      break;
+    }
+    test::wait_frames(c, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(shot.width, 0u);
+  for (const auto& [hx, hy] : handles) {
     SCOPED_TRACE(std::to_string(hx) + "," + std::to_string(hy));
-    // The handle's white middle covers the frame's corner; the frame shows beside the handle.
-    EXPECT_TRUE(near_rgb(hx + (hx > bx + 1 ? -1.0f : 1.0f), hy + (hy > by + 1 ? -1.0f : 1.0f), 255, 255, 255));
+    EXPECT_TRUE(handle_shown(hx, hy));
   }
   // The frame between the handles, in the box's grey line colour.
   bool frame = false;
