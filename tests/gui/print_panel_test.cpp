@@ -327,6 +327,7 @@ TEST(PrintPanel, AJobIsNamedAfterItsWorkbook) {
   printing.discovery->send({{"Office", true}});
   print_settings(h, "{}");
   h.frame();
+  print_settings(h, R"({"printer":"Office"})");
   engine::CommandResult<JsonValue> r = h.app.run_action("ui.printSubmit", JsonValue::object());
   ASSERT_TRUE(r.ok()) << r.error().text();
   ASSERT_EQ(printing.requests.size(), 1u);
