@@ -24,6 +24,7 @@
 #include "gui/dialogs/rules_manager/internal/state.h"
 #include "gui/dialogs/select_data/internal/state.h"
 #include "gui/dialogs/small/internal/state.h"
+#include "gui/i18n/translate.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/view_registry.h"
 #include "io/builtin_codecs.h"
@@ -149,6 +150,11 @@ TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, "1. Cell value less than 0  applies to C1:C10");
   EXPECT_EQ(lines[1].text, "2. Cell value greater than 5  applies to A1:A10");
+  // In German the sentence and its operator are German; the values and ranges stay.
+  const std::vector<RuleLine> german = rule_lines(h.app.engine, i18n::Language::de);
+  ASSERT_EQ(german.size(), 2u);
+  EXPECT_EQ(german[0].text, "1. Zellwert kleiner als 0  gilt f\u00fcr C1:C10");
+  EXPECT_EQ(german[0].text.find("Cell value"), std::string::npos);
   // A move runs the command, and the list shows the new order.
   const std::size_t journal = h.app.engine.journal.size();
   edit_rule(h.app, "moveDown", 0);

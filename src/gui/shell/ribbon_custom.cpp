@@ -310,16 +310,34 @@ void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const 
 // One entry of the Borders drop-down: a row of 254 by 26 points with the
 // miniature of the edges the preset `key` sets, and beside it the label in
 // the 12.5-point interface font. Whether it was clicked this frame.
-bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_view key, bool checked) {
+// The label of a Borders row starts past its miniature.
+constexpr float kBorderLabelLeft = 36;
+
+// The width of the Borders rows: 254 points, or the longest label of the
+// interface language past its miniature with a margin after it.
+float borders_menu_width(RibbonPaint& p, const RibbonMenu& menu) {
+  float w = 254 * p.z;
+  for (std::string_view entry : menu.entries) {
+    const UiAction* a = entry.starts_with("home.borders:") ? find_ui_action(entry) : nullptr;
+    if (a == nullptr) continue;
+    const ui::ShownText label = caption_text(action_label(*a));
+    const UiFont font = ui_font(12.5f, label.shown());
+    w = std::max(w, kBorderLabelLeft + ui::text_width(font.font, font.pixels, label) + 12 * p.z);
+  }
+  return w;
+}
+
+bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_view key, bool checked, float width) {
   // The row's own label is drawn beside its miniature below.
-  const bool clicked = ui::selectable(ui::as_is("", ui::AsIs::Symbol), checked, "border_preset", 0, 254 * p.z, 26 * p.z);
+  const bool clicked = ui::selectable(ui::as_is("", ui::AsIs::Symbol), checked, "border_preset", 0, width, 26 * p.z);
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImGuiPainter painter(dl);
   const float centre = (min.y + max.y) / 2;
   paint_border_miniature(painter, min.x, centre, key, p.pal.is_dark);
   const UiFont font = ui_font(12.5f, label.shown());
-  ui::text_at(dl, font.font, font.pixels, min.x + 36, centre - font.pixels / 2, paint_colour(p.pal.text), label);
+  ui::text_at(dl, font.font, font.pixels, min.x + kBorderLabelLeft, centre - font.pixels / 2, paint_colour(p.pal.text),
+              label);
   return clicked;
 }
 
@@ -327,6 +345,7 @@ bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_v
 // label; pointing at one previews it on the selection.
 void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
   constexpr std::string_view kPreset = "home.borders:";
+  const float width = borders_menu_width(p, menu);
   for (std::string_view entry : menu.entries) {
     const UiAction* a = entry.starts_with(kPreset) ? find_ui_action(entry) : nullptr;
     if (a == nullptr) {
@@ -336,7 +355,7 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const std::string_view key = entry.substr(kPreset.size());
     const ActionState state = p.app.chrome.action_states.state(action_scene_of(p.app), entry);
     ImGui::PushID(entry.data(), entry.data() + entry.size());
-    const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked);
+    const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked, width);
     ImGui::PopID();
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
@@ -772,6 +791,9 @@ float height_pen_gallery(RibbonPaint& p) { return 35 * p.z; }
 float height_slider_row(RibbonPaint& p) { return std::max(ImGui::GetFrameHeight(), 24 * p.z); }
 float width_pens_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 350 * p.z; }
 float width_style_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 310 * p.z; }
+float width_brush_row(RibbonPaint& p, const RibbonRow&, const UiAction&) {
+  return std::max(310 * p.z, brush_choice_width(p.z));
+}
 float width_texture_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 265 * p.z; }
 
 // The table's name: a field whose committed text renames the table.
@@ -812,7 +834,7 @@ const CustomDrawer kDrawers[] = {
     {"drawTool", width_ink_tool, draw_ink_tool, height_ink_tool},
     {"penGallery", width_pen_gallery, draw_pen_gallery, height_pen_gallery},
     {"customPen", width_pens_row, draw_custom_pens},
-    {"brushPicker", width_style_row, draw_brush_choice},
+    {"brushPicker", width_brush_row, draw_brush_choice},
     {"penColorAndSize", width_style_row, draw_pen_colour_and_size, height_slider_row},
     {"texturePicker", width_texture_row, draw_texture_choice, height_slider_row},
     {"textureActions", width_texture_row, draw_texture_actions},

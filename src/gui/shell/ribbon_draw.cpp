@@ -555,8 +555,9 @@ void draw_group_caption(RibbonPaint& p, const ui::ShownText& caption, float cent
 }
 
 // A group of cells: its controls in their rows' order, two a row, each
-// column of cells as wide as its widest (at least 114 points), 22 points
-// high, 4 points apart side by side and 2 above each other; a row of one
+// column of cells as wide as its widest (at least 114 points), at most 22
+// points high in the rows' share of the height above the caption, 4 points
+// apart side by side; a row of one
 // cell leaves the other empty. At least 236 points wide, its caption centred
 // at the bottom.
 float draw_cell_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
@@ -576,10 +577,15 @@ float draw_cell_group(RibbonPaint& p, const RibbonGroup& group, float x, float t
   const float group_w = std::max({236 * z, grid_w, caption_w + 8 * z});
   if (!draw) return group_w;
   const float left = x + (group_w - grid_w) / 2;
+  // The rows share the height above the caption, as the other groups' rows
+  // do, so that the caption never sits on the last of them.
+  const std::size_t rows = std::max<std::size_t>((cells.size() + 1) / 2, 3);
+  const float slot = (height - 16 * z) / static_cast<float>(rows);
+  const float cell_h = std::min(22 * z, slot - 2 * z);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const float cx = i % 2 == 0 ? left : left + widths[0] + 4 * z;
-    const float cy = top + 4 * z + static_cast<float>(i / 2) * 24 * z;
-    draw_row_control(p, *cells[i], Rect{cx, cy, widths[i % 2], 22 * z});
+    const float cy = top + slot * static_cast<float>(i / 2) + (slot - cell_h) / 2;
+    draw_row_control(p, *cells[i], Rect{cx, cy, widths[i % 2], cell_h});
   }
   draw_group_caption(p, caption, x + group_w / 2, top + height);
   return group_w;

@@ -374,6 +374,27 @@ void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
   }
 }
 
+namespace {
+
+// The closed effect list wide enough for its longest preview, "Effect:
+// Rainbow" and its translations, never narrower than 110 points.
+float effect_combo_width(float z) {
+  float w = 110 * z;
+  const float around = ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x;
+  for (const auto& [name, caption] : kInkEffects) {
+    const ui::ShownText preview = ui::tr_args("Effect: {effect}", {{"effect", shown(ui::tr(caption))}});
+    w = std::max(w, ui::text_width(preview) + around);
+  }
+  return w;
+}
+
+}  // namespace
+
+float brush_choice_width(float z) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return ui::text_width(ui::tr("Tool")) + style.ItemSpacing.x + 110 * z + style.ItemSpacing.x + effect_combo_width(z);
+}
+
 void draw_brush_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const Rect& r) {
   GuiApp& app = p.app;
   const float z = p.z;
@@ -404,7 +425,7 @@ void draw_brush_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const 
   open.reset();
   ImGui::SameLine();
   const std::string current = active_effect_name(app.engine);
-  ImGui::SetNextItemWidth(110 * z);
+  ImGui::SetNextItemWidth(effect_combo_width(z));
   const ui::ShownText closed = ui::tr_args("Effect: {effect}", {{"effect", shown(ui::tr(ink_effect_label(current)))}});
   std::optional<std::size_t> effect_row;
   for (std::size_t i = 0; i < std::size(kInkEffects); ++i)

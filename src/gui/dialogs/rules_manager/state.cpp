@@ -80,11 +80,14 @@ std::string rule_text(const JsonValue& rule, i18n::Language language) {
     const JsonValue* op = body.find("op");
     const JsonValue* a = body.find("a");
     const JsonValue* b = body.find("b");
-    std::string out = "Cell value ";
-    out += op != nullptr && op->is_string() ? std::string(operator_words(op->as_string())) : std::string();
-    if (a != nullptr && a->is_string()) out += " " + a->as_string();
-    if (b != nullptr && b->is_string()) out += " and " + b->as_string();
-    return out;
+    const std::string words =
+        op != nullptr && op->is_string() ? std::string(i18n::translate(language, operator_words(op->as_string()))) : "";
+    const std::string first = a != nullptr && a->is_string() ? a->as_string() : "";
+    if (b != nullptr && b->is_string()) {
+      return i18n::translate_with_args(language, "Cell value {operator} {value} and {other}",
+                                       {{"operator", words}, {"value", first}, {"other", b->as_string()}});
+    }
+    return i18n::translate_with_args(language, "Cell value {operator} {value}", {{"operator", words}, {"value", first}});
   }
   std::string out;
   describe(rule, out);
@@ -103,7 +106,8 @@ std::vector<RuleLine> rule_lines(const engine::Engine& engine, i18n::Language la
     const std::string rule = rule_text(f.rule.to_json_value(), language);
     std::string ranges;
     for (const core::RangeRef& r : f.ranges) ranges += (ranges.empty() ? "" : ",") + r.to_a1();
-    lines.push_back({std::to_string(i + 1) + ". " + rule + "  applies to " + ranges});
+    lines.push_back({i18n::translate_with_args(language, "{n}. {rule}  applies to {ranges}",
+                                               {{"n", std::to_string(i + 1)}, {"rule", rule}, {"ranges", ranges}})});
   }
   return lines;
 }

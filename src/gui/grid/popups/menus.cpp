@@ -30,13 +30,21 @@ using core::json::JsonValue;
 
 const MenuEntry kSeparator{"-", ""};
 
+// The header menus' Insert and Delete, which some languages name apart
+// from Paste and from the ribbon's Insert tab.
+MenuEntry header_entry(std::string label, std::string action) {
+  MenuEntry e{label, std::move(action)};
+  e.key = "Header menu|" + label;
+  return e;
+}
+
 std::vector<MenuEntry> column_menu() {
   return {{"Cut", "edit.cut"},
           {"Copy", "edit.copy"},
           {"Paste", "edit.paste"},
           kSeparator,
-          {"Insert", "home.insertColumns"},
-          {"Delete", "home.deleteColumns"},
+          header_entry("Insert", "home.insertColumns"),
+          header_entry("Delete", "home.deleteColumns"),
           {"Clear Contents", "edit.clearContents"},
           kSeparator,
           {"Column Width\u2026", "dialog:columnWidth"},
@@ -52,8 +60,8 @@ std::vector<MenuEntry> row_menu() {
           {"Copy", "edit.copy"},
           {"Paste", "edit.paste"},
           kSeparator,
-          {"Insert", "home.insertRows"},
-          {"Delete", "home.deleteRows"},
+          header_entry("Insert", "home.insertRows"),
+          header_entry("Delete", "home.deleteRows"),
           {"Clear Contents", "edit.clearContents"},
           kSeparator,
           {"Row Height\u2026", "dialog:rowHeight"},

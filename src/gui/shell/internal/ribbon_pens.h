@@ -23,7 +23,9 @@ void draw_pen_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& acti
 // The custom-pen choice and "Manage pens…", whose pop-up names the brush
 // and saves it as a new pen, updates the active one or deletes it.
 void draw_custom_pens(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r);
-// The brush's kind and its ink effect.
+// The brush's kind and its ink effect; the width of that row, its effect
+// list as wide as its longest preview in the interface language.
+float brush_choice_width(float z);
 void draw_brush_choice(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r);
 // The colour (its swatch opens the preset colours and a picker, sent when
 // let go) and the size (sent when let go).

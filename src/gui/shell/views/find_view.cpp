@@ -84,17 +84,18 @@ void draw_find_dialog(DialogFrame& f) {
   (void)find_params(f.ctx.engine, d);  // the scope as the selection gives it now
 
   ImGui::Dummy(ImVec2(0, 4));
+  // The buttons of a row that a longer language cannot fit go on to the next.
   if (replace) {
     if (ui::button(ui::tr("Replace All"))) (void)replace_all(f.ctx, d);
-    ImGui::SameLine();
+    same_line_if_button_fits(ui::tr("Replace"));
     if (ui::button(ui::tr("Replace"))) (void)replace_one(f.ctx, d);
-    ImGui::SameLine();
+    same_line_if_button_fits(ui::tr("Find All"));
   }
   if (ui::button(ui::tr("Find All"))) (void)find_all(f.ctx.commands, f.ctx.engine, d);
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Find Next"));
   const bool enter = key_pressed(Key::Enter) && !f.outcome.enter_taken;
   if (ui::button(ui::tr("Find Next")) || enter) (void)find_next(f.ctx, d);
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Close"));
   if (ui::button(ui::tr("Close"))) f.outcome.keep_open = false;
   find_results_list(f);
 }

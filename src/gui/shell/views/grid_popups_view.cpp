@@ -68,7 +68,7 @@ float popup_label_room(const std::vector<grid::popups::MenuEntry>& entries) {
     if (entry.action == "filter:sortAscending" || entry.action == "filter:sortDescending") {
       x += ui::text_width(ui::as_is("\xE2\x86\x91", ui::AsIs::Symbol)) + 2.0f * space;
     }
-    room = std::max(room, x + ui::text_width(ui::tr(entry.label)) + 12.0f);
+    room = std::max(room, x + ui::text_width(ui::tr(entry.key.empty() ? entry.label : entry.key)) + 12.0f);
   }
   return room;
 }
@@ -168,7 +168,8 @@ void draw_open_popup(const PopupsFrame& pops, ImDrawList* dl) {
       ui::text_at(dl, x, y, c.text, arrow);
       x += ui::text_width(arrow) + 2.0f * ui::text_width(ui::as_is(" ", ui::AsIs::Symbol));
     }
-    const ui::ShownText label = list || entry.as_is ? ui::as_is(entry.label, ui::AsIs::CellContent) : ui::tr(entry.label);
+    const ui::ShownText label = list || entry.as_is ? ui::as_is(entry.label, ui::AsIs::CellContent)
+                                                          : ui::tr(entry.key.empty() ? entry.label : entry.key);
     ui::text_at(dl, x, y, c.text, label);
     if (entry.action == "filter:caption") ui::text_at(dl, x + 1, y, c.text, label);
   }

@@ -162,8 +162,8 @@ void draw_rules_manager(DialogFrame& f) {
   if (lines.empty()) ui::label_wrapped(ui::tr("There are no conditional formatting rules on this sheet."), 0.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    // The rule as a sentence the program composes in English; no key holds it.
-    ui::field_label(ui::tr(lines[i].text));
+    // The rule as a sentence composed in the interface language.
+    ui::field_label(ui::as_is(lines[i].text, ui::AsIs::Message));
     ImGui::SameLine();
     if (ui::small_button(ui::as_is("\xE2\x96\xB2", ui::AsIs::Symbol), "up")) edit_rule(f.ctx.commands, "moveUp", i);
     ImGui::SameLine();

@@ -50,7 +50,8 @@ bool text_field(const char* id, std::optional<std::string>& member, float width,
   return true;
 }
 
-void weak_label(const ui::ShownText& text) { ui::label_disabled(text); }
+// Wrapped at the edge of its area: a longer language never runs past it.
+void weak_label(const ui::ShownText& text) { ui::label_disabled_wrapped(text, 0.0f); }
 
 // `points` at the interface size: the editor's boxes and lists grow with
 // their text.

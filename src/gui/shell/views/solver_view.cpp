@@ -1,6 +1,8 @@
 // The Solver Parameters dialog (with its Options view) and Solver Results.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 
@@ -205,8 +207,13 @@ void draw_solver_dialog(DialogFrame& f) {
   ImGui::Separator();
   solver_model_rows(f, *s);
   ImGui::Dummy(ImVec2(0, 8));
+  // Close and Solve at the right edge, 150 points from it or as far as
+  // their captions need in the interface language.
   const float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SetCursorPosX(right - 150 * ImGui::GetIO().FontGlobalScale);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float buttons = ui::text_width(ui::tr("Close")) + ui::text_width(ui::tr("Solve")) + 4 * style.FramePadding.x +
+                        style.ItemSpacing.x;
+  ImGui::SetCursorPosX(right - std::max(150 * ImGui::GetIO().FontGlobalScale, buttons));
   if (ui::button(ui::tr("Close"), "close")) f.outcome.keep_open = false;
   ImGui::SameLine();
   const bool solve = primary_button(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::tr("Solve"), "solve");

@@ -101,10 +101,11 @@ void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vect
       if (!c.hover.empty()) ui::item_tooltip(ui::as_is(c.hover, ui::AsIs::CellContent));
     }
   }
-  ImGui::SameLine();
+  // The order's choices go on to the next line where a language's words do not fit.
+  same_line_if_check_box_fits(ui::tr("A to Z"));
   const bool desc = level.order == "desc";
   if (ui::radio_button(ui::tr("A to Z"), !desc, "asc")) level.order = "asc";
-  ImGui::SameLine();
+  same_line_if_check_box_fits(ui::tr("Z to A"));
   if (ui::radio_button(ui::tr("Z to A"), desc, "desc")) level.order = "desc";
   same_line_if_button_fits(ui::tr("Delete"));
   if (ui::small_button(ui::tr("Delete"), "delete")) pending_delete = i;

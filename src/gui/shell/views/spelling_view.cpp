@@ -25,7 +25,7 @@ void draw_spelling_dialog(DialogFrame& f) {
   }
   const std::optional<SpellingIssue> issue = spelling_issue(d);
   if (!issue) {
-    ui::label(ui::tr("The spelling check is complete for the entire sheet."));
+    ui::label_wrapped(ui::tr("The spelling check is complete for the entire sheet."), 0.0f);
     if (ui::button(ui::tr("OK"))) f.outcome.keep_open = false;
     return;
   }

@@ -25,8 +25,9 @@ struct RuleLine {
   std::string text;  // "1. Cell value greater than 5  applies to A1:A10,C1:C10"
 };
 
-// Each rule's line; the sentences of the rule kinds that have them are in
-// `language`.
+// The lines in `language`: the sentence of a cell-value or top/bottom rule
+// and the "applies to" around the ranges translated, other kinds by their
+// names.
 std::vector<RuleLine> rule_lines(const engine::Engine& engine, i18n::Language language = i18n::Language::en);
 // "moveUp", "moveDown" or "delete" on the rule at `index`.
 void edit_rule(AppCommands& commands, std::string_view edit, std::size_t index);

@@ -79,6 +79,10 @@ struct MenuEntry {
   std::string action;
   std::optional<bool> checked;  // a check box's state
   bool as_is = false;           // shown as written (cell values), not translated
+  // The catalogue key it is drawn through when the label alone would read
+  // as another command in some language ("Header menu|Insert" beside
+  // "Paste"); empty for the label itself.
+  std::string key;
   // A row of the drop-down's date tree: its indent, a node's expand
   // button (shown open or closed) and its action, a box partly chosen,
   // and what a screen reader says for its box (the label when empty).
