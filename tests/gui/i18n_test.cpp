@@ -110,7 +110,7 @@ const std::vector<Quoted>& quoted_lookups() {
       {L::zh, "100%", "100%"},
       {L::zh, "Data\nAnalysis", "数据分析"},
       {L::zh, "Data Analysis", "数据分析"},
-      {L::zh, "Cancel", "Cancel"},
+      {L::zh, "Cancel", "取消"},
       {L::fr, "Options|General", "Général"},
       {L::fr, "{label}: {value}", "{label} : {value}"},
       {L::fr, "{n} min ago", "il y a {n} min"},
@@ -161,7 +161,7 @@ const std::vector<Quoted>& quoted_lookups() {
       {L::es, "Show as % of Grand Total", "Mostrar como % del total general"},
       {L::es, "Calculated Field…", "Campo calculado…"},
       {L::es, "Tabular", "Tabular"},
-      {L::es, "Cancel", "Cancel"},
+      {L::es, "Cancel", "Cancelar"},
       {L::es, "Row Height", "Alto de fila"},
       {L::pt, "{n} min ago", "há {n} min"},
       {L::pt, "Data\nAnalysis", "Análise de Dados"},
@@ -291,23 +291,14 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1144u);
-  EXPECT_EQ(detail::extended_keys().size(), 405u);
+  EXPECT_EQ(detail::common_keys().size(), 1568u);
+  EXPECT_EQ(detail::extended_keys().size(), 0u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
-  for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1549u);
-  struct Size {
-    Language language;
-    std::size_t entries;
-  };
-  for (const Size s : {Size{L::es, 1172}, Size{L::zh, 1144}, Size{L::ja, 1144}, Size{L::ko, 1144}, Size{L::ru, 1144},
-                       Size{L::pt, 1523}, Size{L::de, 1549}, Size{L::cs, 1213}, Size{L::fr, 1144}, Size{L::sr, 1144}}) {
-    std::size_t n = detail::common_keys().size();
-    for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
-    EXPECT_EQ(n, s.entries) << code(s.language);
-    if (has_table(s.language)) {
-      EXPECT_EQ(detail::table_for(s.language).size(), s.entries) << code(s.language);
-    }
+  EXPECT_EQ(all.size(), 1568u);
+  // Every table holds every text.
+  for (Language language : kAllLanguages) {
+    if (language == L::en || language == L::uk) continue;
+    EXPECT_EQ(detail::table_for(language).size(), 1568u) << code(language);
   }
   std::size_t placeholders = 0, two_line = 0, prefixed = 0;
   for (std::string_view k : detail::common_keys()) {
@@ -315,40 +306,35 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 56u);
-  EXPECT_EQ(two_line, 64u);
-  EXPECT_EQ(prefixed, 13u);
+  EXPECT_EQ(placeholders, 59u);
+  EXPECT_EQ(two_line, 67u);
+  EXPECT_EQ(prefixed, 15u);
 }
 
-// Only a fixed set of texts is held by some languages and shown in English
-// by the others (the dialogs Portuguese and Czech reach into, the Spanish
-// PivotTable pane; German holds them all); every text added since is
-// held by all ten tables. A new text listed for a few languages only would
-// leave the others showing English, and fails here.
-TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
-  std::map<std::set<std::string_view>, std::size_t> sets;
+// Every text is held by all ten tables: a text listed for a few languages
+// only would leave the others showing English, and fails here.
+TEST(I18nCatalogue, EveryTextIsHeldByEveryTable) {
   for (const ExtendedKey& k : detail::extended_keys()) {
-    std::set<std::string_view> held;
-    for (Language language : kAllLanguages) {
-      if (extended_key_in(k, language)) held.insert(code(language));
-    }
-    EXPECT_LT(held.size(), 10u) << k.key << ": a text every language holds belongs in keys_common.txt";
-    ++sets[held];
+    ADD_FAILURE() << k.key << ": held by " << k.languages << " only; every table translates every text (keys_common.txt)";
   }
-  using Codes = std::set<std::string_view>;
-  const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt", "de", "cs"}, 69}, {Codes{"es", "de"}, 26},
-      {Codes{"pt", "de"}, 308},  {Codes{"es", "pt", "de"}, 2},
-  };
-  EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";
-  // Texts that stay English where the table lacks them, as the lists fix.
-  EXPECT_EQ(translate(L::fr, "Cancel"), "Cancel");
-  EXPECT_EQ(translate(L::ja, "Show password"), "Show password");
-  EXPECT_EQ(translate(L::fr, "PivotTable Fields"), "PivotTable Fields");
+  // Texts once held by a few languages only, now translated everywhere.
+  EXPECT_EQ(translate(L::fr, "Cancel"), "Annuler");
+  EXPECT_EQ(translate(L::ja, "Show password"), "\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u8868\u793a\u3059\u308b");
+  EXPECT_EQ(translate(L::fr, "PivotTable Fields"), "Champs de tableau crois\u00e9 dynamique");
+  EXPECT_EQ(translate(L::de, "Select All Sheets"), "Alle Bl\u00e4tter ausw\u00e4hlen");
+  // The column and row headers' Insert is told apart from Paste.
+  EXPECT_NE(translate(L::de, "Header menu|Insert"), translate(L::de, "Paste"));
+  EXPECT_EQ(translate(L::en, "Header menu|Insert"), "Insert");
+  // Clear Validation removes the rules, Clear Validation Circles the marks.
+  for (Language language : kAllLanguages) {
+    if (language == L::en || language == L::uk) continue;
+    EXPECT_NE(translate(language, "Clear Validation"), translate(language, "Clear Validation Circles")) << code(language);
+  }
   // Texts of the later screens, in every language.
   for (Language language : kAllLanguages) {
     if (language == L::en || language == L::uk || !has_table(language)) continue;
-    for (std::string_view key : {"Scenario Manager", "Stop Inking", "Developer", "No Fill"}) {
+    for (std::string_view key : {"Scenario Manager", "Stop Inking", "Developer", "No Fill", "Rename", "Find Next",
+                                 "Sort by", "There are no comments in this workbook.", "Match case"}) {
       EXPECT_NE(translate(language, key), key) << code(language) << ": " << key;
     }
   }

@@ -218,11 +218,17 @@ int main(int argc, char** argv) {
   index += "    case Language::en:\n    case Language::uk: break;\n  }\n  return {};\n}\n\n";
   index += "namespace {\nconstexpr std::string_view kCommonKeys[] = {\n";
   for (std::string_view k : common) index += "    " + literal(k) + ",\n";
-  index += "};\nconstexpr ExtendedKey kExtendedKeys[] = {\n";
-  for (const ExtendedKey& k : extended) index += "    {" + literal(k.languages) + ", " + literal(k.key) + "},\n";
-  index += "};\n}  // namespace\n\n";
+  index += "};\n";
+  // A table of no extended keys would be an array of none, which C++ has not.
+  if (!extended.empty()) {
+    index += "constexpr ExtendedKey kExtendedKeys[] = {\n";
+    for (const ExtendedKey& k : extended) index += "    {" + literal(k.languages) + ", " + literal(k.key) + "},\n";
+    index += "};\n";
+  }
+  index += "}  // namespace\n\n";
   index += "std::span<const std::string_view> common_keys() { return kCommonKeys; }\n";
-  index += "std::span<const ExtendedKey> extended_keys() { return kExtendedKeys; }\n";
+  index += extended.empty() ? "std::span<const ExtendedKey> extended_keys() { return {}; }\n"
+                            : "std::span<const ExtendedKey> extended_keys() { return kExtendedKeys; }\n";
   index += "\n}  // namespace tabloom::gui::i18n::detail\n";
   outputs.emplace_back(out_dir + "/tables_index.cpp", std::move(index));
   for (const auto& [path, content] : outputs) {

@@ -22,27 +22,31 @@ struct LanguageFacts {
 
 const std::vector<LanguageFacts>& language_facts() {
   static const std::vector<LanguageFacts> kFacts = {
-      {Language::es, 64, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
-                          "General", "Tabular", "Color", "Color:", "Vertical", "Web", "Macros", "\u20ac Euro", "XML"}},
-      {Language::zh, 56, {"100%", "XML"}},
-      {Language::ja, 9, {"100%", "XML"}},
-      {Language::ko, 59, {"{label}: {value}", "100%", "XML"}},
-      {Language::ru, 63, {"{label}: {value}", "100%", "XML"}},
-      {Language::pt, 63, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Solver", "Zoom", "100%",
+      {Language::es, 67, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
+                          "General", "Tabular", "Color", "Color:", "Vertical", "Web", "Macros", "\u20ac Euro", "XML",
+                          "Decimal", "Series\u2026"}},
+      {Language::zh, 59, {"100%", "XML"}},
+      {Language::ja, 13, {"100%", "XML", "OK"}},
+      {Language::ko, 62, {"{label}: {value}", "100%", "XML"}},
+      {Language::ru, 66, {"{label}: {value}", "100%", "XML"}},
+      {Language::pt, 66, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Solver", "Zoom", "100%",
                           "OK", "Macros", "Linear", "Zeros", "Decimal", "Vertical", "Diagonal \u2198",
-                          "Diagonal \u2197", "Web", "Radar", "Link\u2026", "Zoom\u2026", "\u20ac Euro", "Scripts", "XML"}},
-      {Language::de, 64, {"{label}: {value}", "Horizontal", "Format", "PivotTable", "Link", "Symbol", "Sparklines",
+                          "Diagonal \u2197", "Web", "Radar", "Link\u2026", "Zoom\u2026", "\u20ac Euro", "Scripts", "XML",
+                          "Tabular"}},
+      {Language::de, 67, {"{label}: {value}", "Horizontal", "Format", "PivotTable", "Link", "Symbol", "Sparklines",
                           "Normal", "Zoom", "Solver", "100%", "Text", "System", "Link\u2026", "Version {version}",
                           "Position", "Web", "Cube", "Code", "Links", "Navigation", "\u20ac Euro", "XML", "OK",
                           "Name", "Name:", "Linear", "Interpolation", "Median", "Regression", "Maximum:", "Alpha:",
                           "Zoom\u2026"}},
-      {Language::cs, 64, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro", "XML"}},
-      {Language::fr, 64, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
+      {Language::cs, 67, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro", "XML", "OK", "Maximum:", "Stop",
+                          "Interval:"}},
+      {Language::fr, 67, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
                           "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)", "Position", "Styles",
                           "Version {version}", "Condition", "Radar", "Web", "Cube", "Type", "Agents", "Code",
                           "Illustrations", "Macros", "Navigation", "Page 1", "Rectangle", "Scripts", "Triangle", "Protection",
-                          "\u20ac Euro", "XML", "Source"}},
-      {Language::sr, 64, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)", "Formula", "Font", "XML"}},
+                          "\u20ac Euro", "XML", "Source", "OK", "Action", "Formats (T)", "Interpolation"}},
+      {Language::sr, 67, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)", "Formula", "Font", "XML", "Formula:",
+                          "Interval:", "Filter (\u2318\u21e7F)"}},
   };
   return kFacts;
 }
@@ -99,6 +103,15 @@ std::string_view closing_mark(std::string_view key) {
     if (ends_with(key, mark)) return mark;
   }
   return {};
+}
+
+// The full-width form of a closing mark, which Chinese, Japanese and Korean
+// texts end with instead ("。" for ".", "：" for ":"); empty for "…".
+std::string_view full_width(std::string_view mark) {
+  if (mark == ".") return "\u3002";
+  if (mark == ":") return "\uff1a";
+  if (mark == "?") return "\uff1f";
+  return "\u2026";
 }
 
 // Keys without a break that one language alone shows on two lines.
@@ -177,8 +190,10 @@ std::vector<std::string> entry_problems(Language language, const CatalogueEntry&
     if (key.starts_with(' ') != text.starts_with(' ')) {
       out.push_back(fault(language, key, "the translation does not keep the key's leading space"));
     }
-    if (const std::string_view mark = closing_mark(key); !mark.empty() && !ends_with(text, mark)) {
-      out.push_back(fault(language, key, "the translation does not end with " + std::string(mark) + " as the key does"));
+    if (const std::string_view mark = closing_mark(key); !mark.empty() && !ends_with(text, mark) &&
+                                                           !ends_with(text, full_width(mark))) {
+      out.push_back(fault(language, key,
+                          "the translation does not end with " + std::string(mark) + " (or its full-width form) as the key does"));
     }
     if (count_of(key, "%") != count_of(text, "%")) out.push_back(fault(language, key, "the translation drops or adds a %"));
   }
