@@ -31,6 +31,7 @@
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/views/internal/view_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
@@ -100,15 +101,29 @@ class ProgramTexts : public ::testing::Test {
   mcp::ControlClient& client() { return *started_.client; }
   std::string log() const { return started_.program->log(); }
 
-  // Runs a step, lets two frames draw it and keeps what they drew.
+  // Runs a step, lets two frames draw it and keeps what they drew, each
+  // text marked with the step's number in step_of_.
   void step(const std::function<void()>& act) {
     act();
     two_frames(client());
-    for (Seen& s : take_texts(client())) seen_.push_back(std::move(s));
+    for (Seen& s : take_texts(client())) {
+      seen_.push_back(std::move(s));
+      step_of_.push_back(steps_);
+    }
+    ++steps_;
+  }
+  // A right click at the point, its menu drawn, then Escape.
+  void right_click(double x, double y) {
+    step([&] {
+      call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"button":"right"})");
+    });
+    step([&] { call("ui.key", R"({"key":"Escape"})"); });
   }
   void call(std::string_view method, std::string_view params = "{}") { control_call(client(), method, params); }
 
   std::vector<Seen> seen_;
+  std::vector<int> step_of_;
+  int steps_ = 0;
 
  private:
   test::ScratchDir dir_{std::string("program-texts-") + test::scratch_name_of_test()};
@@ -286,60 +301,137 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   keep_drawn_texts(seen_, checked.keys);
 }
 
-// Every dialog and pane opened in German, on a sheet with data, comments
-// and a chart: every interface text drawn there and around them (the
-// ribbon, the title bar, the status bar), titles and bodies alike, is one
-// the German table holds, so nothing shows in English (a German text equal
-// to its English key, such as "OK", is held as such). Format Cells is
-// left to its own tests. The views are drawn in parts of a program each.
-class ProgramTextsInGerman : public ProgramTexts, public ::testing::WithParamInterface<int> {};
-constexpr int kGermanParts = 4;
+// Every language with a table, in a window of 1440 by 900 at 100%: every
+// dialog and pane of the registry, the grid's cell, column and row menus,
+// the sheet tab's menu and every fixed ribbon tab, on a sheet with data,
+// comments and a chart. Each language's texts are checked at once for what
+// a person would notice:
+// - an interface text the language's table lacks, so it shows in English
+//   (a translation equal to its key, such as "OK", is held as such, and
+//   the catalogue's build allows only the listed ones; names, numbers,
+//   symbols and cell contents are drawn as they are and not checked);
+// - a text drawn past the box it is drawn in, where it is cut;
+// - two commands of one menu, dialog or pane shown with one text.
+// Format Cells is left to its own tests. Each language's views are drawn
+// in parts of a program each; the menus and the ribbon with the first.
+struct LanguagePart {
+  i18n::Language language;
+  int part;
+};
+constexpr int kLanguageParts = 2;
 
-TEST_P(ProgramTextsInGerman, EveryDialogAndPaneIsDrawnInGerman) {
+std::vector<LanguagePart> language_parts() {
+  std::vector<LanguagePart> out;
+  for (const i18n::Language language : {i18n::Language::es, i18n::Language::zh, i18n::Language::ja, i18n::Language::ko,
+                                        i18n::Language::ru, i18n::Language::pt, i18n::Language::de, i18n::Language::cs,
+                                        i18n::Language::fr, i18n::Language::sr}) {
+    for (int part = 0; part < kLanguageParts; ++part) out.push_back({language, part});
+  }
+  return out;
+}
+
+std::string language_part_name(const ::testing::TestParamInfo<LanguagePart>& info) {
+  return std::string(i18n::code(info.param.language)) + "Part" + std::to_string(info.param.part + 1);
+}
+
+class ProgramTextsInEveryLanguage : public ProgramTexts, public ::testing::WithParamInterface<LanguagePart> {};
+
+TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnambiguous) {
+  const LanguagePart at = GetParam();
+  const std::string code(i18n::code(at.language));
+  if ((at.language == i18n::Language::ja || at.language == i18n::Language::zh || at.language == i18n::Language::ko) &&
+      !east_asian_font(code)) {
+    GTEST_SKIP() << "no font for " << code;
+  }
   std::vector<const ViewRow*> views;
   for (const ViewRow& row : view_registry()) {
     if (row.kind != ViewKind::Handoff && row.id != "formatCells") views.push_back(&row);
   }
   ASSERT_GT(views.size(), 50u);
-  const std::vector<const ViewRow*> part = test::sweep_part(views, GetParam(), kGermanParts);
-  call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
-  seen_.clear();
-  // The panes first with nothing to show: their empty-state sentences.
-  for (const ViewRow& row : view_registry()) {
-    if (row.kind == ViewKind::Pane) step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
-  }
+  const std::vector<const ViewRow*> part = test::sweep_part(views, at.part, kLanguageParts);
+  call("ui.resize", R"({"width":1440,"height":900})");
+  call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
   call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
   call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
   call("selection.set", R"({"range":"A1:B3"})");
   call("edit.copy", R"({"range":"A1:B3"})");
+  seen_.clear();
+  step_of_.clear();
   step([] {});
+  if (at.part == 0) {
+    // The panes with nothing to show: their empty-state sentences.
+    for (const ViewRow& row : view_registry()) {
+      if (row.kind == ViewKind::Pane) step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
+    }
+    // The cell's, the column header's and the row header's menus.
+    const std::optional<test::CellBox> a1 = test::cell_box(client(), "A1");
+    ASSERT_TRUE(a1.has_value());
+    right_click(a1->x + 10, a1->y + a1->h / 2);
+    right_click(a1->x + 10, a1->y - 8);
+    right_click(a1->x - 8, a1->y + a1->h / 2);
+    // The sheet tab's menu.
+    const JsonValue report = control_call(client(), "ui.inspect");
+    const JsonValue* bottom = report.find("bottom");
+    const JsonValue* tabs = bottom != nullptr ? bottom->find("tabs") : nullptr;
+    ASSERT_TRUE(tabs != nullptr && tabs->is_array() && !tabs->items().empty());
+    const auto& rect = tabs->items()[0].find("rect")->items();
+    right_click(rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2,
+                rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2);
+    // Every fixed tab of the ribbon.
+    for (std::string_view tab : fixed_ribbon_tabs()) {
+      step([&] { call("ui.ribbon", R"({"tab":")" + std::string(tab) + R"("})"); });
+    }
+    step([&] { call("ui.ribbon", R"({"tab":"Home"})"); });
+  }
   for (const ViewRow* row : part) {
     step([&] { call("ui.dialog", R"({"name":")" + std::string(row->id) + R"("})"); });
-    step([] {});
-    if (row->kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
-    step([&] { call("ui.message.dismiss"); });
+    step([&] {
+      if (row->kind == ViewKind::Dialog) call("ui.dialog.cancel");
+      call("ui.message.dismiss");
+    });
   }
-  const std::vector<std::string_view> german = i18n::translated_keys(i18n::Language::de);
-  const std::set<std::string_view> held(german.begin(), german.end());
-  std::set<std::pair<std::string, std::string>> english;
+  ASSERT_EQ(step_of_.size(), seen_.size());
+  const std::vector<std::string_view> translated = i18n::translated_keys(at.language);
+  const std::set<std::string_view> held(translated.begin(), translated.end());
+  std::set<std::pair<std::string, std::string>> english, cut;
+  // Per step and screen, the keys each shown text stands for.
+  std::map<std::tuple<int, std::string, std::string>, std::set<std::string>> keys_of_text;
   std::map<std::string, int> screens;
-  for (const Seen& s : seen_) {
+  for (std::size_t i = 0; i < seen_.size(); ++i) {
+    const Seen& s = seen_[i];
     if (s.screen == "Dialog: formatCells" || s.key.empty() || !s.as_is.empty()) continue;
     ++screens[s.screen];
     if (!held.contains(s.key)) english.emplace(s.screen, s.key);
+    if (s.overrun > 1.0) cut.emplace(s.screen, s.text);
+    // The commands of menus, dialogs and panes; the ribbon's group captions
+    // name their buttons, and a two-line label is drawn a line at a time.
+    if (s.screen != "Ribbon" && s.key.find('\n') == std::string::npos) {
+      keys_of_text[{step_of_[i], s.screen, s.text}].insert(s.key);
+    }
   }
   for (const auto& [screen, key] : english) {
-    ADD_FAILURE() << "\u201c" << screen << "\u201d draws \u201c" << key
-                  << "\u201d in English: the German table (src/gui/i18n/catalogue/de.txt) has no text for it.";
+    ADD_FAILURE() << code << ": \u201c" << screen << "\u201d draws \u201c" << key
+                  << "\u201d in English: the table (src/gui/i18n/catalogue/" << code << ".txt) has no text for it.";
   }
-  std::cout << "[ texts    ] " << screens.size() << " screens drawn in German, " << english.size()
-            << " English texts\n";
-  // These four among the views of the part, each with texts of its own.
-  for (const ViewRow* row : part) {
-    for (const char* screen : {"Dialog: sort", "Dialog: find", "Dialog: dataValidation", "Pane: comments"}) {
-      if (std::string(row->kind == ViewKind::Pane ? "Pane: " : "Dialog: ") + std::string(row->id) == screen) {
-        EXPECT_GT(screens[screen], 2) << screen;
-      }
+  for (const auto& [screen, text] : cut) {
+    ADD_FAILURE() << code << ": \u201c" << screen << "\u201d cuts \u201c" << text << "\u201d: it runs past its box.";
+  }
+  std::set<std::tuple<std::string, std::string, std::string>> doubled;
+  for (const auto& [where, keys] : keys_of_text) {
+    if (keys.size() < 2) continue;
+    std::string names;
+    for (const std::string& k : keys) names += (names.empty() ? "" : ", ") + k;
+    doubled.emplace(std::get<1>(where), std::get<2>(where), names);
+  }
+  for (const auto& [screen, text, names] : doubled) {
+    ADD_FAILURE() << code << ": \u201c" << screen << "\u201d shows \u201c" << text << "\u201d for " << names
+                  << ": two commands with one text.";
+  }
+  std::cout << "[ texts    ] " << code << ": " << screens.size() << " screens, " << english.size() << " English texts, "
+            << cut.size() << " cut, " << doubled.size() << " doubled\n";
+  if (at.part == 0) {
+    for (const char* screen : {"Grid menu", "Ribbon", "Sheet tabs", "Pane: comments"}) {
+      EXPECT_GT(screens[screen], 2) << code << " " << screen;
     }
   }
   // Of all the views, more than 50 screens together: each part its share.
@@ -348,7 +440,8 @@ TEST_P(ProgramTextsInGerman, EveryDialogAndPaneIsDrawnInGerman) {
   call("command", R"({"command":"app.language.english"})");
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, ProgramTextsInGerman, ::testing::Range(0, kGermanParts), test::part_name);
+INSTANTIATE_TEST_SUITE_P(Registry, ProgramTextsInEveryLanguage, ::testing::ValuesIn(language_parts()),
+                         language_part_name);
 
 // Every dialog and pane the registry opens, over the workbook with its
 // objects, in parts of a program each; the file dialogs and the File view
@@ -461,12 +554,6 @@ void ProgramTextsCut::every_screen_fits(const std::string& language) {
   call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + percent + "}}");
   seen_.clear();
   step([] {});
-  const auto right_click = [&](double x, double y) {
-    step([&] {
-      call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"button":"right"})");
-    });
-    step([&] { call("ui.key", R"({"key":"Escape"})"); });
-  };
   if (part_index == 0) {
     // The cell's, the column header's and the row header's menus, where the
     // ribbon of this size leaves them.
