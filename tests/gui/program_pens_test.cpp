@@ -468,7 +468,10 @@ TEST_F(ProgramPens, TheDrawTabsGroupsRowsAndNames) {
     EXPECT_GT(in_group("pens.manage", 1).x, custom.x + custom.w);
     const PenBox tool = in_group("pens.tool", 2), effect = in_group("pens.effect", 2);
     EXPECT_NEAR(tool.w, 110 * z, 0.5);
-    EXPECT_NEAR(effect.w, 110 * z, 0.5);
+    // The effect list is as wide as its longest preview ("Effect: Rainbow"),
+    // never narrower than 110 points, and stays inside its group.
+    EXPECT_GE(effect.w, 110 * z - 0.5);
+    EXPECT_LE(effect.x + effect.w, groups[2].box.x + groups[2].box.w + 0.5);
     EXPECT_NEAR(effect.y, tool.y, 0.5);
     EXPECT_GT(effect.x, tool.x + tool.w);
     const PenBox colour = in_group("pens.colorPicker", 2), size = in_group("pens.size", 2);

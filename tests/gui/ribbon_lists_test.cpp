@@ -441,7 +441,12 @@ TEST(DeveloperTab, EachGroupIsAGridOfCellsTwoARowAtLeast236Wide) {
       SCOPED_TRACE(items.at(name)[i]);
       const Rect& r = cells[i];
       EXPECT_GE(r.w, 114.0f);
-      EXPECT_FLOAT_EQ(r.h, 22.0f);
+      // At most 22 high, three rows sharing the height above the caption:
+      // the last row never reaches the caption's 16 points at the bottom.
+      EXPECT_LE(r.h, 22.0f);
+      EXPECT_GE(r.h, 16.0f);
+      EXPECT_GE(r.y, group.y);
+      EXPECT_LE(r.y + r.h, group.y + group.h - 16.0f + 0.5f);
       EXPECT_GE(r.x, group.x);
       EXPECT_LE(r.x + r.w, group.x + group.w + 0.5f);
       if (i % 2 == 1) {
@@ -453,7 +458,7 @@ TEST(DeveloperTab, EachGroupIsAGridOfCellsTwoARowAtLeast236Wide) {
         // Under the cell of the row above, 2 points below it, as wide.
         EXPECT_FLOAT_EQ(r.x, cells[i - 2].x);
         EXPECT_FLOAT_EQ(r.w, cells[i - 2].w);
-        EXPECT_FLOAT_EQ(r.y, cells[i - 2].y + 24.0f);
+        EXPECT_NEAR(r.y, cells[i - 2].y + (group.h - 16.0f) / 3.0f, 0.01f);
       }
     }
   }
