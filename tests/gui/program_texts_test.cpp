@@ -301,6 +301,18 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   keep_drawn_texts(seen_, checked.keys);
 }
 
+using Image = io::testing::DecodedImage;
+
+Image shot(mcp::ControlClient& client, const std::filesystem::path& keep) {
+  const JsonValue r = control_call(client, "ui.screenshot");
+  const std::optional<std::string> png = io::decode_base64(r.find("base64")->as_string());
+  if (png) std::ofstream(keep, std::ios::binary | std::ios::trunc) << *png;
+  std::optional<Image> image = png ? io::testing::decode_png_rgba(std::span<const std::uint8_t>(
+                                         reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
+                                   : std::nullopt;
+  return image.value_or(Image{});
+}
+
 // Every language with a table, in a window of 1440 by 900 at 100%: every
 // dialog and pane of the registry, the grid's cell, column and row menus,
 // the sheet tab's menu and every fixed ribbon tab, on a sheet with data,
@@ -343,6 +355,10 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
       !east_asian_font(code)) {
     GTEST_SKIP() << "no font for " << code;
   }
+  // Pictures of the screens people look at first, by language.
+  const auto picture = [&](const std::string& what) {
+    return std::filesystem::path(YXO_BINARY_DIR) / ("gui-texts-" + code + "-" + what + ".png");
+  };
   std::vector<const ViewRow*> views;
   for (const ViewRow& row : view_registry()) {
     if (row.kind != ViewKind::Handoff && row.id != "formatCells") views.push_back(&row);
@@ -367,7 +383,13 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
     const std::optional<test::CellBox> a1 = test::cell_box(client(), "A1");
     ASSERT_TRUE(a1.has_value());
     right_click(a1->x + 10, a1->y + a1->h / 2);
-    right_click(a1->x + 10, a1->y - 8);
+    // The column header's menu, kept as a picture for people to look at.
+    step([&] {
+      call("ui.click", R"({"x":)" + std::to_string(a1->x + 10) + R"(,"y":)" + std::to_string(a1->y - 8) +
+                           R"(,"button":"right"})");
+    });
+    (void)shot(client(), picture("column-menu"));
+    step([&] { call("ui.key", R"({"key":"Escape"})"); });
     right_click(a1->x - 8, a1->y + a1->h / 2);
     // The sheet tab's menu.
     const JsonValue report = control_call(client(), "ui.inspect");
@@ -380,11 +402,14 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
     // Every fixed tab of the ribbon.
     for (std::string_view tab : fixed_ribbon_tabs()) {
       step([&] { call("ui.ribbon", R"({"tab":")" + std::string(tab) + R"("})"); });
+      if (tab == "Developer" || tab == "Draw") (void)shot(client(), picture("ribbon-" + std::string(tab)));
     }
     step([&] { call("ui.ribbon", R"({"tab":"Home"})"); });
   }
   for (const ViewRow* row : part) {
     step([&] { call("ui.dialog", R"({"name":")" + std::string(row->id) + R"("})"); });
+    if (row->id == "find" || row->id == "sort" || row->id == "macros" || row->id == "spelling")
+      (void)shot(client(), picture(std::string(row->id)));
     step([&] {
       if (row->kind == ViewKind::Dialog) call("ui.dialog.cancel");
       call("ui.message.dismiss");
@@ -487,17 +512,6 @@ std::string status_text(const std::vector<Seen>& seen) {
   return {};
 }
 
-using Image = io::testing::DecodedImage;
-
-Image shot(mcp::ControlClient& client, const std::filesystem::path& keep) {
-  const JsonValue r = control_call(client, "ui.screenshot");
-  const std::optional<std::string> png = io::decode_base64(r.find("base64")->as_string());
-  if (png) std::ofstream(keep, std::ios::binary | std::ios::trunc) << *png;
-  std::optional<Image> image = png ? io::testing::decode_png_rgba(std::span<const std::uint8_t>(
-                                         reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
-                                   : std::nullopt;
-  return image.value_or(Image{});
-}
 
 // The dark pixels of the status bar's left part: its mode text.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> status_ink(const Image& image) {
