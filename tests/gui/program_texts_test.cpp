@@ -326,6 +326,18 @@ Image shot(mcp::ControlClient& client, const std::filesystem::path& keep) {
 // - two commands of one menu, dialog or pane shown with one text.
 // Format Cells is left to its own tests. Each language's views are drawn
 // in parts of a program each; the menus and the ribbon with the first.
+// A drop-down's entry that names a thing rather than a command: a
+// language in its own name, a zoom figure or a paper size ("110%", "A4").
+bool names_or_numbers(std::string_view key) {
+  for (int i = 0; i < 12; ++i) {
+    if (key == i18n::display_name(static_cast<i18n::Language>(i))) return true;
+  }
+  for (std::size_t i = 0; i + 1 < key.size(); ++i) {
+    if (key[i] >= 'a' && key[i] <= 'z' && key[i + 1] >= 'a' && key[i + 1] <= 'z') return false;
+  }
+  return true;
+}
+
 struct LanguagePart {
   i18n::Language language;
   int part;
@@ -404,6 +416,21 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
       step([&] { call("ui.ribbon", R"({"tab":")" + std::string(tab) + R"("})"); });
       if (tab == "Developer" || tab == "Draw") (void)shot(client(), picture("ribbon-" + std::string(tab)));
     }
+    // Every drop-down of the fixed tabs, opened and closed.
+    const std::span<const std::string_view> fixed = fixed_ribbon_tabs();
+    std::vector<std::pair<std::string, std::string>> menus;
+    for (const RibbonRow& row : all_ribbon_rows()) {
+      if (row.action.starts_with("picker:") && std::find(fixed.begin(), fixed.end(), row.tab) != fixed.end())
+        menus.emplace_back(std::string(row.tab), std::string(row.action));
+    }
+    std::string shown_tab;
+    for (const auto& [tab, action] : menus) {
+      if (tab != shown_tab) call("ui.ribbon", R"({"tab":")" + tab + R"("})");
+      shown_tab = tab;
+      step([&] { call("ui.ribbon", R"({"click":")" + action + R"("})"); });
+      if (action == "picker:data.validation") (void)shot(client(), picture("validation-menu"));
+      step([&] { call("ui.key", R"({"key":"Escape"})"); });
+    }
     step([&] { call("ui.ribbon", R"({"tab":"Home"})"); });
   }
   for (const ViewRow* row : part) {
@@ -426,7 +453,7 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
     const Seen& s = seen_[i];
     if (s.screen == "Dialog: formatCells" || s.key.empty() || !s.as_is.empty()) continue;
     ++screens[s.screen];
-    if (!held.contains(s.key)) english.emplace(s.screen, s.key);
+    if (!held.contains(s.key) && !names_or_numbers(s.key)) english.emplace(s.screen, s.key);
     if (s.overrun > 1.0) cut.emplace(s.screen, s.text);
     // The commands of menus, dialogs and panes; the ribbon's group captions
     // name their buttons, and a two-line label is drawn a line at a time.
