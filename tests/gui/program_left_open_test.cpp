@@ -235,8 +235,11 @@ TEST_F(ProgramLeftOpen, TheRulesManagerSaysATopTenRuleAsASentence) {
     (void)call("ui.drawnTexts", R"({"record":false})");
     shot(c.screenshot);
     std::vector<std::string> lines;
-    for (const std::string& t : texts)
-      if (t.find("applies to B1:B4") != std::string::npos) lines.push_back(t);
+    // A rule's line is numbered and ends with its ranges ("applies to" is translated too).
+    for (const std::string& t : texts) {
+      const bool numbered = t.rfind("1. ", 0) == 0 || t.rfind("2. ", 0) == 0;
+      if (numbered && t.size() > 5 && t.compare(t.size() - 5, 5, "B1:B4") == 0) lines.push_back(t);
+    }
     ASSERT_EQ(lines.size(), 2u) << "no rule lines drawn";
     for (const std::string& line : lines) {
       EXPECT_EQ(line.find("Top10"), std::string::npos) << line;
