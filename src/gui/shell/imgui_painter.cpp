@@ -43,6 +43,15 @@ ImFont* resolve_font(const ImFontResolver& fonts, const view::FontSpec& spec, st
   return f != nullptr ? f : ImGui::GetFont();
 }
 
+// The font a letter with marks its own font lacks one of draws in: the
+// interface font, which holds every script's fallback; none for the
+// interface font itself.
+ImFont* fallback_of(const ImFont* font) {
+  ImFontAtlas* atlas = font->ContainerAtlas;
+  ImFont* fallback = atlas != nullptr && atlas->Fonts.Size > 0 ? atlas->Fonts[0] : nullptr;
+  return fallback != font ? fallback : nullptr;
+}
+
 // The line as the shaper places it in the font (at the font's atlas size).
 std::shared_ptr<const PlacedLine> placed_in(ImFont* font, std::string_view text) {
   LineFont f;
@@ -53,10 +62,27 @@ std::shared_ptr<const PlacedLine> placed_in(ImFont* font, std::string_view text)
     f.size = static_cast<std::size_t>(config->FontDataSize);
     f.face = static_cast<unsigned>(config->FontNo);
   }
-  return placed_line(text, f, [font](char32_t c) {
-    const ImFontGlyph* g = c <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(c)) : font->FallbackGlyph;
-    return g != nullptr ? g->AdvanceX : 0.0f;
-  });
+  if (const ImFont* fallback = fallback_of(font)) {
+    if (const ImFontConfig* config = fallback->ConfigData; config != nullptr && config->FontData != nullptr) {
+      f.fallback_font = fallback;
+      f.fallback_data = config->FontData;
+      f.fallback_size = static_cast<std::size_t>(config->FontDataSize);
+      f.fallback_face = static_cast<unsigned>(config->FontNo);
+      f.fallback_atlas_pixels = fallback->FontSize;
+    }
+  }
+  const ImFont* fallback = f.fallback_font != nullptr ? fallback_of(font) : nullptr;
+  return placed_line(
+      text, f,
+      [font](char32_t c) {
+        const ImFontGlyph* g = c <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(c)) : font->FallbackGlyph;
+        return g != nullptr ? g->AdvanceX : 0.0f;
+      },
+      [font, fallback](char32_t c) {
+        if (fallback == nullptr || c > 0xFFFF || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) return -1.0f;
+        const ImFontGlyph* g = fallback->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        return g != nullptr ? g->AdvanceX : -1.0f;
+      });
 }
 
 // Each glyph's picture at its placed position, the line's top-left corner
@@ -65,20 +91,30 @@ void draw_placed(ImDrawList* list, ImFont* font, float size, ImVec2 top_left, Im
   const float scale = size / font->FontSize;
   const float x0 = std::floor(top_left.x);
   const float y0 = std::floor(top_left.y);
+  ImFont* fallback = fallback_of(font);
+  // A glyph of the fallback font: its pictures scaled to the line's em,
+  // on the line's baseline.
+  const float fallback_scale = scale * line.fallback_scale;
+  const float fallback_top =
+      fallback != nullptr ? y0 + font->Ascent * scale - fallback->Ascent * fallback_scale : y0;
+  const auto font_of = [&](const PlacedGlyph& g) { return g.fallback && fallback != nullptr ? fallback : font; };
   int quads = 0;
   for (const PlacedGlyph& g : line.glyphs) {
-    const ImFontGlyph* glyph = g.character <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(g.character)) : nullptr;
+    ImFont* from = font_of(g);
+    const ImFontGlyph* glyph = g.character <= 0xFFFF ? from->FindGlyph(static_cast<ImWchar>(g.character)) : nullptr;
     if (glyph != nullptr && glyph->Visible) ++quads;
-    if (glyph == nullptr || glyph == font->FallbackGlyph) note_missing_glyph_drawn(g.character);
+    if (glyph == nullptr || glyph == from->FallbackGlyph) note_missing_glyph_drawn(g.character);
   }
   if (quads == 0) return;
   list->PrimReserve(quads * 6, quads * 4);
   for (const PlacedGlyph& g : line.glyphs) {
-    const ImFontGlyph* glyph = g.character <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(g.character)) : nullptr;
+    ImFont* from = font_of(g);
+    const ImFontGlyph* glyph = g.character <= 0xFFFF ? from->FindGlyph(static_cast<ImWchar>(g.character)) : nullptr;
     if (glyph == nullptr || !glyph->Visible) continue;
+    const float k = from == font ? scale : fallback_scale;
     const float x = x0 + g.x * scale;
-    const float y = y0 + g.y * scale;
-    list->PrimRectUV(ImVec2(x + glyph->X0 * scale, y + glyph->Y0 * scale), ImVec2(x + glyph->X1 * scale, y + glyph->Y1 * scale),
+    const float y = (from == font ? y0 : fallback_top) + g.y * scale;
+    list->PrimRectUV(ImVec2(x + glyph->X0 * k, y + glyph->Y0 * k), ImVec2(x + glyph->X1 * k, y + glyph->Y1 * k),
                      ImVec2(glyph->U0, glyph->V0), ImVec2(glyph->U1, glyph->V1), colour);
   }
 }

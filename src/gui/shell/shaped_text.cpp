@@ -38,6 +38,7 @@ class ShapingHbFont {
         line_box_ = static_cast<float>(ascender - descender);
       }
       hb_blob_destroy(hhea);
+      upem_ = static_cast<float>(hb_face_get_upem(f));
     }
     hb_face_destroy(f);
   }
@@ -79,10 +80,12 @@ class ShapingHbFont {
     return font_ != nullptr && hb_font_get_nominal_glyph(font_, c, &g) ? g : 0;
   }
   float line_box_units() const { return line_box_; }
+  float units_per_em() const { return upem_; }
 
  private:
   hb_font_t* font_ = nullptr;
   float line_box_ = 0;
+  float upem_ = 0;
 };
 
 struct RegisteredShapingFont {
@@ -330,9 +333,26 @@ std::string display_text(std::string_view logical) {
 
 namespace {
 
+// The fallback font of a line: its shaping font and its pixels (of the
+// line font's atlas size) per unit; none when the line has none.
+struct LineFallback {
+  const ShapingHbFont* font = nullptr;
+  float pixels_per_unit = 0;
+};
+
+// Whether the face has its own glyph for every character of the text.
+bool face_has_all(const ShapingHbFont& face, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (face.nominal_glyph(core::decode_utf8(text, pos)) == 0) return false;
+  }
+  return true;
+}
+
 // Places one visual piece at `pen`, moving the pen past it.
 void place_piece(std::string_view run, const VisualCharPiece& piece, const DecodedLine& d, const ShapingHbFont* text_font,
-                 float text_pixels_per_unit, const std::function<float(char32_t)>& atlas_advance, PlacedLine& out) {
+                 float text_pixels_per_unit, const LineFallback& fallback,
+                 const std::function<float(char32_t)>& atlas_advance,
+                 const std::function<float(char32_t)>& fallback_advance, PlacedLine& out) {
   float& pen = out.advance;
   const auto by_atlas = [&](char32_t c) {
     out.glyphs.push_back(PlacedGlyph{c, pen, 0});
@@ -375,9 +395,42 @@ void place_piece(std::string_view run, const VisualCharPiece& piece, const Decod
     for (std::size_t i = piece.first; i < piece.last; ++i) by_atlas(static_cast<char32_t>(d.chars[i]));
     return;
   }
+  // A letter with marks the face lacks one of is drawn whole in the
+  // fallback face, as printed pages keep it in one face: the face's mark
+  // on another face's letter would sit wrong. (A single character the face
+  // lacks draws as the atlas has it, from the faces merged after it.)
+  const std::vector<std::size_t> letters = core::grapheme_cluster_starts(run);
+  std::vector<bool> elsewhere(letters.size(), false);
+  if (fallback.font != nullptr && fallback.pixels_per_unit > 0) {
+    for (std::size_t l = 0; l + 1 < letters.size(); ++l) {
+      const std::string_view letter = run.substr(letters[l], letters[l + 1] - letters[l]);
+      std::size_t second = 0;
+      (void)core::decode_utf8(letter, second);
+      elsewhere[l] = second < letter.size() && !face_has_all(*text_font, letter) && face_has_all(*fallback.font, letter);
+    }
+  }
+  std::size_t placed_elsewhere = letters.size();  // the last letter placed in the fallback face
+  const auto place_in_fallback = [&](std::size_t l) {
+    const std::string_view letter = run.substr(letters[l], letters[l + 1] - letters[l]);
+    const float k = fallback.pixels_per_unit;
+    for (const ShapedGlyph& g : fallback.font->shape(letter, false, true)) {
+      std::size_t at = g.cluster;
+      const char32_t c = core::decode_utf8(letter, at);
+      out.glyphs.push_back(
+          PlacedGlyph{c, pen + static_cast<float>(g.x_offset) * k, -static_cast<float>(g.y_offset) * k, true});
+      pen += static_cast<float>(g.advance) * k;
+    }
+  };
   const std::vector<ShapedGlyph> glyphs = text_font->shape(run, false, true);
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const ShapedGlyph& g = glyphs[i];
+    const auto letter_at = static_cast<std::size_t>(
+        std::upper_bound(letters.begin(), letters.end(), static_cast<std::size_t>(g.cluster)) - letters.begin() - 1);
+    if (letter_at < elsewhere.size() && elsewhere[letter_at]) {
+      if (placed_elsewhere != letter_at) place_in_fallback(letter_at);
+      placed_elsewhere = letter_at;
+      continue;
+    }
     if (i > 0 && glyphs[i - 1].cluster == g.cluster) continue;  // a character the shaper split: drawn once
     // The characters of the glyph's cluster: up to the next cluster's start.
     std::size_t end = run.size();
@@ -395,43 +448,72 @@ void place_piece(std::string_view run, const VisualCharPiece& piece, const Decod
       pen += static_cast<float>(g.advance) * text_pixels_per_unit;
       continue;
     }
-    // A letter the face lacks (another font of the atlas draws it) or
-    // letters the shaper made one glyph of: as the atlas has them.
-    for (std::size_t pos = g.cluster; pos < end;) by_atlas(core::decode_utf8(run, pos));
+    // A letter the face lacks (another font of the atlas draws it, or the
+    // fallback font at the line's em when the line's atlas font has none)
+    // or letters the shaper made one glyph of: as the atlases have them.
+    for (std::size_t pos = g.cluster; pos < end;) {
+      const char32_t letter = core::decode_utf8(run, pos);
+      const float elsewhere_advance = fallback_advance ? fallback_advance(letter) : -1.0f;
+      if (!(elsewhere_advance >= 0)) {
+        by_atlas(letter);
+        continue;
+      }
+      out.glyphs.push_back(PlacedGlyph{letter, pen, 0, true});
+      pen += elsewhere_advance * out.fallback_scale;
+    }
   }
+}
+
+// The shaping font over a face of bytes that outlive the atlas build
+// (called under the shaping lock; the caller keeps them to a bound).
+const ShapingHbFont* line_font(const void* data, std::size_t size, unsigned index) {
+  const LineFontKey face{data, size, index};
+  auto found = g_line_fonts.find(face);
+  if (found == g_line_fonts.end()) {
+    found = g_line_fonts.emplace(face, std::make_unique<ShapingHbFont>(data, size, index, true)).first;
+  }
+  return found->second.get();
 }
 
 }  // namespace
 
 std::shared_ptr<const PlacedLine> placed_line(std::string_view line, const LineFont& font,
-                                              const std::function<float(char32_t)>& atlas_advance) {
+                                              const std::function<float(char32_t)>& atlas_advance,
+                                              const std::function<float(char32_t)>& fallback_advance) {
   // The key is made in a buffer kept per thread: a frame asks for thousands
   // of lines, nearly all of them found.
   thread_local std::string key;
   key.assign(reinterpret_cast<const char*>(&font.font), sizeof font.font);
   const float pixels = font.atlas_pixels;
   key.append(reinterpret_cast<const char*>(&pixels), sizeof pixels);
+  key.append(reinterpret_cast<const char*>(&font.fallback_font), sizeof font.fallback_font);
   key += line;
   std::lock_guard<std::mutex> guard(g_shaping_lock);
   if (const auto found = g_placed_lines.find(key); found != g_placed_lines.end()) return found->second;
+  // A line takes at most two fonts: none goes while it is placed.
+  if (g_line_fonts.size() + 2 > kLineFontsLimit) g_line_fonts.clear();
   const ShapingHbFont* text_font = nullptr;
-  if (font.data != nullptr && font.size > 0) {
-    const LineFontKey face{font.data, font.size, font.face};
-    auto found = g_line_fonts.find(face);
-    if (found == g_line_fonts.end()) {
-      if (g_line_fonts.size() >= kLineFontsLimit) g_line_fonts.clear();
-      found = g_line_fonts.emplace(face, std::make_unique<ShapingHbFont>(font.data, font.size, font.face, true)).first;
-    }
-    text_font = found->second.get();
-  }
+  if (font.data != nullptr && font.size > 0) text_font = line_font(font.data, font.size, font.face);
+  auto out = std::make_shared<PlacedLine>();
   const float units = text_font != nullptr ? text_font->line_box_units() : 0;
   const float text_pixels_per_unit = units > 0 ? pixels / units : 0;
-  auto out = std::make_shared<PlacedLine>();
+  LineFallback fallback;
+  if (text_font != nullptr && font.fallback_data != nullptr && font.fallback_size > 0 && font.fallback_atlas_pixels > 0) {
+    fallback.font = line_font(font.fallback_data, font.fallback_size, font.fallback_face);
+    // At the line font's em.
+    const float em = text_font->units_per_em() * text_pixels_per_unit;
+    const float fallback_em = fallback.font->units_per_em();
+    const float fallback_box = fallback.font->line_box_units();
+    if (em > 0 && fallback_em > 0 && fallback_box > 0) {
+      fallback.pixels_per_unit = em / fallback_em;
+      out->fallback_scale = em / (font.fallback_atlas_pixels * fallback_em / fallback_box);
+    }
+  }
   const DecodedLine d = decode_line(line);
   for (const VisualCharPiece& piece : visual_char_pieces(d)) {
     const std::size_t begin = d.offsets[piece.first];
-    place_piece(line.substr(begin, d.offsets[piece.last] - begin), piece, d, text_font, text_pixels_per_unit,
-                atlas_advance, *out);
+    place_piece(line.substr(begin, d.offsets[piece.last] - begin), piece, d, text_font, text_pixels_per_unit, fallback,
+                atlas_advance, fallback.pixels_per_unit > 0 ? fallback_advance : std::function<float(char32_t)>(), *out);
   }
   if (g_placed_lines.size() >= kPlacedLinesLimit) g_placed_lines.clear();
   g_placed_lines.emplace(key, out);

@@ -145,8 +145,10 @@ TEST(FontSetup, CellFontsDrawInTheFamiliesOfTheCandidateTable) {
   toolkit.frame(InputBatch{}, [] {
     EXPECT_EQ(cell_font_for("Calibri", false, false, "\xE2\x98\x85 5"), nullptr);  // "★ 5": the interface font
     EXPECT_EQ(cell_font_for("Calibri", true, false, "Total"), cell_font("Calibri", true, false));
-    // A frame's memo of the cell fonts chooses as `cell_font_for` does, asked
-    // in any order: a text its family cannot draw after one it can.
+    // The grid's memo of the cell fonts keeps every text in its family's
+    // font, asked in any order (a text its family cannot draw whole after
+    // one it can): its painter takes what the family lacks from the
+    // interface font character by character, as the printed page does.
     const struct {
       std::string_view name;
       bool bold, italic;
@@ -158,7 +160,7 @@ TEST(FontSetup, CellFontsDrawInTheFamiliesOfTheCandidateTable) {
     CellFontMemo memo;
     for (int round = 0; round < 2; ++round) {
       for (const auto& a : asks) {
-        EXPECT_EQ(memo.font_for(a.name, a.bold, a.italic, a.text), cell_font_for(a.name, a.bold, a.italic, a.text))
+        EXPECT_EQ(memo.font_for(a.name, a.bold, a.italic, a.text), cell_font(a.name, a.bold, a.italic))
             << a.name << " " << a.bold << a.italic << " " << a.text << " round " << round;
       }
     }

@@ -1127,7 +1127,15 @@ ImFont* cell_font_for(std::string_view name, bool bold, bool italic, std::string
 
 ImFont* CellFontMemo::font_for(std::string_view name, bool bold, bool italic, std::string_view text) {
   const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return cell_font_for(name, bold, italic, text);
+  // The grid's painter draws what the family lacks from the interface font,
+  // character by character at the family's em (a letter with marks whole in
+  // one face), as the printed page does: the text stays in its family.
+  // Hebrew, Arabic and Thai draw as the interface font's shaped glyphs.
+  if (!ascii && needs_visual_order(text)) return cell_font_for(name, bold, italic, text);
+  if (!ascii) {
+    note_wanted_glyphs(text);
+    return cell_font(name, bold, italic);
+  }
   for (const Entry& e : entries_) {
     if (e.bold == bold && e.italic == italic && e.name == name) return e.font;
   }

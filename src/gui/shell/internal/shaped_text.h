@@ -98,16 +98,21 @@ std::string display_text(std::string_view logical);
 
 // One glyph of a line as the screen places it: the character the atlas
 // draws it as, its pen position from the line's start and its offset below
-// the baseline (positive down), in pixels of the font's atlas size.
+// the baseline (positive down), in pixels of the font's atlas size;
+// `fallback`: drawn from the line's fallback font rather than its own.
 struct PlacedGlyph {
   char32_t character = 0;
   float x = 0;
   float y = 0;
+  bool fallback = false;
   bool operator==(const PlacedGlyph&) const = default;
 };
+// `fallback_scale`: what the fallback font's glyph pictures are scaled by,
+// beyond the line font's own scale, to draw at the line font's em.
 struct PlacedLine {
   std::vector<PlacedGlyph> glyphs;  // left to right
   float advance = 0;
+  float fallback_scale = 1;
 };
 
 // The font a line is drawn in: `font` tells fonts apart (the lines placed
@@ -120,18 +125,32 @@ struct LineFont {
   std::size_t size = 0;
   unsigned face = 0;
   float atlas_pixels = 0;
+  // The font a letter with marks is drawn in when the line's first face
+  // lacks one of them (the whole letter in it, never split across faces):
+  // its first face's bytes and index and its atlas size; none: such a
+  // letter draws as the line's atlas has its characters.
+  const void* fallback_font = nullptr;
+  const void* fallback_data = nullptr;
+  std::size_t fallback_size = 0;
+  unsigned fallback_face = 0;
+  float fallback_atlas_pixels = 0;
 };
 
 // The line (no line feed) placed as the shaper places it: pieces in visual
 // order as `display_text` orders them; Hebrew, Arabic and Thai runs over
 // their scripts' fonts, left-to-right runs of other letters over the line's
-// font, each glyph at the shaper's advances and offsets (marks on their
+// font (a letter with marks that font lacks one of over the fallback font,
+// the whole letter in that one face), each glyph at the shaper's advances and offsets (marks on their
 // letters, kerned pairs). A character the shaping font lacks, a glyph the
 // shaper substituted for characters of the line's font (a ligature) and a
 // right-to-left run of other characters (mirrored) advance by what the
-// atlas gives (`atlas_advance`, at the atlas size). Remembered per font and
+// atlas gives (`atlas_advance`, at the atlas size). A character the line's
+// faces lack that the fallback font draws advances by `fallback_advance`
+// (in the fallback font's atlas pixels, negative for a character the line's
+// own atlas font draws), scaled to the line's em. Remembered per font and
 // text, up to a bound; the fonts' next registration forgets them.
 std::shared_ptr<const PlacedLine> placed_line(std::string_view line, const LineFont& font,
-                                              const std::function<float(char32_t)>& atlas_advance);
+                                              const std::function<float(char32_t)>& atlas_advance,
+                                              const std::function<float(char32_t)>& fallback_advance = {});
 
 }  // namespace tabloom::gui
