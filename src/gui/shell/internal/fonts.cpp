@@ -1130,8 +1130,15 @@ ImFont* CellFontMemo::font_for(std::string_view name, bool bold, bool italic, st
   // The grid's painter draws what the family lacks from the interface font,
   // character by character at the family's em (a letter with marks whole in
   // one face), as the printed page does: the text stays in its family.
-  // Hebrew, Arabic and Thai draw as the interface font's shaped glyphs.
-  if (!ascii && needs_visual_order(text)) return cell_font_for(name, bold, italic, text);
+  // Hebrew, Arabic and Thai draw as the interface font's shaped glyphs
+  // (the painter asks for their display text: private characters).
+  const auto shaped = [text] {
+    for (std::size_t pos = 0; pos < text.size();) {
+      if (const char32_t c = core::decode_utf8(text, pos); c >= kFirstShapedCharacter && c <= kLastShapedCharacter) return true;
+    }
+    return false;
+  };
+  if (!ascii && (needs_visual_order(text) || shaped())) return cell_font_for(name, bold, italic, text);
   if (!ascii) {
     note_wanted_glyphs(text);
     return cell_font(name, bold, italic);
