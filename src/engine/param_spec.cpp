@@ -177,7 +177,7 @@ std::optional<Number> integral_number(const Number& n) {
 }
 
 // Calls `visit(member spec, member value, its name)` for each member of
-// `value` that the spec's members describe: the members of an object, the
+// `value` that the ParamSpec's members describe: the members of an object, the
 // members of each object item of an array.
 template <class Value, class Visit>
 void for_each_described_member(const ParamSpec& spec, Value& value, std::string_view where, Visit&& visit) {

@@ -73,7 +73,7 @@ std::string_view param_type_name(ParamType type);
 std::optional<std::string> check_param_value(const ParamSpec& spec, const core::json::JsonValue& value);
 
 // None when the paths among `value` (given for `spec` under the name
-// `where`) can name files, at any depth of the spec's members, else the
+// `where`) can name files, at any depth of the ParamSpec's members, else the
 // refusal: "`path` holds a NUL character; no file has such a name" (the
 // system would open the file named by the text before the NUL). Checked
 // for every parameter, the ones whose handlers check them too.
@@ -82,7 +82,7 @@ std::optional<std::string> check_param_paths(const ParamSpec& spec, const core::
 
 // The value as handlers read it: a whole number written with a fraction or
 // an exponent (3.0, 1e3, as JSON writers put any number) for an integer or
-// a sheet index, at any depth of the spec's members, becomes that integer
+// a sheet index, at any depth of the ParamSpec's members, becomes that integer
 // (saturated beyond 64 bits), so no handler takes it for a left-out one.
 void normalise_param_value(const ParamSpec& spec, core::json::JsonValue& value);
 

@@ -105,7 +105,7 @@ std::vector<CommandDescriptor> recording_rows() {
   return rows;
 }
 
-// A whole number the spec's bounds allow, 3 where they allow it.
+// A whole number the ParamSpec's bounds allow, 3 where they allow it.
 double whole_within(const ParamSpec& spec) {
   double v = 3;
   if (spec.min) v = std::max(v, std::ceil(*spec.min));

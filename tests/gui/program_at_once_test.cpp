@@ -28,11 +28,6 @@ class ProgramAtOnce : public test::ProgramFixture {
  protected:
   ProgramAtOnce() : ProgramFixture("program-at-once-") {}
 
-  JsonValue settled() {
-    test::wait_input_handled(client());
-    test::wait_frames(client(), 3);
-    return test::control_call(client(), "ui.inspect");
-  }
   JsonValue execute(const std::string& command, const std::string& params) {
     const JsonValue r =
         test::control_call(client(), "engine.execute", R"({"command":")" + command + R"(","params":)" + params + "}");

@@ -22,11 +22,6 @@ class ProgramChartData : public test::ProgramFixture {
  protected:
   ProgramChartData() : ProgramFixture("program-chart-data-") {}
 
-  JsonValue settled() {
-    test::wait_input_handled(client());
-    test::wait_frames(client(), 3);
-    return test::control_call(client(), "ui.inspect");
-  }
   JsonValue execute(const std::string& command, const std::string& params) {
     return test::control_call(client(), "engine.execute", R"({"command":")" + command + R"(","params":)" + params + "}");
   }

@@ -41,11 +41,6 @@ class ProgramChromeClicks : public test::ProgramFixture {
  protected:
   ProgramChromeClicks() : ProgramFixture("program-chrome-clicks-") {}
 
-  JsonValue settled() {
-    test::wait_input_handled(client());
-    test::wait_frames(client(), 3);
-    return test::control_call(client(), "ui.inspect");
-  }
   // The report once `ready` holds, for what lands a frame or two after the input.
   JsonValue report_when(const std::function<bool(const JsonValue&)>& ready) { return test::inspect_until(client(), ready); }
   void command(std::string_view id, std::string_view params = "{}") {

@@ -23,11 +23,6 @@ class ProgramControlReport : public test::ProgramFixture {
  protected:
   ProgramControlReport() : ProgramFixture("program-control-report-") {}
 
-  JsonValue settled() {
-    test::wait_input_handled(client());
-    test::wait_frames(client(), 3);
-    return test::control_call(client(), "ui.inspect");
-  }
   JsonValue execute(const std::string& command, const std::string& params) {
     return test::control_call(client(), "engine.execute", R"({"command":")" + command + R"(","params":)" + params + "}");
   }

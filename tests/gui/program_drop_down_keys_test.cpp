@@ -51,11 +51,6 @@ class ProgramDropDownKeys : public test::ProgramFixture {
       (void)settled();
     }
   }
-  JsonValue settled() {
-    test::wait_input_handled(client());
-    test::wait_frames(client(), 3);
-    return test::control_call(client(), "ui.inspect");
-  }
   // The report once `ready` holds: real keys land a few frames later.
   JsonValue report_when(const std::function<bool(const JsonValue&)>& ready) { return test::inspect_until(client(), ready); }
   void click_at(float x, float y) {

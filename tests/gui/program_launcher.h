@@ -416,6 +416,12 @@ class ProgramFixture : public ::testing::Test {
   // Whether the program is up for the test (not skipped, nothing fatal yet).
   bool started() const { return started_.client != nullptr && !IsSkipped() && !HasFatalFailure(); }
   mcp::ControlClient& client() { return *started_.client; }
+  // `ui.inspect` once the injected input is handled and three frames are drawn.
+  core::json::JsonValue settled() {
+    wait_input_handled(client());
+    wait_frames(client(), 3);
+    return control_call(client(), "ui.inspect");
+  }
 
   ScratchDir dir_;
   StartedProgram started_;

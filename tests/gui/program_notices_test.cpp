@@ -22,11 +22,6 @@ class ProgramNotices : public test::ProgramFixture {
  protected:
   ProgramNotices() : ProgramFixture("program-notices-") {}
 
-  JsonValue settled() {
-    test::wait_input_handled(client());
-    test::wait_frames(client(), 3);
-    return test::control_call(client(), "ui.inspect");
-  }
   std::vector<std::string> drawn_texts() {
     (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
     test::wait_frames(client(), 3);

@@ -26,11 +26,6 @@ class ProgramTyping : public test::ProgramFixture {
  protected:
   ProgramTyping() : ProgramFixture("program-typing-") {}
 
-  JsonValue settled() {
-    test::wait_input_handled(client());
-    test::wait_frames(client(), 3);
-    return test::control_call(client(), "ui.inspect");
-  }
   void type(const std::string& text) {
     JsonValue p = JsonValue::object();
     p.set("text", text);
