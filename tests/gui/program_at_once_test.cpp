@@ -86,17 +86,6 @@ class ProgramAtOnce : public test::ProgramFixture {
     }
     return false;
   }
-  std::vector<std::string> drawn_texts() {
-    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
-    test::wait_frames(client(), 3);
-    const JsonValue r = test::control_call(client(), "ui.drawnTexts");
-    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":false})");
-    std::vector<std::string> out;
-    if (const JsonValue* texts = r.find("texts"); texts != nullptr && texts->is_array()) {
-      for (const JsonValue& t : texts->items()) out.push_back(t.find("text")->as_string());
-    }
-    return out;
-  }
   io::testing::DecodedImage shot(const std::string& name) {
     const std::string path = (std::filesystem::path(YXO_BINARY_DIR) / name).string();
     JsonValue p = JsonValue::object();

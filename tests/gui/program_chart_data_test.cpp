@@ -34,18 +34,6 @@ class ProgramChartData : public test::ProgramFixture {
     const JsonValue* list = doc.find("sheets")->items()[0].find("charts");
     return list != nullptr && list->is_array() ? list->items() : std::vector<JsonValue>{};
   }
-  // The texts drawn over the next frames.
-  std::vector<std::string> drawn_texts() {
-    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
-    test::wait_frames(client(), 3);
-    const JsonValue r = test::control_call(client(), "ui.drawnTexts");
-    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":false})");
-    std::vector<std::string> out;
-    if (const JsonValue* texts = r.find("texts"); texts != nullptr && texts->is_array()) {
-      for (const JsonValue& t : texts->items()) out.push_back(t.find("text")->as_string());
-    }
-    return out;
-  }
   int count(const std::vector<std::string>& texts, std::string_view want) {
     int n = 0;
     for (const std::string& t : texts) n += t == want ? 1 : 0;

@@ -422,6 +422,14 @@ class ProgramFixture : public ::testing::Test {
     wait_frames(client(), 3);
     return control_call(client(), "ui.inspect");
   }
+  // The texts drawn over the next three frames, in drawing order.
+  std::vector<std::string> drawn_texts() {
+    (void)control_call(client(), "ui.drawnTexts", R"({"record":true})");
+    wait_frames(client(), 3);
+    const core::json::JsonValue r = control_call(client(), "ui.drawnTexts");
+    (void)control_call(client(), "ui.drawnTexts", R"({"record":false})");
+    return drawn_text_list(r);
+  }
 
   ScratchDir dir_;
   StartedProgram started_;

@@ -22,17 +22,6 @@ class ProgramNotices : public test::ProgramFixture {
  protected:
   ProgramNotices() : ProgramFixture("program-notices-") {}
 
-  std::vector<std::string> drawn_texts() {
-    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
-    test::wait_frames(client(), 3);
-    const JsonValue r = test::control_call(client(), "ui.drawnTexts");
-    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":false})");
-    std::vector<std::string> out;
-    if (const JsonValue* texts = r.find("texts"); texts != nullptr && texts->is_array()) {
-      for (const JsonValue& t : texts->items()) out.push_back(t.find("text")->as_string());
-    }
-    return out;
-  }
   std::string active_cell() {
     const JsonValue r = test::control_call(client(), "document.inspect");
     const JsonValue* a = r.find("activeCell");

@@ -69,18 +69,6 @@ class ProgramTyping : public test::ProgramFixture {
     const JsonValue r = test::control_call(client(), "document.inspect");
     return r.find("sheets")->items()[0];
   }
-  // The texts drawn over the next frames.
-  std::vector<std::string> drawn_texts() {
-    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
-    test::wait_frames(client(), 3);
-    const JsonValue r = test::control_call(client(), "ui.drawnTexts");
-    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":false})");
-    std::vector<std::string> out;
-    if (const JsonValue* texts = r.find("texts"); texts != nullptr && texts->is_array()) {
-      for (const JsonValue& t : texts->items()) out.push_back(t.find("text")->as_string());
-    }
-    return out;
-  }
   void screenshot(const std::string& name) {
     JsonValue p = JsonValue::object();
     p.set("path", (std::filesystem::path(YXO_BINARY_DIR) / name).string());
