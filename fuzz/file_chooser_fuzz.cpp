@@ -11,7 +11,7 @@
 
 #include "core/unicode.h"
 #include "fuzz_check.h"
-#include "gui/file_chooser_paths.h"
+#include "gui/dialogs/file_chooser/file_chooser_paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabloom;

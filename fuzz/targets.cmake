@@ -79,4 +79,4 @@ set(YXO_FUZZ_LIBS_file_uri yxo_platform)
 # control channel's protocol and the file chooser's path rules need only the
 # core library, not the whole desktop interface around them.
 set(YXO_FUZZ_SOURCES_control ${PROJECT_SOURCE_DIR}/src/gui/control/control_protocol.cpp)
-set(YXO_FUZZ_SOURCES_file_chooser ${PROJECT_SOURCE_DIR}/src/gui/file_chooser_paths.cpp)
+set(YXO_FUZZ_SOURCES_file_chooser ${PROJECT_SOURCE_DIR}/src/gui/dialogs/file_chooser/file_chooser_paths.cpp)

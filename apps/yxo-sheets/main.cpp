@@ -1,4 +1,4 @@
 // The desktop program's entry: everything else is in the gui library.
-#include "gui/launch.h"
+#include "gui/start/launch.h"
 
 int main(int argc, char** argv) { return tabloom::gui::app_main(argc, argv); }

@@ -4,7 +4,7 @@
 // conversion.
 #include <gtest/gtest.h>
 
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 
 namespace tabloom::gui {
 namespace {

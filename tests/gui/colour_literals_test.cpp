@@ -17,7 +17,7 @@ TEST(DrawingCode, NamesEveryColourItDraws) {
   const std::filesystem::path root = std::filesystem::path(YXO_SOURCE_ROOT) / "src" / "gui";
   // The two value sets, the fixed colours' table, and the icons' pictures,
   // whose accents are part of each picture.
-  const std::string tables[] = {"chrome/palette.cpp", "chrome/internal/fixed_colours.h", "icons/icon_pictures.cpp"};
+  const std::string tables[] = {"widgets/interface_palette.cpp", "widgets/internal/fixed_colours.h", "icons/icon_pictures.cpp"};
   // Places whose numbers are not a colour shown: the toolkit's own label
   // made invisible where the shaped label is drawn over it. And the border
   // previews' guides and default black on their white paper, still named

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/dialogs/file_chooser/internal/state.h"
-#include "gui/file_chooser_paths.h"
+#include "gui/dialogs/file_chooser/file_chooser_paths.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {

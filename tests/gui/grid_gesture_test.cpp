@@ -12,7 +12,7 @@
 
 #include "app_harness.h"
 #include "engine/document.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/drag_preview.h"

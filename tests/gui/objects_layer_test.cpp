@@ -9,7 +9,7 @@
 #include "engine/document.h"
 #include "painted_view_fixture.h"
 #include "engine/engine.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"

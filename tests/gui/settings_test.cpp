@@ -10,7 +10,7 @@
 
 #include "app_harness.h"
 #include "gui/internal/ui_state.h"
-#include "gui/launch.h"
+#include "gui/start/launch.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {

@@ -12,8 +12,8 @@
 
 #include "engine/document.h"
 #include "painted_view_fixture.h"
-#include "gui/chrome/internal/palette.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/interface_palette.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/objects/internal/objects_layer.h"

@@ -44,19 +44,20 @@ std::vector<std::string> table_cells(const std::string& line) {
   return cells;
 }
 
-// The first table whose header is "| module | stands on |": each row names
-// modules in backticks in its first cell and, in its second cell before the
-// first ":", the modules they stand on (a module name in backticks; other
-// words are prose). A module may include what it stands on and everything
-// below that.
-std::map<std::string, std::set<std::string>> read_layers(std::istream& in) {
+// The first table whose header is "| module | stands on |" (or another word
+// than "module" for the first column: the desktop program's table says
+// "folder"): each row names modules in backticks in its first cell and, in
+// its second cell before the first ":", the modules they stand on (a module
+// name in backticks; other words are prose). A module may include what it
+// stands on and everything below that.
+std::map<std::string, std::set<std::string>> read_layers(std::istream& in, const std::string& first_column = "module") {
   std::vector<std::pair<std::vector<std::string>, std::string>> rows;
   std::string line;
   bool inside = false;
   while (std::getline(in, line)) {
     const auto cells = table_cells(line);
     if (!inside) {
-      inside = cells.size() >= 2 && cells[0].find("module") != std::string::npos &&
+      inside = cells.size() >= 2 && cells[0].find(first_column) != std::string::npos &&
                cells[1].find("stands on") != std::string::npos;
       continue;
     }
@@ -358,6 +359,105 @@ TEST(Layering, OnlyTheShellIncludesTheToolkitAndNoHeaderDoes) {
     }
   }
   EXPECT_TRUE(report.str().empty()) << report.str();
+}
+
+// ---- the desktop program's folders, read from src/gui/README.md ----
+
+// What each folder of src/gui may include besides itself. A row may name a
+// sub-folder ("grid/input"), which then stands apart from its parent.
+const std::map<std::string, std::set<std::string>>& gui_allowed() {
+  static const std::map<std::string, std::set<std::string>> table = [] {
+    std::ifstream in(fs::path(YXO_SOURCE_ROOT) / "src" / "gui" / "README.md");
+    return read_layers(in, "folder");
+  }();
+  return table;
+}
+
+// The row a path under src/gui belongs to: the longest folder of the table
+// that holds it ("grid/input/x.h" is grid/input's when the table has that
+// row, else grid's), or "" for a file outside every row.
+std::string gui_folder_of(const std::string& path) {
+  std::string best;
+  for (const auto& [folder, unused] : gui_allowed())
+    if (path.rfind(folder + "/", 0) == 0 && folder.size() > best.size()) best = folder;
+  return best;
+}
+
+// The path under src/gui that a quoted include names ("gui/grid/x.h" gives
+// "grid/x.h"), or "" for any other include.
+std::string gui_included_path(const std::string& line) {
+  const std::string opener = "#include \"gui/";
+  if (line.rfind(opener, 0) != 0) return "";
+  const std::size_t close = line.find('"', opener.size());
+  return close == std::string::npos ? "" : line.substr(opener.size(), close - opener.size());
+}
+
+// Includes that still run upward while the folders are being put in order:
+// "file includes folder/" lines, each of which must still occur. The list
+// only shrinks; a new upward include fails the test.
+std::set<std::string> gui_known_upward() {
+  std::set<std::string> known;
+  std::ifstream in(fs::path(YXO_SOURCE_ROOT) / "tests" / "layering" / "gui_upward_known.txt");
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') known.insert(line);
+  return known;
+}
+
+TEST(Layering, EveryGuiFolderIncludesOnlyFoldersBelowIt) {
+  const fs::path gui = fs::path(YXO_SOURCE_ROOT) / "src" / "gui";
+  const std::set<std::string> known = gui_known_upward();
+  std::set<std::string> seen;
+  std::ostringstream report;
+  for (const auto& entry : fs::recursive_directory_iterator(gui)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".h" && ext != ".cpp") continue;
+    const std::string relative = entry.path().lexically_relative(gui).generic_string();
+    const std::string own = gui_folder_of(relative);
+    if (own.empty()) {
+      report << "src/gui/" << relative << " lies in no folder of src/gui/README.md's table\n";
+      continue;
+    }
+    std::ifstream in(entry.path());
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+      ++number;
+      const std::string path = gui_included_path(text);
+      if (path.empty()) continue;
+      const std::string used = gui_folder_of(path);
+      if (used.empty() || used == own || gui_allowed().at(own).count(used)) continue;
+      const std::string key = "src/gui/" + relative + " includes " + used + "/";
+      if (known.count(key)) {
+        seen.insert(key);
+        continue;
+      }
+      report << "src/gui/" << relative << ":" << number << " includes " << used << "/, which stands above " << own
+             << "/\n";
+    }
+  }
+  for (const std::string& key : known)
+    if (!seen.count(key)) report << "gui_upward_known.txt still lists \"" << key << "\", which no longer occurs\n";
+  EXPECT_TRUE(report.str().empty()) << report.str();
+}
+
+TEST(Layering, TheGuiTableCoversEveryFolderAndReadsSubFolders) {
+  const fs::path gui = fs::path(YXO_SOURCE_ROOT) / "src" / "gui";
+  for (const auto& entry : fs::directory_iterator(gui))
+    if (entry.is_directory()) EXPECT_TRUE(gui_allowed().count(entry.path().filename().string())) << entry.path();
+  std::istringstream doc(
+      "| folder | stands on |\n|---|---|\n| `internal` | nothing |\n| `grid` | `internal` |\n"
+      "| `objects` | `grid` |\n| `grid/input` | `objects`: the grid's input over the objects |\n");
+  const auto table = read_layers(doc, "folder");
+  // Two folders each standing on the other would make the table a cycle.
+  for (const auto& [folder, below] : gui_allowed())
+    for (const std::string& lower : below)
+      EXPECT_FALSE(gui_allowed().count(lower) && gui_allowed().at(lower).count(folder)) << folder << " and " << lower;
+  EXPECT_EQ(table.at("grid/input"), (std::set<std::string>{"objects", "grid", "internal"}));
+  EXPECT_FALSE(table.at("grid").count("grid/input"));
+  EXPECT_EQ(gui_included_path("#include \"gui/grid/input/internal/grid_input.h\""), "grid/input/internal/grid_input.h");
+  EXPECT_EQ(gui_included_path("#include \"view/painter.h\""), "");
 }
 
 TEST(Layering, TheTableIsReadFromItsMarkdown) {

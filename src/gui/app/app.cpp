@@ -79,17 +79,6 @@ bool batch_has_text(const InputBatch& events) {
 
 }  // namespace
 
-bool has_xlsx_extension(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  return core::equals_ascii_ci(name.substr(dot + 1), "xlsx");
-}
-
-std::string user_error_text(std::string_view error) { return refusal_text(error).text; }
-
-std::string user_error_text(const engine::CommandError& error) { return refusal_text(error).text; }
 
 GuiApp::GuiApp(engine::Engine e)
     : engine(std::move(e)), ui_state(UiState::new_default()), grid(std::make_unique<grid::GridState>()) {

@@ -17,7 +17,7 @@
 #include "engine/executor.h"
 #include "engine/progress.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/internal/log.h"
 #include "platform/thread.h"
 

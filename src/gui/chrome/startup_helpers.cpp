@@ -7,7 +7,7 @@
 
 #include "core/unicode.h"
 #include "gui/internal/app_commands.h"
-#include "gui/app/internal/control_methods.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/internal/log.h"
 
 namespace tabloom::gui {

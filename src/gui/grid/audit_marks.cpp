@@ -6,7 +6,7 @@
 
 #include "engine/data/validation_check.h"
 #include "engine/document.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/grid/internal/grid_state.h"
 #include "model/workbook.h"
 

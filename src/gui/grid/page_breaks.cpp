@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/print/pages.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "model/workbook.h"
 

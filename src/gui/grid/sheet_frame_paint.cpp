@@ -8,7 +8,7 @@
 #include "engine/document.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/input/internal/grid_input.h"

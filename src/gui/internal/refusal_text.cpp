@@ -1,6 +1,8 @@
 // Engine refusals put as a person reads them.
 #include "gui/internal/refusal_text.h"
 
+#include "core/unicode.h"
+
 #include <array>
 #include <cstddef>
 
@@ -149,5 +151,17 @@ RefusalText refusal_text(const engine::CommandError& error) {
 }
 
 RefusalText refusal_text(std::string_view error) { return shown_as(parts_of(error)); }
+
+bool has_xlsx_extension(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  return core::equals_ascii_ci(name.substr(dot + 1), "xlsx");
+}
+
+std::string user_error_text(std::string_view error) { return refusal_text(error).text; }
+
+std::string user_error_text(const engine::CommandError& error) { return refusal_text(error).text; }
 
 }  // namespace tabloom::gui

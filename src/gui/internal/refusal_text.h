@@ -25,4 +25,12 @@ RefusalText refusal_text(const engine::CommandError& error);
 // refusal passed on by a file flow or a dialog.
 RefusalText refusal_text(std::string_view error);
 
+// The error text as a person reads it: no command id, no wording meant
+// for scripts (see refusal_text).
+std::string user_error_text(std::string_view error);
+std::string user_error_text(const engine::CommandError& error);
+// The file name at the end of a path has the extension "xlsx", in any letter
+// case: the text after its last dot, when that dot is not its first character.
+bool has_xlsx_extension(std::string_view path);
+
 }  // namespace tabloom::gui

@@ -5,8 +5,8 @@
 
 #include "core/unicode.h"
 #include "formula/parser.h"
-#include "gui/chrome/internal/palette.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/interface_palette.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/objects/ink_texture.h"
 #include "gui/objects/internal/shape_paint.h"

@@ -10,7 +10,7 @@
 #include "engine/document.h"
 #include "engine/print/header_footer_codes.h"
 #include "gui/app/internal/app.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"

@@ -4,7 +4,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "formula/printer.h"
-#include "gui/app/internal/pane_host.h"
+#include "gui/state/internal/pane_host.h"
 #include "gui/internal/app_commands.h"
 #include "model/pivot_table.h"
 

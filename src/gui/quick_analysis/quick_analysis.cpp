@@ -7,9 +7,9 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/edit_session.h"
-#include "gui/app/internal/sheet_view_requests.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"

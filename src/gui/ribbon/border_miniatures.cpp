@@ -7,7 +7,7 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "model/theme.h"

@@ -8,7 +8,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/internal/cell_visuals.h"
 #include "model/table.h"
 #include "model/workbook.h"

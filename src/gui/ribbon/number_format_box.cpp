@@ -5,7 +5,7 @@
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/state/internal/sheet_view_requests.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/ui_state.h"

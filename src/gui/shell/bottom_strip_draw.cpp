@@ -9,10 +9,10 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/sheet_view_requests.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/chrome/internal/bottom_strip.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/internal/ui_state.h"

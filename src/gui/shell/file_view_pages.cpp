@@ -11,8 +11,8 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/file_view_host.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/file_view_host.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/chrome/file_view/export/internal/export.h"
 #include "gui/chrome/file_view/home/internal/home.h"
 #include "gui/chrome/file_view/info/internal/info.h"

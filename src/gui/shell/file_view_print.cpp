@@ -7,7 +7,7 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/file_view_host.h"
+#include "gui/state/internal/file_view_host.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/chrome/file_view/print/internal/print_settings.h"
 #include "gui/internal/app_commands.h"

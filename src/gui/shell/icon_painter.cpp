@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "gui/chrome/fonts/internal/font_registry.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/toolkit_input.h"

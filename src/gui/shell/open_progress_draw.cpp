@@ -7,9 +7,9 @@
 #include <string>
 
 #include "gui/app/internal/open_job.h"
-#include "gui/app/internal/user_messages.h"
-#include "gui/app/internal/window_state.h"
-#include "gui/app/internal/workbook_session.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
+#include "gui/state/internal/workbook_session.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/ui_text.h"
 

@@ -19,7 +19,7 @@
 #include "engine/themes.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/i18n/translate.h"
 #include "gui/keytips/internal/keytips.h"

@@ -13,7 +13,7 @@
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/ribbon/internal/custom_pens.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"

@@ -16,7 +16,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"

@@ -11,7 +11,7 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "gui/app/internal/app.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"

@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "engine/command_error.h"
+#include "gui/internal/refusal_text.h"
 
 namespace tabloom::gui {
 
@@ -61,12 +62,5 @@ void deliver_screenshots(GuiApp& app, double now_ms, std::vector<ScreenshotImage
 core::json::JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage& image,
                                        const std::optional<std::string>& path);
 
-// The error text as a person reads it: no command id, no wording meant
-// for scripts (see refusal_text).
-std::string user_error_text(std::string_view error);
-std::string user_error_text(const engine::CommandError& error);
-// The file name at the end of a path has the extension "xlsx", in any letter
-// case: the text after its last dot, when that dot is not its first character.
-bool has_xlsx_extension(std::string_view path);
 
 }  // namespace tabloom::gui

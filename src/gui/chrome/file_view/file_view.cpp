@@ -5,8 +5,8 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/edit_session.h"
-#include "gui/app/internal/file_view_host.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/file_view_host.h"
 #include "gui/internal/app_commands.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 

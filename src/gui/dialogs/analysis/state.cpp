@@ -6,8 +6,8 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/views/internal/dialog_context.h"

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/dialogs/about/internal/state.h"
 #include "gui/dialogs/analysis/internal/state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"

@@ -6,7 +6,7 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/state/internal/sheet_view_requests.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app_commands.h"

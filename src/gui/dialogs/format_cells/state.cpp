@@ -5,8 +5,8 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/params.h"

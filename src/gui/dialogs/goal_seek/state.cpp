@@ -7,7 +7,7 @@
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/i18n/translate.h"

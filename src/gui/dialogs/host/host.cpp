@@ -5,9 +5,9 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/user_messages.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/catalogue/internal/submit_params.h"
 #include "gui/dialogs/host/internal/pick.h"

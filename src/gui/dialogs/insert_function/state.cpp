@@ -9,7 +9,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "formula/language.h"
-#include "gui/app/internal/edit_session.h"
+#include "gui/state/internal/edit_session.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/internal/app_commands.h"

@@ -9,7 +9,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/selection.h"
-#include "gui/app/internal/control_methods.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/internal/app_commands.h"
 #include "gui/views/internal/dialog_context.h"

@@ -7,7 +7,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/internal/desktop_services.h"
 #include "gui/internal/host.h"

@@ -6,7 +6,7 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"

@@ -11,7 +11,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "gui/app/internal/edit_session.h"
+#include "gui/state/internal/edit_session.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"

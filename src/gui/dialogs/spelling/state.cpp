@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/state/internal/sheet_view_requests.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app_commands.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "model/sheet.h"
 

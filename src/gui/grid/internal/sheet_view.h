@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "gui/app/internal/app.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/internal/events.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "gui/app/internal/edit_session.h"
-#include "gui/app/internal/sheet_view_requests.h"
-#include "gui/app/internal/user_messages.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/internal/app_commands.h"
-#include "gui/app/internal/control_methods.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "chart/cache.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/events.h"
 #include "gui/objects/ink_texture.h"

@@ -17,7 +17,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/print/page_layout.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/page_layout/internal/header_editor.h"

@@ -7,7 +7,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/control_methods.h"
+#include "gui/internal/refusal_text.h"
 
 namespace tabloom::gui {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/json.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/internal/events.h"
 #include "gui/shell/internal/ui_text.h"
 

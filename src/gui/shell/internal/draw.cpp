@@ -15,7 +15,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/bottom_strip.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"

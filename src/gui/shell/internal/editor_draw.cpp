@@ -11,7 +11,7 @@
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "gui/app/internal/app.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/editor/internal/argument_tip.h"
 #include "gui/editor/internal/completion.h"
 #include "gui/editor/internal/formula_editor.h"

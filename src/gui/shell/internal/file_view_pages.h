@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "gui/chrome/file_view/internal/file_view.h"
-#include "gui/chrome/file_view/internal/file_view_state.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/state/internal/file_view_state.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"

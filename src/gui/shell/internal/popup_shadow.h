@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 
 struct ImDrawData;
 struct ImDrawList;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/internal/rect.h"

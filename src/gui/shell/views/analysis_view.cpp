@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/analysis/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"

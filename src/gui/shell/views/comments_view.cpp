@@ -10,9 +10,9 @@
 
 #include "engine/document.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/pane_host.h"
-#include "gui/app/internal/sheet_view_requests.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/state/internal/pane_host.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/internal/app_commands.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"

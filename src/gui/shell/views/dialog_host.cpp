@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "gui/app/internal/user_messages.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/long_run.h"

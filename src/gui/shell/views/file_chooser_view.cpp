@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/host.h"

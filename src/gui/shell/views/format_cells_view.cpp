@@ -11,7 +11,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/dialogs/format_cells/internal/gradient.h"
 #include "gui/dialogs/format_cells/internal/state.h"

@@ -9,8 +9,8 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/edit_session.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"

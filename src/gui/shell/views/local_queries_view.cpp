@@ -9,7 +9,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/local_queries/internal/state.h"
 #include "gui/internal/ui_state.h"

@@ -9,9 +9,9 @@
 
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/pane_host.h"
-#include "gui/app/internal/user_messages.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/state/internal/pane_host.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/ui_state.h"
 #include "gui/panes/internal/task_panes.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/shell/internal/grid_popups_view.h"

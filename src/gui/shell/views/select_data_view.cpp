@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/select_data/internal/state.h"
 #include "gui/internal/app_commands.h"

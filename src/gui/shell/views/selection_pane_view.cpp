@@ -12,9 +12,9 @@
 
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/pane_host.h"
-#include "gui/app/internal/sheet_view_requests.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/state/internal/pane_host.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/ui_state.h"
 #include "gui/panes/internal/task_panes.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/dialogs/solver/internal/state.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/spelling/internal/state.h"
 #include "gui/internal/ui_state.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "gui/app/internal/edit_session.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/internal/app_commands.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"

@@ -5,7 +5,7 @@
 
 #include "engine/document.h"
 #include "engine/executor.h"
-#include "gui/app/internal/user_messages.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/desktop_services.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "gui/state/internal/file_view_state.h"
 #include "gui/grid/internal/accessibility.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/internal/events.h"

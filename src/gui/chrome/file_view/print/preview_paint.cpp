@@ -6,7 +6,7 @@
 
 #include "core/addr.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
-#include "gui/chrome/internal/fixed_colours.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "model/workbook.h"
 #include "view/layout_cache.h"
 #include "view/sheet_paint.h"

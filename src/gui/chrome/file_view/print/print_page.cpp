@@ -11,7 +11,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/print/preview_list.h"
-#include "gui/app/internal/window_state.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/host.h"

@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "gui/file_chooser_paths.h"
+#include "gui/dialogs/file_chooser/file_chooser_paths.h"
 #include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {

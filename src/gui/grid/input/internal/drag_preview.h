@@ -11,7 +11,7 @@
 
 #include "engine/copied_cells.h"
 #include "engine/selection.h"
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/input/internal/grid_drag.h"
 #include "view/painter.h"
 #include "view/text_measure.h"

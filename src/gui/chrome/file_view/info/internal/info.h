@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "gui/state/internal/file_view_state.h"
 
 namespace tabloom::engine {
 class Engine;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "gui/state/internal/file_view_state.h"
 
 namespace tabloom::engine {
 class Engine;

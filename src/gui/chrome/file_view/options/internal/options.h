@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "gui/state/internal/file_view_state.h"
 #include "gui/i18n/language.h"
 
 namespace tabloom::engine {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "gui/state/internal/file_view_state.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
 

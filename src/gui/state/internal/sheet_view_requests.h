@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/addr.h"
-#include "gui/app/internal/sheet_key.h"
+#include "gui/state/internal/sheet_key.h"
 #include "gui/internal/rect.h"
 
 namespace tabloom::engine {

@@ -1,5 +1,5 @@
 // Start-up of the desktop program.
-#include "gui/launch.h"
+#include "gui/start/launch.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/control_methods.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/app/internal/open_job.h"
 #include "gui/app/internal/settings.h"

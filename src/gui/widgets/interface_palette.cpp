@@ -1,5 +1,5 @@
 // The two value sets of the palette.
-#include "gui/chrome/internal/palette.h"
+#include "gui/widgets/internal/interface_palette.h"
 
 namespace tabloom::gui {
 

@@ -1,5 +1,5 @@
 // Listing a folder for the file chooser and resolving its typed name.
-#include "gui/file_chooser_paths.h"
+#include "gui/dialogs/file_chooser/file_chooser_paths.h"
 
 #include <algorithm>
 #include <chrono>

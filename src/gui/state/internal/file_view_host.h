@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "gui/state/internal/file_view_state.h"
 
 namespace tabloom::gui {
 
