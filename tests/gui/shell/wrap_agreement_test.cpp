@@ -2,7 +2,8 @@
 // printed page: the grid's painter in the real interface atlas (its lines
 // as recorded, measured as the window measures them) against the text the
 // PDF reads back (pdftotext, run as a program), for Japanese text whose
-// ideographic commas and full stops may never start a line.
+// ideographic commas, full stops and small kana may never start a line.
+// Right-to-left words print in the order the screen shows them.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "core/value.h"
 #include "engine/print/export.h"
 #include "gui/app/internal/app.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/cell.h"
@@ -131,6 +134,113 @@ TEST(WrapAgreement, DISABLED_AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridA
     if (grid.size() > 1) ++wrapped;
   }
   EXPECT_GE(wrapped, 5);  // the cases wrap
+  fs::remove_all(dir);
+}
+
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  for (std::size_t at = 0; at < text.size();) out.push_back(core::decode_utf8(text, at));
+  return out;
+}
+
+// Where each word of the text starts on the printed page (pdftotext's
+// boxes, run as a program), by the word's index in the text; a word the
+// page does not show is left at -1. A right-to-left word reads back with
+// its letters in the order drawn, so it is matched reversed too.
+std::vector<double> printed_word_lefts(const std::vector<std::u32string>& words, const std::string& bbox) {
+  std::vector<double> out(words.size(), -1.0);
+  for (std::size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+    const std::size_t x = bbox.find("xMin=\"", at);
+    const std::size_t open = bbox.find('>', at);
+    const std::size_t close = bbox.find("</word>", at);
+    if (x == std::string::npos || open == std::string::npos || close == std::string::npos) break;
+    const std::u32string word = code_points(bbox.substr(open + 1, close - open - 1));
+    const std::u32string reversed(word.rbegin(), word.rend());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (out[i] < 0 && (words[i] == word || words[i] == reversed)) {
+        out[i] = std::stod(bbox.substr(x + 6));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// The words of a line in the order the screen shows them, left to right:
+// the visual pieces the grid's shaper places, a right-to-left piece's
+// characters from its end.
+std::vector<std::size_t> shown_word_order(const std::string& line, const std::vector<std::size_t>& word_starts) {
+  std::vector<std::size_t> chars;  // byte offsets in the order drawn
+  for (const VisualPiece& piece : visual_pieces(line)) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = piece.begin; at < piece.end;) {
+      offsets.push_back(at);
+      (void)core::decode_utf8(line, at);
+    }
+    if (piece.rtl) std::reverse(offsets.begin(), offsets.end());
+    chars.insert(chars.end(), offsets.begin(), offsets.end());
+  }
+  std::vector<std::size_t> order;
+  for (std::size_t at : chars) {
+    const auto word = static_cast<std::size_t>(std::upper_bound(word_starts.begin(), word_starts.end(), at) -
+                                               word_starts.begin()) - 1;
+    if (line[at] != ' ' && std::find(order.begin(), order.end(), word) == order.end()) order.push_back(word);
+  }
+  return order;
+}
+
+// Multi-word Hebrew and Arabic cells, and right-to-left words inside
+// left-to-right text and the reverse, print their words left to right in
+// the order the grid shows them (the first Hebrew word rightmost).
+TEST(WrapAgreement, RightToLeftWordsPrintInTheOrderTheScreenShowsThem) {
+  if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // שלום
+  const std::string olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";    // עולם
+  const std::string yafe = "\xD7\x99\xD7\xA4\xD7\x94";              // יפה
+  const std::string marhaban = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // مرحبا
+  const std::string bil_alam = "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85";  // بالعالم
+  const std::vector<std::string> texts = {
+      shalom + " " + olam + " " + yafe,
+      marhaban + " " + bil_alam,
+      "Hello " + shalom + " " + olam + " end",
+      shalom + " ABC DEF " + olam,
+      shalom + " 123 " + olam,
+  };
+  const fs::path dir = fs::temp_directory_path() / ("yxo_rtl_order_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const std::string& text = texts[t];
+    SCOPED_TRACE(text);
+    std::vector<std::size_t> starts;
+    std::vector<std::u32string> words;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find(' ', at), text.size());
+      starts.push_back(at);
+      words.push_back(code_points(text.substr(at, end - at)));
+      at = end + 1;
+    }
+    // A column wide enough for the whole text, a page of its own each.
+    model::Workbook wb;
+    wb.sheets.clear();
+    model::Sheet sheet = model::Sheet::new_named("S");
+    sheet.cols[0].size = 400;
+    sheet.set_cell(0, 0, model::Cell::from_value(core::Value::text(text)));
+    wb.push_sheet(std::move(sheet));
+    const fs::path file = dir / ("order" + std::to_string(t) + ".pdf");
+    std::ofstream(file, std::ios::binary) << engine::print::export_pdf(wb, {}).bytes;
+    const std::vector<double> lefts =
+        printed_word_lefts(words, engine::print::test::command_output("pdftotext -bbox '" + file.string() + "' -"));
+    std::vector<std::size_t> printed(words.size());
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+      printed[i] = i;
+      EXPECT_GE(lefts[i], 0.0) << "word " << i << " is not on the page";
+    }
+    std::sort(printed.begin(), printed.end(), [&](std::size_t a, std::size_t b) { return lefts[a] < lefts[b]; });
+    EXPECT_EQ(printed, shown_word_order(text, starts));
+  }
+  // The Hebrew sentence's first word is its rightmost.
+  EXPECT_EQ(shown_word_order(texts[0], {0, shalom.size() + 1, shalom.size() + olam.size() + 2}),
+            (std::vector<std::size_t>{2, 1, 0}));
   fs::remove_all(dir);
 }
 
