@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ model::Workbook wrapped_book(const std::string& text, float width) {
   wb.sheets.clear();
   model::Sheet sheet = model::Sheet::new_named("S");
   sheet.cols[0].size = width;
-  sheet.rows[0].size = 200;
+  sheet.rows[0].size = 400;
   model::Style style;
   style.font.name = "Calibri";
   style.align.wrap = true;
@@ -100,40 +102,70 @@ std::vector<std::string> pdf_lines(const model::Workbook& wb, const fs::path& fi
   return out;
 }
 
-// Off until the grid measures ideographs as the page does: at 11 points
-// the grid's atlas gives an ideograph 11.28 points, the page 11, so the
-// grid breaks a character earlier in a narrow column.
-TEST(WrapAgreement, DISABLED_AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf) {
-  if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
-  // 各部署、各担当者は確認してください。
-  const std::string text =
-      "\xE5\x90\x84\xE9\x83\xA8\xE7\xBD\xB2\xE3\x80\x81\xE5\x90\x84\xE6\x8B\x85\xE5\xBD\x93\xE8\x80\x85\xE3\x81\xAF"
-      "\xE7\xA2\xBA\xE8\xAA\x8D\xE3\x81\x97\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
-  const std::string comma = "\xE3\x80\x81";
-  const std::string full_stop = "\xE3\x80\x82";
-  HeadlessToolkit toolkit(800, 600, false);
+// The atlas built again with the East Asian pictures the texts ask for,
+// once the worker has drawn them (as the window does on the frame after
+// they arrive); false when they never came.
+bool build_with_glyphs_of(std::string_view text) {
   note_wanted_glyphs(text);
   rebuild_toolkit_fonts(FontBuild{});
+  for (int tries = 0; tries < 400; ++tries) {
+    if (const std::optional<FontBuild> build = font_build_for_wanted_glyphs()) {
+      rebuild_toolkit_fonts(*build);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+// The grid measures an ideograph at the em the page does (the fallback
+// face's picture drawn at the interface font's em), so both break a wrapped
+// cell at the same places: never before an ideographic comma or full stop,
+// a small kana or the prolonged sound mark.
+TEST(WrapAgreement, AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf) {
+  if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const std::vector<std::string> texts = {
+      // 各部署、各担当者は確認してください。
+      "\xE5\x90\x84\xE9\x83\xA8\xE7\xBD\xB2\xE3\x80\x81\xE5\x90\x84\xE6\x8B\x85\xE5\xBD\x93\xE8\x80\x85\xE3\x81\xAF"
+      "\xE7\xA2\xBA\xE8\xAA\x8D\xE3\x81\x97\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82",
+      // ウェブサーバーのキャッシュをチェックしょう
+      "\xE3\x82\xA6\xE3\x82\xA7\xE3\x83\x96\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90\xE3\x83\xBC\xE3\x81\xAE\xE3\x82\xAD"
+      "\xE3\x83\xA3\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA5\xE3\x82\x92\xE3\x83\x81\xE3\x82\xA7\xE3\x83\x83\xE3\x82\xAF"
+      "\xE3\x81\x97\xE3\x82\x87\xE3\x81\x86",
+  };
+  // What may never start a line: 、。ゃゅょっャュョッェー.
+  const std::vector<std::string> no_start = {
+      "\xE3\x80\x81", "\xE3\x80\x82", "\xE3\x82\x83", "\xE3\x82\x85", "\xE3\x82\x87", "\xE3\x81\xA3",
+      "\xE3\x83\xA3", "\xE3\x83\xA5", "\xE3\x83\xA7", "\xE3\x83\x83", "\xE3\x82\xA7", "\xE3\x83\xBC"};
+  HeadlessToolkit toolkit(800, 600, false);
+  ASSERT_TRUE(build_with_glyphs_of(texts[0] + texts[1])) << "the East Asian pictures never arrived";
   const fs::path dir = fs::temp_directory_path() / ("yxo_wrap_agreement_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  // Widths that put a break just before the comma or the full stop, and
-  // others between ideographs.
+  // Widths that put a break just before the comma, the full stop or a
+  // small kana, and others between ideographs.
   int wrapped = 0;
-  for (const float width : {40.0f, 48.0f, 56.0f, 64.0f, 80.0f, 100.0f}) {
-    SCOPED_TRACE(width);
-    const model::Workbook wb = wrapped_book(text, width);
-    const std::vector<std::string> grid = grid_lines(toolkit, wb);
-    const std::vector<std::string> pdf = pdf_lines(wb, dir / ("w" + std::to_string(static_cast<int>(width)) + ".pdf"));
-    EXPECT_EQ(grid, pdf);
-    std::string joined;
-    for (const std::string& line : grid) {
-      EXPECT_FALSE(line.starts_with(comma) || line.starts_with(full_stop)) << line;
-      joined += line;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const std::string& text = texts[t];
+    // Two kana a line would part キャッ, which has no place to break.
+    const std::vector<float> widths = t == 0 ? std::vector<float>{40, 48, 56, 64, 80, 100}
+                                             : std::vector<float>{56, 64, 72, 80, 100};
+    for (const float width : widths) {
+      SCOPED_TRACE(std::to_string(t) + " at " + std::to_string(width));
+      const model::Workbook wb = wrapped_book(text, width);
+      const std::vector<std::string> grid = grid_lines(toolkit, wb);
+      const std::vector<std::string> pdf =
+          pdf_lines(wb, dir / ("w" + std::to_string(t) + "_" + std::to_string(static_cast<int>(width)) + ".pdf"));
+      EXPECT_EQ(grid, pdf);
+      std::string joined;
+      for (const std::string& line : grid) {
+        for (const std::string& mark : no_start) EXPECT_FALSE(line.starts_with(mark)) << line;
+        joined += line;
+      }
+      EXPECT_EQ(joined, text);
+      if (grid.size() > 1) ++wrapped;
     }
-    EXPECT_EQ(joined, text);
-    if (grid.size() > 1) ++wrapped;
   }
-  EXPECT_GE(wrapped, 5);  // the cases wrap
+  EXPECT_GE(wrapped, 10);  // the cases wrap
   fs::remove_all(dir);
 }
 
