@@ -198,6 +198,7 @@ CommandResult<std::string> write_import_rows(Engine& engine, const ImportData& d
     };
     if (data.read) {
       const core::CellRef first = data.used.start;
+      ctx.changed_cells.reserve(ctx.changed_cells.size() + data.read->cells.len());
       data.read->cells.for_each_cell_while([&](const model::CellEntry& e) {
         if (e.pos.col - first.col < kMaxImportCols) write(e.pos.row - first.row, e.pos.col - first.col, e.cell.value());
         return true;
