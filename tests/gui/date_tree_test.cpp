@@ -12,7 +12,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/date_tree.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

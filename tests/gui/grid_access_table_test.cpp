@@ -12,7 +12,7 @@
 #include "gui/grid/internal/accessibility.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "platform/accessibility.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"

@@ -9,7 +9,7 @@
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

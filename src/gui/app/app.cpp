@@ -11,8 +11,8 @@
 #include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/open_job.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/open_job.h"
 #include "gui/app/internal/shortcuts.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
@@ -94,11 +94,12 @@ GuiApp::~GuiApp() {
 void GuiApp::begin_frame(double now_ms) {
   ui_state.keytip_menu.reset();
   update_fonts();
-  poll_desktop_theme(*this);
+  poll_desktop_theme(display);
   update_visuals();
   poll_background_jobs(*this);
   poll_long_run(*this);
-  poll_open_job(*this);
+  if (std::optional<FinishedOpen> opened = poll_open_job(open_job_parts_of(*this)))
+    finish_workbook_open(opened->answer, opened->password_params, opened->path);
   control_pump(now_ms);
   open_queued_workbooks();
   // The window always shows a workbook.
@@ -153,6 +154,12 @@ void GuiApp::update_fonts() {
     window.repaint = true;
   }
 }
+
+OpenJobParts open_job_parts_of(GuiApp& app) {
+  return OpenJobParts{app.engine, app.workers, app.messages, app.window, app.clock};
+}
+
+bool effective_dark(const GuiApp& app) { return effective_dark(app.ui_state, app.display); }
 
 void GuiApp::update_visuals() {
   const bool dark = effective_dark(*this);

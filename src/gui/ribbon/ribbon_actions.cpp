@@ -11,7 +11,7 @@
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/command_hooks.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/app/internal/shortcuts.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/objects/internal/objects_layer.h"

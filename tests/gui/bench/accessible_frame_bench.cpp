@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 
 namespace tabloom::gui {
 namespace accessible_frame_bench {

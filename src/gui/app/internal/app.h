@@ -59,6 +59,7 @@ namespace page_layout {
 struct PageLayoutState;
 }  // namespace page_layout
 struct FormulaEditParts;
+struct OpenJobParts;
 struct SheetTabParts;
 struct StatusBarParts;
 namespace grid::popups {
@@ -265,6 +266,11 @@ class GuiApp final : public AppCommands {
   void run_key_action(const QueuedKeyAction& action);
   void run_ribbon_action(std::string_view action_id) override;
   void run_menu_command(std::string_view command, core::json::JsonValue params) override;
+  void carry_out_key_action(const KeyAction& action, const Modifiers& modifiers) override;
+  bool gesture_taken(std::string_view command, HookStage stage, core::json::JsonValue& params,
+                     ActionSurface surface) override;
+  void prepare_gesture(std::string_view command, core::json::JsonValue& params, ActionSurface surface) override;
+  void after_gesture(std::string_view command, const core::json::JsonValue* result, ActionSurface surface) override;
 
   // ---- clipboard ----
   // Copy or Cut with the engine's flavours put on the system clipboard.
@@ -403,6 +409,10 @@ class GuiApp final : public AppCommands {
   void control_pump(double now_ms);
 };
 
+// The visuals in force for the application's interface state and display
+// (state/internal/desktop_theme.h).
+bool effective_dark(const GuiApp& app);
+
 // The parts of the application a view's opener, OK and Cancel and a
 // dialog's actions work with.
 DialogContext dialog_context_of(GuiApp& app);
@@ -410,6 +420,9 @@ DialogContext dialog_context_of(GuiApp& app);
 // The parts the sheet tabs' and the status bar's presses work with.
 SheetTabParts sheet_tab_parts_of(GuiApp& app);
 StatusBarParts status_bar_parts_of(GuiApp& app);
+
+// The parts an open on a worker works with (state/internal/open_job.h).
+OpenJobParts open_job_parts_of(GuiApp& app);
 
 // The parts the formula editor works with.
 FormulaEditParts formula_edit_parts_of(GuiApp& app);
