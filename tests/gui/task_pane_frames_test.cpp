@@ -540,7 +540,7 @@ TEST(TaskPaneFrames, APanesTitleAndControlsReachTheAccessibilityLayer) {
     }
     f.frame();
     f.frame();
-    const platform::AccessibleFrame frame = build_accessible_frame(f.h.app);
+    const platform::AccessibleFrame frame = build_accessible_frame(accessible_scene_of(f.h.app));
     const auto node = [&frame](std::string_view id) -> const platform::AccessibleNode* {
       for (const platform::AccessibleNode& n : frame.nodes)
         if (n.id == id) return &n;

@@ -10,6 +10,7 @@
 #include "engine/data/validation_check.h"
 #include "engine/document.h"
 #include "engine/executor.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/open_job.h"
@@ -956,6 +957,39 @@ grid::popups::PopupParts popup_parts_of(GuiApp& app) {
 
 grid::popups::PopupScene popup_scene_of(const GuiApp& app) {
   return grid::popups::PopupScene{grid::sheet_view_parts(app), app.display, app.editing, app};
+}
+
+AccessibleScene accessible_scene_of(const GuiApp& app) {
+  return AccessibleScene{.engine = app.engine,
+                         .ui_state = app.ui_state,
+                         .display = app.display,
+                         .grid = app.grid.get(),
+                         .editing = app.editing,
+                         .dialog = app.dialog,
+                         .messages = app.messages,
+                         .ribbon = app.chrome.ribbon,
+                         .sheet_tabs = app.chrome.sheet_tabs,
+                         .file_host = app.file_host,
+                         .panes = app.panes,
+                         .sheet_view = app.sheet_view,
+                         .actions = action_scene_of(app),
+                         .grid_has_keyboard = grid::input::grid_holds_keyboard(app),
+                         .popups = app.grid ? std::optional(popup_scene_of(app)) : std::nullopt};
+}
+
+AccessibilityLayer& accessibility_layer_of(GuiApp& app) {
+  if (!app.accessibility) app.accessibility = std::make_shared<AccessibilityLayer>();
+  return *app.accessibility;
+}
+
+AccessRequestParts access_request_parts_of(GuiApp& app) {
+  return AccessRequestParts{app,          app.engine, app.grid != nullptr, app.display.window_size,
+                            app.control.injected_input, accessibility_layer_of(app)};
+}
+
+void publish_accessibility(GuiApp& app, float window_x, float window_y, bool active) {
+  app.display.accessibility_read =
+      publish_accessibility(accessible_scene_of(app), access_request_parts_of(app), window_x, window_y, active);
 }
 
 FormulaEditParts formula_edit_parts_of(GuiApp& app) {

@@ -777,7 +777,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     one.set("title", d.display_name());
     docs.push_back(std::move(one));
   }
-  r.set("accessibility", accessibility_report(app));
+  r.set("accessibility", accessibility_report(app.accessibility.get(), accessible_scene_of(app)));
   r.set("activeDocument", static_cast<std::uint64_t>(app.engine.active_document_index()));
   r.set("backstage", app.file_host.backstage ? JsonValue(*app.file_host.backstage) : JsonValue());
   r.set("fileView", file_view_report(app.file_host));

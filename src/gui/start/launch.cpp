@@ -196,7 +196,7 @@ int app_main(int argc, char** argv) {
   std::jthread print_library;
   window.on_shown = [&print_library] { print_library = open_print_library_ahead(); };
   const ShellResult result = run_window(app, window, [&app, &options](RepaintHandle repaint) {
-    set_accessibility_wake(app, repaint);
+    set_accessibility_wake(accessibility_layer_of(app), repaint);
     set_open_job_wake(repaint);
     if (options.bad_control_port) {
       // Refused as port 0 is: the window runs, the log says why there is no

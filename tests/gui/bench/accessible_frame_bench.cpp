@@ -45,7 +45,7 @@ GuiApp& full_screen_app() {
 
 void BM_BuildAccessibleFrameFullSheetView(benchmark::State& state) {
   GuiApp& app = full_screen_app();
-  for (auto _ : state) benchmark::DoNotOptimize(build_accessible_frame(app));
+  for (auto _ : state) benchmark::DoNotOptimize(build_accessible_frame(accessible_scene_of(app)));
 }
 BENCHMARK(BM_BuildAccessibleFrameFullSheetView)->Unit(benchmark::kMicrosecond);
 

@@ -52,6 +52,8 @@ namespace grid {
 struct GridState;
 }  // namespace grid
 struct AccessibilityLayer;
+struct AccessibleScene;
+struct AccessRequestParts;
 namespace objects {
 struct ObjectLayer;
 }  // namespace objects
@@ -420,6 +422,15 @@ DialogContext dialog_context_of(GuiApp& app);
 // The parts the sheet tabs' and the status bar's presses work with.
 SheetTabParts sheet_tab_parts_of(GuiApp& app);
 StatusBarParts status_bar_parts_of(GuiApp& app);
+
+// What the accessible nodes are read from, and what readers' requests act
+// through (app/internal/accessibility_tree.h); the layer is made at the first ask.
+AccessibleScene accessible_scene_of(const GuiApp& app);
+AccessibilityLayer& accessibility_layer_of(GuiApp& app);
+AccessRequestParts access_request_parts_of(GuiApp& app);
+// After each drawn frame: the frame's nodes and announcements go to the
+// bridge, and whether a desktop reader may listen is kept.
+void publish_accessibility(GuiApp& app, float window_x, float window_y, bool active);
 
 // The parts an open on a worker works with (state/internal/open_job.h).
 OpenJobParts open_job_parts_of(GuiApp& app);
