@@ -13,11 +13,11 @@
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/dialog_host.h"
-#include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/shell/internal/window.h"
 
 namespace tabloom::gui {
 namespace {

@@ -39,6 +39,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/shell/internal/window.h"
 #include "model/display.h"
 #include "model/drawing.h"
 
