@@ -14,7 +14,7 @@
 #include "gui/app/internal/control_methods.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/open_job.h"
-#include "gui/app/internal/shortcuts.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/chrome/internal/bottom_strip.h"
@@ -484,8 +484,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     // An armed Format Painter paints where a navigation key moves the selection.
     const std::optional<grid::input::SelectionSnapshot> painter = grid::input::painter_snapshot(*this, e);
     // A chord with the command key that nothing took is the ribbon's buttons' own.
-    if (!perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events)) &&
-        !perform_ribbon_shortcut(*this, e.key, e.modifiers)) {
+    if (!perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical, batch_has_text(events)) &&
+        !perform_ribbon_shortcut(shortcut_parts_of(*this), e.key, e.modifiers)) {
       // Space on a checkbox cell toggles it; the space it would type is not typed.
       space_toggled = grid::input::grid_key_input(*this, e) && e.key == Key::Space;
     }
@@ -990,6 +990,10 @@ AccessRequestParts access_request_parts_of(GuiApp& app) {
 void publish_accessibility(GuiApp& app, float window_x, float window_y, bool active) {
   app.display.accessibility_read =
       publish_accessibility(accessible_scene_of(app), access_request_parts_of(app), window_x, window_y, active);
+}
+
+ShortcutParts shortcut_parts_of(GuiApp& app) {
+  return ShortcutParts{app, app.engine, app.sheet_view, app.ui_state, app.messages};
 }
 
 FormulaEditParts formula_edit_parts_of(GuiApp& app) {

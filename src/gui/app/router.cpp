@@ -12,7 +12,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/command_hooks.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/shortcuts.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/refusal_text.h"
 #include "gui/internal/params.h"
@@ -122,7 +122,7 @@ void GuiApp::run_menu_command(std::string_view command, JsonValue params) {
 }
 
 void GuiApp::carry_out_key_action(const KeyAction& action, const Modifiers& modifiers) {
-  gui::carry_out_key_action(*this, action, modifiers);
+  gui::carry_out_key_action(shortcut_parts_of(*this), action, modifiers);
 }
 
 bool GuiApp::gesture_taken(std::string_view command, HookStage stage, JsonValue& params, ActionSurface surface) {

@@ -64,6 +64,7 @@ struct PageLayoutState;
 struct FormulaEditParts;
 struct OpenJobParts;
 struct SheetTabParts;
+struct ShortcutParts;
 struct StatusBarParts;
 namespace grid::popups {
 struct PopupParts;
@@ -374,6 +375,9 @@ void publish_accessibility(GuiApp& app, float window_x, float window_y, bool act
 
 // The parts an open on a worker works with (state/internal/open_job.h).
 OpenJobParts open_job_parts_of(GuiApp& app);
+
+// The parts the shortcut maps' actions work with.
+ShortcutParts shortcut_parts_of(GuiApp& app);
 
 // The parts the formula editor works with.
 FormulaEditParts formula_edit_parts_of(GuiApp& app);
