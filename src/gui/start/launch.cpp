@@ -186,7 +186,7 @@ int app_main(int argc, char** argv) {
   app.display.desktop_theme = spawn_desktop_theme_thread();
   app.control.policy = policy.value();
   app.drain_host_requests();
-  const SettingsFiles settings = load_settings(app.engine, app.ui_state);
+  const SettingsFiles settings = load_settings(app.engine, app.ui_state, app.host);
   open_workbook_paths(app, options.files);
 
   WindowOptions window;
@@ -227,7 +227,7 @@ int app_main(int argc, char** argv) {
     return 1;
   }
   stop_print_workers();
-  core::Status saved = save_settings(app.engine, app.ui_state, settings);
+  core::Status saved = save_settings(app.engine, app.ui_state, app.host, settings);
   if (!saved.ok()) log_line("settings not saved: " + saved.error(), LogLevel::Warn);
   if (open_workers_running()) {
     // A workbook file whose open was cancelled (or the window closed) may

@@ -2,6 +2,7 @@
 #include "gui/state/internal/settings.h"
 
 #include "engine/engine.h"
+#include "gui/internal/host.h"
 #include "gui/internal/log.h"
 #include "gui/internal/ui_state.h"
 #include "gui/internal/ui_helpers.h"
@@ -39,7 +40,7 @@ std::string detect_system_language() {
   return "en";
 }
 
-SettingsFiles load_settings(engine::Engine& engine, UiState& ui_state) {
+SettingsFiles load_settings(engine::Engine& engine, UiState& ui_state, HostServices& host) {
   SettingsFiles files;
   if (!platform::settings_enabled()) {
     files.prefs.state = engine::PrefsFileState::Disabled;
@@ -77,11 +78,14 @@ SettingsFiles load_settings(engine::Engine& engine, UiState& ui_state) {
     }
   }
   ui_state = std::move(state);
+  // The chooser keeps its recent folders with the host while the program runs.
+  host.chooser_folders = ui_state.chooser_folders;
   engine.set_format_region(ui_state.format_region);
   return files;
 }
 
-core::Status save_settings(const engine::Engine& engine, const UiState& ui_state, const SettingsFiles& files) {
+core::Status save_settings(const engine::Engine& engine, const UiState& ui_state, const HostServices& host,
+                           const SettingsFiles& files) {
   // Each file is written whatever became of the other; the first failure is reported.
   core::Status first = core::ok_status();
   auto note = [&first](core::Status s) {
@@ -89,8 +93,9 @@ core::Status save_settings(const engine::Engine& engine, const UiState& ui_state
   };
   if (files.ui_path) {
     if (std::optional<std::string> dir = platform::settings_dir()) note(platform::create_private_dir(*dir));
-    const std::string text =
-        core::json::to_string(ui_state.to_json_value(), core::json::Layout::Pretty, 2);
+    UiState kept = ui_state;
+    kept.chooser_folders = host.chooser_folders;
+    const std::string text = core::json::to_string(kept.to_json_value(), core::json::Layout::Pretty, 2);
     note(platform::replace_file(*files.ui_path, text, platform::ReplaceOptions{.new_mode = 0600}));
   }
   if (files.prefs.state != engine::PrefsFileState::Disabled)
