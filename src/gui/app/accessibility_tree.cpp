@@ -9,14 +9,15 @@
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
-#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/accessibility_layer.h"
+#include "gui/page_layout/internal/page_gestures.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/sheet/internal/grid_input.h"
 #include "model/workbook.h"
 #include "view/text_measure.h"
 
@@ -68,7 +69,7 @@ class NodeList {
 i18n::Language language_of(const GuiApp& app) { return i18n::language_or_english(app.ui_state.language); }
 std::string tr(const GuiApp& app, std::string_view english) { return std::string(i18n::translate(language_of(app), english)); }
 
-bool grid_has_keyboard(const GuiApp& app) { return grid::input::grid_holds_keyboard(app); }
+bool grid_has_keyboard(const GuiApp& app) { return grid_holds_keyboard(app); }
 
 void ribbon_nodes(const GuiApp& app, NodeList& out) {
   const RibbonState& r = app.chrome.ribbon;
@@ -250,7 +251,7 @@ void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text,
 view::RectF expected_link_tip(const GuiApp& app, const std::string& text, core::CellRef hovered) {
   std::optional<view::PointF> at = app.grid->hovering.pointer;
   if (!at) {
-    const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+    const std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(app));
     if (!v) return view::RectF{};
     const view::RectF cell = v->screen_cell_rect(hovered.row, hovered.col);
     at = view::PointF{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
@@ -270,7 +271,7 @@ void auto_fill_nodes(const GuiApp& app, NodeList& out) {
   const std::optional<pp::AutoFillOptions>& fill = app.grid->popups.auto_fill;
   if (!fill || app.dialog) return;
   const std::optional<grid::GridViewport> v =
-      grid::input::viewport_showing(grid::sheet_view_parts(app), fill->target.end);
+      page_layout::viewport_showing(sheet_view_parts_of(app), fill->target.end);
   const std::optional<view::RectF> b = v ? pp::auto_fill_button_rect(*v, fill->target) : std::nullopt;
   if (!b) return;
   const std::string name = tr(app, "Auto Fill Options");
@@ -325,7 +326,7 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
     }
   }
   auto_fill_nodes(app, out);
-  if (const std::optional<pp::InputMessage> m = pp::input_message(grid::sheet_view_parts(app), app.editing);
+  if (const std::optional<pp::InputMessage> m = pp::input_message(sheet_view_parts_of(app), app.editing);
       m && !app.dialog) {
     const std::string text = m->title.empty() ? m->text : m->title + ": " + m->text;
     const float w = 232.0f;
@@ -336,7 +337,7 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
   }
   if (app.grid->popups.open || app.dialog) return;
   const std::optional<core::CellRef> hovered = app.grid->hovering.cell;
-  for (const pp::NoteTip& tip : pp::note_tips(grid::sheet_view_parts(app), hovered)) {
+  for (const pp::NoteTip& tip : pp::note_tips(sheet_view_parts_of(app), hovered)) {
     std::string text;
     for (const pp::TipParagraph& p : tip.paragraphs) text += (text.empty() ? "" : " ") + p.text;
     const float w = 252.0f, h = 16.0f * static_cast<float>(tip.paragraphs.size()) + 10.0f;

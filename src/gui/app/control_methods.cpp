@@ -3,9 +3,9 @@
 #include "gui/app/internal/control_methods.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <array>
 #include <cstdint>
 
 #include "core/unicode.h"
@@ -17,20 +17,20 @@
 #include "gui/app/internal/open_job.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
+#include "gui/control/control_protocol.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/editor/internal/formula_editor.h"
-#include "gui/grid/internal/grid_inspect.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/accessibility_layer.h"
-#include "gui/control/control_protocol.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/internal/params.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
+#include "gui/sheet/internal/grid_inspect.h"
 #include "gui/views/internal/view_registry.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
 
@@ -534,7 +534,7 @@ ControlOutcome serve_ui_inspect(GuiApp& app, std::string_view, const JsonValue& 
     range = core::RangeRef::parse_a1(*text);
     if (!range) return fail("`range` is not a range: " + *text);
   }
-  r.set("sheetView", grid::grid_inspection(grid::sheet_view_parts(app), range));
+  r.set("sheetView", grid::grid_inspection(sheet_view_parts_of(app), range));
   return ok(std::move(r));
 }
 
@@ -569,7 +569,7 @@ ControlOutcome serve_ui_button_rect(GuiApp&, std::string_view, const JsonValue& 
 ControlOutcome serve_ui_cell_rect(GuiApp& app, std::string_view, const JsonValue& params) {
   const core::Result<core::CellRef> cell = cell_param(params, "cell");
   if (!cell.ok()) return fail(cell.error());
-  std::optional<JsonValue> rect = grid::cell_rect_json(grid::sheet_view_parts(app), cell.value());
+  std::optional<JsonValue> rect = grid::cell_rect_json(sheet_view_parts_of(app), cell.value());
   if (!rect) return fail("no grid yet");
   return ok(std::move(*rect));
 }
@@ -912,7 +912,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("longRun", long_run_report(app.workers));
   r.set("opening", open_job_report(app));
   r.set("quickAnalysis",
-        quick_analysis::quick_analysis_report(app.chrome.quick_analysis, grid::sheet_view_parts(app)));
+        quick_analysis::quick_analysis_report(app.chrome.quick_analysis, sheet_view_parts_of(app)));
   r.set("pageLayout", page_layout::page_layout_report(app.engine, app.page_layout.get()));
   if (app.editing.argument_tip && app.editing.cell_editor) {
     JsonValue tip = JsonValue::object();

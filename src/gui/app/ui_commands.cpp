@@ -10,6 +10,7 @@
 #include "gui/chrome/fonts/internal/font_candidates.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/editor/internal/text_box_edit.h"
+#include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/page_layout/internal/header_editor.h"
@@ -22,6 +23,13 @@ namespace tabloom::gui {
 using core::json::JsonValue;
 
 namespace {
+
+// A command of the Page Layout view's header and footer editor, handed the
+// grid's parts of the application.
+template <core::Result<JsonValue> (*Command)(const grid::GridParts&, const JsonValue&)>
+core::Result<JsonValue> with_grid_parts(GuiApp& app, const JsonValue& params) {
+  return Command(grid_parts_of(app), params);
+}
 
 core::Result<JsonValue> on_result(bool on) {
   JsonValue r = JsonValue::object();
@@ -334,17 +342,25 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"app.region.get", "Regional Format", "\u2192 {region}", true, get_region},
     {"app.region.set", "Regional Format",
      "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)", true, set_region},
-    {"ui.headerFooter.edit", "Header & Footer", "{footer?: bool} (enters the Page Layout view and edits the first printed page's header or footer) \u2192 {open, key?, section?, caret?, texts?}", true,
-     page_layout::header_footer_edit_command},
-    {"ui.headerFooter.insert", "Insert Header & Footer Element", "{tag: \"&[Page]\"|\"&[Pages]\"|\"&[Date]\"|\"&[Time]\"|\"&[Path]\"|\"&[File]\"|\"&[Tab]\"|\"&[Picture]\"} (at the editor's caret)", true,
-     page_layout::header_footer_insert_command},
-    {"ui.headerFooter.preset", "Header & Footer Preset", "{index: 0\u20136, footer?: bool} (replaces the band for the edited page's kind)", true,
-     page_layout::header_footer_preset_command},
-    {"ui.headerFooter.goTo", "Go to Header or Footer", "{footer: bool}", true, page_layout::header_footer_go_to_command},
-    {"ui.headerFooter.option", "Header & Footer Options", "{differentFirst?: bool|\"toggle\", differentOddEven?: bool|\"toggle\"}", true,
-     page_layout::header_footer_option_command},
+    {"ui.headerFooter.edit", "Header & Footer",
+     "{footer?: bool} (enters the Page Layout view and edits the first printed page's header or footer) "
+     "\u2192 {open, key?, section?, caret?, texts?}",
+     true, with_grid_parts<page_layout::header_footer_edit_command>},
+    {"ui.headerFooter.insert", "Insert Header & Footer Element",
+     "{tag: "
+     "\"&[Page]\"|\"&[Pages]\"|\"&[Date]\"|\"&[Time]\"|\"&[Path]\"|\"&[File]\"|\"&[Tab]\"|\"&[Picture]\"} "
+     "(at the editor's caret)",
+     true, with_grid_parts<page_layout::header_footer_insert_command>},
+    {"ui.headerFooter.preset", "Header & Footer Preset",
+     "{index: 0\u20136, footer?: bool} (replaces the band for the edited page's kind)", true,
+     with_grid_parts<page_layout::header_footer_preset_command>},
+    {"ui.headerFooter.goTo", "Go to Header or Footer", "{footer: bool}", true,
+     with_grid_parts<page_layout::header_footer_go_to_command>},
+    {"ui.headerFooter.option", "Header & Footer Options",
+     "{differentFirst?: bool|\"toggle\", differentOddEven?: bool|\"toggle\"}", true,
+     with_grid_parts<page_layout::header_footer_option_command>},
     {"ui.headerFooter.close", "Close Header & Footer", "{store?: bool} (true: store what was typed)", true,
-     page_layout::header_footer_close_command},
+     with_grid_parts<page_layout::header_footer_close_command>},
     {"view.expandFormulaBar", "Expand Formula Bar", "", false, expand_formula_bar},
     {"ui.message.dismiss", "Dismiss Message", "", false, dismiss_message},
     {"ui.notice", "Notice", "", false, notice},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -21,15 +22,6 @@
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/state/internal/edit_session.h"
-#include "gui/state/internal/file_view_host.h"
-#include "gui/state/internal/pane_host.h"
-#include "gui/state/internal/sheet_key.h"
-#include "gui/state/internal/sheet_view_requests.h"
-#include "gui/state/internal/user_messages.h"
-#include "gui/state/internal/window_state.h"
-#include "gui/state/internal/workbook_session.h"
-#include "gui/state/internal/file_view_state.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/chrome/status_bar/internal/status_bar.h"
 #include "gui/internal/app_commands.h"
@@ -41,8 +33,21 @@
 #include "gui/print/internal/print_panel.h"
 #include "gui/quick_analysis/internal/quick_analysis_state.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/file_view_host.h"
+#include "gui/state/internal/file_view_state.h"
+#include "gui/state/internal/pane_host.h"
+#include "gui/state/internal/sheet_key.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
+#include "gui/state/internal/workbook_session.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::view {
+class Painter;
+}  // namespace tabloom::view
 
 namespace tabloom::gui {
 
@@ -65,6 +70,11 @@ namespace grid::popups {
 struct PopupParts;
 struct PopupScene;
 }  // namespace grid::popups
+namespace grid {
+class GridViewport;
+struct GridParts;
+struct SheetViewParts;
+}  // namespace grid
 
 struct PendingScreenshot {
   std::uint64_t serial = 0;
@@ -306,7 +316,7 @@ class GuiApp final : public AppCommands {
   // across and extends the row being typed; Enter at the end of such a row
   // goes back to the column it started in, one row down, else down. Both
   // move by `selection.move`; `forward` false is Shift+Tab or Shift+Enter.
-  void tab_or_enter_move(bool tab, bool forward);
+  void tab_or_enter_move(bool tab, bool forward) override;
 
   // ---- file flows ----
   // Save As in `format` ("xlsx", "csv" ...): a path from the save dialog
@@ -417,5 +427,19 @@ FormulaEditParts formula_edit_parts_of(GuiApp& app);
 // The parts the grid's popups act on and read, as the application holds them.
 grid::popups::PopupParts popup_parts_of(GuiApp& app);
 grid::popups::PopupScene popup_scene_of(const GuiApp& app);
+
+// The parts the grid, the composed sheet view and the Page Layout view read
+// and change, as the application holds them.
+grid::SheetViewParts sheet_view_parts_of(const GuiApp& app);
+grid::GridParts grid_parts_of(GuiApp& app);
+// The grid's cells take the keys: no editor, field, dialog, message, popup
+// or keytip holds the keyboard.
+bool grid_holds_keyboard(const GuiApp& app);
+// A dialog, the File view or the ribbon's open drop-down lies over the
+// pointer's last place, keeping the grid's cursor and tips away.
+bool grid_covered_elsewhere(const GuiApp& app);
+// What the sheet view paints over the selection for the ribbon: the Borders
+// preset its drop-down points at, taken for this frame.
+std::function<void(view::Painter&, const grid::GridViewport&)> ribbon_over_selection(GuiApp& app);
 
 }  // namespace tabloom::gui
