@@ -44,6 +44,10 @@ class WindowlessCommands final : public AppCommands {
     (void)run_action(command, std::move(params));
   }
   void run_ribbon_action(std::string_view) override {}
+  void carry_out_key_action(const KeyAction&, const Modifiers&) override {}
+  bool gesture_taken(std::string_view, HookStage, JsonValue&, ActionSurface) override { return false; }
+  void prepare_gesture(std::string_view, JsonValue&, ActionSurface) override {}
+  void after_gesture(std::string_view, const JsonValue*, ActionSurface) override {}
   void begin_cell_edit(std::optional<std::string>, bool) override {}
   bool commit_cell_edit(int, int, bool, bool, bool) override { return true; }
   void tab_or_enter_move(bool, bool) override {}

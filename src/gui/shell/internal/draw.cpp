@@ -13,19 +13,19 @@
 #include "core/addr.h"
 #include "engine/document.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/chrome/internal/bottom_strip.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
+#include "gui/sheet/internal/text_box_view.h"
+#include "gui/sheet/internal/grid_input.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
-#include "gui/sheet/internal/grid_input.h"
-#include "gui/sheet/internal/sheet_frame.h"
-#include "gui/sheet/internal/text_box_view.h"
 #include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/editor_draw.h"
@@ -38,8 +38,10 @@
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
-#include "gui/widgets/internal/interface_palette.h"
+#include "gui/shell/internal/window.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "model/display.h"
 #include "model/drawing.h"
 
@@ -226,13 +228,11 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   edit.editor_pieces.clear();
   // On the pages the box shows on every page it reaches, each part cut at
   // that page's cells; its editor does too, so it is edited on any of them.
-  const std::vector<TextBoxEditorPiece> pieces =
-      text_box_editor_pieces(sheet_view_parts_of(app), v, edited->anchor);
+  const std::vector<TextBoxEditorPiece> pieces = text_box_editor_pieces(sheet_view_parts_of(app), v, edited->anchor);
   if (pieces.empty()) return;
-  const std::optional<grid::GridViewport> at =
-      page_layout::page_layout_shown(app.engine, app.page_layout.get())
-          ? text_box_viewport(sheet_view_parts_of(app), edited->anchor)
-          : v;
+  const std::optional<grid::GridViewport> at = page_layout::page_layout_shown(app.engine, app.page_layout.get())
+                                                   ? text_box_viewport(sheet_view_parts_of(app), edited->anchor)
+                                                   : v;
   const float zoom = at ? at->zoom : v.zoom;
   const auto rect_of = [](const view::RectF& r) { return Rect{r.left, r.top, r.width(), r.height()}; };
   edit.editor_rect = rect_of(pieces.front().clip);
@@ -266,8 +266,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   app.sheet_view.grid_area = area;
   dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h),
                     im_colour(Palette::of(effective_dark(app)).sheet.background));
-  const std::optional<grid::GridViewport> viewport =
-      grid::update_sheet_view(grid_parts_of(app), app.clock.frame_started_at);
+  const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(grid_parts_of(app), app.clock.frame_started_at);
   // Before an edit opens, an input method's candidates show at the active cell.
   if (grid_holds_keyboard(app)) grid::input::place_ime_cursor(grid_parts_of(app));
   const engine::Document* doc = app.engine.active_document();
@@ -281,13 +280,11 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     };
     ImGuiPainter painter(dl, fonts, object_texture_resolver(objects::object_layer(app.objects)));
     const ImGuiTextMeasure measure(fonts);
-    grid::paint_sheet_view(grid_parts_of(app), painter, measure, *viewport,
-                           grid::SheetPaintOptions{effective_dark(app), nullptr, ribbon_over_selection(app)});
+    grid::paint_sheet_view(grid_parts_of(app), painter, measure, *viewport, grid::SheetPaintOptions{effective_dark(app), nullptr, ribbon_over_selection(app)});
     dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
     draw_text_boxes(app, dl, *sheet, *viewport);
     dl->PopClipRect();
-    if (const std::optional<grid::InCellEditorBox> box =
-            grid::in_cell_editor_box(grid_parts_of(app), *viewport, measure)) {
+    if (const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(grid_parts_of(app), *viewport, measure)) {
       grid::paint_in_cell_editor_frame(painter, *box);
       const Rect e{box->box.left, box->box.top, box->box.width(), box->box.height()};
       // A cell whose font sets no colour is edited in the sheet's own text colour.
@@ -381,7 +378,10 @@ void draw_frame_parts(GuiApp& app) {
     app.chrome.ribbon.title_controls.clear();
     app.chrome.ribbon.panel.reset();
     app.chrome.ribbon.popups.clear();
-    draw_file_view(app);
+    draw_file_view(FileViewDrawParts{
+        FileViewContext{app, app.engine, app.editing, app.file_host, app.host, app.messages}, app.ui_state, app.window,
+        app.display, app.clock.frame_started_at, effective_dark(app), app.dialog, app.printing.print_panel,
+        app.session});
     draw_dialog(dialog_context_of(app), app.workers, app.display);
     draw_open_progress(app.workers, app.messages, app.window, app.clock, app.display);
     show_message_box(app.messages, app.display);
@@ -405,7 +405,8 @@ void draw_frame_parts(GuiApp& app) {
   // The sheet tabs and the status bar take the window's bottom strip.
   const float bottom = bottom_strip_height(app.engine, app.ui_state);
   const Rect shared{0, top + notice, width, height - top - notice - bottom};
-  const Rect area = show_side_panes(app, shared, dark);
+  const DialogContext context = dialog_context_of(app);
+  const Rect area = show_side_panes(PaneParts{context, app.panes, app.objects, app.display}, shared, dark);
   // The strip first: the grid's horizontal bar goes into the slot it
   // leaves beside the tabs.
   draw_bottom_strip(sheet_tab_parts_of(app), status_bar_parts_of(app), app.sheet_view, app.session, effective_dark(app),
