@@ -13,9 +13,9 @@
 #include <span>
 #include <vector>
 
-#include "gui/grid/offscreen_sheet_view.h"
 #include "counting_painter.h"
 #include "grid_fixture.h"
+#include "gui/sheet/offscreen_sheet_view.h"
 #include "memory_stats.h"
 #include "model/cond_format.h"
 #include "model/sheet.h"

@@ -14,7 +14,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "gui/grid/offscreen_sheet_view.h"
+#include "gui/sheet/offscreen_sheet_view.h"
 #include "io/image/png_encode.h"
 #include "model/features.h"
 #include "model/sheet.h"

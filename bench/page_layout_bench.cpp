@@ -8,7 +8,7 @@
 
 #include "counting_painter.h"
 #include "engine/print/page_layout.h"
-#include "gui/grid/offscreen_sheet_view.h"
+#include "gui/sheet/offscreen_sheet_view.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/text_measure.h"

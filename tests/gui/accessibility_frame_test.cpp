@@ -15,6 +15,8 @@
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/app/internal/accessibility_tree.h"
 #include "gui/i18n/translate.h"
+#include "gui/app/internal/app.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
@@ -43,11 +45,11 @@ void axf_press(Harness& h, view::PointF at, PointerButton button) {
 // A frame with the sheet view painted, so the grid's nodes are there.
 void axf_paint(Harness& h) {
   h.frame();
-  const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
+  const std::optional<grid::GridViewport> v = grid::update_sheet_view(grid_parts_of(h.app), h.now);
   ASSERT_TRUE(v.has_value());
   view::RecordingPainter recorder;
   view::FixedAdvanceMeasure measure;
-  grid::paint_sheet_view(h.app, recorder, measure, *v, {});
+  grid::paint_sheet_view(grid_parts_of(h.app), recorder, measure, *v, {});
 }
 
 const AccessibleNode* axf_node(const AccessibleFrame& f, std::string_view name) {
@@ -112,7 +114,7 @@ TEST(AccessibilityFrame, APartlyChosenFilterSaysSoOnSelectAll) {
   axf_run(h, "range.setValues", R"({"range":"A1:A4","values":[["Fruit"],["apple"],["banana"],["cherry"]]})");
   axf_run(h, "data.filter", R"({"range":"A1:A4"})");
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const std::optional<view::RectF> button =
       grid::popups::filter_button_rect(*h.app.engine.active_document()->workbook->active(), v, core::CellRef{0, 0});
   ASSERT_TRUE(button.has_value());
@@ -141,7 +143,7 @@ TEST(AccessibilityFrame, APartlyChosenFilterSaysSoOnSelectAll) {
 TEST(AccessibilityFrame, TheCellMenuIsAMenuOfItsEntries) {
   Harness h;
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF b2 = v.cell_rect(1, 1);
   axf_press(h, {(b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2}, PointerButton::Secondary);
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
@@ -172,7 +174,7 @@ TEST(AccessibilityFrame, TheFillsOptionsButtonAndItsMenuAreAButtonAndAMenu) {
   grid::popups::record_auto_fill(popup_parts_of(h.app), core::RangeRef::make(0, 0, 1, 0),
                                  core::RangeRef::make(0, 0, 5, 0));
   axf_paint(h);
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF b = *grid::popups::auto_fill_button_rect(v, core::RangeRef::make(0, 0, 5, 0));
   AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
   const std::string name(i18n::translate(i18n::Language::de, "Auto Fill Options"));
@@ -236,7 +238,7 @@ TEST(AccessibilityFrame, ALinkTipsNodeStandsBesideThePointerOnEitherKindOfSheet)
     axf_run(h, "cell.set", std::string(R"({"cell":")") + k.cell + R"(","input":"go"})");
     axf_run(h, "insert.link", std::string(R"({"cell":")") + k.cell + R"(","target":"#D20"})");
     axf_paint(h);
-    const grid::GridViewport v = *grid::current_viewport(h.app);
+    const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
     const core::CellRef cell = *core::CellRef::parse_a1(k.cell);
     const view::RectF screen = v.screen_cell_rect(cell.row, cell.col);
     const view::PointF at{screen.left + 5, screen.top + 4};

@@ -3,14 +3,16 @@
 // nodes that open by their button and by themselves during a search, a
 // node's box choosing only the dates the search shows, the mixed state and
 // its spoken label, and the dates Apply sends.
+#include "gui/grid/popups/internal/date_tree.h"
+
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
 #include "engine/document.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/grid/popups/internal/date_tree.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/app/internal/accessibility_tree.h"
 #include "model/workbook.h"
@@ -78,7 +80,7 @@ const MenuEntry* dt_entry(const std::vector<MenuEntry>& entries, std::string_vie
 void dt_open(Harness& h, std::string_view range) {
   dt_run(h, "data.filter", R"({"range":")" + std::string(range) + R"("})");
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF a1 = v.cell_rect(0, 0);
   grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   h.frame();
@@ -192,7 +194,7 @@ TEST(DateTree, ASearchOpensTheMatchingNodesAndClearingItFoldsThemAgain) {
   // Kept when the drop-down is closed and opened again.
   h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{v.cell_rect(0, 0).right, 40});
   h.frame();
   EXPECT_EQ(dt_tree(h), (std::vector<std::string>{"0:2024 + [x]", "0:2025 - [x]", "1:January (01) + [x]"}));

@@ -13,6 +13,8 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/app/internal/accessibility_tree.h"
+#include "gui/app/internal/app.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "platform/accessibility.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
@@ -31,11 +33,11 @@ void table_run(Harness& h, std::string_view id, std::string_view params) {
 // One frame with the sheet painted, as the window paints it.
 void table_paint(Harness& h) {
   h.frame();
-  const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
+  const std::optional<grid::GridViewport> v = grid::update_sheet_view(grid_parts_of(h.app), h.now);
   ASSERT_TRUE(v.has_value());
   const view::FixedAdvanceMeasure measure;
   view::RecordingPainter recorder;
-  grid::paint_sheet_view(h.app, recorder, measure, *v, {});
+  grid::paint_sheet_view(grid_parts_of(h.app), recorder, measure, *v, {});
 }
 
 std::vector<core::RangeRef> table_ranges(std::string_view a1) {
@@ -151,7 +153,7 @@ TEST(GridAccessTable, ACellWithoutANodeTellsWhatItsNodeWouldSay) {
   ASSERT_TRUE(table->cells != nullptr);
   EXPECT_EQ(table->cells->cell_at(899999, 3)->name, "D900000: 7.5");
   // The frame's source knows where a blank cell shows; one scrolled away has no place.
-  const grid::GridViewport v = grid::current_viewport(h.app).value();
+  const grid::GridViewport v = grid::current_viewport(sheet_view_parts_of(h.app)).value();
   const view::RectF c7 = v.screen_cell_rect(6, 2).intersect(v.mirror_rect(v.cells_rect));
   ASSERT_FALSE(c7.empty());
   const std::optional<platform::AccessibleNode> shown = table->cells->cell_at(6, 2);

@@ -9,6 +9,7 @@
 #include "app_harness.h"
 #include "engine/document.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
@@ -60,7 +61,7 @@ void open_fruit_filter(Harness& h) {
              R"({"range":"A1:A6","values":[["Fruit"],["apple"],["Apple pie"],["banana"],[null],["cherry"]]})");
   filter_run(h, "data.filter", R"({"range":"A1:A6"})");
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const std::optional<view::RectF> button =
       grid::popups::filter_button_rect(*h.app.engine.active_document()->workbook->active(), v, core::CellRef{0, 0});
   ASSERT_TRUE(button.has_value());
@@ -127,7 +128,7 @@ TEST(GridFilterMenu, EverythingChosenClearsAndEscapeSendsNothing) {
   open_fruit_filter(h);
   filter_choose(h, "Apply");
   EXPECT_EQ(filter_last_sent(h), R"(data.filterBy {"clear":true,"column":"A"})");
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF a1 = v.cell_rect(0, 0);
   grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   const std::size_t journal = h.app.engine.journal.size();
@@ -159,7 +160,7 @@ TEST(GridFilterMenu, RefusedSortsAndFiltersAreShown) {
        [](Harness& h) {
          h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
          h.frame();
-         const view::RectF a3 = grid::current_viewport(h.app)->cell_rect(2, 0);
+         const view::RectF a3 = grid::current_viewport(sheet_view_parts_of(h.app))->cell_rect(2, 0);
          const view::PointF at{(a3.left + a3.right) / 2, (a3.top + a3.bottom) / 2};
          h.app.control.injected_input.push_back(
              {InputEvent::moved(at.x, at.y),
@@ -225,7 +226,7 @@ TEST(GridFilterMenu, AHundredValuesScrollBetweenTheFixedTopAndFoot) {
   ASSERT_TRUE(engine::execute(h.app.engine, "range.setValues", p).ok());
   filter_run(h, "data.filter", R"({"range":"A1:A101"})");
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF a1 = v.cell_rect(0, 0);
   grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   h.frame();
@@ -295,7 +296,7 @@ TEST(GridFilterMenu, ATableColumnsDropDownListsAndFiltersTheTableWithoutASheetFi
   const model::Sheet* sheet = h.app.engine.active_document()->workbook->active();
   ASSERT_FALSE(sheet->autofilter.has_value());
   ASSERT_TRUE(sheet->has_filter_button(2, 0));
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF a3 = v.cell_rect(2, 0);
   grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{2, 0}, view::PointF{a3.right, a3.bottom});
   h.frame();

@@ -8,14 +8,16 @@
 
 #include "app_harness.h"
 #include "engine/document.h"
-#include "grid_test_steps.h"
 #include "engine/executor.h"
+#include "grid_test_steps.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/dialogs/host/internal/pick.h"
-#include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -27,7 +29,7 @@ using test::Harness;
 
 view::RectF fu_cell(const Harness& h, std::string_view a1) {
   const core::CellRef c = core::CellRef::parse_a1(a1).value();
-  return grid::current_viewport(h.app)->cell_rect(c.row, c.col);
+  return grid::current_viewport(sheet_view_parts_of(h.app))->cell_rect(c.row, c.col);
 }
 
 std::string fu_input(const Harness& h, std::string_view a1) {
@@ -80,7 +82,7 @@ void fu_fill_a10(Harness& h) {
   test::run_command_ok(h, "home.bold", R"({"range":"A1","on":true})");
   test::run_command_ok(h, "selection.set", R"({"range":"A1:A2"})");
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF handle = grid::input::fill_handle_rect(v, core::RangeRef::parse_a1("A1:A2").value());
   const view::RectF a10 = fu_cell(h, "A10");
   fu_drag(h, {(handle.left + handle.right) / 2, (handle.top + handle.bottom) / 2}, {a10.left + 10, a10.top + a10.height() / 2});
@@ -88,8 +90,8 @@ void fu_fill_a10(Harness& h) {
 }
 
 view::RectF fu_fill_button(const Harness& h) {
-  const std::optional<view::RectF> b =
-      grid::popups::auto_fill_button_rect(*grid::current_viewport(h.app), h.app.grid->popups.auto_fill->target);
+  const std::optional<view::RectF> b = grid::popups::auto_fill_button_rect(
+      *grid::current_viewport(sheet_view_parts_of(h.app)), h.app.grid->popups.auto_fill->target);
   EXPECT_TRUE(b.has_value());
   return b.value_or(view::RectF{});
 }
@@ -98,7 +100,8 @@ void fu_choose_fill(Harness& h, std::string_view label) {
   const view::RectF b = fu_fill_button(h);
   if (!h.app.grid->popups.auto_fill->menu_open) fu_click(h, b.left + 5, b.top + 5);
   ASSERT_TRUE(h.app.grid->popups.auto_fill->menu_open);
-  const view::RectF menu = grid::popups::auto_fill_menu_rect(b, grid::current_viewport(h.app)->cells_rect);
+  const view::RectF menu =
+      grid::popups::auto_fill_menu_rect(b, grid::current_viewport(sheet_view_parts_of(h.app))->cells_rect);
   const std::vector<view::RectF> rows = grid::popups::auto_fill_entry_rects(menu);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (grid::popups::auto_fill_choices()[i].label == label) {
@@ -163,11 +166,13 @@ TEST(AutoFillOptions, ItGoesWithTheSelectionAndHidesWhileScrolledAway) {
   // Scrolled far down: not drawn, still kept; back: drawn again.
   h.app.active_sheet_scroll_mut() = {0.0f, 2000.0f};
   h.frame();
-  EXPECT_FALSE(grid::popups::auto_fill_button_rect(*grid::current_viewport(h.app), h.app.grid->popups.auto_fill->target));
+  EXPECT_FALSE(grid::popups::auto_fill_button_rect(*grid::current_viewport(sheet_view_parts_of(h.app)),
+                                                   h.app.grid->popups.auto_fill->target));
   ASSERT_TRUE(h.app.grid->popups.auto_fill.has_value());
   h.app.active_sheet_scroll_mut() = {0.0f, 0.0f};
   h.frame();
-  EXPECT_TRUE(grid::popups::auto_fill_button_rect(*grid::current_viewport(h.app), h.app.grid->popups.auto_fill->target));
+  EXPECT_TRUE(grid::popups::auto_fill_button_rect(*grid::current_viewport(sheet_view_parts_of(h.app)),
+                                                  h.app.grid->popups.auto_fill->target));
   // Another cell selected: gone.
   const view::RectF c3 = fu_cell(h, "C3");
   fu_click(h, c3.left + 10, c3.top + 5);
@@ -281,7 +286,7 @@ TEST(HeaderPointing, HeadersPutWholeLinesIntoAFormula) {
   h.app.begin_cell_edit(std::string("=SUM("), false);
   h.frame();
   ASSERT_TRUE(h.app.editing.cell_editor.has_value());
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF b1 = fu_cell(h, "B1"), d1 = fu_cell(h, "D1"), a3 = fu_cell(h, "A3"), a5 = fu_cell(h, "A5");
   const float column_band = (v.column_header_top() + v.cells_rect.top) / 2;
   const float row_band = (v.row_header_left() + v.cells_rect.left) / 2;
@@ -326,10 +331,10 @@ TEST(TouchOnTheSheet, AFingerPansTwoPinchAndATapSelects) {
   Harness h;
   h.app.ui_state.animations = false;
   h.frame();
-  const view::RectF c = grid::current_viewport(h.app)->cells_rect;
+  const view::RectF c = grid::current_viewport(sheet_view_parts_of(h.app))->cells_rect;
   const std::size_t journal = h.app.engine.journal.size();
   // Up and left by 200 and 150 points at zoom 1: the sheet scrolls by as much.
-  const float zoom = grid::current_viewport(h.app)->zoom;
+  const float zoom = grid::current_viewport(sheet_view_parts_of(h.app))->zoom;
   fu_touch(h, {{{c.left + 400, c.top + 300}, {c.left + 200, c.top + 150}}});
   EXPECT_NEAR(h.app.active_sheet_scroll_mut().first, 200 / zoom, 0.5f);
   EXPECT_NEAR(h.app.active_sheet_scroll_mut().second, 150 / zoom, 0.5f);
@@ -341,7 +346,7 @@ TEST(TouchOnTheSheet, AFingerPansTwoPinchAndATapSelects) {
   fu_touch(h, {{{c.left + 300, c.top + 200}, {c.left + 200, c.top + 200}}, {{c.left + 340, c.top + 200}, {c.left + 440, c.top + 200}}});
   EXPECT_TRUE(h.app.grid->zoom.target.has_value());
   // The window's frames carry the zoom to its level (no animation here).
-  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(grid_parts_of(h.app), h.now += 20);
   std::vector<std::string> zooms;
   for (std::size_t i = journal; i < h.app.engine.journal.size(); ++i) {
     const engine::JournalEntry& e = h.app.engine.journal[i];
@@ -364,7 +369,7 @@ TEST(TouchOnTheSheet, APinchShowsItsZoomLiveAndSendsOneZoomAtTheRelease) {
   Harness h;
   h.app.ui_state.animations = false;
   h.frame();
-  const view::RectF c = grid::current_viewport(h.app)->cells_rect;
+  const view::RectF c = grid::current_viewport(sheet_view_parts_of(h.app))->cells_rect;
   const float x = c.left + 300, y = c.top + 200;
   const std::size_t journal = h.app.engine.journal.size();
   auto zooms_sent = [&] {
@@ -378,7 +383,7 @@ TEST(TouchOnTheSheet, APinchShowsItsZoomLiveAndSendsOneZoomAtTheRelease) {
                                             InputEvent::touch_event(phase, 1, x + half_spread, y)});
     h.frames(2);
   };
-  auto shown_scale = [&] { return grid::current_viewport(h.app)->scale; };
+  auto shown_scale = [&] { return grid::current_viewport(sheet_view_parts_of(h.app))->scale; };
   const float base = shown_scale();
   fingers_at(Phase::Down, 50);
   // Spread to one and a half times: the view at 150 %, nothing sent.
@@ -393,7 +398,7 @@ TEST(TouchOnTheSheet, APinchShowsItsZoomLiveAndSendsOneZoomAtTheRelease) {
     EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 100);
   }
   fingers_at(Phase::Up, 75);
-  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(grid_parts_of(h.app), h.now += 20);
   h.frames(2);
   ASSERT_EQ(zooms_sent().size(), 1u);
   const std::uint16_t level = h.app.engine.active_document()->workbook->active()->zoom;
@@ -405,7 +410,7 @@ TEST(TouchOnTheSheet, APinchShowsItsZoomLiveAndSendsOneZoomAtTheRelease) {
   EXPECT_GT(shown_scale() / base, 1.4f * 1.5f);
   fingers_at(Phase::Move, 50);
   fingers_at(Phase::Up, 50);
-  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(grid_parts_of(h.app), h.now += 20);
   h.frames(2);
   EXPECT_EQ(zooms_sent().size(), 1u);
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, level);
@@ -417,8 +422,8 @@ TEST(TouchOnTheSheet, AMirroredSheetPansTheOtherWayAcross) {
   test::run_command_ok(h, "view.rightToLeft", R"({"on":true})");
   h.frame();
   ASSERT_TRUE(h.app.engine.active_document()->workbook->active()->right_to_left);
-  const view::RectF c = grid::current_viewport(h.app)->cells_rect;
-  const float zoom = grid::current_viewport(h.app)->zoom;
+  const view::RectF c = grid::current_viewport(sheet_view_parts_of(h.app))->cells_rect;
+  const float zoom = grid::current_viewport(sheet_view_parts_of(h.app))->zoom;
   fu_touch(h, {{{c.left + 200, c.top + 300}, {c.left + 400, c.top + 300}}});
   EXPECT_NEAR(h.app.active_sheet_scroll_mut().first, 200 / zoom, 0.5f);
 }
@@ -430,7 +435,7 @@ TEST(ReferencePicks, HeadersAndArrowsFeedTheWaitingField) {
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_TRUE(begin_reference_edit(h.app.engine, *h.app.dialog, "rowInput"));
   h.app.dialog->window_area = std::array<float, 4>{1100, 600, 300, 200};
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const float column_band = (v.column_header_top() + v.cells_rect.top) / 2;
   const float row_band = (v.row_header_left() + v.cells_rect.left) / 2;
   auto field = [&h] {
@@ -472,7 +477,7 @@ TEST(MirroredPopups, MenusHangLeftwardsFromThePointAndStayOnScreen) {
     grid::popups::close_popup(popup_parts_of(h.app));
     return layout ? layout->frame : view::RectF{};
   };
-  const view::RectF c = grid::current_viewport(h.app)->cells_rect;
+  const view::RectF c = grid::current_viewport(sheet_view_parts_of(h.app))->cells_rect;
   // Left to right: from the point rightwards.
   view::RectF f = menu_at(c.left + 600, c.top + 40);
   EXPECT_FLOAT_EQ(f.left, c.left + 600);

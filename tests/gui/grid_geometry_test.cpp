@@ -7,10 +7,12 @@
 
 #include "command_fixture.h"
 #include "engine/document.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_scroll.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -179,7 +181,7 @@ class GridFrameTest : public test::CommandFixture {
   // A frame of the sheet view: the scroll step, the viewport.
   std::optional<GridViewport> frame() {
     h.frame();
-    return grid::update_sheet_view(h.app, h.now);
+    return grid::update_sheet_view(grid_parts_of(h.app), h.now);
   }
 };
 

@@ -12,15 +12,17 @@
 
 #include "app_harness.h"
 #include "engine/document.h"
-#include "gui/widgets/internal/interface_palette.h"
-#include "grid_test_steps.h"
 #include "engine/executor.h"
+#include "grid_test_steps.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/drag_preview.h"
-#include "gui/grid/input/internal/grid_hits.h"
-#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/key_table.h"
+#include "gui/grid/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/sheet/internal/grid_input.h"
+#include "gui/sheet/internal/sheet_frame.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
@@ -39,7 +41,7 @@ void gesture_run(Harness& h, std::string_view id, std::string_view params) {
 }
 
 grid::GridViewport gesture_viewport(const Harness& h) {
-  std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(h.app));
   EXPECT_TRUE(v.has_value());
   return *v;
 }
@@ -539,7 +541,7 @@ TEST(GridKeys, TheInputMethodCursorStandsAtTheActiveCellsLeadingEdge) {
     h.frame();
     if (k.editing) h.app.begin_cell_edit(std::string("x"), false);
     h.app.window = WindowRequests{};
-    grid::input::place_ime_cursor(h.app);
+    if (grid_holds_keyboard(h.app)) grid::input::place_ime_cursor(grid_parts_of(h.app));
     if (k.editing) {
       EXPECT_FALSE(h.app.window.text_input_caret.has_value());
       continue;
@@ -572,7 +574,7 @@ std::vector<view::PaintedShape> held_preview(Harness& h) {
   rec.push_clip(v.cells_rect);
   const engine::Selection shown =
       grid::input::shown_pending_selection(*h.app.grid).value_or(h.app.engine.active_document()->selection);
-  grid::input::paint_gesture_preview(h.app, rec, measure, v, shown, Palette::light());
+  grid::input::paint_gesture_preview(grid_parts_of(h.app), rec, measure, v, shown, Palette::light());
   rec.pop_clip();
   return rec.shapes;
 }
@@ -800,11 +802,11 @@ TEST(GridGestures, TheActiveCellIsOutlinedOnlyAmongSeveralRanges) {
     Harness h;
     gesture_run(h, "selection.set", k.selection);
     h.frame();
-    const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
+    const std::optional<grid::GridViewport> v = grid::update_sheet_view(grid_parts_of(h.app), h.now);
     ASSERT_TRUE(v.has_value());
     view::RecordingPainter rec;
     view::FixedAdvanceMeasure measure;
-    grid::paint_sheet_view(h.app, rec, measure, *v, {});
+    grid::paint_sheet_view(grid_parts_of(h.app), rec, measure, *v, {});
     const view::RectF b2 = v->cell_rect(1, 1);
     bool thin = false, thick = false;
     for (const view::PaintedShape& s : rec.shapes) {

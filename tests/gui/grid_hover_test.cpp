@@ -11,13 +11,15 @@
 
 #include "app_harness.h"
 #include "engine/document.h"
-#include "grid_test_steps.h"
 #include "engine/executor.h"
-#include "gui/grid/input/internal/grid_hits.h"
-#include "gui/grid/input/internal/object_drag.h"
+#include "grid_test_steps.h"
+#include "gui/app/internal/app.h"
+#include "gui/grid/input/internal/grid_cursor.h"
+#include "gui/grid/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/objects/internal/object_drag.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -28,7 +30,9 @@ namespace {
 using core::json::JsonValue;
 using test::Harness;
 
-grid::GridViewport gh_viewport(const Harness& h) { return grid::current_viewport(h.app).value(); }
+grid::GridViewport gh_viewport(const Harness& h) {
+  return grid::current_viewport(sheet_view_parts_of(h.app)).value();
+}
 
 void gh_hover(Harness& h, view::PointF at) {
   h.app.control.injected_input.push_back({InputEvent::moved(at.x, at.y)});

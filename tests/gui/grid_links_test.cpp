@@ -7,6 +7,7 @@
 #include "app_harness.h"
 #include "engine/document.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
@@ -70,7 +71,7 @@ TEST(GridLinks, AClickLeftOfFourFifthsFollowsTheLink) {
   links_run(h, "cell.set", R"({"cell":"B2","input":"go"})");
   links_run(h, "insert.link", R"({"cell":"B2","target":"#D9"})");
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF b2 = v.cell_rect(1, 1);
   auto click = [&h](float x, float y, Modifiers m) {
     h.app.control.injected_input.push_back(
@@ -97,16 +98,16 @@ TEST(GridLinks, WhichNotesShowTheirTips) {
   links_run(h, "review.newNote", R"({"cell":"B2","text":"first"})");
   links_run(h, "review.newNote", R"({"cell":"D4","text":"second"})");
   h.frame();
-  EXPECT_TRUE(grid::popups::note_tips(grid::sheet_view_parts(h.app), std::nullopt).empty());
+  EXPECT_TRUE(grid::popups::note_tips(sheet_view_parts_of(h.app), std::nullopt).empty());
   const std::vector<grid::popups::NoteTip> hovered =
-      grid::popups::note_tips(grid::sheet_view_parts(h.app), core::CellRef{3, 3});
+      grid::popups::note_tips(sheet_view_parts_of(h.app), core::CellRef{3, 3});
   ASSERT_EQ(hovered.size(), 1u);
   ASSERT_EQ(hovered[0].paragraphs.size(), 2u);
   EXPECT_TRUE(hovered[0].paragraphs[0].strong);
   EXPECT_EQ(hovered[0].paragraphs[1].text, "second");
   EXPECT_FALSE(hovered[0].paragraphs[1].strong);
   h.app.engine.show_all_notes = true;
-  EXPECT_EQ(grid::popups::note_tips(grid::sheet_view_parts(h.app), std::nullopt).size(), 2u);
+  EXPECT_EQ(grid::popups::note_tips(sheet_view_parts_of(h.app), std::nullopt).size(), 2u);
 }
 
 }  // namespace

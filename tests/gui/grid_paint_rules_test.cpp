@@ -7,13 +7,15 @@
 #include <stdexcept>
 
 #include "engine/document.h"
-#include "painted_view_fixture.h"
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
-#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "model/workbook.h"
+#include "painted_view_fixture.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 
@@ -327,7 +329,8 @@ TEST_F(GridPaintRules, TheInCellEditorShowsTheCellsGradient) {
   run("selection.set", R"({"range":"B2"})");
   (void)paint();
   h.app.begin_cell_edit(std::string("x"), false);
-  const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(h.app, *last, measure);
+  const std::optional<grid::InCellEditorBox> box =
+      grid::in_cell_editor_box(grid_parts_of(h.app), *last, measure);
   ASSERT_TRUE(box.has_value());
   ASSERT_TRUE(box->gradient.has_value());
   view::RecordingPainter recorder;

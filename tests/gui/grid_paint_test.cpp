@@ -7,13 +7,15 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "painted_view_fixture.h"
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "model/cond_format.h"
 #include "model/workbook.h"
+#include "painted_view_fixture.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 
@@ -489,19 +491,23 @@ TEST_F(GridPaintTest, TheEditorCoversAMergedCellAndGrowsWithItsText) {
   run("selection.set", R"({"range":"B2"})");
   (void)paint();
   h.app.begin_cell_edit(std::string("x"), false);
-  const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(h.app, *last, measure);
+  const std::optional<grid::InCellEditorBox> box =
+      grid::in_cell_editor_box(grid_parts_of(h.app), *last, measure);
   ASSERT_TRUE(box.has_value());
   const view::RectF merge = last->range_rect(*core::RangeRef::parse_a1("B2:C4"));
   EXPECT_EQ(box->box, merge);
   h.app.editing.cell_editor->text = std::string(80, 'w');
-  const std::optional<grid::InCellEditorBox> wide = grid::in_cell_editor_box(h.app, *last, measure);
+  const std::optional<grid::InCellEditorBox> wide =
+      grid::in_cell_editor_box(grid_parts_of(h.app), *last, measure);
   EXPECT_GT(wide->box.width(), merge.width());
   EXPECT_NEAR(wide->box.width(), measure.advance(h.app.editing.cell_editor->text, wide->font) + 14, 0.01);
   h.app.editing.cell_editor->text = std::string(4000, 'w');
-  const std::optional<grid::InCellEditorBox> capped = grid::in_cell_editor_box(h.app, *last, measure);
+  const std::optional<grid::InCellEditorBox> capped =
+      grid::in_cell_editor_box(grid_parts_of(h.app), *last, measure);
   EXPECT_FLOAT_EQ(capped->box.right, last->cells_rect.right);
   h.app.editing.cell_editor->text = "a\n";
-  const std::optional<grid::InCellEditorBox> two = grid::in_cell_editor_box(h.app, *last, measure);
+  const std::optional<grid::InCellEditorBox> two =
+      grid::in_cell_editor_box(grid_parts_of(h.app), *last, measure);
   EXPECT_NEAR(two->box.height(), std::max(two->font.size * 1.3f * 2 + 4, merge.height()), 0.01);
 }
 

@@ -3,16 +3,18 @@
 // exactly its entries, every entry clicked reaches its command or dialog,
 // the copied-cells entry follows the clipboard, the list's items come from
 // the rule and are gathered again only on a new revision, and the close rule.
+#include "gui/grid/popups/internal/grid_popups.h"
+
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
 #include "engine/document.h"
 #include "engine/executor.h"
-#include "gui/grid/input/internal/pivot_press.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/app/internal/app.h"
+#include "gui/grid/input/internal/pivot_press.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/grid/popups/internal/grid_popups.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -30,7 +32,7 @@ void popup_run(Harness& h, std::string_view id, std::string_view params) {
 
 view::PointF popup_cell_centre(const Harness& h, std::string_view a1) {
   const core::CellRef c = core::CellRef::parse_a1(a1).value();
-  const view::RectF r = grid::current_viewport(h.app)->cell_rect(c.row, c.col);
+  const view::RectF r = grid::current_viewport(sheet_view_parts_of(h.app))->cell_rect(c.row, c.col);
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
@@ -67,7 +69,7 @@ std::string sheet_text_for_popup(const Harness& h, std::uint32_t row, std::uint3
 }
 
 float popup_header_y(const Harness& h) {
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   return v.cells_rect.top - v.column_header_height / 2;
 }
 
@@ -102,7 +104,7 @@ TEST(GridPopups, MenusHaveTheirEntriesAndFollowTheClipboard) {
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "B12");
   // The row menu.
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   popup_press(h, {v.cells_rect.left - v.row_header_width / 2, popup_cell_centre(h, "A5").y}, PointerButton::Secondary);
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "5:5");
   EXPECT_EQ(popup_labels(h).size(), 13u);
@@ -226,7 +228,7 @@ TEST(GridPopups, ValidationListEntersTheChosenItem) {
   popup_run(h, "data.validation", R"({"range":"C4","type":"list","formula1":"Red,Green,Blue","inputTitle":"Colour","inputMessage":"Pick one"})");
   popup_run(h, "selection.set", R"({"cell":"C4"})");
   h.frame();
-  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
   const std::optional<view::RectF> button = grid::popups::list_button_rect(sheet, v, core::CellRef{3, 2});
   ASSERT_TRUE(button.has_value());
@@ -235,13 +237,13 @@ TEST(GridPopups, ValidationListEntersTheChosenItem) {
   EXPECT_FLOAT_EQ(button->bottom, c4.bottom);
   EXPECT_FLOAT_EQ(button->height(), 16.0f);  // a 16-point row: within 14..22
   const std::optional<grid::popups::InputMessage> message =
-      grid::popups::input_message(grid::sheet_view_parts(h.app), h.app.editing);
+      grid::popups::input_message(sheet_view_parts_of(h.app), h.app.editing);
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->title, "Colour");
   popup_press(h, {(button->left + button->right) / 2, (button->top + button->bottom) / 2}, PointerButton::Primary);
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
   EXPECT_EQ(popup_labels(h), (std::vector<std::string>{"Red", "Green", "Blue"}));
-  EXPECT_FALSE(grid::popups::input_message(grid::sheet_view_parts(h.app), h.app.editing)
+  EXPECT_FALSE(grid::popups::input_message(sheet_view_parts_of(h.app), h.app.editing)
                    .has_value());  // hidden while its list is open
   // The items are gathered on opening: frames without a change gather nothing.
   const std::uint64_t gathered = h.app.grid->popups.open->items_revision;

@@ -8,6 +8,7 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/popups/internal/tip_box.h"
@@ -172,7 +173,7 @@ TEST(GridTips, ACommentsRepliesFollowSeparatorsUnderTheAuthorAndText) {
   }
   h.frame();
   const std::vector<grid::popups::NoteTip> tips =
-      grid::popups::note_tips(grid::sheet_view_parts(h.app), core::CellRef{2, 2});
+      grid::popups::note_tips(sheet_view_parts_of(h.app), core::CellRef{2, 2});
   ASSERT_EQ(tips.size(), 1u);
   std::vector<std::string> shown;
   for (const TipParagraph& p : tips[0].paragraphs) {

@@ -11,11 +11,12 @@
 
 #include "app_harness.h"
 #include "engine/document.h"
-#include "grid_test_steps.h"
 #include "engine/executor.h"
-#include "gui/grid/input/internal/object_drag.h"
+#include "grid_test_steps.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/objects/internal/object_drag.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "model/pivot_table.h"
@@ -34,7 +35,9 @@ void og_run(Harness& h, std::string_view id, std::string_view params) {
   ASSERT_TRUE(r.ok()) << id << ": " << r.error();
 }
 
-grid::GridViewport og_viewport(const Harness& h) { return grid::current_viewport(h.app).value(); }
+grid::GridViewport og_viewport(const Harness& h) {
+  return grid::current_viewport(sheet_view_parts_of(h.app)).value();
+}
 
 const model::Sheet& og_sheet(const Harness& h) { return *h.app.engine.active_document()->workbook->active(); }
 

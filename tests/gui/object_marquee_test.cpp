@@ -11,13 +11,14 @@
 
 #include "app_harness.h"
 #include "engine/document.h"
-#include "grid_test_steps.h"
 #include "engine/executor.h"
-#include "gui/grid/input/internal/grid_input.h"
-#include "gui/grid/input/internal/object_drag.h"
+#include "grid_test_steps.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/objects/internal/object_drag.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/sheet/internal/grid_input.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -30,7 +31,9 @@ using test::Harness;
 const model::Sheet& om_sheet(const Harness& h) { return *h.app.engine.active_document()->workbook->active(); }
 
 view::RectF om_rect(const Harness& h, std::size_t shape) {
-  return objects::anchor_rect(grid::current_viewport(h.app).value(), om_sheet(h).shapes[shape].anchor).value();
+  return objects::anchor_rect(grid::current_viewport(sheet_view_parts_of(h.app)).value(),
+                              om_sheet(h).shapes[shape].anchor)
+      .value();
 }
 
 // A press, six moves, the release; `held` is called before the release.
@@ -66,8 +69,9 @@ TEST(ObjectMarquee, ABandFromAnEmptyPlaceSelectsTheObjectsWhollyInsideIt) {
   const std::uint64_t commands = h.app.clock.engine_commands_run;
   bool outlined = false;
   om_drag(h, {first.left - 12, first.top - 8}, {second.right + 10, second.bottom + 10}, {}, [&] {
-    const grid::input::DragOutline o = grid::input::drag_outline(grid::input::current_drag(*h.app.grid),
-                                                                 *grid::current_viewport(h.app), om_sheet(h));
+    const grid::input::DragOutline o =
+        grid::input::drag_outline(grid::input::current_drag(*h.app.grid),
+                                  *grid::current_viewport(sheet_view_parts_of(h.app)), om_sheet(h));
     outlined = o.marquee && o.marquee->left <= first.left && o.marquee->right >= second.right;
   });
   EXPECT_TRUE(outlined);
@@ -99,15 +103,17 @@ TEST(ObjectMarquee, SeveralSelectedObjectsMoveTogetherInOneStep) {
   om_click(h, {second.left + 20, second.top + 15}, Modifiers{false, true, false, false, true});
   ASSERT_EQ(objects::selected_object_ids(h.app.sheet_view).size(), 2u);
   const model::Anchor a0 = om_sheet(h).shapes[0].anchor, a1 = om_sheet(h).shapes[1].anchor;
-  const float zoom = grid::current_viewport(h.app)->zoom;
+  const float zoom = grid::current_viewport(sheet_view_parts_of(h.app))->zoom;
   const std::size_t journal = h.app.engine.journal.size();
   const std::size_t undo = h.app.engine.active_document()->undo.size();
   bool both_outlined = false;
-  om_drag(h, {second.left + 20, second.top + 15}, {second.left + 20 + 30 * zoom, second.top + 15 + 12 * zoom}, {}, [&] {
-    const grid::input::DragOutline o = grid::input::drag_outline(grid::input::current_drag(*h.app.grid),
-                                                                 *grid::current_viewport(h.app), om_sheet(h));
-    both_outlined = o.object.has_value() && o.group.size() == 1;
-  });
+  om_drag(h, {second.left + 20, second.top + 15}, {second.left + 20 + 30 * zoom, second.top + 15 + 12 * zoom},
+          {}, [&] {
+            const grid::input::DragOutline o =
+                grid::input::drag_outline(grid::input::current_drag(*h.app.grid),
+                                          *grid::current_viewport(sheet_view_parts_of(h.app)), om_sheet(h));
+            both_outlined = o.object.has_value() && o.group.size() == 1;
+          });
   EXPECT_TRUE(both_outlined);
   ASSERT_EQ(h.app.engine.journal.size(), journal + 1);
   EXPECT_EQ(h.app.engine.journal.back().id, "object.move");

@@ -1,7 +1,6 @@
 // The outline gutters: which button a press lands on, and the command the
 // button runs, checked against the engine's outline commands.
-#include "gui/chrome/internal/outline_gutter.h"
-#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/internal/outline_gutter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,9 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
@@ -178,7 +180,7 @@ TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {
   run("data.group", R"({"rows":"2:5"})");
   h.frame();
   // The cells move right by the row gutter; a press still finds its cell.
-  const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(h.app));
   ASSERT_TRUE(v.has_value());
   EXPECT_FLOAT_EQ(v->left_gutter, outline_gutter_extent(1, 1));
   EXPECT_FLOAT_EQ(v->top_gutter, 0);
@@ -219,11 +221,11 @@ TEST_F(GridOutlineTest, GuttersAndButtonsTakeThePalettesColoursAndRoundedCorners
   for (const Colours& c : palettes) {
     SCOPED_TRACE(c.dark ? "dark" : "light");
     h.frame();
-    const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+    const std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(h.app));
     ASSERT_TRUE(v.has_value());
     view::RecordingPainter rec;
     const view::FixedAdvanceMeasure measure;
-    grid::paint_sheet_view(h.app, rec, measure, *v, grid::SheetPaintOptions{c.dark});
+    grid::paint_sheet_view(grid_parts_of(h.app), rec, measure, *v, grid::SheetPaintOptions{c.dark});
     const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
     const std::vector<OutlineButton> buttons = outline_buttons(outline_frame_of(*v), sheet);
     ASSERT_EQ(buttons.size(), 6u);  // two level buttons and a group's on each axis
@@ -285,7 +287,7 @@ TEST_F(GridOutlineTest, TheGuttersFollowEachChangeOfTheDeepestLevel) {
   for (const auto& step : steps) {
     run(step.command, step.params);
     h.frame();
-    const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+    const std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(h.app));
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->tables().deepest_row_outline, step.rows) << step.command << " " << step.params;
     EXPECT_EQ(v->tables().deepest_column_outline, step.cols) << step.command << " " << step.params;
@@ -298,7 +300,7 @@ TEST_F(GridOutlineTest, ExpandedGroupsHaveABracketToTheirButtonAndCollapsedOnesN
   run("data.group", R"({"rows":"2:5"})");
   run("data.group", R"({"rows":"3:4"})");
   h.frame();
-  const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(h.app));
   ASSERT_TRUE(v.has_value());
   const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
   const OutlineFrame frame = outline_frame_of(*v);
@@ -324,7 +326,7 @@ TEST_F(GridOutlineTest, ExpandedGroupsHaveABracketToTheirButtonAndCollapsedOnesN
   // Collapsing the inner group leaves only the outer bracket.
   run("data.hideDetail", R"({"rows":"3:4","level":2})");
   h.frame();
-  const std::optional<grid::GridViewport> after = grid::current_viewport(h.app);
+  const std::optional<grid::GridViewport> after = grid::current_viewport(sheet_view_parts_of(h.app));
   const std::vector<OutlineLine> left = outline_lines(outline_frame_of(*after), *h.app.engine.active_document()->workbook->active());
   ASSERT_EQ(left.size(), 1u);
   EXPECT_FLOAT_EQ(left[0].x0, lines[0].x0);

@@ -4,25 +4,28 @@
 // menus, page moves by the paper's rows, and objects moved and resized on a
 // page. Each gesture ends in the command the normal grid sends (read from
 // the engine's journal), with one undo step and nothing run mid-drag.
+#include "gui/page_layout/internal/page_gestures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
 #include "engine/document.h"
-#include "painted_view_fixture.h"
-#include "gui/grid/input/internal/grid_cursor.h"
-#include "gui/grid/input/internal/grid_input.h"
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/text_box_edit.h"
+#include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/internal/grid_state.h"
-#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
-#include "gui/page_layout/internal/page_gestures.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/sheet/internal/grid_input.h"
+#include "gui/sheet/internal/text_box_view.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "painted_view_fixture.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 
@@ -37,7 +40,7 @@ class PageGesturesTest : public test::PaintedViewFixture {
     run("view.pageLayout", "{}");
     paint();
   }
-  page_layout::PageLayoutState& state() { return page_layout::page_layout_state(h.app); }
+  page_layout::PageLayoutState& state() { return page_layout::page_layout_state(h.app.page_layout); }
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
   const engine::Selection& selection() { return h.app.engine.active_document()->selection; }
   std::size_t undo_count() { return h.app.engine.active_document()->undo.size(); }
@@ -466,14 +469,14 @@ TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTh
   // The input message hangs below the active cell's corner on its page.
   const view::RectF asked_box = box(asked);
   const std::optional<grid::popups::InputMessage> message =
-      grid::popups::input_message(grid::sheet_view_parts(h.app), h.app.editing);
+      grid::popups::input_message(sheet_view_parts_of(h.app), h.app.editing);
   ASSERT_TRUE(message.has_value());
   EXPECT_FLOAT_EQ(message->anchor.x, asked_box.left + 8);
   EXPECT_FLOAT_EQ(message->anchor.y, asked_box.bottom + 6);
   // The note's tip stands at the cell's top-right corner on its page.
   const view::RectF noted_box = box(noted);
   const std::vector<grid::popups::NoteTip> tips =
-      grid::popups::note_tips(grid::sheet_view_parts(h.app), core::CellRef::parse_a1(noted));
+      grid::popups::note_tips(sheet_view_parts_of(h.app), core::CellRef::parse_a1(noted));
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_FLOAT_EQ(tips[0].callout_from.x, noted_box.right);
   EXPECT_FLOAT_EQ(tips[0].callout_from.y, noted_box.top);
@@ -487,7 +490,7 @@ TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTh
   ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
   EXPECT_EQ(h.app.editing.text_box_edit->shape_id, sheet().shapes.back().id);
   const std::optional<grid::GridViewport> v =
-      text_box_viewport(grid::sheet_view_parts(h.app), sheet().shapes.back().anchor);
+      text_box_viewport(sheet_view_parts_of(h.app), sheet().shapes.back().anchor);
   ASSERT_TRUE(v.has_value());
   const std::optional<view::RectF> editor = text_box_editor_rect(*v, sheet().shapes.back().anchor);
   ASSERT_TRUE(editor.has_value());
@@ -495,8 +498,9 @@ TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTh
   EXPECT_NEAR(editor->top, boxed_box.top + 4, 0.01f);
   EXPECT_NEAR(editor->width(), 160 * zoom - 8, 0.01f);
   EXPECT_NEAR(editor->height(), 60 * zoom - 8, 0.01f);
-  EXPECT_TRUE(pointer_over_text_box_editor(grid::sheet_view_parts(h.app), h.app.editing, inside.x, inside.y));
-  const std::optional<Rect> frame = anchor_screen_rect(grid::sheet_view_parts(h.app), sheet().shapes.back().anchor);
+  EXPECT_TRUE(pointer_over_text_box_editor(sheet_view_parts_of(h.app), h.app.editing, inside.x, inside.y));
+  const std::optional<Rect> frame =
+      anchor_screen_rect(sheet_view_parts_of(h.app), sheet().shapes.back().anchor);
   ASSERT_TRUE(frame.has_value());
   EXPECT_NEAR(frame->x, boxed_box.left, 0.01f);
   EXPECT_NEAR(frame->y, boxed_box.top, 0.01f);

@@ -1,23 +1,25 @@
 // The Page Layout view without a window: pages with the header band the
 // print code expands, blank pages past the data, the rulers, the geometry
 // grown in steps, and a margin dragged on the ruler sent as one command.
+#include "gui/page_layout/internal/page_layout_view.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/document.h"
-#include "painted_view_fixture.h"
 #include "engine/print/header_footer_codes.h"
+#include "gui/app/internal/app.h"
+#include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/page_layout/internal/margins.h"
 #include "gui/page_layout/internal/page_cells.h"
-#include "gui/editor/internal/formula_layout.h"
-#include "gui/page_layout/internal/page_layout_view.h"
 #include "model/workbook.h"
+#include "painted_view_fixture.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 
@@ -41,7 +43,7 @@ class PageLayoutViewTest : public test::PaintedViewFixture {
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
   // Screen points per inch of paper, from the first page's left margin.
   float screen_inch() {
-    const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+    const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
     const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
     const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
     return static_cast<float>(inner.x - page.x) * s.zoom / sheet().print.margins[0];
@@ -51,7 +53,7 @@ class PageLayoutViewTest : public test::PaintedViewFixture {
     run("cell.set", R"({"cell":"A1","input":"x"})");
     run("view.pageLayout", "{}");
     paint();
-    return page_layout::page_layout_state(h.app);
+    return page_layout::page_layout_state(h.app.page_layout);
   }
   void press(float x, float y, bool down) {
     InputEvent e;
@@ -90,7 +92,7 @@ TEST_F(PageLayoutViewTest, PagesShowTheirCellsTheHeaderWithThePageNumberAndBlank
   run("pageLayout.pageSetup", R"({"header":"&CPage &P of &N"})");
   run("view.pageLayout", "{}");
   const std::vector<PaintedShape> shapes = paint();
-  const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   EXPECT_EQ(s.painted.pages, 1u);
   EXPECT_GE(s.painted.blank_pages, 1u);
@@ -121,7 +123,7 @@ TEST_F(PageLayoutViewTest, AHeaderAndAFooterWithLineBreaksDrawOneLineUnderAnothe
   run("pageLayout.pageSetup", R"({"header":"&CPage &P","footer":"&RSingle"})");
   run("view.pageLayout", "{}");
   paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.painted.first_printable.has_value());
   const view::RectF printable = *s.painted.first_printable, page = *s.painted.first_page;
   run("pageLayout.pageSetup", R"({"header":"&LFirst line\nSecond line\nThird&C&14Big\nsmall","footer":"&RTotal\nEnd"})");
@@ -177,7 +179,7 @@ TEST_F(PageLayoutViewTest, TheGeometryGrowsInStepsPastTheData) {
   run("cell.set", R"({"cell":"A1","input":"near"})");
   run("view.pageLayout", "{}");
   paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   EXPECT_EQ(s.frame->last_row() + 1, page_layout::kGrowRows);
   // A jump to a far active cell lays out to the next step past it, not the whole sheet.
@@ -285,7 +287,7 @@ TEST_F(PageLayoutViewTest, ZoomedFarOutOnlyTheFirstPagesShowCellsAndTheRestArePl
   h.app.sheet_view.grid_area = Rect{0, 30, 3200, 2000};  // a large window
   for (int i = 0; i < 12; ++i) paint();  // the pages are laid out further step by step
   const std::vector<PaintedShape> shapes = paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   const double x1 = (s.paper.right - s.origin_x) / s.zoom, y1 = (s.paper.bottom - s.origin_y) / s.zoom;
   const auto [pr0, pr1, pc0, pc1] = s.frame->geometry().visible_pages(0, 0, x1, y1);
@@ -362,7 +364,7 @@ TEST_F(PageLayoutViewTest, ARefusedHeaderStoreKeepsTheEditorAndItsText) {
   run("sheet.activate", R"({"sheet":1})");
   run("view.pageLayout", "{}");
   paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   const view::PageLayoutGeometry& g = s.frame->geometry();
   const view::SheetRect page = g.page_rect(0, 0);
@@ -377,7 +379,7 @@ TEST_F(PageLayoutViewTest, ARefusedHeaderStoreKeepsTheEditorAndItsText) {
   run("sheet.activate", R"({"sheet":0})");
   run("home.deleteSheet", R"({"sheet":"Notes"})");
   // A click elsewhere stores the band (what the view does on such a click): refused.
-  EXPECT_FALSE(page_layout::store_header_editor(h.app));
+  EXPECT_FALSE(page_layout::store_header_editor(grid_parts_of(h.app)));
   ASSERT_TRUE(s.header_editor.has_value());
   EXPECT_EQ(s.header_editor->text[0], "Draft");
   ASSERT_TRUE(h.app.messages.notice.has_value());
@@ -393,7 +395,7 @@ TEST_F(PageLayoutViewTest, EachPageEditsTheTextsItPrintsByItsKind) {
   run("pageLayout.headerFooter", R"({"header":"&CAll","differentFirst":true,"differentOddEven":true})");
   run("view.pageLayout", "{}");
   paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   ASSERT_TRUE(s.frame->geometry().page_number(1, 0).has_value());
   // (page row, the kind's key, the centre text it opens with)
@@ -404,12 +406,12 @@ TEST_F(PageLayoutViewTest, EachPageEditsTheTextsItPrintsByItsKind) {
     std::string_view opened;
   } cases[] = {{0, false, "firstHeader", ""}, {1, false, "evenHeader", ""}, {1, true, "evenFooter", ""}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(page_layout::open_header_editor(h.app, c.footer, 1, c.page_row, 0));
+    ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), c.footer, 1, c.page_row, 0));
     ASSERT_TRUE(s.header_editor.has_value());
     EXPECT_EQ(page_layout::header_footer_key(s.header_editor->kind, s.header_editor->footer), c.key);
     EXPECT_EQ(s.header_editor->text[1], c.opened);
     type("Mine");
-    EXPECT_TRUE(page_layout::store_header_editor(h.app));
+    EXPECT_TRUE(page_layout::store_header_editor(grid_parts_of(h.app)));
   }
   EXPECT_EQ(sheet().print.first_header, "&CMine");
   EXPECT_EQ(sheet().print.even_header, "&CMine");
@@ -420,13 +422,13 @@ TEST_F(PageLayoutViewTest, EachPageEditsTheTextsItPrintsByItsKind) {
 TEST_F(PageLayoutViewTest, TheCaretMovesByCharactersAndTagsGoInAtIt) {
   run("view.pageLayout", "{}");
   paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 0, 0, 0));
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), false, 0, 0, 0));
   type("a\xC3\xA9" "b");  // a, e acute (two bytes), b
   key(Key::ArrowLeft);
   key(Key::ArrowLeft);
   EXPECT_EQ(s.header_editor->caret, 1u);  // before the two-byte letter, never inside it
-  page_layout::insert_header_element(h.app, "&[Page]");
+  page_layout::insert_header_element(grid_parts_of(h.app), "&[Page]");
   EXPECT_EQ(s.header_editor->text[0], "a&[Page]\xC3\xA9" "b");
   key(Key::Delete);
   EXPECT_EQ(s.header_editor->text[0], "a&[Page]b");
@@ -438,12 +440,12 @@ TEST_F(PageLayoutViewTest, TheCaretMovesByCharactersAndTagsGoInAtIt) {
   // Tab moves to the next section with the caret at its end.
   key(Key::Tab);
   EXPECT_EQ(s.header_editor->section, 1);
-  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_TRUE(page_layout::store_header_editor(grid_parts_of(h.app)));
   EXPECT_EQ(sheet().print.header, "&La&P");
   // Opening and storing without typing sends nothing.
   const std::uint64_t revision = h.app.engine.active_document()->revision;
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, true, 1, 0, 0));
-  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), true, 1, 0, 0));
+  EXPECT_TRUE(page_layout::store_header_editor(grid_parts_of(h.app)));
   EXPECT_EQ(h.app.engine.active_document()->revision, revision);
 }
 
@@ -453,7 +455,7 @@ TEST_F(PageLayoutViewTest, TheCaretMovesByCharactersAndTagsGoInAtIt) {
 TEST_F(PageLayoutViewTest, TheEditorHidesASectionsCodesAndItsKeysTakeFieldsWhole) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
   run("pageLayout.headerFooter", R"({"header":"&C&B&24Big &P"})");
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), false, 1, 0, 0));
   EXPECT_EQ(s.header_editor->text[1], "&B&24Big &[Page]");
   key(Key::Backspace);  // the page number's field, whole
   type("R&B");
@@ -474,13 +476,13 @@ TEST_F(PageLayoutViewTest, TheEditorHidesASectionsCodesAndItsKeysTakeFieldsWhole
            std::abs(c.points[0].x - after_i) < 0.01f && std::abs(c.points[1].x - after_i) < 0.01f;
   });
   EXPECT_EQ(caret, 1);
-  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_TRUE(page_layout::store_header_editor(grid_parts_of(h.app)));
   EXPECT_EQ(sheet().print.header, "&C&B&24ig R&&B");
   // Emptied of all it shows, the section is stored empty: its codes alone print nothing.
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), false, 1, 0, 0));
   for (int i = 0; i < 6; ++i) key(Key::Backspace);
   EXPECT_EQ(s.header_editor->text[1], "&B&24");
-  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_TRUE(page_layout::store_header_editor(grid_parts_of(h.app)));
   EXPECT_EQ(sheet().print.header, "");
 }
 
@@ -506,7 +508,7 @@ TEST(HeaderEditorStops, TheNearestStopWinsAndNoStopsGiveTheEnd) {
 
 TEST_F(PageLayoutViewTest, EnterStartsANewLineInTheHeaderEditorAndTheStoredTextKeepsIt) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 0, 0, 0));
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), false, 0, 0, 0));
   type("Quarterly");
   key(Key::Enter);
   type("Report");
@@ -537,13 +539,13 @@ TEST_F(PageLayoutViewTest, EnterStartsANewLineInTheHeaderEditorAndTheStoredTextK
   key(Key::ArrowDown);
   EXPECT_EQ(s.header_editor->caret, std::string("Quarterly\nQ1 ").size());
   // Stored with the break, and printed as two lines.
-  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_TRUE(page_layout::store_header_editor(grid_parts_of(h.app)));
   EXPECT_EQ(sheet().print.header, "&LQuarterly\nQ1 Report");
   const std::vector<PaintedShape> printed = paint();
   EXPECT_EQ(texts(printed, "Quarterly").size(), 1u);
   EXPECT_EQ(texts(printed, "Q1 Report").size(), 1u);
   // Opened again, the editor shows the two lines; Backspace at the second's start joins them.
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 0, 0, 0));
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), false, 0, 0, 0));
   EXPECT_EQ(s.header_editor->text[0], "Quarterly\nQ1 Report");
   key(Key::Home);
   for (int i = 0; i < 10; ++i) key(Key::ArrowRight);
@@ -556,7 +558,7 @@ TEST_F(PageLayoutViewTest, EnterStartsANewLineInTheHeaderEditorAndTheStoredTextK
 // A footer's box is its section of the band; lines past what the band holds push its top up.
 TEST_F(PageLayoutViewTest, AFootersNewLineGrowsItsBoxUpwards) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, true, 2, 0, 0));
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), true, 2, 0, 0));
   type("One");
   const std::vector<PaintedShape> single = paint();
   ASSERT_EQ(texts(single, "One").size(), 1u);
@@ -580,7 +582,7 @@ TEST_F(PageLayoutViewTest, AFootersNewLineGrowsItsBoxUpwards) {
   EXPECT_LT(s.header_editor->boxes[2].top, before.top);
   EXPECT_LT(texts(six, "One").front()->points.front().y, alone);
   EXPECT_LT(texts(six, "Six").front()->points.front().y, s.header_editor->boxes[2].bottom);
-  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_TRUE(page_layout::store_header_editor(grid_parts_of(h.app)));
   EXPECT_EQ(sheet().print.footer, "&ROne\nTwo\nThree\nFour\nFive\nSix");
 }
 
@@ -592,7 +594,7 @@ TEST_F(PageLayoutViewTest, TheEditorsBoxesAreTheBandsSectionsAndEachWritesInItsO
   ASSERT_TRUE(s.painted.first_page.has_value() && s.painted.first_printable.has_value());
   const view::RectF page = *s.painted.first_page, inner = *s.painted.first_printable;
   run("pageLayout.headerFooter", R"({"header":"&C&B&18Bi&R&\"Georgia,Italic\"&Usigned"})");
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), false, 1, 0, 0));
   type("g");
   const std::vector<PaintedShape> editing = paint();
   EXPECT_TRUE(texts(editing, "&B&18Big").empty()) << "the codes are shown";
@@ -637,7 +639,7 @@ TEST_F(PageLayoutViewTest, TheEditorsBoxesAreTheBandsSectionsAndEachWritesInItsO
   EXPECT_EQ(under(editing, *signed_[0]), 1);
   EXPECT_EQ(under(editing, *big[0]), 0);
   // Stored with the codes where they stood, and shown on the band the same way.
-  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_TRUE(page_layout::store_header_editor(grid_parts_of(h.app)));
   EXPECT_EQ(sheet().print.header, "&C&B&18Big&R&\"Georgia,Italic\"&Usigned");
   const std::vector<PaintedShape> shown = paint();
   const std::vector<const PaintedShape*> big_shown = texts(shown, "Big"), signed_shown = texts(shown, "signed");
@@ -722,7 +724,7 @@ TEST_F(PageLayoutViewTest, TheDeskThePagesShadowsAndTheRulersTakeEachPalettesCol
     h.app.ui_state.dark = c.dark;
     h.app.ui_state.system_theme = false;
     const std::vector<PaintedShape> shapes = paint();
-    const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+    const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
     ASSERT_TRUE(s.frame != nullptr);
     auto rect_of = [&](const view::SheetRect& r) {
       const float l = s.origin_x + static_cast<float>(r.x) * s.zoom, t = s.origin_y + static_cast<float>(r.y) * s.zoom;
@@ -775,7 +777,7 @@ TEST_F(PageLayoutViewTest, OnARightToLeftSheetTheVerticalRulerStandsRightAndTheI
   run("view.rightToLeft", R"({"on":true})");
   run("view.pageLayout", "{}");
   const std::vector<PaintedShape> shapes = paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   EXPECT_GE(s.left_ruler.left, s.paper.right);
   EXPECT_GE(s.row_headings.left, s.paper.right - 0.5f);
@@ -897,7 +899,7 @@ TEST_F(PageLayoutViewTest, RestingOnAnEmptyBandOutlinesItsSectionsAndInvitesATex
   run("view.pageLayout", "{}");
   run("view.zoom", R"({"percent":50})");  // the whole first page in view, footer and all
   EXPECT_TRUE(texts(paint(), "Add header").empty());
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
   const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
@@ -977,7 +979,7 @@ TEST_F(PageLayoutViewTest, TheRulersNumberCentimetresInAnotherLanguage) {
   i18n::set_frame_language(i18n::Language::de);
   const std::vector<PaintedShape> shapes = paint();
   i18n::set_frame_language(i18n::Language::en);
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
   const float page_left = s.origin_x + static_cast<float>(page.x) * s.zoom;
@@ -1011,7 +1013,7 @@ TEST_F(PageLayoutViewTest, DraggingAMarginReflowsThePagesLiveAndEscapeRestoresTh
   run("cell.set", R"({"cell":"A120","input":"last"})");
   run("view.pageLayout", "{}");
   paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
   const std::uint32_t rows_before = s.blocks.front().last_row;
@@ -1061,7 +1063,7 @@ TEST_F(PageLayoutViewTest, ABlankPagesBandsOutlineOnHoverWithoutInvitingText) {
   run("view.zoom", R"({"percent":50})");
   run("view.pageLayout", "{}");
   paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app.page_layout);
   ASSERT_TRUE(s.frame != nullptr);
   const view::PageLayoutGeometry& g = s.frame->geometry();
   ASSERT_FALSE(g.page_number(0, 1).has_value());  // the page right of the data is blank
@@ -1101,7 +1103,7 @@ TEST_F(PageLayoutViewTest, ThePresetMenusShowTheEditedSheetAndTheWorkbooksName) 
   run("sheet.activate", R"({"sheet":1})");
   run("view.pageLayout", "{}");
   paint();
-  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
+  ASSERT_TRUE(page_layout::open_header_editor(grid_parts_of(h.app), false, 1, 0, 0));
   const std::string file = h.app.engine.active_document()->name;
   EXPECT_EQ(page_layout::header_preset_label(h.app.engine, h.app.page_layout.get(), "headerFooter.header:5"),
             std::optional<std::string>("Costs, Page 1"));

@@ -8,6 +8,8 @@
 #include "command_fixture.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/app/internal/app.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 
@@ -19,10 +21,10 @@ class PaintedViewFixture : public CommandFixture {
   // painted, its viewport kept in `last`.
   std::vector<view::PaintedShape> paint() {
     h.frame();
-    last = grid::update_sheet_view(h.app, h.now);
+    last = grid::update_sheet_view(grid_parts_of(h.app), h.now);
     EXPECT_TRUE(last.has_value());
     view::RecordingPainter recorder;
-    if (last) grid::paint_sheet_view(h.app, recorder, measure, *last, grid::SheetPaintOptions{effective_dark(h.app)});
+    if (last) grid::paint_sheet_view(grid_parts_of(h.app), recorder, measure, *last, grid::SheetPaintOptions{effective_dark(h.app)});
     return recorder.shapes;
   }
 

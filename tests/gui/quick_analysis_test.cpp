@@ -3,14 +3,16 @@
 // column and row, tables, filters, PivotTables, merges), what each choice
 // sends, where the button and popup lie (clamped, above when there is no
 // room below, mirrored right to left) and when the button is offered.
+#include "gui/quick_analysis/internal/quick_analysis.h"
+
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
 #include "engine/document.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/quick_analysis/internal/quick_analysis.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -155,8 +157,9 @@ TEST_F(QuickAnalysisTest, ThePopupHangsBelowOrAboveAndStaysInTheCells) {
 TEST_F(QuickAnalysisTest, OfferedForSeveralCellsWithDataOnly) {
   run("range.setValues", R"({"range":"A1:B2","values":[[1,2],[3,4]]})");
   const auto allowed = [this](const char* a1) {
-    return qa::quick_analysis_allowed(grid::sheet_view_parts(h.app), h.app.editing,
-                                      h.app.dialog || h.app.messages.message_box, *RangeRef::parse_a1(a1), sheet());
+    return qa::quick_analysis_allowed(sheet_view_parts_of(h.app), h.app.editing,
+                                      h.app.dialog || h.app.messages.message_box, *RangeRef::parse_a1(a1),
+                                      sheet());
   };
   EXPECT_FALSE(allowed("A1")) << "one cell";
   EXPECT_TRUE(allowed("A1:A2"));

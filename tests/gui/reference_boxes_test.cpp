@@ -7,9 +7,11 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
-#include "gui/grid/internal/grid_state.h"
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_layout.h"
+#include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 
@@ -51,7 +53,7 @@ TEST(ReferenceBoxes, AColumnHeaderPointedAtWhileTypingAFormulaBoxesTheWholeColum
   h.frame();
   h.app.begin_cell_edit(std::string("=SUM("), false);
   h.frame();
-  grid::GridViewport v = *grid::current_viewport(h.app);
+  grid::GridViewport v = *grid::current_viewport(sheet_view_parts_of(h.app));
   const view::RectF b = v.range_rect(core::RangeRef::parse_a1("B1").value());
   const float band = (v.column_header_top() + v.cells_rect.top) / 2;
   h.app.control.injected_input.push_back(
@@ -60,10 +62,10 @@ TEST(ReferenceBoxes, AColumnHeaderPointedAtWhileTypingAFormulaBoxesTheWholeColum
        InputEvent::button_event(b.left + 10, band, PointerButton::Primary, false, {})});
   h.frame();
   ASSERT_EQ(h.app.editing.cell_editor->text, "=SUM(B:B");
-  v = *grid::update_sheet_view(h.app, h.now);
+  v = *grid::update_sheet_view(grid_parts_of(h.app), h.now);
   view::RecordingPainter p;
   view::FixedAdvanceMeasure measure;
-  grid::paint_sheet_view(h.app, p, measure, v, {});
+  grid::paint_sheet_view(grid_parts_of(h.app), p, measure, v, {});
   const view::Rgba blue{46, 111, 216, 255};
   const view::PaintedShape* left = rb_rect(p.shapes, blue, b.left, 1.5f);
   ASSERT_NE(left, nullptr);
@@ -82,7 +84,8 @@ TEST(ReferenceBoxes, AColumnHeaderPointedAtWhileTypingAFormulaBoxesTheWholeColum
   // A cell pointed at next gets a square centred on each corner.
   h.app.editing.cell_editor->text = "=SUM(B:B,C3";
   view::RecordingPainter cell;
-  grid::paint_sheet_view(h.app, cell, measure, *grid::update_sheet_view(h.app, h.now), {});
+  grid::paint_sheet_view(grid_parts_of(h.app), cell, measure,
+                         *grid::update_sheet_view(grid_parts_of(h.app), h.now), {});
   const view::RectF c3 = v.range_rect(core::RangeRef::parse_a1("C3").value());
   const view::Rgba red{208, 60, 60, 255};
   EXPECT_NE(rb_rect(cell.shapes, red, c3.left, c3.width()), nullptr);
@@ -97,7 +100,8 @@ TEST(ReferenceBoxes, AColumnHeaderPointedAtWhileTypingAFormulaBoxesTheWholeColum
   // Once the edit ends no box is left.
   h.app.cancel_cell_edit();
   view::RecordingPainter after;
-  grid::paint_sheet_view(h.app, after, measure, *grid::update_sheet_view(h.app, h.now), {});
+  grid::paint_sheet_view(grid_parts_of(h.app), after, measure,
+                         *grid::update_sheet_view(grid_parts_of(h.app), h.now), {});
   EXPECT_EQ(rb_rect(after.shapes, blue, b.left, 1.5f), nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/sheet/internal/text_box_view.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
 #include "scratch_dir.h"
@@ -64,7 +65,7 @@ TEST_F(RouterTest, TextBoxEditStoresOnlyAChangedTextOnItsOwnSheet) {
 
 TEST_F(RouterTest, TheTextBoxEditorStandsFourPointsInsideTheBoxAndCutAtTheCells) {
   h.frame();
-  const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(h.app));
   ASSERT_TRUE(v.has_value());
   // At 100 % the zoom is 0.8: the editor writes at 11.2 points; at 200 % at 22.4.
   EXPECT_FLOAT_EQ(text_box_editor_font_size(v->zoom), 11.2f);
@@ -103,7 +104,7 @@ TEST_F(RouterTest, TheTextBoxEditorStandsFourPointsInsideTheBoxAndCutAtTheCells)
   // On a right-to-left sheet the editor stands at the mirrored place.
   run("view.rightToLeft", R"({"on":true})");
   h.frame();
-  const std::optional<grid::GridViewport> rtl = grid::current_viewport(h.app);
+  const std::optional<grid::GridViewport> rtl = grid::current_viewport(sheet_view_parts_of(h.app));
   ASSERT_TRUE(rtl.has_value());
   const std::optional<view::RectF> mirrored = text_box_editor_rect(*rtl, c3);
   ASSERT_TRUE(mirrored.has_value());
@@ -133,7 +134,7 @@ TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
   const std::uint32_t id = add_text_box("hello");
   h.frame();
   ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
-  const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(h.app));
   ASSERT_TRUE(v.has_value());
   const std::optional<view::RectF> r = text_box_editor_rect(*v, sheet().shapes.back().anchor);
   ASSERT_TRUE(r.has_value());
@@ -142,9 +143,9 @@ TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
   h.app.editing.text_box_edit->content_height = r->height() + 200;
   const std::pair<double, double> scroll = h.app.active_sheet_scroll();
   const float cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
-  EXPECT_TRUE(pointer_over_text_box_editor(grid::sheet_view_parts(h.app), h.app.editing, cx, cy));
-  EXPECT_FALSE(
-      pointer_over_text_box_editor(grid::sheet_view_parts(h.app), h.app.editing, r->left - 2, cy));  // on the box's rim
+  EXPECT_TRUE(pointer_over_text_box_editor(sheet_view_parts_of(h.app), h.app.editing, cx, cy));
+  EXPECT_FALSE(pointer_over_text_box_editor(sheet_view_parts_of(h.app), h.app.editing, r->left - 2,
+                                            cy));  // on the box's rim
   h.app.control.injected_input.push_back({InputEvent::wheel_event(cx, cy, 0, -1, Modifiers{})});
   h.frame();
   EXPECT_EQ(h.app.active_sheet_scroll(), scroll);

@@ -11,14 +11,16 @@
 #include <string>
 
 #include "engine/document.h"
-#include "painted_view_fixture.h"
-#include "gui/widgets/internal/interface_palette.h"
-#include "gui/widgets/internal/fixed_colours.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/sheet/internal/sheet_frame.h"
+#include "gui/widgets/internal/fixed_colours.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "model/workbook.h"
+#include "painted_view_fixture.h"
 
 namespace tabloom::gui {
 namespace {
@@ -123,11 +125,13 @@ class SurfaceRolesTest : public test::PaintedViewFixture {
   // what the frame's own input would (a drag held, a margin pointed at).
   std::vector<PaintedShape> paint_in(const Palette& palette, const std::function<void()>& before = {}) {
     h.frame();
-    last = grid::update_sheet_view(h.app, h.now);
+    last = grid::update_sheet_view(grid_parts_of(h.app), h.now);
     EXPECT_TRUE(last.has_value());
     if (before) before();
     view::RecordingPainter rec;
-    if (last) grid::paint_sheet_view(h.app, rec, measure, *last, grid::SheetPaintOptions{palette.is_dark, &palette});
+    if (last)
+      grid::paint_sheet_view(grid_parts_of(h.app), rec, measure, *last,
+                             grid::SheetPaintOptions{palette.is_dark, &palette});
     return rec.shapes;
   }
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
@@ -160,7 +164,9 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
     run("selection.set", R"({"range":"B2:C3"})");
     run("view.pageLayout", "{}");
   };
-  const auto state = [&]() -> page_layout::PageLayoutState& { return page_layout::page_layout_state(h.app); };
+  const auto state = [&]() -> page_layout::PageLayoutState& {
+    return page_layout::page_layout_state(h.app.page_layout);
+  };
   const view::PointF pointer{300, 60};
   const std::vector<SurfaceCase> cases = {
       {"slicer",
@@ -273,7 +279,7 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
       if (c.set_up) c.set_up();
       const std::vector<PaintedShape> shapes = paint_in(pal.palette, c.before_paint);
       h.app.grid->gesture.drag = grid::input::GridDrag{};
-      page_layout::page_layout_state(h.app).hover.reset();
+      page_layout::page_layout_state(h.app.page_layout).hover.reset();
       const std::vector<view::RectF> boxes = c.boxes();
       auto in_boxes = [&](const PaintedShape& s) {
         return boxes.empty() || std::any_of(boxes.begin(), boxes.end(), [&](const view::RectF& b) {

@@ -10,6 +10,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/sheet/internal/text_box_view.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
 
@@ -23,7 +24,7 @@ class GridPointerTest : public test::CommandFixture {
 
   // The centre of a shape as the grid draws it.
   std::pair<float, float> centre_of(const model::Shape& shape) const {
-    const std::optional<Rect> r = anchor_screen_rect(grid::sheet_view_parts(h.app), shape.anchor);
+    const std::optional<Rect> r = anchor_screen_rect(sheet_view_parts_of(h.app), shape.anchor);
     EXPECT_TRUE(r.has_value());
     return r ? std::make_pair(r->x + r->w / 2, r->y + r->h / 2) : std::make_pair(0.0f, 0.0f);
   }
@@ -56,7 +57,7 @@ TEST_F(GridPointerTest, AnchorsLieAtTheirCellAndOffsetAtTheGridZoom) {
     // 0.8 points per sheet unit at 100 %.
     const float z = 0.8f * static_cast<float>(scale) / 100.0f;
     const Rect cell = *h.app.cell_screen_rect(1, 1);
-    const std::optional<Rect> r = anchor_screen_rect(grid::sheet_view_parts(h.app), anchor);
+    const std::optional<Rect> r = anchor_screen_rect(sheet_view_parts_of(h.app), anchor);
     ASSERT_TRUE(r.has_value());
     EXPECT_FLOAT_EQ(r->x, cell.x + 10 * z);
     EXPECT_FLOAT_EQ(r->y, cell.y + 5 * z);
@@ -67,7 +68,7 @@ TEST_F(GridPointerTest, AnchorsLieAtTheirCellAndOffsetAtTheGridZoom) {
   for (const float bad : {0.0f, -5.0f, std::nanf("")}) {
     model::Anchor a = anchor;
     a.width = bad;
-    EXPECT_FALSE(anchor_screen_rect(grid::sheet_view_parts(h.app), a).has_value()) << bad;
+    EXPECT_FALSE(anchor_screen_rect(sheet_view_parts_of(h.app), a).has_value()) << bad;
   }
 }
 

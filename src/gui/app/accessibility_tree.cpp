@@ -10,11 +10,12 @@
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
-#include "gui/grid/input/internal/grid_input.h"
+#include "gui/sheet/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/translate.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/ui_state.h"
 #include "gui/app/internal/accessibility_tree.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
@@ -26,6 +27,7 @@
 #include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_state.h"
+#include "gui/page_layout/internal/page_gestures.h"
 #include "model/workbook.h"
 #include "view/text_measure.h"
 
@@ -277,7 +279,7 @@ void auto_fill_nodes(const AccessibleScene& scene, NodeList& out) {
   const std::optional<pp::AutoFillOptions>& fill = scene.grid->popups.auto_fill;
   if (!fill || scene.dialog) return;
   const std::optional<grid::GridViewport> v =
-      grid::input::viewport_showing(scene.popups->view, fill->target.end);
+      page_layout::viewport_showing(scene.popups->view, fill->target.end);
   const std::optional<view::RectF> b = v ? pp::auto_fill_button_rect(*v, fill->target) : std::nullopt;
   if (!b) return;
   const std::string name = tr(scene, "Auto Fill Options");

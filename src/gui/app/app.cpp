@@ -18,23 +18,27 @@
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/chrome/internal/bottom_strip.h"
-#include "gui/chrome/internal/outline_gutter.h"
+#include "gui/control/control_server.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/editor/internal/text_units.h"
-#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/outline_gutter.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/autocomplete.h"
-#include "gui/control/control_server.h"
 #include "gui/internal/refusal_text.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
+#include "gui/page_layout/internal/page_gestures.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
+#include "gui/sheet/internal/grid_input.h"
+#include "gui/sheet/internal/object_press.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
 #include "model/display.h"
 
@@ -202,8 +206,8 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       (grid::popups::popup_pointer_press(popup_parts_of(*this), e.x, e.y) ||
        grid::popups::auto_fill_press(popup_parts_of(*this), e.x, e.y) ||
-       quick_analysis::quick_analysis_press(chrome.quick_analysis, grid::sheet_view_parts(*this), window, *this, e.x,
-                                            e.y))) {
+       quick_analysis::quick_analysis_press(chrome.quick_analysis, sheet_view_parts_of(*this), window, *this,
+                                            e.x, e.y))) {
     return;
   }
   // The title bar, the ribbon and their drop-downs take their own presses.
@@ -269,21 +273,22 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
   }
-  if (grid::pan_pointer_input(*this, e)) return;
-  if (grid::scrollbar_pointer_input(*this, e)) return;
-  if (page_layout::page_layout_pointer_input(*this, e)) return;
+  if (grid::pan_pointer_input(grid_parts_of(*this), e)) return;
+  if (grid::scrollbar_pointer_input(grid_parts_of(*this), e)) return;
+  if (page_layout::page_layout_pointer_input(grid_parts_of(*this), e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
-      press_on_outline_gutter(grid::sheet_view_parts(*this), editing, *this, e.x, e.y)) {
+      press_on_outline_gutter(sheet_view_parts_of(*this), editing, *this, e.x, e.y)) {
     return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {
     const TextBoxEditParts text_box{*this, engine, editing, sheet_view, messages};
     const bool double_press = note_primary_press(e.x, e.y);
-    if (objects::press_on_object(text_box, grid::sheet_view_parts(*this), window, panes, e, double_press)) return;
+    if (objects::press_on_object(text_box, sheet_view_parts_of(*this), window, panes, e, double_press))
+      return;
   }
   if (editing.pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
     // Dragging from a pointed cell or header points at the range up to the pointer.
-    (void)grid::input::point_drag_to(*this, view::PointF{e.x, e.y});
+    (void)grid::input::point_drag_to(grid_parts_of(*this), view::PointF{e.x, e.y});
     return;
   }
   if (editing.editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
@@ -298,14 +303,14 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     editing.editor_drag = false;
     editing.pointing_drag = false;
-    (void)grid::input::grid_pointer_release(*this, e);
+    (void)grid::input::grid_pointer_release(grid_parts_of(*this), e);
     return;
   }
   if (e.kind == InputEvent::Kind::PointerMoved) {
-    (void)grid::input::grid_pointer_moved(*this, e);
+    (void)grid::input::grid_pointer_moved(grid_parts_of(*this), e);
     return;
   }
-  if (editing.cell_editor && grid::input::point_at_header(*this, e, false)) {
+  if (editing.cell_editor && grid::input::point_at_header(grid_parts_of(*this), e, false)) {
     editing.pointing_drag = true;  // a header pressed while a formula waits for a reference
     return;
   }
@@ -340,7 +345,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
       (grid::popups::list_button_press(popup_parts_of(*this), e.x, e.y) ||
        grid::popups::filter_button_press(popup_parts_of(*this), e.x, e.y)))
     return;
-  (void)grid::input::grid_pointer_press(*this, e);
+  (void)grid::input::grid_pointer_press(grid_parts_of(*this), e);
 }
 
 bool GuiApp::note_primary_press(float x, float y) {
@@ -362,7 +367,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     grid::popups::window_focus_lost(popup_parts_of(*this));
     editing.editor_drag = false;
     editing.pointing_drag = false;
-    grid::input::grid_focus_lost(*this);
+    grid::input::grid_focus_lost(grid_parts_of(*this));
     chrome.keytip_mode.exit();  // keys typed in another window are no keytips
   }
   grid::popups::refresh_list_items(popup_parts_of(*this));
@@ -382,7 +387,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
         pick_pointer_input(
             dialog_context_of(*this), e, [this](float x, float y) { return cell_at(x, y); },
             [this](float x, float y, std::optional<bool> clamp_to) {
-              return grid::input::header_line_at(grid::sheet_view_parts(*this), x, y, clamp_to);
+              return grid::input::header_line_at(sheet_view_parts_of(*this), x, y, clamp_to);
             });
       (void)pick_key_input(dialog_context_of(*this), e);  // arrows while a collapsed field waits on the grid
       continue;
@@ -423,12 +428,15 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
         quick_analysis::quick_analysis_key(chrome.quick_analysis, window, e.key))
       continue;
     if (e.kind == InputEvent::Kind::Touch) {
-      (void)grid::touch_input(*this, e);
+      std::vector<InputEvent> as_pointer;
+      (void)grid::touch_input(grid_parts_of(*this), e, as_pointer);
+      for (const InputEvent& p : as_pointer) pointer_input(p);
       continue;
     }
     if (e.kind == InputEvent::Kind::Wheel) {
       // Over an open menu or list the wheel is the popup's.
-      if (!grid::popups::popup_wheel(popup_parts_of(*this), e)) (void)grid::wheel_input(*this, e);
+      if (!grid::popups::popup_wheel(popup_parts_of(*this), e))
+        (void)grid::wheel_input(grid_parts_of(*this), e);
       continue;
     }
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
@@ -436,7 +444,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (sheet_tabs_keyboard(sheet_tab_parts_of(*this), e)) continue;
-    if (page_layout::header_editor_input(*this, e)) continue;
+    if (page_layout::header_editor_input(grid_parts_of(*this), e)) continue;
     if (formula_bar.name_box_draft) {
       name_box_input(e);
       continue;
@@ -482,18 +490,19 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     }
     if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
     // An armed Format Painter paints where a navigation key moves the selection.
-    const std::optional<grid::input::SelectionSnapshot> painter = grid::input::painter_snapshot(*this, e);
+    const std::optional<grid::input::SelectionSnapshot> painter =
+        grid::input::painter_snapshot(grid_parts_of(*this), e);
     // A chord with the command key that nothing took is the ribbon's buttons' own.
     if (!perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical, batch_has_text(events)) &&
         !perform_ribbon_shortcut(shortcut_parts_of(*this), e.key, e.modifiers)) {
       // Space on a checkbox cell toggles it; the space it would type is not typed.
-      space_toggled = grid::input::grid_key_input(*this, e) && e.key == Key::Space;
+      space_toggled = grid::input::grid_key_input(grid_parts_of(*this), e) && e.key == Key::Space;
     }
-    grid::input::apply_format_painter_after_key(*this, painter);
+    grid::input::apply_format_painter_after_key(grid_parts_of(*this), painter);
   }
-  grid::input::grid_drag_frame(*this);
+  grid::input::grid_drag_frame(grid_parts_of(*this));
   grid::popups::take_popup_requests(popup_parts_of(*this));
-  grid::input::update_hover(*this);
+  grid::input::update_hover(grid_parts_of(*this), grid_covered_elsewhere(*this));
 }
 
 void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
@@ -897,7 +906,7 @@ std::optional<Rect> GuiApp::cell_screen_rect(std::uint32_t row, std::uint32_t co
     if (!box) return std::nullopt;
     return Rect{box->cell.left, box->cell.top, box->cell.width(), box->cell.height()};
   }
-  const std::optional<grid::GridViewport> v = grid::current_viewport(*this);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(sheet_view_parts_of(*this));
   if (!v) return std::nullopt;
   const engine::Document* doc = engine.active_document();
   const view::RectF r = v->mirror_rect(v->cell_or_merge_rect(*doc->workbook->active(), row, col));
@@ -905,7 +914,7 @@ std::optional<Rect> GuiApp::cell_screen_rect(std::uint32_t row, std::uint32_t co
 }
 
 std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
-  return grid::cell_at_point(grid::sheet_view_parts(*this), x, y);
+  return page_layout::cell_at_point(sheet_view_parts_of(*this), x, y);
 }
 
 std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t row,
@@ -951,12 +960,12 @@ bool GuiApp::control_work_waiting() const {
 }
 
 grid::popups::PopupParts popup_parts_of(GuiApp& app) {
-  return grid::popups::PopupParts{app,         grid::sheet_view_parts(app), app.sheet_view, app.editing,
-                                  app.display, app.window,                  app.messages};
+  return grid::popups::PopupParts{
+      app, sheet_view_parts_of(app), app.sheet_view, app.editing, app.display, app.window, app.messages};
 }
 
 grid::popups::PopupScene popup_scene_of(const GuiApp& app) {
-  return grid::popups::PopupScene{grid::sheet_view_parts(app), app.display, app.editing, app};
+  return grid::popups::PopupScene{sheet_view_parts_of(app), app.display, app.editing, app};
 }
 
 AccessibleScene accessible_scene_of(const GuiApp& app) {
@@ -973,7 +982,7 @@ AccessibleScene accessible_scene_of(const GuiApp& app) {
                          .panes = app.panes,
                          .sheet_view = app.sheet_view,
                          .actions = action_scene_of(app),
-                         .grid_has_keyboard = grid::input::grid_holds_keyboard(app),
+                         .grid_has_keyboard = grid_holds_keyboard(app),
                          .popups = app.grid ? std::optional(popup_scene_of(app)) : std::nullopt};
 }
 

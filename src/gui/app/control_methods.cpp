@@ -21,7 +21,7 @@
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/editor/internal/formula_editor.h"
-#include "gui/grid/internal/grid_inspect.h"
+#include "gui/sheet/internal/grid_inspect.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/pseudo_script.h"
@@ -535,7 +535,7 @@ ControlOutcome serve_ui_inspect(GuiApp& app, std::string_view, const JsonValue& 
     range = core::RangeRef::parse_a1(*text);
     if (!range) return fail("`range` is not a range: " + *text);
   }
-  r.set("sheetView", grid::grid_inspection(grid::sheet_view_parts(app), range));
+  r.set("sheetView", grid::grid_inspection(sheet_view_parts_of(app), range));
   return ok(std::move(r));
 }
 
@@ -570,7 +570,7 @@ ControlOutcome serve_ui_button_rect(GuiApp&, std::string_view, const JsonValue& 
 ControlOutcome serve_ui_cell_rect(GuiApp& app, std::string_view, const JsonValue& params) {
   const core::Result<core::CellRef> cell = cell_param(params, "cell");
   if (!cell.ok()) return fail(cell.error());
-  std::optional<JsonValue> rect = grid::cell_rect_json(grid::sheet_view_parts(app), cell.value());
+  std::optional<JsonValue> rect = grid::cell_rect_json(sheet_view_parts_of(app), cell.value());
   if (!rect) return fail("no grid yet");
   return ok(std::move(*rect));
 }
@@ -913,7 +913,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("longRun", long_run_report(app.workers));
   r.set("opening", open_job_report(app.workers));
   r.set("quickAnalysis",
-        quick_analysis::quick_analysis_report(app.chrome.quick_analysis, grid::sheet_view_parts(app)));
+        quick_analysis::quick_analysis_report(app.chrome.quick_analysis, sheet_view_parts_of(app)));
   r.set("pageLayout", page_layout::page_layout_report(app.engine, app.page_layout.get()));
   if (app.editing.argument_tip && app.editing.cell_editor) {
     JsonValue tip = JsonValue::object();

@@ -1,10 +1,15 @@
 // Per-sheet interface state of the application object: the remembered
-// scroll offsets and the font families a workbook draws with.
+// scroll offsets and the font families a workbook draws with; the parts of
+// the application the grid and the sheet view are handed.
 #include <algorithm>
 
 #include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view_parts.h"
+#include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/ribbon/internal/border_miniatures.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
 
@@ -45,16 +50,21 @@ std::pair<double, double> kept_sheet_scroll(const engine::Engine& engine, const 
 
 std::pair<double, double> GuiApp::active_sheet_scroll() const { return kept_sheet_scroll(engine, sheet_view); }
 
-std::pair<double, double>& GuiApp::active_sheet_scroll_mut() {
-  const std::optional<SheetKey> key = active_sheet_key();
+std::pair<double, double>& kept_sheet_scroll_mut(const engine::Engine& engine,
+                                                 SheetViewRequests& sheet_view) {
+  const std::optional<SheetKey> key = active_sheet_key_of(engine);
   if (!key) {
     sheet_view.scratch_scroll = {0, 0};
     return sheet_view.scratch_scroll;
   }
   auto found = sheet_view.sheet_scroll.find(*key);
   if (found == sheet_view.sheet_scroll.end())
-    found = sheet_view.sheet_scroll.emplace(*key, saved_view_scroll()).first;
+    found = sheet_view.sheet_scroll.emplace(*key, saved_scroll_of(engine)).first;
   return found->second;
+}
+
+std::pair<double, double>& GuiApp::active_sheet_scroll_mut() {
+  return kept_sheet_scroll_mut(engine, sheet_view);
 }
 
 void GuiApp::store_scroll_positions() {
@@ -112,6 +122,59 @@ void GuiApp::check_workbook_fonts() {
   window.fonts = FontBuild{fonts.glyph_language.value_or(std::string()), fonts.workbook_fonts};
   fonts.settling = true;
   window.repaint = true;
+}
+
+namespace {
+
+// The slot the bottom strip drew for the horizontal bar, none without one.
+std::optional<Rect> horizontal_bar_slot(const GuiApp& app) {
+  return app.chrome.sheet_tabs.layout ? app.chrome.sheet_tabs.layout->scrollbar_slot : std::nullopt;
+}
+
+}  // namespace
+
+grid::SheetViewParts sheet_view_parts_of(const GuiApp& app) {
+  return grid::SheetViewParts{
+      app.engine, *app.grid, app.sheet_view, app.ui_state, horizontal_bar_slot(app), app.page_layout.get()};
+}
+
+grid::GridParts grid_parts_of(GuiApp& app) {
+  return grid::GridParts{app,
+                         app.engine,
+                         *app.grid,
+                         app.sheet_view,
+                         app.ui_state,
+                         app.editing,
+                         app.window,
+                         app.messages,
+                         app.clock,
+                         app.display,
+                         app.host,
+                         app.objects,
+                         app.page_layout,
+                         horizontal_bar_slot(app),
+                         app.control_work_waiting()};
+}
+
+bool grid_holds_keyboard(const GuiApp& app) {
+  return !app.file_host.backstage && !app.dialog && !app.messages.message_box && !app.editing.cell_editor &&
+         !app.editing.text_box_edit && !app.formula_bar.name_box_draft &&
+         !(app.page_layout && app.page_layout->header_editor) && !(app.grid && app.grid->popups.open) &&
+         !(app.grid && app.grid->popups.auto_fill && app.grid->popups.auto_fill->menu_open) &&
+         !app.display.toolkit_keyboard.widget_focused && !app.chrome.keytip_mode.active &&
+         !app.chrome.sheet_tabs.focus && !app.chrome.sheet_tabs.rename;
+}
+
+bool grid_covered_elsewhere(const GuiApp& app) {
+  const std::optional<view::PointF>& at = app.grid->hovering.pointer;
+  return app.dialog || app.file_host.backstage ||
+         (at && ribbon_takes_pointer(app.chrome.ribbon, at->x, at->y));
+}
+
+std::function<void(view::Painter&, const grid::GridViewport&)> ribbon_over_selection(GuiApp& app) {
+  return [&app](view::Painter& painter, const grid::GridViewport& v) {
+    paint_border_hover_preview(app.chrome.ribbon, app.engine, painter, v);
+  };
 }
 
 }  // namespace tabloom::gui

@@ -6,6 +6,7 @@
 #include "engine/command_error.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/internal/interface_commands.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
@@ -23,6 +24,13 @@ namespace tabloom::gui {
 using core::json::JsonValue;
 
 namespace {
+
+// A command of the Page Layout view's header and footer editor, handed the
+// grid's parts of the application.
+template <core::Result<JsonValue> (*Command)(const grid::GridParts&, const JsonValue&)>
+core::Result<JsonValue> with_grid_parts(GuiApp& app, const JsonValue& params) {
+  return Command(grid_parts_of(app), params);
+}
 
 core::Result<JsonValue> on_result(bool on) {
   JsonValue r = JsonValue::object();
@@ -316,12 +324,12 @@ constexpr InterfaceCommandRun kInterfaceCommandRuns[] = {
     {"app.language.japanese", japanese},
     {"app.region.get", get_region},
     {"app.region.set", set_region},
-    {"ui.headerFooter.edit", page_layout::header_footer_edit_command},
-    {"ui.headerFooter.insert", page_layout::header_footer_insert_command},
-    {"ui.headerFooter.preset", page_layout::header_footer_preset_command},
-    {"ui.headerFooter.goTo", page_layout::header_footer_go_to_command},
-    {"ui.headerFooter.option", page_layout::header_footer_option_command},
-    {"ui.headerFooter.close", page_layout::header_footer_close_command},
+    {"ui.headerFooter.edit", with_grid_parts<page_layout::header_footer_edit_command>},
+    {"ui.headerFooter.insert", with_grid_parts<page_layout::header_footer_insert_command>},
+    {"ui.headerFooter.preset", with_grid_parts<page_layout::header_footer_preset_command>},
+    {"ui.headerFooter.goTo", with_grid_parts<page_layout::header_footer_go_to_command>},
+    {"ui.headerFooter.option", with_grid_parts<page_layout::header_footer_option_command>},
+    {"ui.headerFooter.close", with_grid_parts<page_layout::header_footer_close_command>},
     {"view.expandFormulaBar", expand_formula_bar},
     {"ui.message.dismiss", dismiss_message},
     {"ui.notice", notice},

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/chrome/internal/outline_gutter.h"
+#include "gui/grid/internal/outline_gutter.h"
 #include "model/sheet.h"
 
 namespace tabloom::gui::grid {

@@ -113,6 +113,10 @@ class AppCommands {
   virtual void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) = 0;
   virtual bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection,
                                 bool tab_or_enter = false) = 0;
+  // Tab or Enter from a single active cell: across or down by the
+  // selection's move, a row typed with Tab ending back in its first column;
+  // `forward` false is Shift+Tab or Shift+Enter.
+  virtual void tab_or_enter_move(bool tab, bool forward) = 0;
   virtual void open_workbook_payload(const std::string& path) = 0;
   // Hands what the engine's commands asked of the window host (the
   // clipboard, a download, a file to open) over to it.

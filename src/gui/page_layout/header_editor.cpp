@@ -7,12 +7,18 @@
 #include <limits>
 
 #include "engine/document.h"
+#include "engine/engine.h"
 #include "engine/print/header_footer_codes.h"
-#include "gui/app/internal/app.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/events.h"
 #include "gui/internal/params.h"
+#include "gui/internal/ui_state.h"
 #include "gui/page_layout/internal/header_text.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -41,12 +47,12 @@ model::HeaderFooterPage kind_of_page(const PageLayoutState* pages, const model::
   return sheet.print.page_kind(number == 1, number);
 }
 
-void close_editor(GuiApp& app) {
-  PageLayoutState& s = page_layout_state(app);
+void close_editor(const grid::GridParts& parts) {
+  PageLayoutState& s = page_layout_state(parts.pages);
   if (!s.header_editor) return;
-  if (app.ui_state.ribbon_tab == kTab) app.ui_state.ribbon_tab = s.header_editor->restore_tab;
+  if (parts.ui.ribbon_tab == kTab) parts.ui.ribbon_tab = s.header_editor->restore_tab;
   s.header_editor.reset();
-  app.window.repaint_soon = true;
+  parts.window.repaint_soon = true;
 }
 
 struct Reopen {
@@ -90,7 +96,7 @@ JsonValue header_editor_report(const PageLayoutState* pages) {
 }
 
 namespace {
-JsonValue editor_json(const GuiApp& app) { return header_editor_report(app.page_layout.get()); }
+JsonValue editor_json(const grid::GridParts& parts) { return header_editor_report(parts.pages.get()); }
 }  // namespace
 
 std::array<std::string, 3> split_header_sections(std::string_view stored) {
@@ -171,10 +177,11 @@ std::size_t caret_on_next_line(const std::vector<CaretStop>& stops, std::size_t 
 
 bool header_editor_open(const PageLayoutState* pages) { return pages != nullptr && pages->header_editor.has_value(); }
 
-bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_row, std::size_t page_column) {
-  if (!store_header_editor(app)) return false;
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
-  const engine::Document* doc = app.engine.active_document();
+bool open_header_editor(const grid::GridParts& parts, bool footer, int section, std::size_t page_row,
+                        std::size_t page_column) {
+  if (!store_header_editor(parts)) return false;
+  if (parts.editing.cell_editor && !parts.commands.commit_cell_edit(0, 0, false, false)) return false;
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return false;
   HeaderEditor editor;
@@ -183,73 +190,74 @@ bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_
   editor.page_row = page_row;
   editor.page_column = page_column;
   editor.sheet = sheet->name;
-  editor.kind = kind_of_page(app.page_layout.get(), *sheet, page_row, page_column);
+  editor.kind = kind_of_page(parts.pages.get(), *sheet, page_row, page_column);
   const std::array<std::string, 3> stored = split_header_sections(sheet->print.header_footer_text(editor.kind, footer));
   for (std::size_t i = 0; i < 3; ++i) editor.text[i] = engine::print::header_footer_codes_to_display(stored[i]);
   editor.opened = editor.text;
   editor.caret = editor.text[static_cast<std::size_t>(editor.section)].size();
-  editor.restore_tab = app.ui_state.ribbon_tab == kTab ? std::string("Home") : app.ui_state.ribbon_tab;
-  app.ui_state.ribbon_tab = std::string(kTab);
-  app.ui_state.ribbon_collapsed = false;
-  page_layout_state(app).header_editor = std::move(editor);
-  app.window.repaint_soon = true;
+  editor.restore_tab = parts.ui.ribbon_tab == kTab ? std::string("Home") : parts.ui.ribbon_tab;
+  parts.ui.ribbon_tab = std::string(kTab);
+  parts.ui.ribbon_collapsed = false;
+  page_layout_state(parts.pages).header_editor = std::move(editor);
+  parts.window.repaint_soon = true;
   return true;
 }
 
-bool store_header_editor(GuiApp& app) {
-  if (!header_editor_open(app.page_layout.get())) return true;
-  HeaderEditor& ed = *app.page_layout->header_editor;
+bool store_header_editor(const grid::GridParts& parts) {
+  if (!header_editor_open(parts.pages.get())) return true;
+  HeaderEditor& ed = *parts.pages->header_editor;
   if (ed.text == ed.opened) {
-    close_editor(app);
+    close_editor(parts);
     return true;
   }
-  const model::Sheet* sheet = edited_sheet(app.engine, ed);
+  const model::Sheet* sheet = edited_sheet(parts.engine, ed);
   const std::string stored = join_header_sections(ed.text);
   if (sheet != nullptr && stored == sheet->print.header_footer_text(ed.kind, ed.footer)) {
-    close_editor(app);
+    close_editor(parts);
     return true;
   }
   JsonValue params = JsonValue::object();
   params.set("sheet", ed.sheet);
   params.set(std::string(header_footer_key(ed.kind, ed.footer)), stored);
-  core::Result<JsonValue> done = app.run_engine_command("pageLayout.headerFooter", std::move(params));
+  core::Result<JsonValue> done =
+      parts.commands.run_engine_command("pageLayout.headerFooter", std::move(params));
   if (!done.ok()) {
     // The typed text stays for another try.
-    app.messages.notice =
+    parts.messages.notice =
         Notice{"The header or footer could not be stored: " + done.error(), true, std::nullopt};
     return false;
   }
-  close_editor(app);
+  close_editor(parts);
   return true;
 }
 
-void discard_header_editor(GuiApp& app) { close_editor(app); }
+void discard_header_editor(const grid::GridParts& parts) { close_editor(parts); }
 
-void insert_header_element(GuiApp& app, std::string_view tag) {
-  if (!header_editor_open(app.page_layout.get())) return;
-  HeaderEditor& ed = *app.page_layout->header_editor;
+void insert_header_element(const grid::GridParts& parts, std::string_view tag) {
+  if (!header_editor_open(parts.pages.get())) return;
+  HeaderEditor& ed = *parts.pages->header_editor;
   std::string& text = ed.text[static_cast<std::size_t>(ed.section)];
   ed.caret = header_insert_tag(text, ed.caret, tag);
-  app.window.repaint_soon = true;
+  parts.window.repaint_soon = true;
 }
 
-void switch_header_band(GuiApp& app, bool footer) {
-  if (!header_editor_open(app.page_layout.get()) || app.page_layout->header_editor->footer == footer) return;
-  const Reopen at = where_open(*app.page_layout->header_editor);
-  const std::string restore = app.page_layout->header_editor->restore_tab;
-  if (!store_header_editor(app)) return;
-  if (open_header_editor(app, footer, at.section, at.page_row, at.page_column))
-    app.page_layout->header_editor->restore_tab = restore;
+void switch_header_band(const grid::GridParts& parts, bool footer) {
+  if (!header_editor_open(parts.pages.get()) || parts.pages->header_editor->footer == footer) return;
+  const Reopen at = where_open(*parts.pages->header_editor);
+  const std::string restore = parts.pages->header_editor->restore_tab;
+  if (!store_header_editor(parts)) return;
+  if (open_header_editor(parts, footer, at.section, at.page_row, at.page_column))
+    parts.pages->header_editor->restore_tab = restore;
 }
 
-bool header_editor_input(GuiApp& app, const InputEvent& e) {
-  if (!app.page_layout) return false;
-  PageLayoutState& s = *app.page_layout;
+bool header_editor_input(const grid::GridParts& parts, const InputEvent& e) {
+  if (!parts.pages) return false;
+  PageLayoutState& s = *parts.pages;
   if (s.drag && e.kind == InputEvent::Kind::Key && e.key == Key::Escape) {
     // Escape cancels a margin drag: the pages stay as they were and nothing is sent.
     if (e.pressed) {
       s.drag.reset();
-      app.window.repaint_soon = true;
+      parts.window.repaint_soon = true;
     }
     return true;
   }
@@ -259,14 +267,14 @@ bool header_editor_input(GuiApp& app, const InputEvent& e) {
   ed.caret = header_caret_stop(text, ed.caret);
   if (e.kind == InputEvent::Kind::Text) {
     ed.caret = header_type(text, ed.caret, e.text);
-    app.window.repaint_soon = true;
+    parts.window.repaint_soon = true;
     return true;
   }
   if (e.kind != InputEvent::Kind::Key) return false;
   if (!e.pressed) return true;
   switch (e.key) {
     case Key::Escape:
-      discard_header_editor(app);
+      discard_header_editor(parts);
       return true;
     case Key::Enter:
       // A line break in the section: headers and footers print several lines.
@@ -298,7 +306,7 @@ bool header_editor_input(GuiApp& app, const InputEvent& e) {
     default:
       break;
   }
-  app.window.repaint_soon = true;
+  parts.window.repaint_soon = true;
   return true;
 }
 
@@ -315,65 +323,65 @@ std::span<const HeaderPreset> header_presets() {
   return kPresets;
 }
 
-core::Result<JsonValue> header_footer_edit_command(GuiApp& app, const JsonValue& params) {
-  const engine::Document* doc = app.engine.active_document();
+core::Result<JsonValue> header_footer_edit_command(const grid::GridParts& parts, const JsonValue& params) {
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return core::make_error("no sheet to edit the header of");
   if (sheet->view != model::SheetViewMode::PageLayout) {
-    core::Result<JsonValue> shown = app.run_engine_command("view.pageLayout", JsonValue::object());
+    core::Result<JsonValue> shown = parts.commands.run_engine_command("view.pageLayout", JsonValue::object());
     if (!shown.ok()) return core::make_error(shown.error());
   }
   // The next frame of the view opens the editor on the first printed page.
-  PageLayoutState& s = page_layout_state(app);
+  PageLayoutState& s = page_layout_state(parts.pages);
   s.open_request = true;
   s.open_request_footer = flag_param(params, "footer").value_or(false);
-  app.window.repaint_soon = true;
-  return editor_json(app);
+  parts.window.repaint_soon = true;
+  return editor_json(parts);
 }
 
-core::Result<JsonValue> header_footer_insert_command(GuiApp& app, const JsonValue& params) {
+core::Result<JsonValue> header_footer_insert_command(const grid::GridParts& parts, const JsonValue& params) {
   const std::optional<std::string> tag = text_param(params, "tag");
   if (!tag) return core::make_error("missing `tag`");
-  if (!header_editor_open(app.page_layout.get())) return core::make_error("no header or footer is being edited");
-  insert_header_element(app, *tag);
-  return editor_json(app);
+  if (!header_editor_open(parts.pages.get())) return core::make_error("no header or footer is being edited");
+  insert_header_element(parts, *tag);
+  return editor_json(parts);
 }
 
-core::Result<JsonValue> header_footer_preset_command(GuiApp& app, const JsonValue& params) {
+core::Result<JsonValue> header_footer_preset_command(const grid::GridParts& parts, const JsonValue& params) {
   const JsonValue* index = params.is_object() ? params.find("index") : nullptr;
   const std::span<const HeaderPreset> presets = header_presets();
   if (index == nullptr || !index->is_number() || !(index->as_number().as_f64() >= 0) ||
       index->as_number().as_f64() >= static_cast<double>(presets.size()))
     return core::make_error("`index` must be a preset's place, 0 to " + std::to_string(presets.size() - 1));
   const bool footer = flag_param(params, "footer").value_or(false);
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   std::string sheet_name = sheet != nullptr ? sheet->name : std::string();
   model::HeaderFooterPage kind = model::HeaderFooterPage::Default;
-  if (header_editor_open(app.page_layout.get())) {
+  if (header_editor_open(parts.pages.get())) {
     // The preset replaces what was typed, for the edited page's kind.
-    sheet_name = app.page_layout->header_editor->sheet;
-    kind = app.page_layout->header_editor->kind;
-    discard_header_editor(app);
+    sheet_name = parts.pages->header_editor->sheet;
+    kind = parts.pages->header_editor->kind;
+    discard_header_editor(parts);
   }
   if (sheet_name.empty()) return core::make_error("no sheet to set the header of");
   JsonValue p = JsonValue::object();
   p.set("sheet", sheet_name);
   p.set(std::string(header_footer_key(kind, footer)),
         std::string(presets[static_cast<std::size_t>(index->as_number().as_f64())].code));
-  app.execute_and_report("pageLayout.headerFooter", std::move(p));
-  return editor_json(app);
+  parts.commands.execute_and_report("pageLayout.headerFooter", std::move(p));
+  return editor_json(parts);
 }
 
-core::Result<JsonValue> header_footer_go_to_command(GuiApp& app, const JsonValue& params) {
-  switch_header_band(app, flag_param(params, "footer").value_or(false));
-  return editor_json(app);
+core::Result<JsonValue> header_footer_go_to_command(const grid::GridParts& parts, const JsonValue& params) {
+  switch_header_band(parts, flag_param(params, "footer").value_or(false));
+  return editor_json(parts);
 }
 
-core::Result<JsonValue> header_footer_option_command(GuiApp& app, const JsonValue& params) {
-  const engine::Document* doc = app.engine.active_document();
+core::Result<JsonValue> header_footer_option_command(const grid::GridParts& parts, const JsonValue& params) {
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (header_editor_open(app.page_layout.get())) sheet = edited_sheet(app.engine, *app.page_layout->header_editor);
+  if (header_editor_open(parts.pages.get())) sheet = edited_sheet(parts.engine, *parts.pages->header_editor);
   // true or false, or "toggle" for the other state than the sheet's.
   auto option = [&params](std::string_view key, bool now) -> std::optional<bool> {
     if (const std::optional<bool> on = flag_param(params, key)) return on;
@@ -386,31 +394,33 @@ core::Result<JsonValue> header_footer_option_command(GuiApp& app, const JsonValu
   std::optional<Reopen> reopen;
   std::string restore;
   std::string sheet_name = sheet != nullptr ? sheet->name : std::string();
-  if (header_editor_open(app.page_layout.get())) {
-    reopen = where_open(*app.page_layout->header_editor);
-    restore = app.page_layout->header_editor->restore_tab;
-    sheet_name = app.page_layout->header_editor->sheet;
-    if (!store_header_editor(app)) return editor_json(app);
+  if (header_editor_open(parts.pages.get())) {
+    reopen = where_open(*parts.pages->header_editor);
+    restore = parts.pages->header_editor->restore_tab;
+    sheet_name = parts.pages->header_editor->sheet;
+    if (!store_header_editor(parts)) return editor_json(parts);
   }
   JsonValue p = JsonValue::object();
   p.set("sheet", sheet_name);
   if (first) p.set("differentFirst", *first);
   if (odd_even) p.set("differentOddEven", *odd_even);
-  const engine::CommandResult<JsonValue> done = app.run_action("pageLayout.headerFooter", std::move(p));
-  if (!done.ok()) app.report_command_error(done.error());
+  const engine::CommandResult<JsonValue> done =
+      parts.commands.run_action("pageLayout.headerFooter", std::move(p));
+  if (!done.ok()) parts.commands.report_command_error(done.error());
   // The same page and band again: its kind may have changed with the option.
-  if (reopen && open_header_editor(app, reopen->footer, reopen->section, reopen->page_row, reopen->page_column))
-    app.page_layout->header_editor->restore_tab = restore;
-  return editor_json(app);
+  if (reopen &&
+      open_header_editor(parts, reopen->footer, reopen->section, reopen->page_row, reopen->page_column))
+    parts.pages->header_editor->restore_tab = restore;
+  return editor_json(parts);
 }
 
-core::Result<JsonValue> header_footer_close_command(GuiApp& app, const JsonValue& params) {
+core::Result<JsonValue> header_footer_close_command(const grid::GridParts& parts, const JsonValue& params) {
   if (flag_param(params, "store").value_or(true)) {
-    (void)store_header_editor(app);
+    (void)store_header_editor(parts);
   } else {
-    discard_header_editor(app);
+    discard_header_editor(parts);
   }
-  return editor_json(app);
+  return editor_json(parts);
 }
 
 }  // namespace tabloom::gui::page_layout

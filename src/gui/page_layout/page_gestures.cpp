@@ -4,13 +4,14 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
-#include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/input/internal/grid_drag.h"
+#include "gui/grid/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/state/internal/sheet_view_requests.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::page_layout {
@@ -222,6 +223,31 @@ std::optional<std::pair<std::size_t, std::size_t>> page_of_cell(const grid::Shee
   const view::PageLayoutGeometry& g = state->frame->geometry();
   if (!g.covers_cell(cell.row, cell.col)) return std::nullopt;
   return std::make_pair(g.page_row_at(g.row_top(cell.row).first), g.page_column_at(g.column_left(cell.col).first));
+}
+
+std::optional<grid::input::GesturePoint> gesture_point(const grid::SheetViewParts& parts, view::PointF screen,
+                                                       bool press) {
+  if (page_layout_shown(parts.engine, parts.pages)) {
+    return press ? page_press_point(parts, screen)
+                 : page_drag_point(parts, screen, grid::input::follows_cells(parts.grid.gesture.drag));
+  }
+  std::optional<grid::GridViewport> v = grid::current_viewport(parts);
+  if (!v) return std::nullopt;
+  return grid::input::GesturePoint{std::move(*v), screen};
+}
+
+std::optional<grid::GridViewport> viewport_showing(const grid::SheetViewParts& parts, core::CellRef cell) {
+  if (!page_layout_shown(parts.engine, parts.pages)) return grid::current_viewport(parts);
+  const std::optional<std::pair<std::size_t, std::size_t>> page = page_of_cell(parts, cell);
+  if (!page) return std::nullopt;
+  return page_viewport(parts, page->first, page->second);
+}
+
+std::optional<core::CellRef> cell_at_point(const grid::SheetViewParts& parts, float x, float y) {
+  if (page_layout_shown(parts.engine, parts.pages)) return page_cell_at(parts.engine, parts.pages, x, y);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(parts);
+  if (!v) return std::nullopt;
+  return v->cell_at_screen(view::PointF{x, y});
 }
 
 }  // namespace tabloom::gui::page_layout

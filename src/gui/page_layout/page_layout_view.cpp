@@ -8,22 +8,28 @@
 
 #include "core/unicode.h"
 #include "engine/document.h"
+#include "engine/engine.h"
 #include "engine/print/header_footer_codes.h"
-#include "gui/app/internal/app.h"
-#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/grid/input/internal/grid_input.h"
-#include "gui/grid/input/internal/object_drag.h"
+#include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/i18n/shown_text.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/events.h"
+#include "gui/internal/ui_state.h"
+#include "gui/objects/internal/object_drag.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/header_text.h"
 #include "gui/page_layout/internal/margins.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_gestures.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/sheet_paint.h"
@@ -359,9 +365,10 @@ void paint_paper(view::Painter& p, const view::RectF& page, const PagePalette& c
   p.fill_rect(page, c.paper);
 }
 
-void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageLayoutState& s,
-                const engine::print::PageLayoutFrame& frame, const model::Workbook& wb, const model::Sheet& sheet,
-                const grid::GridViewport& v, const engine::Selection& sel, std::size_t pr, std::size_t pc) {
+void paint_page(view::Painter& p, const grid::GridParts& parts, const view::TextMeasure& m,
+                PageLayoutState& s, const engine::print::PageLayoutFrame& frame, const model::Workbook& wb,
+                const model::Sheet& sheet, const grid::GridViewport& v, const engine::Selection& sel,
+                std::size_t pr, std::size_t pc) {
   const view::PageLayoutGeometry& g = frame.geometry();
   const view::RectF page = screen_of(s, g.page_rect(pr, pc));
   paint_paper(p, page, palette_of(s));
@@ -386,11 +393,20 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   const float bottom = std::min(inner.bottom, inner.top + static_cast<float>(sg.rows.offset(r1 + 1) - sg.rows.offset(r0)) * s.zoom);
   const view::RectF cells = view::RectF{inner.left, inner.top, right, bottom};
   if (!cells.intersect(s.paper).empty()) s.blocks.push_back(PageBlock{pr, pc, r0, r1, c0, c1, cells.intersect(s.paper)});
-  grid::GridState& gs = *app.grid;
-  objects::ScreenCellPictures pictures(objects::object_layer(app.objects).pictures, sheet, s.zoom);
-  const view::SheetPaintContext ctx{wb, sheet, pv, m, gs.layouts, &gs.visuals, grid::interface_display_options(app.ui_state),
-                                    palette_of(s).gridline, palette_of(s).paper, &pictures, &gs.paint_stats,
-                                    grid::frame_shown_formulas(gs, app.engine, app.ui_state)};
+  grid::GridState& gs = parts.grid;
+  objects::ScreenCellPictures pictures(objects::object_layer(parts.objects).pictures, sheet, s.zoom);
+  const view::SheetPaintContext ctx{wb,
+                                    sheet,
+                                    pv,
+                                    m,
+                                    gs.layouts,
+                                    &gs.visuals,
+                                    grid::interface_display_options(parts.ui),
+                                    palette_of(s).gridline,
+                                    palette_of(s).paper,
+                                    &pictures,
+                                    &gs.paint_stats,
+                                    grid::frame_shown_formulas(gs, parts.engine, parts.ui)};
   {
     view::ClipScope clip(p, cells);
     view::paint_cells(p, ctx, r0, r1, c0, c1);
@@ -418,12 +434,12 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     // The grid's gesture previews (the fill handle, a fill's target, a move's
     // landing, a resize's line, copied cells) through this page's viewport;
     // a fill's tip on the page where its target ends.
-    if (const std::optional<grid::GridViewport> gesture = page_viewport(grid::sheet_view_parts(app), pr, pc)) {
+    if (const std::optional<grid::GridViewport> gesture = page_viewport(parts.view(), pr, pc)) {
       bool tip = true;
-      if (const auto* fill = std::get_if<grid::input::FillHandle>(&grid::input::current_drag(*app.grid));
+      if (const auto* fill = std::get_if<grid::input::FillHandle>(&grid::input::current_drag(parts.grid));
           fill && fill->target)
-        tip = page_of_cell(grid::sheet_view_parts(app), fill->target->end) == std::make_pair(pr, pc);
-      grid::input::paint_gesture_preview(app, p, m, *gesture, sel, s.palette, tip);
+        tip = page_of_cell(parts.view(), fill->target->end) == std::make_pair(pr, pc);
+      grid::input::paint_gesture_preview(parts, p, m, *gesture, sel, s.palette, tip);
     }
   }
   // The band under the pointer shows its three sections, on blank pages too.
@@ -446,7 +462,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   const float footer_y = page.bottom - margins[5] * 72.0f / ppu * s.zoom;
   const view::FontMetrics fm = m.metrics(view::FontSpec{"Calibri", kBandPoints * s.zoom / 0.75f, false, false});
   const model::HeaderFooterPage kind = sheet.print.page_kind(number->first == 1, number->first);
-  const engine::print::HeaderFooterFields fields = band_fields(app.engine, wb, sheet);
+  const engine::print::HeaderFooterFields fields = band_fields(parts.engine, wb, sheet);
   for (const bool footer : {false, true}) {
     const float baseline = footer ? footer_y - fm.descent : header_y + fm.ascent;
     const HeaderEditor* ed = s.header_editor && s.header_editor->footer == footer && s.header_editor->page_row == pr &&
@@ -544,26 +560,26 @@ void paint_ruler_borders(view::Painter& p, const PageLayoutState& s, const view:
 // While a formula is typed into a cell on the pages, each range it refers
 // to on this sheet is framed on the pages in that reference's colour, as
 // the editor colours its text.
-void paint_reference_frames(GuiApp& app, view::Painter& p, const model::Sheet& sheet) {
-  if (!app.editing.cell_editor || app.editing.cell_editor->text.empty() ||
-      app.editing.cell_editor->text.front() != '=')
+void paint_reference_frames(const grid::GridParts& parts, view::Painter& p, const model::Sheet& sheet) {
+  if (!parts.editing.cell_editor || parts.editing.cell_editor->text.empty() ||
+      parts.editing.cell_editor->text.front() != '=')
     return;
-  const auto lang = static_cast<formula::FormulaLanguage>(app.editing.cell_editor->formula_language);
-  const engine::Document* doc = app.engine.active_document();
+  const auto lang = static_cast<formula::FormulaLanguage>(parts.editing.cell_editor->formula_language);
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* editing =
-      doc != nullptr ? doc->workbook->sheet(app.editing.cell_editor->sheet) : nullptr;
+      doc != nullptr ? doc->workbook->sheet(parts.editing.cell_editor->sheet) : nullptr;
   const std::string_view editing_name = editing != nullptr ? std::string_view(editing->name) : std::string_view(sheet.name);
   const std::vector<ReferenceFrame> frames =
-      formula_reference_frames(app.editing.cell_editor->text, lang, sheet.name, editing_name);
+      formula_reference_frames(parts.editing.cell_editor->text, lang, sheet.name, editing_name);
   if (frames.empty()) return;
   // On every page a range reaches, the part of it that page shows, cut at the page.
-  for (const PageBlock& b : app.page_layout->blocks) {
+  for (const PageBlock& b : parts.pages->blocks) {
     std::optional<grid::GridViewport> page;
     for (const ReferenceFrame& frame : frames) {
       const core::RangeRef& r = frame.range;
       if (r.end.row < b.first_row || r.start.row > b.last_row || r.end.col < b.first_column || r.start.col > b.last_column)
         continue;
-      if (!page) page = page_viewport(grid::sheet_view_parts(app), b.page_row, b.page_column);
+      if (!page) page = page_viewport(parts.view(), b.page_row, b.page_column);
       if (!page) break;
       view::ClipScope clip(p, b.rect);
       paint_reference_box(p, page->range_rect(r), frame.colour);
@@ -573,14 +589,14 @@ void paint_reference_frames(GuiApp& app, view::Painter& p, const model::Sheet& s
 
 // The sheet's objects over each painted page, placed through a viewport of
 // that page's cells and cut at its printable area, as printing cuts them.
-void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMeasure& m, PageLayoutState& s,
-                              const grid::GridViewport& v) {
-  const engine::Document* doc = app.engine.active_document();
+void paint_objects_over_pages(const grid::GridParts& parts, view::Painter& p, const view::TextMeasure& m,
+                              PageLayoutState& s, const grid::GridViewport& v) {
+  const engine::Document* doc = parts.engine.active_document();
   if (doc == nullptr || s.blocks.empty()) return;
-  objects::ObjectLayer& layer = objects::object_layer(app.objects);
-  objects::retain_open_documents_charts(layer, app.engine);
+  objects::ObjectLayer& layer = objects::object_layer(parts.objects);
+  objects::retain_open_documents_charts(layer, parts.engine);
   const view::SheetGeometry& sg = v.tables().geometry;
-  const std::vector<std::uint32_t> selected = objects::selected_object_ids(app.sheet_view);
+  const std::vector<std::uint32_t> selected = objects::selected_object_ids(parts.sheet_view);
   std::vector<objects::PlacedObject> placed;
   for (const PageBlock& b : s.blocks) {
     // The page's first cell stands at the printable area's corner, which the block may have cut.
@@ -597,18 +613,19 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
     objects::ObjectGridExtras extras;
     if (!selected.empty()) extras.also_selected.assign(selected.begin() + 1, selected.end());
     grid::input::DragOutline preview =
-        grid::input::drag_outline(grid::input::current_drag(*app.grid), page, *doc->workbook->active());
+        grid::input::drag_outline(grid::input::current_drag(parts.grid), page, *doc->workbook->active());
     extras.dragged = preview.object;
     extras.dragged_group = std::move(preview.group);
     extras.ink_stroke = std::move(preview.ink);
     extras.ink_width = 2.0f * page.zoom;
     extras.erased = std::move(preview.erased);
     // The box being edited leaves its text to its editor.
-    if (app.editing.text_box_edit && is_editing_text_box(app.editing, app.engine, app.editing.text_box_edit->shape_id))
-      extras.edited_text_box = app.editing.text_box_edit->shape_id;
+    if (parts.editing.text_box_edit &&
+        is_editing_text_box(parts.editing, parts.engine, parts.editing.text_box_edit->shape_id))
+      extras.edited_text_box = parts.editing.text_box_edit->shape_id;
     objects::paint_objects(p, layer,
                            objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m,
-                                                     app.sheet_view.selected_chart, s.palette},
+                                                     parts.sheet_view.selected_chart, s.palette},
                            extras);
     for (const objects::PlacedObject& o : layer.placed) {
       objects::PlacedObject cut = o;
@@ -697,9 +714,9 @@ std::shared_ptr<const engine::print::PageLayoutFrame> margin_preview(
   return drag.preview;
 }
 
-PageLayoutState& page_layout_state(GuiApp& app) {
-  if (!app.page_layout) app.page_layout = std::make_shared<PageLayoutState>();
-  return *app.page_layout;
+PageLayoutState& page_layout_state(std::shared_ptr<PageLayoutState>& pages) {
+  if (!pages) pages = std::make_shared<PageLayoutState>();
+  return *pages;
 }
 
 std::pair<std::uint32_t, std::uint32_t> grown_extent(std::uint32_t rows, std::uint32_t columns) {
@@ -710,12 +727,12 @@ std::pair<std::uint32_t, std::uint32_t> grown_extent(std::uint32_t rows, std::ui
   return {up(rows, kGrowRows, core::kMaxRows - 1), up(columns, kGrowColumns, core::kMaxCols - 1)};
 }
 
-bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasure& m, const grid::GridViewport& v,
-                            const Palette& palette) {
-  const engine::Document* doc = app.engine.active_document();
+bool paint_page_layout_view(const grid::GridParts& parts, view::Painter& p, const view::TextMeasure& m,
+                            const grid::GridViewport& v, const Palette& palette) {
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout) return false;
-  PageLayoutState& s = page_layout_state(app);
+  PageLayoutState& s = page_layout_state(parts.pages);
   s.palette = palette;
   // The extent asked for grows in steps; the active cell is always laid out.
   const auto [need_rows, need_cols] = grown_extent(doc->selection.active.row, doc->selection.active.col);
@@ -731,7 +748,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     heading_w = view::row_header_width(v.scale, std::max<std::uint32_t>(doc->selection.active.row + 1, 9999));
   }
   // With the Ruler option off the headings and the pages take the rulers' strips.
-  const bool rulers = !app.engine.hide_ruler;
+  const bool rulers = !parts.engine.hide_ruler;
   const float ruler = rulers ? kRulerSize : 0.0f;
   const float top = view.top + ruler;
   if (sheet->right_to_left) {
@@ -763,10 +780,10 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.origin_y = s.paper.top + 12 - v.scroll_y * s.zoom;
   s.painted = {};
   s.blocks.clear();
-  const engine::Selection sel = grid::input::shown_pending_selection(*app.grid).value_or(doc->selection);
+  const engine::Selection sel = grid::input::shown_pending_selection(parts.grid).value_or(doc->selection);
   view::ClipScope whole(p, view);
   p.fill_rect(view, palette_of(s).desk);
-  app.grid->visuals.begin_frame(*doc->workbook, doc->id, doc->revision, doc->workbook->active_sheet);
+  parts.grid.visuals.begin_frame(*doc->workbook, doc->id, doc->revision, doc->workbook->active_sheet);
   if (!s.frame) return true;
   const view::PageLayoutGeometry& g = s.frame->geometry();
   if (s.open_request) {
@@ -779,7 +796,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
           first = {r, c};
           break;
         }
-    (void)open_header_editor(app, s.open_request_footer, 1, first.first, first.second);
+    (void)open_header_editor(parts, s.open_request_footer, 1, first.first, first.second);
   }
   const double x0 = (s.paper.left - s.origin_x) / s.zoom, y0 = (s.paper.top - s.origin_y) / s.zoom;
   const double x1 = (s.paper.right - s.origin_x) / s.zoom, y1 = (s.paper.bottom - s.origin_y) / s.zoom;
@@ -792,7 +809,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     for (std::size_t pr = pr0; pr <= pr1 && painted < kMaxPagesShown; ++pr)
       for (std::size_t pc = pc0; pc <= pc1 && painted < kMaxPagesShown; ++pc, ++painted) {
         if (painted < kMaxPagesPainted) {
-          paint_page(p, app, m, s, *s.frame, *doc->workbook, *sheet, v, sel, pr, pc);
+          paint_page(p, parts, m, s, *s.frame, *doc->workbook, *sheet, v, sel, pr, pc);
         } else {
           paint_paper(p, screen_of(s, g.page_rect(pr, pc)), palette_of(s));
         }
@@ -813,9 +830,9 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   }
   {
     view::ClipScope paper(p, s.paper);
-    paint_reference_frames(app, p, *sheet);
+    paint_reference_frames(parts, p, *sheet);
   }
-  paint_objects_over_pages(app, p, m, s, v);
+  paint_objects_over_pages(parts, p, m, s, v);
   paint_page_headings(p, m, s, *s.frame, sel);
   const float ppu = points_per_unit(*sheet, g);
   if (rulers) {
@@ -860,7 +877,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     if (more_rows) s.want_rows = grown_extent(s.frame->last_row() + 1, 0).first;
     if (more_cols) s.want_columns = grown_extent(0, s.frame->last_col() + 1).second;
     ++s.growth_steps;
-    app.window.repaint_after_ms = 16.0;
+    parts.window.repaint_after_ms = 16.0;
   }
   return true;
 }
@@ -923,10 +940,10 @@ std::optional<grid::input::GridCursor> ruler_cursor(const engine::Engine& engine
   return grid::input::GridCursor::Arrow;
 }
 
-bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
-  if (!app.page_layout || !app.page_layout->frame) return false;
-  PageLayoutState& s = *app.page_layout;
-  const engine::Document* doc = app.engine.active_document();
+bool page_layout_pointer_input(const grid::GridParts& parts, const InputEvent& e) {
+  if (!parts.pages || !parts.pages->frame) return false;
+  PageLayoutState& s = *parts.pages;
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout) {
     s.drag.reset();
@@ -950,14 +967,14 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
           ed.section = band->section;
           const auto at = static_cast<std::size_t>(band->section);
           ed.caret = nearest_stop(ed.stops[at], e.x, e.y, ed.text[at].size());
-          app.window.repaint_soon = true;
+          parts.window.repaint_soon = true;
           return true;
         }
-        (void)open_header_editor(app, band->footer, band->section, band->page_row, band->page_column);
+        (void)open_header_editor(parts, band->footer, band->section, band->page_row, band->page_column);
         return true;
       }
       // A click elsewhere stores what was typed; a refusal keeps the editor.
-      if (s.header_editor) return !store_header_editor(app);
+      if (s.header_editor) return !store_header_editor(parts);
       return false;
     }
     const std::optional<std::pair<int, std::size_t>> hit = margin_under(s, g, *sheet, ppu, on_top, on_top ? e.x : e.y);
@@ -983,14 +1000,14 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
       return a.has_value() == b.has_value() &&
              (!a || (a->footer == b->footer && a->page_row == b->page_row && a->page_column == b->page_column));
     };
-    if (!same_band(band, s.hover_band)) app.window.repaint_soon = true;
+    if (!same_band(band, s.hover_band)) parts.window.repaint_soon = true;
     s.hover_band = band;
     const bool on_top = on_strip(s.top_ruler, at), on_left = on_strip(s.left_ruler, at);
     std::optional<MarginHover> hover;
     if (on_top || on_left) {
       if (const auto hit = margin_under(s, g, *sheet, ppu, on_top, on_top ? e.x : e.y)) hover = MarginHover{hit->first, at};
     }
-    if (hover.has_value() != s.hover.has_value() || hover) app.window.repaint_soon = true;
+    if (hover.has_value() != s.hover.has_value() || hover) parts.window.repaint_soon = true;
     s.hover = hover;
     return false;
   }
@@ -1004,7 +1021,7 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
     const double extent = (side ? g.page_width() : g.page_height()) * ppu;
     if (const std::optional<float> value = margin_from_pointer(kind, units * ppu, extent, d.start))
       d.now[static_cast<std::size_t>(d.margin)] = *value;
-    app.window.repaint_soon = true;
+    parts.window.repaint_soon = true;
     return true;
   }
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
@@ -1016,7 +1033,7 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
     margins.set(std::string(margin_key(static_cast<MarginKind>(drag.margin))), static_cast<double>(drag.now[at]));
     core::json::JsonValue params = core::json::JsonValue::object();
     params.set("margins", std::move(margins));
-    app.execute_and_report("pageLayout.pageSetup", std::move(params));
+    parts.commands.execute_and_report("pageLayout.pageSetup", std::move(params));
     return true;
   }
   return false;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/internal/grid_state.h"
 
 namespace tabloom::gui {

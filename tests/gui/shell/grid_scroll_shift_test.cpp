@@ -6,7 +6,6 @@
 // however far the sheet is scrolled; and a wrapped row is drawn at its
 // fitted height the first time it shows.
 #include <gtest/gtest.h>
-
 #include <imgui.h>
 
 #include <algorithm>
@@ -16,16 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "../painted_view_fixture.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "../painted_view_fixture.h"
 #include "view/recording_painter.h"
 
 namespace tabloom::gui {
@@ -124,7 +125,7 @@ TEST_F(GridScrollShiftTest, ANotchOfTheWheelMovesTheCellsOfOneColourToTheBit) {
     for (int notch = 0; notch <= 6; ++notch) {
       if (notch > 0) wheel(c.dy);
       h.frame();
-      last = grid::update_sheet_view(h.app, h.now);
+      last = grid::update_sheet_view(grid_parts_of(h.app), h.now);
       const float top = last->cells_rect.top + last->frozen_height;
       const float left = last->cells_rect.left + last->frozen_width;
       const float bottom = last->cells_rect.bottom;
@@ -136,7 +137,8 @@ TEST_F(GridScrollShiftTest, ANotchOfTheWheelMovesTheCellsOfOneColourToTheBit) {
         const int first_command = list->CmdBuffer.Size;
         {
           ImGuiPainter painter(list);
-          grid::paint_sheet_view(h.app, painter, imgui_measure, *last, grid::SheetPaintOptions{false});
+          grid::paint_sheet_view(grid_parts_of(h.app), painter, imgui_measure, *last,
+                                 grid::SheetPaintOptions{false});
         }
         for (int i = std::max(first_command - 1, 0); i < list->CmdBuffer.Size; ++i) {
           const ImDrawCmd& cmd = list->CmdBuffer[i];

@@ -1,15 +1,17 @@
 // Fingers on a touch screen from SDL's own finger events to the sheet: the
 // window's translation (window fractions to points, finger ids, phases),
 // then the frames that pan with one finger and zoom with two.
-#include <gtest/gtest.h>
+#include "gui/shell/internal/sdl_touch.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "../app_harness.h"
 #include "engine/document.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/shell/internal/sdl_touch.h"
+#include "gui/sheet/internal/sheet_frame.h"
 
 namespace tabloom::gui {
 namespace {
@@ -91,8 +93,8 @@ TEST(SdlTouch, OneFingerPansAndTwoZoomOnceThroughTheFrame) {
   Harness h;
   h.app.ui_state.animations = false;
   h.frame();
-  const view::RectF c = grid::current_viewport(h.app)->cells_rect;
-  const float zoom = grid::current_viewport(h.app)->zoom;
+  const view::RectF c = grid::current_viewport(sheet_view_parts_of(h.app))->cells_rect;
+  const float zoom = grid::current_viewport(sheet_view_parts_of(h.app))->zoom;
   const std::size_t journal = h.app.engine.journal.size();
   sdl_gesture(h, {{{c.left + 500, c.top + 400}, {c.left + 260, c.top + 220}}});
   EXPECT_NEAR(h.app.active_sheet_scroll_mut().first, 240 / zoom, 0.5f);
@@ -101,7 +103,7 @@ TEST(SdlTouch, OneFingerPansAndTwoZoomOnceThroughTheFrame) {
   // Two fingers spread to twice their distance: one zoom once lifted.
   sdl_gesture(h, {{{c.left + 400, c.top + 300}, {c.left + 350, c.top + 300}},
                   {{c.left + 450, c.top + 300}, {c.left + 500, c.top + 300}}});
-  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(grid_parts_of(h.app), h.now += 20);
   h.frames(2);
   int zooms = 0;
   for (std::size_t i = journal; i < h.app.engine.journal.size(); ++i) zooms += h.app.engine.journal[i].id == "view.zoom";
@@ -110,7 +112,7 @@ TEST(SdlTouch, OneFingerPansAndTwoZoomOnceThroughTheFrame) {
   // Pinched back together: zoomed out again, one more zoom.
   sdl_gesture(h, {{{c.left + 350, c.top + 300}, {c.left + 400, c.top + 300}},
                   {{c.left + 500, c.top + 300}, {c.left + 450, c.top + 300}}});
-  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(grid_parts_of(h.app), h.now += 20);
   h.frames(2);
   zooms = 0;
   for (std::size_t i = journal; i < h.app.engine.journal.size(); ++i) zooms += h.app.engine.journal[i].id == "view.zoom";

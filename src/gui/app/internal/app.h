@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -47,6 +48,10 @@
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
+namespace tabloom::view {
+class Painter;
+}  // namespace tabloom::view
+
 namespace tabloom::gui {
 
 namespace grid {
@@ -70,6 +75,11 @@ namespace grid::popups {
 struct PopupParts;
 struct PopupScene;
 }  // namespace grid::popups
+namespace grid {
+class GridViewport;
+struct GridParts;
+struct SheetViewParts;
+}  // namespace grid
 
 // ---- the parts the application object owns ----
 
@@ -255,7 +265,7 @@ class GuiApp final : public AppCommands {
   // across and extends the row being typed; Enter at the end of such a row
   // goes back to the column it started in, one row down, else down. Both
   // move by `selection.move`; `forward` false is Shift+Tab or Shift+Enter.
-  void tab_or_enter_move(bool tab, bool forward);
+  void tab_or_enter_move(bool tab, bool forward) override;
 
   // ---- file flows ----
   // Save As in `format` ("xlsx", "csv" ...): a path from the save dialog
@@ -385,5 +395,19 @@ FormulaEditParts formula_edit_parts_of(GuiApp& app);
 // The parts the grid's popups act on and read, as the application holds them.
 grid::popups::PopupParts popup_parts_of(GuiApp& app);
 grid::popups::PopupScene popup_scene_of(const GuiApp& app);
+
+// The parts the grid, the composed sheet view and the Page Layout view read
+// and change, as the application holds them.
+grid::SheetViewParts sheet_view_parts_of(const GuiApp& app);
+grid::GridParts grid_parts_of(GuiApp& app);
+// The grid's cells take the keys: no editor, field, dialog, message, popup
+// or keytip holds the keyboard.
+bool grid_holds_keyboard(const GuiApp& app);
+// A dialog, the File view or the ribbon's open drop-down lies over the
+// pointer's last place, keeping the grid's cursor and tips away.
+bool grid_covered_elsewhere(const GuiApp& app);
+// What the sheet view paints over the selection for the ribbon: the Borders
+// preset its drop-down points at, taken for this frame.
+std::function<void(view::Painter&, const grid::GridViewport&)> ribbon_over_selection(GuiApp& app);
 
 }  // namespace tabloom::gui

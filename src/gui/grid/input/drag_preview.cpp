@@ -1,12 +1,23 @@
 // The gesture previews over the cell area.
 #include "gui/grid/input/internal/drag_preview.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
+#include "engine/document.h"
+#include "engine/engine.h"
+#include "engine/fill_preview.h"
+#include "gui/grid/internal/grid_hits.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/selection_glide.h"
+#include "gui/grid/internal/sheet_view_parts.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/widgets/internal/fixed_colours.h"
-#include "gui/grid/input/internal/grid_hits.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace tabloom::gui::grid::input {
 
@@ -175,6 +186,43 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
       p.line({v.row_header_left(), y}, {cells.right, y}, s);
     }
   }
+}
+
+void paint_gesture_preview(const GridParts& parts, view::Painter& painter, const view::TextMeasure& measure,
+                           const GridViewport& viewport, const engine::Selection& shown,
+                           const Palette& palette, bool with_tip) {
+  const engine::Document* doc = parts.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return;
+  PreviewInputs in{viewport,
+                   *sheet,
+                   shown,
+                   parts.grid.gesture.drag,
+                   parts.editing.cell_editor.has_value(),
+                   std::nullopt,
+                   std::nullopt,
+                   0.0f,
+                   {}};
+  in.colours = preview_colours(palette);
+  if (std::optional<engine::CopiedCells> copied = engine::copied_cells(parts.engine);
+      copied && copied->document == doc->id && copied->sheet_identity == sheet->identity) {
+    in.copied = std::move(copied);
+    // The dashes move with the clock; the view comes back for them in 60 ms.
+    in.marquee_phase = marquee_phase(parts.clock.frame_started_at / 1000.0);
+    parts.window.repaint_after_ms =
+        std::min(parts.window.repaint_after_ms.value_or(kMarqueeRepaintMs), kMarqueeRepaintMs);
+  }
+  if (const auto* fill = std::get_if<FillHandle>(&parts.grid.gesture.drag);
+      with_tip && fill && fill->target && *fill->target != fill->source) {
+    // The fill the release would make: Ctrl alternates the source's cells instead of extending a series.
+    const bool ctrl = parts.grid.gesture.modifiers.ctrl || parts.grid.gesture.modifiers.command;
+    if (std::optional<engine::FillPreviewTip> tip =
+            engine::fill_preview_tip(parts.engine, doc->workbook->active_sheet, fill->source, *fill->target,
+                                     ctrl ? "alternate" : "series")) {
+      in.fill_tip = FillTip{tip->cell, std::move(tip->text)};
+    }
+  }
+  paint_drag_preview(painter, measure, in);
 }
 
 }  // namespace tabloom::gui::grid::input

@@ -2,8 +2,8 @@
 // is dispatched, so the cursor says what the press will do.
 #include "gui/grid/input/internal/grid_cursor.h"
 
-#include "gui/grid/input/internal/grid_hits.h"
-#include "gui/grid/input/internal/object_drag.h"
+#include "gui/grid/internal/grid_hits.h"
+#include "gui/objects/internal/object_drag.h"
 
 namespace tabloom::gui::grid::input {
 

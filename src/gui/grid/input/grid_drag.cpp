@@ -1,15 +1,16 @@
 // The grid's gestures: press, update and release of each drag state, as
 // pure functions over the frame's viewport, sheet and selection.
-#include "gui/i18n/translate.h"
 #include "gui/grid/input/internal/grid_drag.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
-#include "gui/grid/input/internal/grid_hits.h"
-#include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/input/internal/pivot_press.h"
+#include "gui/grid/internal/grid_hits.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/i18n/translate.h"
+#include "gui/objects/internal/object_drag.h"
 #include "model/line_info.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -546,6 +547,17 @@ std::optional<RangeRef> fill_down_target(const model::Sheet& sheet, const RangeR
   }
   if (last == source.end.row) return std::nullopt;
   return RangeRef::make(source.start.row, source.start.col, last, source.end.col);
+}
+
+bool follows_cells(const GridDrag& drag) {
+  return !std::holds_alternative<ResizeColumn>(drag) && !std::holds_alternative<ResizeRow>(drag) &&
+         !std::holds_alternative<Object>(drag) && !std::holds_alternative<InkStroke>(drag) &&
+         !std::holds_alternative<InkEraser>(drag) && !std::holds_alternative<Freeze>(drag) &&
+         !std::holds_alternative<ObjectMarquee>(drag);
+}
+
+std::optional<engine::Selection> shown_pending_selection(const GridState& grid) {
+  return pending_selection(grid.gesture.drag);
 }
 
 }  // namespace tabloom::gui::grid::input

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "core/json.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/state/internal/sheet_view_requests.h"
 #include "view/painter.h"
 
 namespace tabloom::gui::grid {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "gui/grid/input/internal/grid_cursor.h"
-#include "gui/grid/input/internal/grid_drag.h"
-#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/internal/accessibility.h"
 #include "gui/grid/internal/cell_visuals.h"
+#include "gui/grid/internal/gesture_states.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/page_breaks.h"
+#include "gui/grid/internal/popup_states.h"
 #include "gui/grid/internal/selection_glide.h"
 #include "gui/grid/internal/sheet_scroll.h"
 #include "gui/grid/internal/shown_formulas.h"
+#include "gui/internal/events.h"
 #include "view/layout_cache.h"
 #include "view/recording_painter.h"
 #include "view/sheet_paint.h"
@@ -151,5 +151,10 @@ struct GridState {
   // The revision at which the validation circles were last rechecked.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> circles_checked;
 };
+
+namespace input {
+// The drag under way (the preview's and the tests' view of it).
+inline const GridDrag& current_drag(const GridState& grid) { return grid.gesture.drag; }
+}  // namespace input
 
 }  // namespace tabloom::gui::grid

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "engine/document.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/page_layout/internal/page_gestures.h"
 #include "gui/state/internal/edit_session.h"
 #include "gui/state/internal/sheet_view_requests.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
-#include "gui/internal/app_commands.h"
-#include "gui/internal/refusal_text.h"
-#include "gui/grid/input/internal/grid_input.h"
-#include "gui/grid/internal/grid_state.h"
-#include "gui/grid/internal/sheet_view.h"
-#include "gui/grid/popups/internal/grid_popups.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::grid::popups {
@@ -30,7 +30,7 @@ bool auto_fill_applies(const engine::Engine& engine, const AutoFillOptions& s) {
 std::optional<view::RectF> shown_button(const SheetViewParts& parts) {
   const auto& s = parts.grid.popups.auto_fill;
   if (!s) return std::nullopt;
-  const std::optional<GridViewport> v = input::viewport_showing(parts, s->target.end);
+  const std::optional<GridViewport> v = page_layout::viewport_showing(parts, s->target.end);
   if (!v) return std::nullopt;
   return auto_fill_button_rect(*v, s->target);
 }
@@ -107,7 +107,7 @@ bool auto_fill_press(const PopupParts& ctx, float x, float y) {
     return true;
   }
   if (!s->menu_open) return false;  // a closed menu's button stays through presses elsewhere
-  const std::optional<GridViewport> v = input::viewport_showing(ctx.view, s->target.end);
+  const std::optional<GridViewport> v = page_layout::viewport_showing(ctx.view, s->target.end);
   if (button && v) {
     const view::RectF menu = auto_fill_menu_rect(*button, v->mirror_rect(v->cells_rect), v->right_to_left);
     const std::vector<view::RectF> rows = auto_fill_entry_rects(menu);

@@ -2,12 +2,12 @@
 // pointer, and the tips of notes and comments (shown ones, every note
 // while Show All Notes is on, and the one under the pointer).
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
-#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/page_layout/internal/page_cells.h"
+#include "gui/page_layout/internal/page_gestures.h"
+#include "gui/state/internal/edit_session.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -38,7 +38,7 @@ std::vector<NoteTip> note_tips(const SheetViewParts& parts, std::optional<core::
   for (const auto& [cell, comment] : sheet->comments) {
     const bool wanted = comment.visible || (parts.engine.show_all_notes && !comment.threaded) || hovered == cell;
     if (!wanted) continue;
-    if (pages) page_view = input::viewport_showing(parts, cell);
+    if (pages) page_view = page_layout::viewport_showing(parts, cell);
     const std::optional<GridViewport>& v = pages ? page_view : grid_view;
     if (!v || v->geometry().is_under_frozen_panes(cell.row, cell.col)) continue;
     const view::RectF r = v->cell_rect(cell.row, cell.col);

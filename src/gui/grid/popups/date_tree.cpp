@@ -48,6 +48,14 @@ std::string expansion_key(std::uint32_t column, const DateGroupItem& key) {
   return std::to_string(column) + "|" + std::to_string(static_cast<int>(key.grouping)) + "|" + date_search_text(key);
 }
 
+// What the user set a node to, none when they left it.
+std::optional<bool> set_expansion(const DateTreeExpansion& expansion, std::uint32_t column,
+                                  const DateGroupItem& key) {
+  const auto it = expansion.set.find(expansion_key(column, key));
+  if (it == expansion.set.end()) return std::nullopt;
+  return it->second;
+}
+
 // The groups of one level: each node key with its entries in order,
 // the keys ascending.
 std::vector<std::pair<DateGroupItem, std::vector<std::size_t>>> date_tree_groups(const std::vector<FilterChoice>& entries,
@@ -87,7 +95,7 @@ void append_level(std::vector<MenuEntry>& out, std::uint32_t column, const std::
     e.checked = all;
     e.mixed = any && !all;
     if (e.mixed) e.spoken += ", partially selected";
-    const bool expanded = expansion.find(column, key).value_or(searching);
+    const bool expanded = set_expansion(expansion, column, key).value_or(searching);
     e.expanded = expanded;
     e.expand_action = "filter:expand:" + suffix;
     out.push_back(std::move(e));
@@ -175,16 +183,6 @@ std::string date_node_spoken_label(const DateGroupItem& key, i18n::Language lang
   return std::string(i18n::translate(language, level_name(key.grouping))) + " " + date_node_label(key, language);
 }
 
-std::optional<bool> DateTreeExpansion::find(std::uint32_t column, const DateGroupItem& key) const {
-  const auto it = set.find(expansion_key(column, key));
-  if (it == set.end()) return std::nullopt;
-  return it->second;
-}
-
-void DateTreeExpansion::store(std::uint32_t column, const DateGroupItem& key, bool expanded) {
-  set[expansion_key(column, key)] = expanded;
-}
-
 void append_date_tree(std::vector<MenuEntry>& out, std::uint32_t column, const std::vector<FilterChoice>& entries,
                       const std::vector<std::size_t>& indices, std::string_view query, i18n::Language language,
                       const DateTreeExpansion& expansion) {
@@ -210,8 +208,8 @@ void toggle_date_expansion(DateTreeExpansion& expansion, std::uint32_t column, c
                            DateGrouping level, std::size_t entry, bool query_empty) {
   if (entry >= entries.size()) return;
   const DateGroupItem key = date_key_at_level(entries[entry].date, level);
-  const bool shown = expansion.find(column, key).value_or(!query_empty);
-  expansion.store(column, key, !shown);
+  const bool shown = set_expansion(expansion, column, key).value_or(!query_empty);
+  expansion.set[expansion_key(column, key)] = !shown;
 }
 
 }  // namespace tabloom::gui::grid::popups

@@ -6,18 +6,18 @@
 #include "engine/document.h"
 #include "engine/links/link_target.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/grid/input/internal/pivot_press.h"
+#include "gui/grid/internal/grid_hits.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/page_layout/internal/page_gestures.h"
 #include "gui/state/internal/edit_session.h"
 #include "gui/state/internal/sheet_view_requests.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
-#include "gui/internal/app_commands.h"
-#include "gui/internal/refusal_text.h"
-#include "gui/grid/input/internal/grid_hits.h"
-#include "gui/grid/input/internal/grid_input.h"
-#include "gui/grid/input/internal/pivot_press.h"
-#include "gui/grid/internal/grid_state.h"
-#include "gui/grid/internal/sheet_view.h"
-#include "gui/grid/popups/internal/grid_popups.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -224,7 +224,8 @@ std::vector<MenuEntry> cell_menu_entries(const PopupScene& scene, core::CellRef 
 
 bool secondary_press(const PopupParts& ctx, float x, float y) {
   const engine::Document* doc = ctx.view.engine.active_document();
-  const std::optional<input::GesturePoint> at = input::gesture_point(ctx.view, view::PointF{x, y}, true);
+  const std::optional<input::GesturePoint> at =
+      page_layout::gesture_point(ctx.view, view::PointF{x, y}, true);
   if (doc == nullptr || !at) return false;
   const GridViewport* v = &at->viewport;
   const view::PointF p = input::logical_point(*v, at->point);

@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "gui/state/internal/edit_session.h"
-#include "gui/state/internal/sheet_view_requests.h"
-#include "gui/state/internal/user_messages.h"
-#include "gui/state/internal/window_state.h"
-#include "gui/internal/app_commands.h"
-#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
+#include "gui/internal/app_commands.h"
+#include "gui/page_layout/internal/page_gestures.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -376,7 +376,7 @@ core::json::JsonValue popup_report(const PopupScene& scene) {
     fill.set("target", s->target.to_a1());
     fill.set("menuOpen", s->menu_open);
     fill.set("highlighted", s->highlighted ? JsonValue(static_cast<std::uint64_t>(*s->highlighted)) : JsonValue());
-    const std::optional<GridViewport> v = input::viewport_showing(scene.view, s->target.end);
+    const std::optional<GridViewport> v = page_layout::viewport_showing(scene.view, s->target.end);
     const std::optional<view::RectF> b = v ? auto_fill_button_rect(*v, s->target) : std::nullopt;
     fill.set("button", b ? rect_json(*b) : JsonValue());
     if (b && s->menu_open) {

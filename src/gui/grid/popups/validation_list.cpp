@@ -5,15 +5,15 @@
 
 #include "engine/data/validation_check.h"
 #include "engine/document.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/app_commands.h"
+#include "gui/page_layout/internal/page_gestures.h"
 #include "gui/state/internal/edit_session.h"
 #include "gui/state/internal/sheet_view_requests.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
-#include "gui/internal/app_commands.h"
-#include "gui/grid/input/internal/grid_input.h"
-#include "gui/grid/internal/grid_state.h"
-#include "gui/grid/internal/sheet_view.h"
-#include "gui/grid/popups/internal/grid_popups.h"
 #include "model/sheet.h"
 #include "model/validation.h"
 #include "model/workbook.h"
@@ -59,7 +59,7 @@ void open_validation_list(const PopupParts& ctx, core::CellRef cell) {
   const engine::Document* doc = ctx.view.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   const std::optional<GridViewport> v =
-      input::viewport_showing(ctx.view, cell);  // on the pages, the cell's page
+      page_layout::viewport_showing(ctx.view, cell);  // on the pages, the cell's page
   if (sheet == nullptr || !v || validation_at(*sheet, cell) == nullptr) return;
   GridPopup popup;
   popup.kind = PopupKind::ValidationList;
@@ -104,7 +104,7 @@ std::optional<InputMessage> input_message(const SheetViewParts& parts, const Edi
   if (sheet == nullptr) return std::nullopt;
   const core::CellRef active = doc->selection.active;
   const std::optional<GridViewport> v =
-      input::viewport_showing(parts, active);  // on the pages, the cell's page
+      page_layout::viewport_showing(parts, active);  // on the pages, the cell's page
   if (!v) return std::nullopt;
   const auto& open = parts.grid.popups.open;
   if (open && open->kind == PopupKind::ValidationList && open->cell == active) return std::nullopt;

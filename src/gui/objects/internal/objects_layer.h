@@ -193,15 +193,6 @@ void paint_object_layer(std::shared_ptr<ObjectLayer>& objects, const grid::Sheet
                         const EditSession& editing, view::Painter& painter, const view::TextMeasure& measure,
                         const grid::GridViewport& v, const Palette& palette);
 
-// A primary press on the cell area: on an object it selects it (Ctrl adds
-// it to the selected ones) and records the object's drag, whose release
-// moves or resizes it, or, for a click on a slicer, filters by the button
-// under the press; a double press on a chart opens Format Chart. With the
-// pen or the eraser chosen, a press anywhere on the cells starts a stroke
-// or an erasing drag. True when the press was the layer's.
-bool press_on_object(const TextBoxEditParts& p, const grid::SheetViewParts& parts, WindowRequests& window,
-                     PaneHost& panes, const InputEvent& e, bool double_press);
-
 // In-cell pictures of the active sheet drawn from the picture store. A
 // cell whose formula is IMAGE("yxo-cell:B2"[, , 0 or 1]) shows B2's picture
 // fitted (0) or filling the cell (1) when B2 has one; else a cell shows its

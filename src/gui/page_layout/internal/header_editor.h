@@ -27,9 +27,12 @@
 #include "view/types.h"
 
 namespace tabloom::gui {
-class GuiApp;
 struct InputEvent;
 }  // namespace tabloom::gui
+
+namespace tabloom::gui::grid {
+struct GridParts;
+}  // namespace tabloom::gui::grid
 
 namespace tabloom::gui::page_layout {
 
@@ -79,24 +82,25 @@ std::size_t caret_on_next_line(const std::vector<CaretStop>& stops, std::size_t 
 // Opens the editor on a band (the stored text for the page's kind, in
 // display form), storing any editor open on another band first; false when
 // that store or a cell edit's commit was refused.
-bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_row, std::size_t page_column);
+bool open_header_editor(const grid::GridParts& parts, bool footer, int section, std::size_t page_row,
+                        std::size_t page_column);
 // Stores the open editor's band; false (the editor kept) when refused.
-bool store_header_editor(GuiApp& app);
+bool store_header_editor(const grid::GridParts& parts);
 // Closes the editor without storing.
-void discard_header_editor(GuiApp& app);
+void discard_header_editor(const grid::GridParts& parts);
 // The editor is open; `pages` is none before the view was first painted.
 bool header_editor_open(const PageLayoutState* pages);
 // {open, key, section, caret, texts (as shown), codes (display form), boxes}
 // for the control channel.
 core::json::JsonValue header_editor_report(const PageLayoutState* pages);
 // Inserts a text (an element tag) at the caret of the active section.
-void insert_header_element(GuiApp& app, std::string_view tag);
+void insert_header_element(const grid::GridParts& parts, std::string_view tag);
 // Stores the band being edited and opens the other band of the same page
 // and section; nothing when no editor is open or it edits that band already.
-void switch_header_band(GuiApp& app, bool footer);
+void switch_header_band(const grid::GridParts& parts, bool footer);
 // Keys and text while the editor is open (and Escape during a margin
 // drag, which cancels it); true when the event was its.
-bool header_editor_input(GuiApp& app, const InputEvent& e);
+bool header_editor_input(const grid::GridParts& parts, const InputEvent& e);
 
 // The Header & Footer tab's preset texts, in menu order: (label, stored code).
 struct HeaderPreset {
@@ -110,11 +114,17 @@ std::span<const HeaderPreset> header_presets();
 // Page Layout view first), `.insert` {tag}, `.preset` {footer?, index},
 // `.goTo` {footer}, `.option` {differentFirst? | differentOddEven?: bool},
 // `.close` {store?: bool}.
-core::Result<core::json::JsonValue> header_footer_edit_command(GuiApp& app, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> header_footer_insert_command(GuiApp& app, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> header_footer_preset_command(GuiApp& app, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> header_footer_go_to_command(GuiApp& app, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> header_footer_option_command(GuiApp& app, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> header_footer_close_command(GuiApp& app, const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> header_footer_edit_command(const grid::GridParts& parts,
+                                                               const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> header_footer_insert_command(const grid::GridParts& parts,
+                                                                 const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> header_footer_preset_command(const grid::GridParts& parts,
+                                                                 const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> header_footer_go_to_command(const grid::GridParts& parts,
+                                                                const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> header_footer_option_command(const grid::GridParts& parts,
+                                                                 const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> header_footer_close_command(const grid::GridParts& parts,
+                                                                const core::json::JsonValue& params);
 
 }  // namespace tabloom::gui::page_layout

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "gui/grid/input/internal/grid_cursor.h"
-#include "gui/grid/input/internal/grid_input.h"
+#include "gui/grid/internal/gesture_states.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view_parts.h"
 #include "view/painter.h"
@@ -56,5 +56,18 @@ std::optional<grid::input::GesturePoint> page_drag_point(const grid::SheetViewPa
 
 // The page (page row, page column) showing a cell; none outside the pages laid out.
 std::optional<std::pair<std::size_t, std::size_t>> page_of_cell(const grid::SheetViewParts& parts, core::CellRef cell);
+
+// Where a gesture stands: the grid's own viewport and the point as it is;
+// in the Page Layout view a page's (a press picks the page under it, later
+// points of the gesture map into that page's viewport). None off the cells
+// and headings of the Page Layout view's pages.
+std::optional<grid::input::GesturePoint> gesture_point(const grid::SheetViewParts& parts, view::PointF screen,
+                                                       bool press);
+// The viewport that shows a cell: the grid's, or in the Page Layout view
+// that of the page holding it (none when the pages laid out do not reach it).
+std::optional<grid::GridViewport> viewport_showing(const grid::SheetViewParts& parts, core::CellRef cell);
+// The cell under a point of the sheet view, or of a page of the Page Layout
+// view while that shows; none outside the cells (headers included).
+std::optional<core::CellRef> cell_at_point(const grid::SheetViewParts& parts, float x, float y);
 
 }  // namespace tabloom::gui::page_layout

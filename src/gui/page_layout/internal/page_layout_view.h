@@ -17,10 +17,11 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/print/page_layout.h"
-#include "gui/widgets/internal/interface_palette.h"
-#include "gui/grid/input/internal/grid_cursor.h"
+#include "gui/grid/internal/gesture_states.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/page_layout/internal/header_editor.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
 
@@ -33,7 +34,6 @@ class Engine;
 }  // namespace tabloom::engine
 
 namespace tabloom::gui {
-class GuiApp;
 struct InputEvent;
 }  // namespace tabloom::gui
 
@@ -111,7 +111,7 @@ struct PageLayoutState {
   std::optional<std::pair<std::size_t, std::size_t>> gesture_page;
 };
 
-PageLayoutState& page_layout_state(GuiApp& app);
+PageLayoutState& page_layout_state(std::shared_ptr<PageLayoutState>& pages);
 
 // The pages to show while a margin is dragged: laid out from a copy of the
 // workbook whose sheet has the dragged value, as far as `laid_out` reaches;
@@ -126,8 +126,9 @@ std::pair<std::uint32_t, std::uint32_t> grown_extent(std::uint32_t rows, std::ui
 
 // Paints the view into the cell area of the viewport (and the rulers along
 // its top and left edges); true when the sheet is in the Page Layout view.
-bool paint_page_layout_view(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
-                            const grid::GridViewport& v, const Palette& palette);
+bool paint_page_layout_view(const grid::GridParts& parts, view::Painter& painter,
+                            const view::TextMeasure& measure, const grid::GridViewport& v,
+                            const Palette& palette);
 
 // What the last frame of the view showed, for the control channel: pages
 // and blank pages painted, the first page's paper and printable rectangles,
@@ -143,6 +144,6 @@ std::optional<grid::input::GridCursor> ruler_cursor(const engine::Engine& engine
 
 // Presses, drags and releases on the rulers' margin marks; true when the
 // event was the rulers'.
-bool page_layout_pointer_input(GuiApp& app, const InputEvent& e);
+bool page_layout_pointer_input(const grid::GridParts& parts, const InputEvent& e);
 
 }  // namespace tabloom::gui::page_layout

@@ -18,7 +18,8 @@
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/grid/input/internal/grid_input.h"
+#include "gui/sheet/internal/text_box_view.h"
+#include "gui/sheet/internal/grid_input.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/drawn_labels.h"
@@ -40,6 +41,7 @@
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/shell/internal/window.h"
+#include "gui/sheet/internal/sheet_frame.h"
 #include "model/display.h"
 #include "model/drawing.h"
 
@@ -226,10 +228,10 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   edit.editor_pieces.clear();
   // On the pages the box shows on every page it reaches, each part cut at
   // that page's cells; its editor does too, so it is edited on any of them.
-  const std::vector<TextBoxEditorPiece> pieces = text_box_editor_pieces(grid::sheet_view_parts(app), v, edited->anchor);
+  const std::vector<TextBoxEditorPiece> pieces = text_box_editor_pieces(sheet_view_parts_of(app), v, edited->anchor);
   if (pieces.empty()) return;
   const std::optional<grid::GridViewport> at = page_layout::page_layout_shown(app.engine, app.page_layout.get())
-                                                   ? text_box_viewport(grid::sheet_view_parts(app), edited->anchor)
+                                                   ? text_box_viewport(sheet_view_parts_of(app), edited->anchor)
                                                    : v;
   const float zoom = at ? at->zoom : v.zoom;
   const auto rect_of = [](const view::RectF& r) { return Rect{r.left, r.top, r.width(), r.height()}; };
@@ -264,9 +266,9 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   app.sheet_view.grid_area = area;
   dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h),
                     im_colour(Palette::of(effective_dark(app)).sheet.background));
-  const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(app, app.clock.frame_started_at);
+  const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(grid_parts_of(app), app.clock.frame_started_at);
   // Before an edit opens, an input method's candidates show at the active cell.
-  grid::input::place_ime_cursor(app);
+  if (grid_holds_keyboard(app)) grid::input::place_ime_cursor(grid_parts_of(app));
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (viewport && sheet != nullptr) {
@@ -278,11 +280,11 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     };
     ImGuiPainter painter(dl, fonts, object_texture_resolver(objects::object_layer(app.objects)));
     const ImGuiTextMeasure measure(fonts);
-    grid::paint_sheet_view(app, painter, measure, *viewport, grid::SheetPaintOptions{effective_dark(app)});
+    grid::paint_sheet_view(grid_parts_of(app), painter, measure, *viewport, grid::SheetPaintOptions{effective_dark(app), nullptr, ribbon_over_selection(app)});
     dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
     draw_text_boxes(app, dl, *sheet, *viewport);
     dl->PopClipRect();
-    if (const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(app, *viewport, measure)) {
+    if (const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(grid_parts_of(app), *viewport, measure)) {
       grid::paint_in_cell_editor_frame(painter, *box);
       const Rect e{box->box.left, box->box.top, box->box.width(), box->box.height()};
       // A cell whose font sets no colour is edited in the sheet's own text colour.
@@ -410,7 +412,7 @@ void draw_frame_parts(GuiApp& app) {
   draw_bottom_strip(sheet_tab_parts_of(app), status_bar_parts_of(app), app.sheet_view, app.session, effective_dark(app),
                     width, height);
   draw_grid(app, dl, area);
-  draw_quick_analysis(app.chrome.quick_analysis, grid::sheet_view_parts(app), app.editing,
+  draw_quick_analysis(app.chrome.quick_analysis, sheet_view_parts_of(app), app.editing,
                       app.dialog || app.messages.message_box, effective_dark(app));
   draw_name_box_list(app);
   draw_grid_popups(popup_scene_of(app), effective_dark(app), app.dialog.has_value());

@@ -9,17 +9,18 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/state/internal/edit_session.h"
-#include "gui/widgets/internal/interface_palette.h"
-#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/page_layout/internal/page_cells.h"
+#include "gui/page_layout/internal/page_gestures.h"
+#include "gui/sheet/internal/grid_input.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
@@ -292,7 +293,7 @@ void draw_cell_tips(const PopupsFrame& pops, ImDrawList* dl) {
 void draw_auto_fill(const PopupsFrame& pops, ImDrawList* dl) {
   const auto& s = pops.scene.view.grid.popups.auto_fill;
   if (!s) return;
-  const std::optional<grid::GridViewport> v = grid::input::viewport_showing(pops.scene.view, s->target.end);
+  const std::optional<grid::GridViewport> v = page_layout::viewport_showing(pops.scene.view, s->target.end);
   if (!v) return;
   const std::optional<view::RectF> b = grid::popups::auto_fill_button_rect(*v, s->target);
   if (!b) return;

@@ -62,5 +62,8 @@ struct SheetViewRequests {
 std::optional<SheetKey> active_sheet_key_of(const engine::Engine& engine);
 // The scroll kept for the active sheet, else the one its saved view stands for.
 std::pair<double, double> kept_sheet_scroll(const engine::Engine& engine, const SheetViewRequests& sheet_view);
+// The scroll kept for the active sheet, to change; kept from now on (from
+// its saved view) when there was none, a scratch one without a sheet.
+std::pair<double, double>& kept_sheet_scroll_mut(const engine::Engine& engine, SheetViewRequests& sheet_view);
 
 }  // namespace tabloom::gui

@@ -7,14 +7,13 @@
 // a row a frame, with and without the display list recorded (as the window
 // records it while a control channel is open).
 #include <benchmark/benchmark.h>
-
 #include <imgui.h>
 
 #include <memory>
 #include <string>
 
 #include "grid_fixture.h"
-#include "gui/grid/offscreen_sheet_view.h"
+#include "gui/sheet/offscreen_sheet_view.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/sheet.h"

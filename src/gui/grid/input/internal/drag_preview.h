@@ -16,6 +16,11 @@
 #include "view/painter.h"
 #include "view/text_measure.h"
 
+namespace tabloom::gui::grid {
+struct GridParts;
+struct GridState;
+}  // namespace tabloom::gui::grid
+
 namespace tabloom::gui::grid::input {
 
 // The palette's roles the marks take; the greys of the targets and lines
@@ -77,5 +82,13 @@ void paint_dashed_ring(view::Painter& p, const view::RectF& r, const view::Strok
                        float phase, bool each_side);
 
 void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, const PreviewInputs& in);
+
+// The previews of the gesture under way and the copied cells' outline,
+// painted in logical coordinates over the cell area
+// in the palette's roles in force. `with_tip`: the fill drag's "Preview:"
+// tip too (one page of several shows it).
+void paint_gesture_preview(const GridParts& parts, view::Painter& painter, const view::TextMeasure& measure,
+                           const GridViewport& viewport, const engine::Selection& shown,
+                           const Palette& palette, bool with_tip = true);
 
 }  // namespace tabloom::gui::grid::input

@@ -14,40 +14,11 @@
 
 namespace tabloom::gui::grid::input {
 
-enum class GridCursor : std::uint8_t {
-  Arrow,
-  Cell,              // the thick plus over cells
-  Crosshair,         // the fill handle, the pen
-  Move,              // the selection's border, selected whole columns
-  ColumnResize,      // a column's edge in the header
-  RowResize,         // a row's edge in the header
-  HorizontalResize,  // the column freeze handle, an object's side handles
-  VerticalResize,    // the row freeze handle, an object's top and bottom handles
-  DiagonalNeSw,      // an object's top-right and bottom-left handles
-  DiagonalNwSe,      // an object's top-left and bottom-right handles
-  Grab,              // the closed hand while the middle button pans the sheet
-};
-
 // The name `ui.inspect` reports: "arrow", "cell", "crosshair", "move", ...
 std::string_view cursor_name(GridCursor c);
 
 // The cursor of an object's handle, numbered clockwise from the top middle.
 GridCursor handle_cursor(std::uint8_t handle);
-
-struct HoverInputs {
-  // The selected object's rectangle, logical (unmirrored) points.
-  std::optional<view::RectF> selected_object;
-  bool ink = false;          // the pen or the eraser is chosen
-  bool button_down = false;  // a pointer button is held
-};
-
-struct HoverFeedback {
-  GridCursor cursor = GridCursor::Arrow;
-  // The tip to show at the pointer; `tip_translated`: through the catalogue.
-  std::optional<std::string> tip;
-  bool tip_translated = false;
-  bool operator==(const HoverFeedback&) const = default;
-};
 
 // The cursor and tip for the pointer at a screen point, with `drag` under way.
 HoverFeedback hover_feedback(const GestureContext& ctx, const GridDrag& drag, view::PointF screen,

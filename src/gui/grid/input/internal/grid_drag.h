@@ -16,9 +16,9 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/selection.h"
-#include "gui/i18n/language.h"
-#include "gui/grid/input/internal/object_drag_states.h"
+#include "gui/grid/internal/gesture_states.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/i18n/language.h"
 #include "gui/internal/events.h"
 
 namespace tabloom::model {
@@ -26,114 +26,11 @@ struct Sheet;
 struct Workbook;
 }  // namespace tabloom::model
 
+namespace tabloom::gui::grid {
+struct GridState;
+}  // namespace tabloom::gui::grid
+
 namespace tabloom::gui::grid::input {
-
-// A press on cells selects from `anchor` to the cell under the pointer;
-// Shift extends from the selection's anchor, Ctrl adds the range to the others.
-struct SelectCells {
-  core::CellRef anchor;
-  core::CellRef active;
-  core::CellRef current;
-  std::vector<core::RangeRef> kept;  // Ctrl: the ranges selected before
-  bool shift = false;
-  bool ctrl = false;
-  bool moved = false;
-  // Pressed without modifiers left of 80 % across the cell: a click follows its link.
-  bool link_zone = false;
-  bool operator==(const SelectCells&) const = default;
-};
-struct SelectRows {
-  std::uint32_t anchor = 0;
-  std::uint32_t current = 0;
-  core::CellRef active;  // the pressed row in the first visible column
-  std::vector<core::RangeRef> kept;
-  bool operator==(const SelectRows&) const = default;
-};
-struct SelectColumns {
-  std::uint32_t anchor = 0;
-  std::uint32_t current = 0;
-  core::CellRef active;  // the pressed column in the first visible row
-  std::vector<core::RangeRef> kept;
-  bool operator==(const SelectColumns&) const = default;
-};
-// Selected whole columns dragged by their header; `before`: where they go.
-struct MoveColumns {
-  core::RangeRef source;
-  std::uint32_t pressed = 0;
-  std::optional<std::uint32_t> before;
-  bool moved = false;
-  bool operator==(const MoveColumns&) const = default;
-};
-// A column edge dragged; sizes in sheet units.
-struct ResizeColumn {
-  std::uint32_t column = 0;
-  float start_x = 0;
-  float start_width = 0;
-  float width = 0;
-  bool operator==(const ResizeColumn&) const = default;
-};
-struct ResizeRow {
-  std::uint32_t row = 0;
-  float start_y = 0;
-  float start_height = 0;
-  float height = 0;
-  bool operator==(const ResizeRow&) const = default;
-};
-struct FillHandle {
-  core::RangeRef source;
-  std::optional<core::RangeRef> target;
-  bool operator==(const FillHandle&) const = default;
-};
-struct Freeze {
-  bool columns = true;
-  std::optional<std::uint32_t> split;
-  bool operator==(const Freeze&) const = default;
-};
-// The selection's block dragged by its border; `target`: its new top-left.
-struct MoveCells {
-  core::RangeRef source;
-  core::CellRef start;
-  std::optional<core::CellRef> target;
-  bool moved = false;
-  bool operator==(const MoveCells&) const = default;
-};
-
-using GridDrag = std::variant<std::monostate, SelectCells, SelectRows, SelectColumns, MoveColumns, ResizeColumn,
-                              ResizeRow, FillHandle, Freeze, MoveCells, Object, InkStroke, InkEraser,
-                              ObjectMarquee>;
-
-// How a gesture's command is carried out: run and its result dropped,
-// failures shown to the user, or run through the clipboard-tracking router
-// with a refusal shown in the message box.
-enum class CommandRoute : std::uint8_t { Quiet, Report, RouterShowingRefusal };
-
-struct GridCommand {
-  std::string id;
-  core::json::JsonValue params;
-  CommandRoute route = CommandRoute::Quiet;
-  bool operator==(const GridCommand&) const = default;
-};
-
-// What the gesture functions read of the frame.
-struct GestureContext {
-  const GridViewport& viewport;
-  const model::Sheet& sheet;
-  const engine::Selection& selection;
-  const model::Workbook* workbook = nullptr;  // for the checkbox format of a clicked cell
-  bool editing = false;  // a cell editor is open
-  bool painter_armed = false;  // the Format Painter waits for the cells it paints
-};
-
-// The last press, for double presses: within 450 ms at the same place
-// (the same cell in the cell area), Shift not held.
-inline constexpr double kDoublePressMs = 450.0;
-struct LastPress {
-  view::PointF logical;
-  double time_ms = 0;
-  std::optional<core::CellRef> cell;
-  bool fill_handle = false;
-  bool operator==(const LastPress&) const = default;
-};
 
 // What the application does after a press, besides recording `drag`.
 struct PressOutcome {
@@ -186,5 +83,14 @@ std::optional<std::string> resize_notice(const GridDrag& drag, i18n::Language la
 // The fill-down target of a double-click on the fill handle: as far down as
 // the column beside the source has values; none when it reaches no row.
 std::optional<core::RangeRef> fill_down_target(const model::Sheet& sheet, const core::RangeRef& source);
+
+// Resizes, objects, ink and the freeze line follow the pointer in a straight
+// line; the other gestures follow the cell under it (on whichever page of
+// the Page Layout view).
+bool follows_cells(const GridDrag& drag);
+
+// What the overlay, the headers and the name box show as the selection:
+// a selecting drag's pending selection, else the document's.
+std::optional<engine::Selection> shown_pending_selection(const GridState& grid);
 
 }  // namespace tabloom::gui::grid::input

@@ -19,6 +19,7 @@
 
 namespace tabloom::gui::grid::popups {
 
+struct DateTreeExpansion;
 struct FilterChoice;
 struct MenuEntry;
 
@@ -42,14 +43,6 @@ std::vector<std::size_t> matching_date_indices(const std::vector<FilterChoice>& 
 std::string date_node_label(const model::DateGroupItem& key, i18n::Language language);
 // "Month March (03)": the level's name ahead of the label.
 std::string date_node_spoken_label(const model::DateGroupItem& key, i18n::Language language);
-
-// Whether the user opened or closed nodes, per column and node; kept while
-// the program runs, so a reopened drop-down shows its nodes as they were.
-struct DateTreeExpansion {
-  std::map<std::string, bool> set;
-  std::optional<bool> find(std::uint32_t column, const model::DateGroupItem& key) const;
-  void store(std::uint32_t column, const model::DateGroupItem& key, bool expanded);
-};
 
 // The tree's rows for the matching entries, appended to `out` in date
 // order. Nodes carry the actions "filter:node:<level>:<entry>" (their box)

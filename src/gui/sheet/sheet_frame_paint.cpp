@@ -6,24 +6,28 @@
 #include <cmath>
 
 #include "engine/document.h"
-#include "gui/chrome/internal/bottom_strip.h"
-#include "gui/chrome/internal/outline_gutter.h"
-#include "gui/widgets/internal/interface_palette.h"
+#include "engine/engine.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/input/internal/drag_preview.h"
-#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/outline_gutter.h"
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/internal/ui_state.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
-#include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/sheet/internal/sheet_frame.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
+#include "gui/widgets/internal/interface_palette.h"
+#include "model/workbook.h"
 #include "view/cell_layout.h"
 #include "view/decorations.h"
 #include "view/mirror_painter.h"
-#include "model/workbook.h"
 
 namespace tabloom::gui::grid {
 
@@ -63,8 +67,8 @@ std::string letters_of(std::uint32_t column) {
 // A text centred in a box, in the interface font; a label that does not
 // fit its box (a header at a small zoom) is left out rather than run into
 // its neighbours.
-void centred_text(view::Painter& p, const view::TextMeasure& measure, const view::RectF& box, const std::string& text,
-                  const view::FontSpec& font, view::Rgba color) {
+void centred_text(view::Painter& p, const view::TextMeasure& measure, const view::RectF& box,
+                  const std::string& text, const view::FontSpec& font, view::Rgba color) {
   const float w = measure.advance(text, font);
   const view::FontMetrics m = measure.metrics(font);
   if (w > box.width() - 1.0f || m.ascent + m.descent > box.height() + 2.0f) return;
@@ -73,7 +77,8 @@ void centred_text(view::Painter& p, const view::TextMeasure& measure, const view
   run.font = font;
   run.width = w;
   run.color = color;
-  run.origin = view::PointF{(box.left + box.right - w) / 2.0f, (box.top + box.bottom + m.ascent - m.descent) / 2.0f};
+  run.origin =
+      view::PointF{(box.left + box.right - w) / 2.0f, (box.top + box.bottom + m.ascent - m.descent) / 2.0f};
   p.draw_text(run);
 }
 
@@ -81,8 +86,9 @@ void centred_text(view::Painter& p, const view::TextMeasure& measure, const view
 // cell (the active cell left clear), the primary range's frame, and with
 // several ranges a thin outline of the active cell.
 // `outline`: where the selection's frame is drawn while it glides.
-void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet& sheet, const engine::Selection& s,
-                     const GridPalette& pal, const std::optional<view::RectF>& outline) {
+void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet& sheet,
+                     const engine::Selection& s, const GridPalette& pal,
+                     const std::optional<view::RectF>& outline) {
   const view::RectF active = v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
   for (const core::RangeRef& r : s.ranges) {
     if (r.start == r.end) continue;
@@ -114,7 +120,8 @@ void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet
 // colours its text shows them in.
 std::vector<ReferenceFrame> typed_reference_frames(const EditSession& edits, const engine::Document& doc,
                                                    const model::Sheet& sheet) {
-  if (!edits.cell_editor || edits.cell_editor->text.empty() || edits.cell_editor->text.front() != '=') return {};
+  if (!edits.cell_editor || edits.cell_editor->text.empty() || edits.cell_editor->text.front() != '=')
+    return {};
   const model::Sheet* editing = doc.workbook->sheet(edits.cell_editor->sheet);
   if (editing == nullptr) return {};
   return formula_reference_frames(edits.cell_editor->text,
@@ -138,36 +145,41 @@ void paint_reference_frames(view::Painter& p, const GridViewport& v, const view:
 
 // The selection's frame glides to where the selection moved, one step a
 // frame; animations jump while the control channel has work waiting.
-view::RectF glided_outline(GuiApp& app, const GridViewport& v, const engine::Document& doc, const model::Sheet& sheet,
-                           const engine::Selection& s) {
+view::RectF glided_outline(const GridParts& parts, const GridViewport& v, const engine::Document& doc,
+                           const model::Sheet& sheet, const engine::Selection& s) {
   const bool range_frame = !s.ranges.empty() && s.ranges.back().start != s.ranges.back().end;
   const core::RangeRef primary = range_frame ? s.ranges.back() : core::RangeRef{s.active, s.active};
-  const view::RectF target = range_frame ? v.range_rect(primary) : v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
-  GridState& g = *app.grid;
+  const view::RectF target =
+      range_frame ? v.range_rect(primary) : v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
+  GridState& g = parts.grid;
   const GlideInput in{GlideKey{doc.id, doc.workbook->active_sheet, primary},
                       target,
                       v.cells_rect,
-                      app.clock.frame_started_at / 1000.0,
+                      parts.clock.frame_started_at / 1000.0,
                       g.frames_painted,
-                      app.ui_state.animations && !app.control_work_waiting()};
+                      parts.ui.animations && !parts.settle_now};
   const view::RectF drawn = glide_selection(g.glide, in);
-  if (g.glide.animating) app.window.repaint_soon = true;
+  if (g.glide.animating) parts.window.repaint_soon = true;
   return drawn;
 }
 
 bool spans_column(const engine::Selection& s, std::uint32_t c) {
-  return std::any_of(s.ranges.begin(), s.ranges.end(), [c](const core::RangeRef& r) { return r.start.col <= c && c <= r.end.col; });
+  return std::any_of(s.ranges.begin(), s.ranges.end(),
+                     [c](const core::RangeRef& r) { return r.start.col <= c && c <= r.end.col; });
 }
 bool spans_row(const engine::Selection& s, std::uint32_t row) {
-  return std::any_of(s.ranges.begin(), s.ranges.end(), [row](const core::RangeRef& r) { return r.start.row <= row && row <= r.end.row; });
+  return std::any_of(s.ranges.begin(), s.ranges.end(),
+                     [row](const core::RangeRef& r) { return r.start.row <= row && row <= r.end.row; });
 }
 bool whole_column_selected(const engine::Selection& s, std::uint32_t c) {
-  return std::any_of(s.ranges.begin(), s.ranges.end(),
-                     [c](const core::RangeRef& r) { return r.is_whole_columns() && r.start.col <= c && c <= r.end.col; });
+  return std::any_of(s.ranges.begin(), s.ranges.end(), [c](const core::RangeRef& r) {
+    return r.is_whole_columns() && r.start.col <= c && c <= r.end.col;
+  });
 }
 bool whole_row_selected(const engine::Selection& s, std::uint32_t row) {
-  return std::any_of(s.ranges.begin(), s.ranges.end(),
-                     [row](const core::RangeRef& r) { return r.is_whole_rows() && r.start.row <= row && row <= r.end.row; });
+  return std::any_of(s.ranges.begin(), s.ranges.end(), [row](const core::RangeRef& r) {
+    return r.is_whole_rows() && r.start.row <= row && row <= r.end.row;
+  });
 }
 
 void paint_headers(view::Painter& p, const view::TextMeasure& measure, const GridViewport& v,
@@ -241,11 +253,13 @@ void paint_outline_buttons(view::Painter& p, const view::TextMeasure& measure, c
   const view::RectF& r = v.view_rect;
   if (v.left_gutter > 0) {
     p.fill_rect(view::RectF{r.left, r.top, r.left + v.left_gutter, r.bottom}, pal.ground);
-    p.line({r.left + v.left_gutter - 0.5f, r.top}, {r.left + v.left_gutter - 0.5f, r.bottom}, view::Stroke{1.0f, pal.separator});
+    p.line({r.left + v.left_gutter - 0.5f, r.top}, {r.left + v.left_gutter - 0.5f, r.bottom},
+           view::Stroke{1.0f, pal.separator});
   }
   if (v.top_gutter > 0) {
     p.fill_rect(view::RectF{r.left, r.top, r.right, r.top + v.top_gutter}, pal.ground);
-    p.line({r.left, r.top + v.top_gutter - 0.5f}, {r.right, r.top + v.top_gutter - 0.5f}, view::Stroke{1.0f, pal.separator});
+    p.line({r.left, r.top + v.top_gutter - 0.5f}, {r.right, r.top + v.top_gutter - 0.5f},
+           view::Stroke{1.0f, pal.separator});
   }
   for (const OutlineLine& l : outline_lines(outline_frame_of(v), sheet)) {
     const bool rows = l.axis == OutlineAxis::Rows;
@@ -253,87 +267,102 @@ void paint_outline_buttons(view::Painter& p, const view::TextMeasure& measure, c
                                  : view::RectF{v.cells_rect.left, r.top, r.right, r.top + v.top_gutter};
     view::ClipScope in_bar(p, bar);
     p.line({l.x0, l.y0}, {l.x1, l.y1}, view::Stroke{1.0f, pal.ink});
-    if (l.tick) p.line({(*l.tick)[0], (*l.tick)[1]}, {(*l.tick)[2], (*l.tick)[3]}, view::Stroke{1.0f, pal.ink});
+    if (l.tick)
+      p.line({(*l.tick)[0], (*l.tick)[1]}, {(*l.tick)[2], (*l.tick)[3]}, view::Stroke{1.0f, pal.ink});
   }
   const view::FontSpec font{"", outline_label_size(v.scale), false, false};
   for (const OutlineButton& b : buttons) {
     const view::RectF r{b.rect.x, b.rect.y, b.rect.x + b.rect.w, b.rect.y + b.rect.h};
     paint_outline_button_face(p, r, pal);
-    const std::string label = b.action.level ? std::to_string(*b.action.level) : (b.action.collapsed ? "+" : "\xE2\x88\x92");
+    const std::string label =
+        b.action.level ? std::to_string(*b.action.level) : (b.action.collapsed ? "+" : "\xE2\x88\x92");
     centred_text(p, measure, r, label, font, pal.ink);
   }
 }
 
 }  // namespace
 
-void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure, const GridViewport& v,
-                      const SheetPaintOptions& options) {
-  const engine::Document* doc = app.engine.active_document();
+void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view::TextMeasure& measure,
+                      const GridViewport& v, const SheetPaintOptions& options) {
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
-  GridState& g = *app.grid;
+  GridState& g = parts.grid;
   const model::Workbook& wb = *doc->workbook;
   const Palette& roles = options.palette != nullptr ? *options.palette : Palette::of(options.dark);
   const GridPalette pal = grid_palette(roles);
   // The display list is recorded over the last frame's, whose room it reuses.
-  view::RecordingPainter recorder(&painter, g.record ? std::move(g.display_list) : std::vector<view::PaintedShape>{});
+  view::RecordingPainter recorder(&painter,
+                                  g.record ? std::move(g.display_list) : std::vector<view::PaintedShape>{});
   view::Painter& base = g.record ? static_cast<view::Painter&>(recorder) : painter;
   view::MirrorPainter mirror(base, v.view_rect.left + v.view_rect.right);
   view::Painter& p = v.right_to_left ? static_cast<view::Painter&>(mirror) : base;
   ++g.frames_painted;
   g.paint_stats = view::PaintStats{};
   // A selecting drag shows the selection it would make before its release.
-  const std::optional<engine::Selection> pending = input::shown_pending_selection(*app.grid);
+  const std::optional<engine::Selection> pending = input::shown_pending_selection(parts.grid);
   const engine::Selection& shown = pending ? *pending : doc->selection;
 
-  objects::object_layer(app.objects).pictures.begin_frame();
-  if (page_layout::paint_page_layout_view(app, base, measure, v, roles)) {
+  objects::object_layer(parts.objects).pictures.begin_frame();
+  if (page_layout::paint_page_layout_view(parts, base, measure, v, roles)) {
     // The pages take the whole view; the scrollbars follow below.
   } else {
     view::ClipScope whole(p, v.view_rect);
     p.fill_rect(v.view_rect, pal.background);
     g.visuals.begin_frame(wb, doc->id, doc->revision, wb.active_sheet);
-    objects::ObjectLayer& layer = objects::object_layer(app.objects);
+    objects::ObjectLayer& layer = objects::object_layer(parts.objects);
     objects::ScreenCellPictures cell_pictures(layer.pictures, *sheet, v.zoom);
-    const view::SheetPaintContext ctx{wb,          *sheet,         v.geometry(), measure, g.layouts, &g.visuals,
-                                      interface_display_options(app.ui_state), pal.gridline, pal.background,
-                                      &cell_pictures, &g.paint_stats, frame_shown_formulas(g, app.engine, app.ui_state)};
-    const std::optional<view::RectF> outline = glided_outline(app, v, *doc, *sheet, shown);
-    const std::vector<ReferenceFrame> references = typed_reference_frames(app.editing, *doc, *sheet);
+    const view::SheetPaintContext ctx{wb,
+                                      *sheet,
+                                      v.geometry(),
+                                      measure,
+                                      g.layouts,
+                                      &g.visuals,
+                                      interface_display_options(parts.ui),
+                                      pal.gridline,
+                                      pal.background,
+                                      &cell_pictures,
+                                      &g.paint_stats,
+                                      frame_shown_formulas(g, parts.engine, parts.ui)};
+    const std::optional<view::RectF> outline = glided_outline(parts, v, *doc, *sheet, shown);
+    const std::vector<ReferenceFrame> references = typed_reference_frames(parts.editing, *doc, *sheet);
     for (const view::GridPane& pane : v.panes()) {
-      if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column) continue;
+      if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column)
+        continue;
       view::ClipScope clip(p, pane.rect);
       view::paint_cells(p, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
       paint_selection(p, v, *sheet, shown, pal, outline);
       paint_reference_frames(p, v, pane, references);
     }
     // A Borders preset pointed at in the ribbon's drop-down, over the selection.
-    paint_border_hover_preview(app.chrome.ribbon, app.engine, p, v);
+    if (options.over_selection) options.over_selection(p, v);
     const view::RectF& c = v.cells_rect;
     // The frozen panes' split lines, in the faint grey of the freeze handles and the scroll thumbs.
     const view::Stroke split{1.0f, pal.split};
-    if (v.frozen_rows > 0) p.line({c.left, c.top + v.frozen_height}, {c.right, c.top + v.frozen_height}, split);
-    if (v.frozen_columns > 0) p.line({c.left + v.frozen_width, c.top}, {c.left + v.frozen_width, c.bottom}, split);
+    if (v.frozen_rows > 0)
+      p.line({c.left, c.top + v.frozen_height}, {c.right, c.top + v.frozen_height}, split);
+    if (v.frozen_columns > 0)
+      p.line({c.left + v.frozen_width, c.top}, {c.left + v.frozen_width, c.bottom}, split);
     {
       view::ClipScope cells(p, c);
-      input::paint_gesture_preview(app, p, measure, v, shown, roles);
+      input::paint_gesture_preview(parts, p, measure, v, shown, roles);
     }
     // Objects are moved whole to their mirrored places, so they take the unmirrored painter.
-    objects::paint_object_layer(app.objects, sheet_view_parts(app), app.editing, base, measure, v, roles);
+    objects::paint_object_layer(parts.objects, parts.view(), parts.editing, base, measure, v, roles);
     // The audit marks and the page outlines lie over the objects: a chart
     // never hides a circled cell or where a page ends.
     {
       view::ClipScope cells(p, c);
-      paint_audit_marks(g, app.sheet_view, p, v, *doc, *sheet);
+      paint_audit_marks(g, parts.sheet_view, p, v, *doc, *sheet);
       if (sheet->view == model::SheetViewMode::PageBreakPreview) {
         const PageListKey key{doc->id, doc->revision, doc->workbook.get(), wb.active_sheet};
         if (const std::vector<PageBox>* pages = g.page_breaks.pages(key, doc->workbook)) {
           paint_page_break_preview(p, measure, v, *pages);
         } else {
-          app.window.repaint_after_ms = 30.0;  // the worker's list shows once it is ready
+          parts.window.repaint_after_ms = 30.0;  // the worker's list shows once it is ready
         }
         if (std::optional<std::string> error = g.page_breaks.take_error()) {
-          app.messages.notice = Notice{"The page breaks could not be shown: " + *error, true, std::nullopt};
+          parts.messages.notice = Notice{"The page breaks could not be shown: " + *error, true, std::nullopt};
         }
       }
     }
@@ -343,31 +372,38 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       const view::Rgba handle = pal.split;
       const float x = v.cells_rect.left + v.frozen_width;
       const float y = v.cells_rect.top + v.frozen_height;
-      view::fill_rounded_rect(
-          p, view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f, v.column_header_top() + 0.4f * v.column_header_height},
-          1.0f, handle);
-      view::fill_rounded_rect(
-          p, view::RectF{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f}, 1.0f,
-          handle);
+      view::fill_rounded_rect(p,
+                              view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f,
+                                          v.column_header_top() + 0.4f * v.column_header_height},
+                              1.0f, handle);
+      view::fill_rounded_rect(p,
+                              view::RectF{v.row_header_left(), y - 1.5f,
+                                          v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f},
+                              1.0f, handle);
     }
     paint_outline_buttons(p, measure, v, *sheet, outline_palette(roles));
   }
 
   // The scrollbars are placed for the sheet's direction already.
   const SheetViewLayout layout =
-      lay_out_sheet_view(*app.sheet_view.grid_area, v.right_to_left, wb.show_vertical_scroll,
-                         wb.show_horizontal_scroll, horizontal_bar_slot(app));
+      lay_out_sheet_view(*parts.sheet_view.grid_area, v.right_to_left, wb.show_vertical_scroll,
+                         wb.show_horizontal_scroll, parts.bar_slot);
   const ScrollbarColors colors{pal.track, pal.thumb, pal.thumb_active};
-  const std::optional<float> vdrag =
-      g.scrollbars.drag && g.scrollbars.drag->vertical ? std::optional<float>(g.scrollbars.drag->extent) : std::nullopt;
-  const std::optional<float> hdrag =
-      g.scrollbars.drag && !g.scrollbars.drag->vertical ? std::optional<float>(g.scrollbars.drag->extent) : std::nullopt;
+  const std::optional<float> vdrag = g.scrollbars.drag && g.scrollbars.drag->vertical
+                                         ? std::optional<float>(g.scrollbars.drag->extent)
+                                         : std::nullopt;
+  const std::optional<float> hdrag = g.scrollbars.drag && !g.scrollbars.drag->vertical
+                                         ? std::optional<float>(g.scrollbars.drag->extent)
+                                         : std::nullopt;
   g.scrollbars.vertical_bar.reset();
   g.scrollbars.horizontal_bar.reset();
   // A thumb shows the active colour while its bar is pointed at or dragged.
-  auto pointed_at = [&g](const ScrollbarGeometry& bar) { return g.hovering.pointer && bar.track.contains(*g.hovering.pointer); };
+  auto pointed_at = [&g](const ScrollbarGeometry& bar) {
+    return g.hovering.pointer && bar.track.contains(*g.hovering.pointer);
+  };
   if (layout.vertical_bar) {
-    if (auto bar = vertical_scrollbar(v, *layout.vertical_bar, v.scroll_y, g.scrollbars.max_scroll_y, vdrag)) {
+    if (auto bar =
+            vertical_scrollbar(v, *layout.vertical_bar, v.scroll_y, g.scrollbars.max_scroll_y, vdrag)) {
       paint_scrollbar(base, *bar, colors, vdrag.has_value() || pointed_at(*bar));
       g.scrollbars.vertical_bar = bar->thumb;
     }
@@ -381,7 +417,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
 
   if (g.record) g.display_list = recorder.take();
   const std::optional<std::string> selection =
-      doc->selection.ranges.size() == 1 && doc->selection.ranges.front().start == doc->selection.ranges.front().end
+      doc->selection.ranges.size() == 1 &&
+              doc->selection.ranges.front().start == doc->selection.ranges.front().end
           ? std::nullopt
           : std::optional<std::string>(doc->selection.to_a1_text());
   if (g.build_accessibility) {
@@ -393,7 +430,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     std::string cells_key = g.access_cache.frame_key;
     if (!g.access.cells || g.access_cache.cells_workbook != doc->workbook.get() ||
         g.access_cache.cells_key != cells_key) {
-      g.access.cells = sheet_cell_source(doc->workbook, wb.active_sheet, doc->id, doc->selection.active, selection, &v);
+      g.access.cells =
+          sheet_cell_source(doc->workbook, wb.active_sheet, doc->id, doc->selection.active, selection, &v);
       g.access_cache.cells_workbook = doc->workbook.get();
       g.access_cache.cells_key = std::move(cells_key);
     }
@@ -403,22 +441,24 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   }
 }
 
-std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewport& v, const view::TextMeasure& measure) {
-  if (!app.editing.cell_editor || app.editing.cell_editor->formula_bar) return std::nullopt;
-  const engine::Document* doc = app.engine.active_document();
+std::optional<InCellEditorBox> in_cell_editor_box(const GridParts& parts, const GridViewport& v,
+                                                  const view::TextMeasure& measure) {
+  if (!parts.editing.cell_editor || parts.editing.cell_editor->formula_bar) return std::nullopt;
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr || doc->workbook->active_sheet != app.editing.cell_editor->sheet) return std::nullopt;
-  const std::uint32_t row = app.editing.cell_editor->row;
-  const std::uint32_t col = app.editing.cell_editor->col;
+  if (sheet == nullptr || doc->workbook->active_sheet != parts.editing.cell_editor->sheet)
+    return std::nullopt;
+  const std::uint32_t row = parts.editing.cell_editor->row;
+  const std::uint32_t col = parts.editing.cell_editor->col;
   // On the Page Layout view's pages the cell stands on its page, unmirrored.
   const std::optional<page_layout::PageCellBox> on_page =
-      page_layout::page_cell_box(app.engine, app.page_layout.get(), row, col);
+      page_layout::page_cell_box(parts.engine, parts.pages.get(), row, col);
   const view::RectF cell = on_page ? on_page->cell : v.cell_or_merge_rect(*sheet, row, col);
-  const view::CellVisual look = view::cell_visual(*doc->workbook, *sheet, row, col, &app.grid->visuals);
+  const view::CellVisual look = view::cell_visual(*doc->workbook, *sheet, row, col, &parts.grid.visuals);
   InCellEditorBox out;
   // On a page the cells are drawn at the page's zoom, which follows the print scale.
-  out.font = view::cell_font(look.style.font, on_page && app.page_layout ? app.page_layout->zoom : v.zoom);
-  const std::string& text = app.editing.cell_editor->text;
+  out.font = view::cell_font(look.style.font, on_page && parts.pages ? parts.pages->zoom : v.zoom);
+  const std::string& text = parts.editing.cell_editor->text;
   float widest = 0;
   std::size_t lines = 0;
   std::size_t start = 0;

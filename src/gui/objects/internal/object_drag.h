@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/grid/input/internal/grid_drag.h"
+#include "gui/grid/internal/gesture_states.h"
 
 namespace tabloom::gui::grid::input {
 
@@ -29,8 +29,8 @@ model::Anchor resize_object_anchor(const model::Sheet& sheet, const model::Ancho
 // A member of a group resized with the pressed object `from` → `to`: its
 // box mapped as the pressed object's box was (places and sizes scaled from
 // the sides that stay), held right of column A and below row 1.
-model::Anchor scaled_member_anchor(const model::Sheet& sheet, const model::Anchor& member, const model::Anchor& from,
-                                   const model::Anchor& to);
+model::Anchor scaled_member_anchor(const model::Sheet& sheet, const model::Anchor& member,
+                                   const model::Anchor& from, const model::Anchor& to);
 
 // The object's drag at the pointer (a screen point); the other selected
 // objects move with it, or scale with it when a handle is dragged.
@@ -47,8 +47,8 @@ std::vector<GridCommand> object_release(const Object& d);
 // `object.move` (listing every object when several move), or none when
 // nothing would move.
 std::optional<GridCommand> object_nudge(const model::Sheet& sheet, const std::string& kind, std::uint32_t id,
-                                        const std::vector<std::uint32_t>& others, int dc, int dr, bool by_cell,
-                                        float zoom);
+                                        const std::vector<std::uint32_t>& others, int dc, int dr,
+                                        bool by_cell, float zoom);
 
 // The pen's stroke with the point under the pointer added.
 InkStroke ink_update(const GestureContext& ctx, InkStroke d, view::PointF screen);
@@ -65,7 +65,8 @@ std::vector<GridCommand> eraser_release(const InkEraser& d);
 // the sheet lying wholly inside it, in painting order (those a press would
 // find first come last).
 view::RectF marquee_rect(const ObjectMarquee& d);
-std::vector<std::uint32_t> objects_in_marquee(const GridViewport& v, const model::Sheet& sheet, const view::RectF& band);
+std::vector<std::uint32_t> objects_in_marquee(const GridViewport& v, const model::Sheet& sheet,
+                                              const view::RectF& band);
 
 // What the objects layer shows of a drag under way, in screen points: the
 // object's outline where the release would put it (and those of the

@@ -1,5 +1,5 @@
 // Hit tests of the grid on logical (unmirrored) points.
-#include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/internal/grid_hits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,8 @@ bool on_fill_handle(const GridViewport& v, const core::RangeRef& primary, view::
 
 bool on_selection_border(const GridViewport& v, const core::RangeRef& primary, view::PointF p) {
   const view::RectF r = v.range_rect(primary);
-  const view::RectF outer{r.left - kBorderHalf, r.top - kBorderHalf, r.right + kBorderHalf, r.bottom + kBorderHalf};
+  const view::RectF outer{r.left - kBorderHalf, r.top - kBorderHalf, r.right + kBorderHalf,
+                          r.bottom + kBorderHalf};
   const view::RectF inner = r.shrunk(kBorderHalf);
   const bool in_inner = inner.right > inner.left && inner.bottom > inner.top && p.x > inner.left &&
                         p.x < inner.right && p.y > inner.top && p.y < inner.bottom;
@@ -69,11 +70,10 @@ std::optional<std::pair<std::uint32_t, float>> row_edge_at(const GridViewport& v
 FreezeHandles freeze_handle_rects(const GridViewport& v) {
   const float x = v.cells_rect.left + v.frozen_width;
   const float y = v.cells_rect.top + v.frozen_height;
-  return FreezeHandles{
-      view::RectF{x - kFreezeHandleHalf, v.column_header_top(), x + kFreezeHandleHalf,
-                  v.column_header_top() + 0.4f * v.column_header_height},
-      view::RectF{v.row_header_left(), y - kFreezeHandleHalf, v.row_header_left() + 0.4f * v.row_header_width,
-                  y + kFreezeHandleHalf}};
+  return FreezeHandles{view::RectF{x - kFreezeHandleHalf, v.column_header_top(), x + kFreezeHandleHalf,
+                                   v.column_header_top() + 0.4f * v.column_header_height},
+                       view::RectF{v.row_header_left(), y - kFreezeHandleHalf,
+                                   v.row_header_left() + 0.4f * v.row_header_width, y + kFreezeHandleHalf}};
 }
 
 std::uint32_t freeze_split_at(const GridViewport& v, view::PointF p, bool columns) {

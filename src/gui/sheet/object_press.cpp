@@ -1,25 +1,29 @@
 // A primary press on the cell area that belongs to the objects layer: an
 // object selected and its drag recorded, a double press that formats a chart
 // or edits a text box, and the pen's and the eraser's strokes.
+#include "gui/sheet/internal/object_press.h"
+
 #include <algorithm>
 
 #include "engine/document.h"
+#include "gui/editor/internal/text_box_edit.h"
+#include "gui/grid/internal/grid_hits.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/internal/sheet_view_parts.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/objects/internal/object_drag.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/objects/internal/shape_paint.h"
+#include "gui/page_layout/internal/page_gestures.h"
+#include "gui/sheet/internal/grid_input.h"
+#include "gui/sheet/internal/text_box_view.h"
 #include "gui/state/internal/edit_session.h"
 #include "gui/state/internal/pane_host.h"
 #include "gui/state/internal/sheet_view_requests.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
-#include "gui/internal/refusal_text.h"
-#include "gui/editor/internal/text_box_edit.h"
-#include "gui/grid/input/internal/grid_hits.h"
-#include "gui/grid/input/internal/grid_input.h"
-#include "gui/grid/input/internal/object_drag.h"
-#include "gui/grid/internal/grid_state.h"
-#include "gui/grid/internal/sheet_view.h"
-#include "gui/grid/internal/sheet_view_parts.h"
-#include "gui/internal/app_commands.h"
-#include "gui/objects/internal/objects_layer.h"
-#include "gui/objects/internal/shape_paint.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -52,7 +56,8 @@ std::optional<grid::input::SlicerPress> slicer_pressed(const model::Workbook& wb
     if (s.id != hit.id) continue;
     const SlicerLayout layout = lay_out_slicer(wb, s, hit.rect, zoom);
     if (layout.clear.contains(at)) return grid::input::SlicerPress{s.id, std::nullopt};
-    if (std::optional<std::string> item = slicer_button_at(layout, at)) return grid::input::SlicerPress{s.id, item};
+    if (std::optional<std::string> item = slicer_button_at(layout, at))
+      return grid::input::SlicerPress{s.id, item};
   }
   return std::nullopt;
 }
@@ -84,12 +89,12 @@ std::optional<ObjectHit> selected_handle_hit(const SheetViewRequests& sheet_view
 
 bool press_on_object(const TextBoxEditParts& p, const grid::SheetViewParts& parts, WindowRequests& window,
                      PaneHost& panes, const InputEvent& e, bool double_press) {
-  if (!p.sheet_view.grid_area || !grid::cell_at_point(parts, e.x, e.y)) return false;
+  if (!p.sheet_view.grid_area || !page_layout::cell_at_point(parts, e.x, e.y)) return false;
   const engine::Document* doc = p.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   // On the Page Layout view's pages, the page's viewport and the point in it.
   const std::optional<grid::input::GesturePoint> pressed =
-      grid::input::gesture_point(parts, view::PointF{e.x, e.y}, true);
+      page_layout::gesture_point(parts, view::PointF{e.x, e.y}, true);
   if (sheet == nullptr || !pressed) return false;
   const grid::GridViewport* v = &pressed->viewport;
   const view::PointF at = pressed->point;
@@ -128,7 +133,8 @@ bool press_on_object(const TextBoxEditParts& p, const grid::SheetViewParts& part
   const bool add = e.modifiers.ctrl || e.modifiers.command;
   // A plain press on one of several selected objects keeps them all: a drag moves them together.
   const std::vector<std::uint32_t> before = selected_object_ids(p.sheet_view);
-  const bool in_group = !add && before.size() > 1 && std::find(before.begin(), before.end(), hit->id) != before.end();
+  const bool in_group =
+      !add && before.size() > 1 && std::find(before.begin(), before.end(), hit->id) != before.end();
   if (add && hit->kind != "slicer") {
     toggle_selected_object(p.sheet_view, hit->id);
   } else if (!in_group) {

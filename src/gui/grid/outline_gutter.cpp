@@ -1,5 +1,5 @@
 // The outline gutters' buttons, their hit-test and their commands.
-#include "gui/chrome/internal/outline_gutter.h"
+#include "gui/grid/internal/outline_gutter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 #include "core/addr.h"
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/state/internal/edit_session.h"
-#include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/internal/app_commands.h"
-#include "model/workbook.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/widgets/internal/interface_palette.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace tabloom::gui {
 
@@ -24,14 +24,16 @@ constexpr std::uint8_t kDeepestOutline = 7;
 
 std::uint8_t deepest_outline(const model::LineMap& lines) {
   std::uint8_t deepest = 0;
-  for (const auto& [index, info] : lines) deepest = std::max(deepest, std::min(info.outline, kDeepestOutline));
+  for (const auto& [index, info] : lines)
+    deepest = std::max(deepest, std::min(info.outline, kDeepestOutline));
   return deepest;
 }
 
 // The deepest level of an axis: kept with the frame's line tables when the
 // frame has them, else found by walking the lines.
 std::uint8_t deepest_of(const OutlineFrame& v, const model::LineMap& lines, bool rows) {
-  if (v.grid != nullptr) return rows ? v.grid->tables().deepest_row_outline : v.grid->tables().deepest_column_outline;
+  if (v.grid != nullptr)
+    return rows ? v.grid->tables().deepest_row_outline : v.grid->tables().deepest_column_outline;
   return deepest_outline(lines);
 }
 
@@ -87,7 +89,9 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
   const float side = outline_button_side(v.zoom);
   // The middle of a level's column across the gutter.
   const float across = rows ? v.rect.x : v.rect.y;
-  auto column_middle = [&](std::uint8_t level) { return across + 2 + (static_cast<float>(level) - 0.5f) * step; };
+  auto column_middle = [&](std::uint8_t level) {
+    return across + 2 + (static_cast<float>(level) - 0.5f) * step;
+  };
   const float lines_start = rows ? v.rect.y + v.col_gutter_height + v.header_height
                                  : v.rect.x + v.row_gutter_width + v.header_width;
   const float lines_end = rows ? v.rect.y + v.rect.h : v.rect.x + v.rect.w;
@@ -97,7 +101,8 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
   // The level buttons stand beside the other axis's header, or in the
   // middle of its gutter when the headers are hidden.
   const float other_gutter = rows ? v.col_gutter_height : v.row_gutter_width;
-  const float header_middle = header_size > 0 ? header_start + header_size / 2 : header_start - other_gutter / 2;
+  const float header_middle =
+      header_size > 0 ? header_start + header_size / 2 : header_start - other_gutter / 2;
   auto place = [&](float at_across, float at_along) {
     return rows ? Rect{at_across, at_along, side, side} : Rect{at_along, at_across, side, side};
   };
@@ -117,7 +122,8 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
     float size = line_size;
     if (v.grid != nullptr) {
       start = rows ? v.grid->row_top(summary) : v.grid->column_left(summary);
-      size = (rows ? v.grid->tables().geometry.rows.size(summary) : v.grid->tables().geometry.columns.size(summary)) *
+      size = (rows ? v.grid->tables().geometry.rows.size(summary)
+                   : v.grid->tables().geometry.columns.size(summary)) *
              v.grid->zoom;
       if (!(size > 0) || start < lines_start) continue;
     }
@@ -135,7 +141,8 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
 }
 
 // One axis's brackets, along the same columns as its buttons.
-void lay_out_axis_lines(std::vector<OutlineLine>& out, const model::Sheet& sheet, OutlineAxis axis, const OutlineFrame& v) {
+void lay_out_axis_lines(std::vector<OutlineLine>& out, const model::Sheet& sheet, OutlineAxis axis,
+                        const OutlineFrame& v) {
   const bool rows = axis == OutlineAxis::Rows;
   const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
   const std::uint8_t deepest = deepest_of(v, lines, rows);
@@ -143,13 +150,15 @@ void lay_out_axis_lines(std::vector<OutlineLine>& out, const model::Sheet& sheet
   const float step = outline_step(v.zoom);
   const float side = outline_button_side(v.zoom);
   const float across = rows ? v.rect.x : v.rect.y;
-  const float area_start = rows ? v.rect.y + v.col_gutter_height + v.header_height : v.rect.x + v.row_gutter_width + v.header_width;
+  const float area_start = rows ? v.rect.y + v.col_gutter_height + v.header_height
+                                : v.rect.x + v.row_gutter_width + v.header_width;
   const float area_end = rows ? v.rect.y + v.rect.h : v.rect.x + v.rect.w;
   const bool summary_after = rows ? sheet.summary_below : sheet.summary_right;
   const std::uint32_t line_count = rows ? model::kRowLineCount : model::kColLineCount;
   auto lead = [&](std::uint32_t i) { return rows ? v.grid->row_top(i) : v.grid->column_left(i); };
   auto size = [&](std::uint32_t i) {
-    return (rows ? v.grid->tables().geometry.rows.size(i) : v.grid->tables().geometry.columns.size(i)) * v.grid->zoom;
+    return (rows ? v.grid->tables().geometry.rows.size(i) : v.grid->tables().geometry.columns.size(i)) *
+           v.grid->zoom;
   };
   for (const GutterGroup& g : gutter_groups(lines, deepest)) {
     bool all_hidden = true;
@@ -162,7 +171,8 @@ void lay_out_axis_lines(std::vector<OutlineLine>& out, const model::Sheet& sheet
     const float span_start = std::max(first_edge, area_start), span_end = std::min(last_edge, area_end);
     if (!(span_end > span_start)) continue;
     const float cross = across + 2 + (static_cast<float>(g.level) - 0.5f) * step;
-    const bool button = has_summary && size(summary) > 0 && lead(summary) >= area_start && lead(summary) + size(summary) <= area_end;
+    const bool button = has_summary && size(summary) > 0 && lead(summary) >= area_start &&
+                        lead(summary) + size(summary) <= area_end;
     const float button_centre = has_summary ? lead(summary) + size(summary) / 2 : 0;
     float from = 0, to = 0;
     std::optional<float> tick_at;
@@ -222,8 +232,9 @@ namespace {
 // a rounded corner of radius 1.
 std::vector<view::PointF> button_corners(const view::RectF& r, float cut) {
   cut = std::clamp(cut, 0.0f, std::min(r.width(), r.height()) / 2);
-  return {{r.left + cut, r.top},    {r.right - cut, r.top},    {r.right, r.top + cut},    {r.right, r.bottom - cut},
-          {r.right - cut, r.bottom}, {r.left + cut, r.bottom}, {r.left, r.bottom - cut}, {r.left, r.top + cut}};
+  return {{r.left + cut, r.top},     {r.right - cut, r.top},    {r.right, r.top + cut},
+          {r.right, r.bottom - cut}, {r.right - cut, r.bottom}, {r.left + cut, r.bottom},
+          {r.left, r.bottom - cut},  {r.left, r.top + cut}};
 }
 
 }  // namespace
@@ -262,8 +273,8 @@ std::vector<OutlineLine> outline_lines(const OutlineFrame& viewport, const model
   return out;
 }
 
-std::optional<OutlineAction> outline_hit_test(const OutlineFrame& viewport, const model::Sheet& sheet, float x,
-                                              float y) {
+std::optional<OutlineAction> outline_hit_test(const OutlineFrame& viewport, const model::Sheet& sheet,
+                                              float x, float y) {
   if (!sheet.show_outline_symbols) return std::nullopt;
   const Rect& r = viewport.rect;
   const bool on_row_gutter = x >= r.x && x <= r.x + viewport.row_gutter_width && y >= r.y && y <= r.y + r.h;
@@ -293,8 +304,8 @@ std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom
           outline_gutter_extent(deepest_outline(sheet->cols), zoom)};
 }
 
-std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, std::uint8_t rows_level, std::uint8_t cols_level,
-                                           float zoom) {
+std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, std::uint8_t rows_level,
+                                           std::uint8_t cols_level, float zoom) {
   if (sheet == nullptr || !sheet->show_outline_symbols) return {0.0f, 0.0f};
   return {outline_gutter_extent(rows_level, zoom), outline_gutter_extent(cols_level, zoom)};
 }
@@ -315,14 +326,15 @@ OutlineFrame outline_frame_of(const grid::GridViewport& v) {
   return f;
 }
 
-bool press_on_outline_gutter(const grid::SheetViewParts& parts, const EditSession& editing, AppCommands& commands,
-                             float x, float y) {
+bool press_on_outline_gutter(const grid::SheetViewParts& parts, const EditSession& editing,
+                             AppCommands& commands, float x, float y) {
   const std::optional<grid::GridViewport> viewport = grid::current_viewport(parts);
   const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (!viewport || sheet == nullptr) return false;
   // Positions on a right-to-left sheet are mirrored back to the painted layout.
-  const std::optional<OutlineAction> hit = outline_hit_test(outline_frame_of(*viewport), *sheet, viewport->mirror_x(x), y);
+  const std::optional<OutlineAction> hit =
+      outline_hit_test(outline_frame_of(*viewport), *sheet, viewport->mirror_x(x), y);
   if (!hit) return false;
   // An open draft is stored first, as a press elsewhere on the grid would.
   if (editing.cell_editor && !commands.commit_cell_edit(0, 0, false, false)) return true;

@@ -1,7 +1,8 @@
 // The grid's answers to the control channel.
-#include "gui/grid/internal/grid_inspect.h"
+#include "gui/sheet/internal/grid_inspect.h"
 
 #include "engine/document.h"
+#include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -31,38 +32,58 @@ JsonValue color_json(view::Rgba c) {
 
 std::string_view kind_name(view::PaintedShape::Kind k) {
   switch (k) {
-    case view::PaintedShape::Kind::Rect: return "rect";
-    case view::PaintedShape::Kind::Polygon: return "polygon";
-    case view::PaintedShape::Kind::Line: return "line";
-    case view::PaintedShape::Kind::Text: return "text";
-    case view::PaintedShape::Kind::Image: return "image";
-    case view::PaintedShape::Kind::Pattern: return "pattern";
-    case view::PaintedShape::Kind::Mesh: return "mesh";
+    case view::PaintedShape::Kind::Rect:
+      return "rect";
+    case view::PaintedShape::Kind::Polygon:
+      return "polygon";
+    case view::PaintedShape::Kind::Line:
+      return "line";
+    case view::PaintedShape::Kind::Text:
+      return "text";
+    case view::PaintedShape::Kind::Image:
+      return "image";
+    case view::PaintedShape::Kind::Pattern:
+      return "pattern";
+    case view::PaintedShape::Kind::Mesh:
+      return "mesh";
   }
   return "rect";
 }
 
 std::string_view halign_name(model::HAlign a) {
   switch (a) {
-    case model::HAlign::General: return "general";
-    case model::HAlign::Left: return "left";
-    case model::HAlign::Center: return "center";
-    case model::HAlign::Right: return "right";
-    case model::HAlign::Fill: return "fill";
-    case model::HAlign::Justify: return "justify";
-    case model::HAlign::CenterAcross: return "centerAcross";
-    case model::HAlign::Distributed: return "distributed";
+    case model::HAlign::General:
+      return "general";
+    case model::HAlign::Left:
+      return "left";
+    case model::HAlign::Center:
+      return "center";
+    case model::HAlign::Right:
+      return "right";
+    case model::HAlign::Fill:
+      return "fill";
+    case model::HAlign::Justify:
+      return "justify";
+    case model::HAlign::CenterAcross:
+      return "centerAcross";
+    case model::HAlign::Distributed:
+      return "distributed";
   }
   return "general";
 }
 
 std::string_view valign_name(model::VAlign a) {
   switch (a) {
-    case model::VAlign::Top: return "top";
-    case model::VAlign::Center: return "center";
-    case model::VAlign::Bottom: return "bottom";
-    case model::VAlign::Justify: return "justify";
-    case model::VAlign::Distributed: return "distributed";
+    case model::VAlign::Top:
+      return "top";
+    case model::VAlign::Center:
+      return "center";
+    case model::VAlign::Bottom:
+      return "bottom";
+    case model::VAlign::Justify:
+      return "justify";
+    case model::VAlign::Distributed:
+      return "distributed";
   }
   return "bottom";
 }
@@ -109,10 +130,14 @@ bool meets(const view::RectF& a, const view::RectF& b) {
 
 std::string_view node_kind(AccessNode::Kind k) {
   switch (k) {
-    case AccessNode::Kind::Cell: return "cell";
-    case AccessNode::Kind::ColumnHeader: return "columnHeader";
-    case AccessNode::Kind::RowHeader: return "rowHeader";
-    case AccessNode::Kind::Button: return "button";
+    case AccessNode::Kind::Cell:
+      return "cell";
+    case AccessNode::Kind::ColumnHeader:
+      return "columnHeader";
+    case AccessNode::Kind::RowHeader:
+      return "rowHeader";
+    case AccessNode::Kind::Button:
+      return "button";
   }
   return "cell";
 }
@@ -224,7 +249,8 @@ JsonValue grid_inspection(const SheetViewParts& parts, const std::optional<core:
   if (range && g.last) {
     view::RectF area = g.last->mirror_rect(g.last->range_rect(*range));
     if (page_layout::page_layout_shown(parts.engine, parts.pages)) {
-      const auto a = page_layout::page_cell_box(parts.engine, parts.pages, range->start.row, range->start.col);
+      const auto a =
+          page_layout::page_cell_box(parts.engine, parts.pages, range->start.row, range->start.col);
       const auto b = page_layout::page_cell_box(parts.engine, parts.pages, range->end.row, range->end.col);
       area = a && b ? view::RectF{a->cell.left, a->cell.top, b->cell.right, b->cell.bottom} : view::RectF{};
     }

@@ -29,7 +29,7 @@ struct Palette;
 namespace grid {
 class GridViewport;
 struct SheetViewParts;
-}
+}  // namespace grid
 
 // The grid on screen as the gutters see it: its whole rectangle (gutters and
 // headers included), the row-outline gutter along its left edge and the
@@ -100,8 +100,8 @@ std::vector<OutlineLine> outline_lines(const OutlineFrame& viewport, const model
 // The action of the button under the point, each button grown by 1.5 points
 // on every side, the first listed winning; none off the gutters or while the
 // sheet hides its outline symbols.
-std::optional<OutlineAction> outline_hit_test(const OutlineFrame& viewport, const model::Sheet& sheet, float x,
-                                              float y);
+std::optional<OutlineAction> outline_hit_test(const OutlineFrame& viewport, const model::Sheet& sheet,
+                                              float x, float y);
 
 // The gutters' colours in a palette: their ground, the separator along
 // their inner edge, lines, labels and button outlines, and the buttons' face.
@@ -127,8 +127,8 @@ std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom
 // The same from the deepest outline levels of the rows and the columns
 // (`deepest_outline_level`, kept with the frame's line tables: walking every
 // line record of a big sheet for each viewport made frames slow).
-std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, std::uint8_t rows_level, std::uint8_t cols_level,
-                                           float zoom);
+std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, std::uint8_t rows_level,
+                                           std::uint8_t cols_level, float zoom);
 // The deepest outline level among the lines (at most 7).
 std::uint8_t deepest_outline_level(const model::LineMap& lines);
 // The gutters' view of a frame's viewport (which must outlive it).
@@ -136,7 +136,7 @@ OutlineFrame outline_frame_of(const grid::GridViewport& viewport);
 // A primary press on an outline button runs its command (before the grid's
 // other pointer handling), after storing an open cell edit; false when no
 // button is there.
-bool press_on_outline_gutter(const grid::SheetViewParts& parts, const EditSession& editing, AppCommands& commands,
-                             float x, float y);
+bool press_on_outline_gutter(const grid::SheetViewParts& parts, const EditSession& editing,
+                             AppCommands& commands, float x, float y);
 
 }  // namespace tabloom::gui

@@ -16,6 +16,7 @@ namespace tabloom::gui::grid {
 std::optional<core::json::JsonValue> cell_rect_json(const SheetViewParts& parts, core::CellRef cell);
 // The "grid" member of ui.inspect; `range` (an A1 range) adds the shapes of
 // the last frame that meet its screen rectangle, as "displayList".
-core::json::JsonValue grid_inspection(const SheetViewParts& parts, const std::optional<core::RangeRef>& range);
+core::json::JsonValue grid_inspection(const SheetViewParts& parts,
+                                      const std::optional<core::RangeRef>& range);
 
 }  // namespace tabloom::gui::grid

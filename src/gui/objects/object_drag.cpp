@@ -1,10 +1,10 @@
 // Moving and resizing floating objects, the pen and the eraser on the grid.
-#include "gui/grid/input/internal/object_drag.h"
+#include "gui/objects/internal/object_drag.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/internal/grid_hits.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "model/sheet.h"
 
@@ -67,8 +67,8 @@ SheetBox sheet_box(const model::Sheet& sheet, const model::Anchor& a) {
 
 }  // namespace
 
-model::Anchor scaled_member_anchor(const model::Sheet& sheet, const model::Anchor& member, const model::Anchor& from,
-                                   const model::Anchor& to) {
+model::Anchor scaled_member_anchor(const model::Sheet& sheet, const model::Anchor& member,
+                                   const model::Anchor& from, const model::Anchor& to) {
   const SheetBox a = sheet_box(sheet, from);
   const SheetBox b = sheet_box(sheet, to);
   const double sx = (b.right - b.left) / (a.right - a.left);
@@ -79,8 +79,10 @@ model::Anchor scaled_member_anchor(const model::Sheet& sheet, const model::Ancho
   const double new_left = b.left + (left - a.left) * sx;
   const double new_top = b.top + (top - a.top) * sy;
   model::Anchor out = anchored_at(sheet, member, std::max(new_left, 0.0), std::max(new_top, 0.0));
-  out.width = static_cast<float>(hundredths(std::clamp(finite_or_zero(member.width) * sx, 1.0, kLargestSide)));
-  out.height = static_cast<float>(hundredths(std::clamp(finite_or_zero(member.height) * sy, 0.0, kLargestSide)));
+  out.width =
+      static_cast<float>(hundredths(std::clamp(finite_or_zero(member.width) * sx, 1.0, kLargestSide)));
+  out.height =
+      static_cast<float>(hundredths(std::clamp(finite_or_zero(member.height) * sy, 0.0, kLargestSide)));
   return out;
 }
 
@@ -90,11 +92,12 @@ std::uint8_t object_handle_at(const view::RectF& r, view::PointF p) {
     std::uint8_t handle;
     view::PointF at;
   };
-  const Candidate order[] = {{7, {r.left, r.top}},  {0, {mx, r.top}},         {1, {r.right, r.top}},
-                             {6, {r.left, my}},     {2, {r.right, my}},       {5, {r.left, r.bottom}},
-                             {4, {mx, r.bottom}},   {3, {r.right, r.bottom}}};
+  const Candidate order[] = {{7, {r.left, r.top}}, {0, {mx, r.top}},        {1, {r.right, r.top}},
+                             {6, {r.left, my}},    {2, {r.right, my}},      {5, {r.left, r.bottom}},
+                             {4, {mx, r.bottom}},  {3, {r.right, r.bottom}}};
   for (const Candidate& c : order) {
-    if (std::hypot(static_cast<double>(p.x - c.at.x), static_cast<double>(p.y - c.at.y)) <= kHandleReach) return c.handle;
+    if (std::hypot(static_cast<double>(p.x - c.at.x), static_cast<double>(p.y - c.at.y)) <= kHandleReach)
+      return c.handle;
   }
   return kMoveHandle;
 }
@@ -180,8 +183,8 @@ std::vector<GridCommand> object_release(const Object& d) {
 }
 
 std::optional<GridCommand> object_nudge(const model::Sheet& sheet, const std::string& kind, std::uint32_t id,
-                                        const std::vector<std::uint32_t>& others, int dc, int dr, bool by_cell,
-                                        float zoom) {
+                                        const std::vector<std::uint32_t>& others, int dc, int dr,
+                                        bool by_cell, float zoom) {
   const double step = zoom > 0.0f && std::isfinite(zoom) ? 1.0 / zoom : 1.0;
   auto moved = [&](const model::Anchor& a) {
     if (by_cell) {
@@ -203,7 +206,8 @@ std::optional<GridCommand> object_nudge(const model::Sheet& sheet, const std::st
   if (!first) return std::nullopt;
   const model::Anchor to = moved(*first);
   if (same(to, *first)) return std::nullopt;
-  if (others.empty()) return GridCommand{"object.move", object_place(kind, id, to, false), CommandRoute::Report};
+  if (others.empty())
+    return GridCommand{"object.move", object_place(kind, id, to, false), CommandRoute::Report};
   JsonValue moves = JsonValue::array();
   moves.push_back(object_place(kind, id, to, false));
   for (const std::uint32_t other : others) {
@@ -255,7 +259,8 @@ InkEraser eraser_update(const GestureContext& ctx, InkEraser d, view::PointF scr
     const view::PointF at{from.x + (screen.x - from.x) * t, from.y + (screen.y - from.y) * t};
     // Only a stroke on top is taken: the eraser over a chart takes nothing beneath it.
     const std::optional<objects::ObjectHit> hit = objects::object_hit_at(ctx.viewport, ctx.sheet, at);
-    if (hit && hit->ink && std::find(d.ids.begin(), d.ids.end(), hit->id) == d.ids.end()) d.ids.push_back(hit->id);
+    if (hit && hit->ink && std::find(d.ids.begin(), d.ids.end(), hit->id) == d.ids.end())
+      d.ids.push_back(hit->id);
   }
   d.last = screen;
   return d;
@@ -274,11 +279,12 @@ std::vector<GridCommand> eraser_release(const InkEraser& d) {
 }
 
 view::RectF marquee_rect(const ObjectMarquee& d) {
-  return view::RectF{std::min(d.press.x, d.current.x), std::min(d.press.y, d.current.y), std::max(d.press.x, d.current.x),
-                     std::max(d.press.y, d.current.y)};
+  return view::RectF{std::min(d.press.x, d.current.x), std::min(d.press.y, d.current.y),
+                     std::max(d.press.x, d.current.x), std::max(d.press.y, d.current.y)};
 }
 
-std::vector<std::uint32_t> objects_in_marquee(const GridViewport& v, const model::Sheet& sheet, const view::RectF& band) {
+std::vector<std::uint32_t> objects_in_marquee(const GridViewport& v, const model::Sheet& sheet,
+                                              const view::RectF& band) {
   std::vector<std::uint32_t> out;
   const view::RectF screen = v.mirror_rect(band);
   for (const objects::PlacedObject& o : objects::place_objects(v, sheet)) {
@@ -304,8 +310,9 @@ DragOutline drag_outline(const GridDrag& drag, const GridViewport& v, const mode
     for (const std::array<double, 2>& pt : ink->points) {
       const std::uint32_t col = sheet.col_at_offset(pt[0]);
       const std::uint32_t row = sheet.row_at_offset(pt[1]);
-      const view::PointF logical{v.column_left(col) + static_cast<float>((pt[0] - sheet.col_offset(col)) * v.zoom),
-                                 v.row_top(row) + static_cast<float>((pt[1] - sheet.row_offset(row)) * v.zoom)};
+      const view::PointF logical{
+          v.column_left(col) + static_cast<float>((pt[0] - sheet.col_offset(col)) * v.zoom),
+          v.row_top(row) + static_cast<float>((pt[1] - sheet.row_offset(row)) * v.zoom)};
       out.ink.push_back(v.mirror_point(logical));
     }
   } else if (const auto* eraser = std::get_if<InkEraser>(&drag)) {
