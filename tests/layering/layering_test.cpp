@@ -444,16 +444,21 @@ TEST(Layering, EveryGuiFolderIncludesOnlyFoldersBelowIt) {
 
 TEST(Layering, TheGuiTableCoversEveryFolderAndReadsSubFolders) {
   const fs::path gui = fs::path(YXO_SOURCE_ROOT) / "src" / "gui";
-  for (const auto& entry : fs::directory_iterator(gui))
-    if (entry.is_directory()) EXPECT_TRUE(gui_allowed().count(entry.path().filename().string())) << entry.path();
+  for (const auto& entry : fs::directory_iterator(gui)) {
+    if (entry.is_directory()) {
+      EXPECT_TRUE(gui_allowed().count(entry.path().filename().string())) << entry.path();
+    }
+  }
   std::istringstream doc(
       "| folder | stands on |\n|---|---|\n| `internal` | nothing |\n| `grid` | `internal` |\n"
       "| `objects` | `grid` |\n| `grid/input` | `objects`: the grid's input over the objects |\n");
   const auto table = read_layers(doc, "folder");
   // Two folders each standing on the other would make the table a cycle.
-  for (const auto& [folder, below] : gui_allowed())
-    for (const std::string& lower : below)
+  for (const auto& [folder, below] : gui_allowed()) {
+    for (const std::string& lower : below) {
       EXPECT_FALSE(gui_allowed().count(lower) && gui_allowed().at(lower).count(folder)) << folder << " and " << lower;
+    }
+  }
   EXPECT_EQ(table.at("grid/input"), (std::set<std::string>{"objects", "grid", "internal"}));
   EXPECT_FALSE(table.at("grid").count("grid/input"));
   EXPECT_EQ(gui_included_path("#include \"gui/grid/input/internal/grid_input.h\""), "grid/input/internal/grid_input.h");
