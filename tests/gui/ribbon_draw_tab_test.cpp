@@ -7,6 +7,7 @@
 
 #include "app_harness.h"
 #include "gui/ribbon/internal/custom_pens.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
 
@@ -41,7 +42,8 @@ TEST(RibbonDrawTab, ThePenColourIsMadeAColourBeforeTheTabDraws) {
     const std::size_t journal = h.app.engine.journal.size();
     const std::uint64_t commands = h.app.clock.engine_commands_run;
     HeadlessToolkit toolkit(1440, 900, false);
-    for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
+    for (int f = 0; f < 3; ++f)
+      toolkit.frame({}, [&h] { (void)show_ribbon(ribbon_parts_of(h.app), 38, 1440); });
     EXPECT_EQ(h.app.engine.ink_color, std::optional<std::string>(c.after));
     ASSERT_EQ(h.app.messages.message_box.has_value(), c.message);
     if (c.message) {
@@ -60,7 +62,7 @@ TEST(RibbonDrawTab, OtherTabsLeaveThePenColourAlone) {
   h.app.ui_state.ribbon_tab = "Home";
   h.app.engine.ink_color = std::string("1F5FC9");
   HeadlessToolkit toolkit(1440, 900, false);
-  toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
+  toolkit.frame({}, [&h] { (void)show_ribbon(ribbon_parts_of(h.app), 38, 1440); });
   EXPECT_EQ(h.app.engine.ink_color, std::optional<std::string>("1F5FC9"));
   EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
@@ -87,7 +89,7 @@ TEST(RibbonDrawTab, FontBoxesAndSheetOptionColumnsKeepTheirPlaces) {
     const float width = 1440 * z;
     HeadlessToolkit toolkit(width, 900, false);
     h.app.ui_state.ribbon_tab = "Home";
-    toolkit.frame({}, [&h, width] { (void)show_ribbon(h.app, 38, width); });
+    toolkit.frame({}, [&h, width] { (void)show_ribbon(ribbon_parts_of(h.app), 38, width); });
     const Rect* name = drawn_rect_of(h.app, "picker:home.fontName");
     const Rect* size = drawn_rect_of(h.app, "picker:home.fontSize");
     ASSERT_TRUE(name != nullptr && size != nullptr);
@@ -97,7 +99,7 @@ TEST(RibbonDrawTab, FontBoxesAndSheetOptionColumnsKeepTheirPlaces) {
 
     h.app.ui_state.ribbon_tab = "Page Layout";
     h.app.chrome.ribbon.controls.clear();
-    toolkit.frame({}, [&h, width] { (void)show_ribbon(h.app, 38, width); });
+    toolkit.frame({}, [&h, width] { (void)show_ribbon(ribbon_parts_of(h.app), 38, width); });
     const Rect* view_grid = drawn_rect_of(h.app, "view.gridlines");
     const Rect* print_grid = drawn_rect_of(h.app, "pageLayout.printGridlines");
     const Rect* view_head = drawn_rect_of(h.app, "view.headings");

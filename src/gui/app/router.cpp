@@ -98,7 +98,7 @@ bool GuiApp::keytips_may_act() const {
   // holds the keyboard, nor under a toolkit popup (a menu, the palette).
   if (editing.cell_editor || dialog || messages.message_box || formula_bar.name_box_draft ||
       editing.text_box_edit || chrome.sheet_tabs.rename ||
-      (display.toolkit_keyboard.popup_open && !keytips_hold_drop_down(chrome))) {
+      (display.toolkit_keyboard.popup_open && !keytips_hold_drop_down(chrome.keytip_mode, chrome.ribbon))) {
     return false;
   }
   // A sequence already under way goes on; a new one does not start while a
@@ -113,8 +113,6 @@ void GuiApp::run_queued_key_actions(InputBatch& events) {
   }
 }
 
-void GuiApp::run_ribbon_action(std::string_view action_id) { gui::run_ribbon_action(*this, action_id); }
-
 void GuiApp::run_menu_command(std::string_view command, JsonValue params) {
   if (!run_instead_hooks(*this, command, HookStage::Instead, params, ActionSurface::Menu))
     execute_and_report(command, std::move(params));
@@ -123,7 +121,7 @@ void GuiApp::run_menu_command(std::string_view command, JsonValue params) {
 void GuiApp::run_key_action(const QueuedKeyAction& action) {
   // A row of an action with parameters of its own runs that action.
   if (!action.action.empty() && find_ui_action(action.action) != nullptr) {
-    gui::run_ribbon_action(*this, action.action);
+    run_ribbon_action(action.action);
     return;
   }
   // A command or dialog keytip does what its ribbon button does now
@@ -133,7 +131,7 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
     const UiAction* a = find_ui_action(dialog ? "dialog:" + action.target : action.target);
     if (a != nullptr && a->target == action.target && a->args == "{}" &&
         a->kind == (dialog ? ActionKind::Dialog : ActionKind::Command)) {
-      gui::run_ribbon_action(*this, a->id);
+      run_ribbon_action(a->id);
       return;
     }
   }
@@ -159,7 +157,7 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
         execute_and_report(action.target, JsonValue::object());
       return;
     case QueuedKeyAction::Kind::Picker:
-      open_ribbon_picker(*this, action.target);
+      open_ribbon_picker(ui_state, *this, action.target);
       return;
   }
 }

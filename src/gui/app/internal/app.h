@@ -59,6 +59,7 @@ namespace page_layout {
 struct PageLayoutState;
 }  // namespace page_layout
 struct FormulaEditParts;
+struct RibbonParts;
 struct SheetTabParts;
 struct StatusBarParts;
 namespace grid::popups {
@@ -417,5 +418,10 @@ FormulaEditParts formula_edit_parts_of(GuiApp& app);
 // The parts the grid's popups act on and read, as the application holds them.
 grid::popups::PopupParts popup_parts_of(GuiApp& app);
 grid::popups::PopupScene popup_scene_of(const GuiApp& app);
+
+// The parts the title bar and the ribbon draw from and act on.
+RibbonParts ribbon_parts_of(GuiApp& app);
+// What the action table's queries read of the application now.
+ActionScene action_scene_of(const GuiApp& app);
 
 }  // namespace tabloom::gui
