@@ -242,15 +242,20 @@ TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
   EXPECT_EQ(sent.args.find("id")->as_number().as_f64(), id->as_number().as_f64());
 }
 
+// The list needs the engine and the ribbon's memory alone.
 TEST(RibbonClicks, RecentFunctionsAreReadOncePerRevision) {
-  Harness h;
-  (void)recent_functions(h.app.chrome.ribbon, h.app.engine);
-  const std::uint64_t reads = h.app.chrome.ribbon.recent_functions.reads;
-  for (int i = 0; i < 50; ++i) (void)recent_functions(h.app.chrome.ribbon, h.app.engine);
-  EXPECT_EQ(h.app.chrome.ribbon.recent_functions.reads, reads);
-  ribbon_run_ok(h, "cell.set", R"x({"cell":"B2","input":"=SUM(1,2)"})x");
-  const std::vector<std::string>& after = recent_functions(h.app.chrome.ribbon, h.app.engine);
-  EXPECT_EQ(h.app.chrome.ribbon.recent_functions.reads, reads + 1);
+  engine::Engine engine;
+  engine.new_workbook();
+  RibbonState ribbon;
+  (void)recent_functions(ribbon, engine);
+  const std::uint64_t reads = ribbon.recent_functions.reads;
+  for (int i = 0; i < 50; ++i) (void)recent_functions(ribbon, engine);
+  EXPECT_EQ(ribbon.recent_functions.reads, reads);
+  core::Result<JsonValue> set =
+      engine::execute(engine, "cell.set", object_of(R"x({"cell":"B2","input":"=SUM(1,2)"})x"));
+  ASSERT_TRUE(set.ok()) << set.error();
+  const std::vector<std::string>& after = recent_functions(ribbon, engine);
+  EXPECT_EQ(ribbon.recent_functions.reads, reads + 1);
   EXPECT_NE(std::find(after.begin(), after.end(), "SUM"), after.end());
 }
 
