@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app_harness.h"
 #include "gui/internal/ui_state.h"
@@ -67,13 +70,44 @@ TEST(UiStateFile, KeysInTheirFixedOrderAndRecentListRule) {
   EXPECT_EQ(keys, (std::vector<std::string>{"dark", "systemTheme", "ribbonTab", "ribbonCollapsed",
                                             "formulaBarExpanded", "statusBar", "animations", "autocomplete",
                                             "csvAsText", "formatRegion", "gridScale", "recent", "language",
-                                            "interfaceScale"}));
+                                            "interfaceScale", "chooserFolders"}));
   for (int i = 0; i < 25; ++i) s.note_recent("f" + std::to_string(i));
   s.note_recent("f10");
   ASSERT_EQ(s.recent.size(), kMaxRecentWorkbooks);
   EXPECT_EQ(s.recent[0], "f10");
   EXPECT_EQ(s.recent[1], "f24");
   EXPECT_EQ(std::count(s.recent.begin(), s.recent.end(), "f10"), 1);
+}
+
+TEST(UiStateFile, TheChoosersFoldersKeepThoseStillThereAtMostEight) {
+  test::ScratchDir dir("chooser-folders");
+  std::vector<std::string> folders;
+  for (int i = 0; i < 10; ++i) {
+    folders.push_back(dir.str("f" + std::to_string(i)));
+    std::filesystem::create_directories(folders.back());
+  }
+  std::ofstream(dir.str("plain.txt")) << "not a folder";
+  JsonValue list = JsonValue::array();
+  list.push_back(folders[0]);
+  list.push_back(dir.str("gone"));       // removed since: dropped
+  list.push_back(dir.str("plain.txt"));  // a file: dropped
+  list.push_back("relative/folder");     // not absolute: dropped
+  list.push_back(5);                     // not a text: passed over
+  list.push_back(folders[0]);            // repeated: once
+  for (int i = 1; i < 10; ++i) list.push_back(folders[static_cast<std::size_t>(i)]);
+  JsonValue file = JsonValue::object();
+  file.set("ribbonTab", "Data");
+  file.set("chooserFolders", std::move(list));
+  const std::optional<UiState> read = UiState::from_json_value(file, core::Region::EnUS, "en");
+  ASSERT_TRUE(read);  // the rest of the file is used
+  EXPECT_EQ(read->ribbon_tab, "Data");
+  EXPECT_EQ(read->chooser_folders, std::vector<std::string>(folders.begin(), folders.begin() + kMaxChooserFolders));
+  // Another type than a list: no folders, and the file still used.
+  const std::optional<UiState> odd =
+      UiState::from_json_value(object_of(R"({"chooserFolders":"/tmp","ribbonTab":"View"})"), core::Region::EnUS, "en");
+  ASSERT_TRUE(odd);
+  EXPECT_TRUE(odd->chooser_folders.empty());
+  EXPECT_EQ(odd->ribbon_tab, "View");
 }
 
 TEST(UiStateFile, SavedAtomicallyAndReadBack) {
@@ -85,6 +119,8 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   EXPECT_TRUE(h.app.ui_state.system_theme);  // no file yet: follow the desktop
   h.app.ui_state.ribbon_tab = "Review";
   h.app.ui_state.dark = true;
+  // The chooser's folders of this run, kept with the host, go to the file too.
+  h.app.host.chooser_folders = {dir.str()};
   ASSERT_TRUE(save_settings(h.app, files).ok());
   const auto folder = dir.path() / "YXOSheets";
   std::vector<std::string> names;
@@ -96,6 +132,7 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   (void)load_settings(read_back.app);
   EXPECT_EQ(read_back.app.ui_state.ribbon_tab, "Review");
   EXPECT_TRUE(read_back.app.ui_state.dark);
+  EXPECT_EQ(read_back.app.host.chooser_folders, std::vector<std::string>{dir.str()});
   // A hand edit that gives a flag another type: the file is not used, and
   // the state is a first start's.
   std::ifstream in(folder / "ui.json");

@@ -2,8 +2,10 @@
 #include "gui/app/internal/settings.h"
 
 #include "gui/app/internal/app.h"
+#include "gui/internal/host.h"
 #include "gui/internal/log.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/internal/ui_state.h"
 #include "platform/environment.h"
 #include "platform/file_replace.h"
 #include "platform/files.h"
@@ -76,6 +78,8 @@ SettingsFiles load_settings(GuiApp& app) {
     }
   }
   app.ui_state = std::move(state);
+  // The chooser keeps its recent folders with the host while the program runs.
+  app.host.chooser_folders = app.ui_state.chooser_folders;
   app.engine.set_format_region(app.ui_state.format_region);
   return files;
 }
@@ -88,8 +92,9 @@ core::Status save_settings(const GuiApp& app, const SettingsFiles& files) {
   };
   if (files.ui_path) {
     if (std::optional<std::string> dir = platform::settings_dir()) note(platform::create_private_dir(*dir));
-    const std::string text =
-        core::json::to_string(app.ui_state.to_json_value(), core::json::Layout::Pretty, 2);
+    UiState kept = app.ui_state;
+    kept.chooser_folders = app.host.chooser_folders;
+    const std::string text = core::json::to_string(kept.to_json_value(), core::json::Layout::Pretty, 2);
     note(platform::replace_file(*files.ui_path, text, platform::ReplaceOptions{.new_mode = 0600}));
   }
   if (files.prefs.state != engine::PrefsFileState::Disabled)

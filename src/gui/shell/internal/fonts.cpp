@@ -720,6 +720,14 @@ void publish_glyph_status() {
 // (the language's set and the wanted characters) and each workbook
 // family's regular style's (the language's set for families). Characters
 // below U+0100 are every font's own.
+// The em of a font of the atlas in pixels: `pixels` is its line box (as
+// the toolkit sizes fonts); 0 when the face does not parse.
+float atlas_em_pixels(const std::string& bytes, std::uint32_t face, float pixels) {
+  const std::optional<FontVerticalMetrics> m = font_vertical_metrics(bytes, face);
+  const float box = m ? m->ascent + m->descent : 0.0f;
+  return box > 0 ? pixels / box : 0.0f;
+}
+
 void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, float pixels) {
   const auto east_asian_only = [](std::vector<char32_t> chars) {
     std::erase_if(chars, [](char32_t c) { return c < 0x100; });
@@ -731,6 +739,8 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
   if (!interface.characters.empty()) {
     if (const auto ui = defs.data.find("ui"); ui != defs.data.end()) {
       interface.own.push_back({ui->second.bytes, 0, range_pairs(text_glyph_ranges())});
+      // At the interface font's em, as the scripts merged into it are.
+      interface.em_pixels = atlas_em_pixels(*ui->second.bytes, 0, pixels);
     }
     // What the script fallbacks cover is theirs, asked for yet or not.
     for (const ScriptFallbackFont* f : all_script_fallback_fonts()) {
@@ -745,6 +755,8 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
     GlyphTarget target{family, {}, east_asian_only(family_chars)};
     for (const std::string& key : keys) {
       if (const auto data = defs.data.find(key); data != defs.data.end()) {
+        // At the em of the family's first face, which the atlas holds at the cell size.
+        if (target.own.empty()) target.em_pixels = atlas_em_pixels(*data->second.bytes, data->second.index, kCellFontPixels);
         target.own.push_back({data->second.bytes, data->second.index, range_pairs(text_glyph_ranges())});
       }
     }
