@@ -50,6 +50,17 @@ class RecordedCalls final : public AppCommands {
   void report_command_error(const engine::CommandError&) override { note("report_command_error"); }
   void report_error(std::string_view) override { note("report_error"); }
   void run_menu_command(std::string_view id, core::json::JsonValue) override { note("run_menu_command", id); }
+  void carry_out_key_action(const KeyAction&, const Modifiers&) override { note("carry_out_key_action"); }
+  bool gesture_taken(std::string_view command, HookStage, core::json::JsonValue&, ActionSurface) override {
+    note("gesture_taken", command);
+    return false;
+  }
+  void prepare_gesture(std::string_view command, core::json::JsonValue&, ActionSurface) override {
+    note("prepare_gesture", command);
+  }
+  void after_gesture(std::string_view command, const core::json::JsonValue*, ActionSurface) override {
+    note("after_gesture", command);
+  }
   void begin_cell_edit(std::optional<std::string>, bool) override { note("begin_cell_edit"); }
   bool commit_cell_edit(int, int, bool, bool, bool) override {
     note("commit_cell_edit");

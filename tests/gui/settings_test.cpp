@@ -1,7 +1,7 @@
 // The interface state file: fixed keys, a member of the wrong type makes the
 // file unusable while scales and languages fall back one by one, and
 // writes that replace the file whole.
-#include "gui/app/internal/settings.h"
+#include "gui/state/internal/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -115,13 +115,13 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   test::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
   test::ScopedEnv no_prefs("TABLOOM_NO_PREFS", std::nullopt);
   test::Harness h;
-  SettingsFiles files = load_settings(h.app);
+  SettingsFiles files = load_settings(h.app.engine, h.app.ui_state, h.app.host);
   EXPECT_TRUE(h.app.ui_state.system_theme);  // no file yet: follow the desktop
   h.app.ui_state.ribbon_tab = "Review";
   h.app.ui_state.dark = true;
   // The chooser's folders of this run, kept with the host, go to the file too.
   h.app.host.chooser_folders = {dir.str()};
-  ASSERT_TRUE(save_settings(h.app, files).ok());
+  ASSERT_TRUE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
   const auto folder = dir.path() / "YXOSheets";
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
@@ -129,7 +129,7 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"prefs.json", "ui.json"}));  // no temporary file left
   test::Harness read_back;
-  (void)load_settings(read_back.app);
+  (void)load_settings(read_back.app.engine, read_back.app.ui_state, read_back.app.host);
   EXPECT_EQ(read_back.app.ui_state.ribbon_tab, "Review");
   EXPECT_TRUE(read_back.app.ui_state.dark);
   EXPECT_EQ(read_back.app.host.chooser_folders, std::vector<std::string>{dir.str()});
@@ -142,7 +142,7 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   edited.replace(edited.find("\"dark\": true"), 12, "\"dark\": 7");
   std::ofstream(folder / "ui.json") << edited;
   test::Harness again;
-  (void)load_settings(again.app);
+  (void)load_settings(again.app.engine, again.app.ui_state, again.app.host);
   EXPECT_EQ(again.app.ui_state.ribbon_tab, "Home");
   EXPECT_FALSE(again.app.ui_state.dark);
 }
@@ -152,8 +152,8 @@ TEST(UiStateFile, SwitchedOffSettingsWriteNothing) {
   test::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
   test::ScopedEnv no_prefs("TABLOOM_NO_PREFS", std::string());
   test::Harness h;
-  SettingsFiles files = load_settings(h.app);
-  ASSERT_TRUE(save_settings(h.app, files).ok());
+  SettingsFiles files = load_settings(h.app.engine, h.app.ui_state, h.app.host);
+  ASSERT_TRUE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "YXOSheets"));
 }
 
@@ -166,7 +166,7 @@ TEST(UiStateFile, SwitchedOffSettingsKeepEnglishButTheSystemsRegion) {
   test::ScopedEnv language("LANGUAGE", std::nullopt);
   test::ScopedEnv lang("LANG", std::string("de_DE.UTF-8"));
   test::Harness h;
-  (void)load_settings(h.app);
+  (void)load_settings(h.app.engine, h.app.ui_state, h.app.host);
   EXPECT_EQ(h.app.ui_state.language, "en");
   EXPECT_FALSE(h.app.ui_state.system_theme);
   EXPECT_EQ(h.app.ui_state.format_region, core::Region::DeDE);

@@ -81,6 +81,17 @@ TEST(UiCommands, TheListingShowsTheListedOnesOnceAndNoOthers) {
   EXPECT_FALSE(interface_command_label("UI.dialog"));
 }
 
+TEST(UiCommands, EveryRowHasOneStepAndEveryStepARow) {
+  std::map<std::string, int> steps;
+  for (const InterfaceCommandRun& c : interface_command_runs()) {
+    EXPECT_TRUE(is_interface_command(c.id)) << c.id;
+    EXPECT_NE(c.run, nullptr) << c.id;
+    ++steps[std::string(c.id)];
+  }
+  for (const InterfaceCommand& c : interface_commands()) EXPECT_EQ(steps[std::string(c.id)], 1) << c.id;
+  EXPECT_EQ(steps.size(), interface_commands().size());
+}
+
 TEST(InvalidDraftPrompt, QuitWithABadDraftAsksAndExitAnywayCloses) {
   Harness h;
   h.app.begin_cell_edit(std::string("=SUM("), false);

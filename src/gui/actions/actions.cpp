@@ -8,7 +8,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "gui/app/internal/control_methods.h"
+#include "gui/internal/interface_commands.h"
 #include "gui/internal/ui_state.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_layout_view.h"

@@ -6,7 +6,6 @@
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/clipboard.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/ribbon/internal/ribbon_parts.h"
 

@@ -14,7 +14,6 @@
 #include "gui/actions/internal/actions.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/command_hooks.h"
-#include "gui/app/internal/shortcuts.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "model/sheet.h"
@@ -116,7 +115,7 @@ void GuiApp::run_ribbon_action(std::string_view action_id) {
       ui_state.ribbon_collapsed = false;
       return;
     case ActionKind::Grid:
-      carry_out_key_action(*this, key_action_of(*a), Modifiers{});
+      carry_out_key_action(key_action_of(*a), Modifiers{});
       return;
     case ActionKind::Unavailable:
       return;

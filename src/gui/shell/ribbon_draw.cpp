@@ -13,7 +13,6 @@
 #include <span>
 
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/internal/ui_state.h"
@@ -25,6 +24,7 @@
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 
 namespace tabloom::gui {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/internal/app_commands.h"
 #include "gui/ribbon/internal/custom_pens.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
@@ -22,6 +21,7 @@
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/widgets/internal/fixed_colours.h"
 #include "model/color.h"

@@ -9,7 +9,6 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/internal/ui_state.h"
@@ -20,6 +19,7 @@
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/workbook_session.h"
 
 namespace tabloom::gui {

@@ -8,7 +8,7 @@
 #include "chart/render.h"
 #include "chart/scene_paint.h"
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
