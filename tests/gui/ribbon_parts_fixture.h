@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -29,6 +30,8 @@ namespace tabloom::gui::test {
 class RecordedCalls final : public AppCommands {
  public:
   std::vector<std::string> calls;
+  // The parameters of each command run with its failure reported, in order.
+  std::vector<core::json::JsonValue> reported;
 
   void run_ribbon_action(std::string_view action_id) override { note("run_ribbon_action", action_id); }
   engine::CommandResult<core::json::JsonValue> run_action(std::string_view id,
@@ -41,8 +44,9 @@ class RecordedCalls final : public AppCommands {
     note("run_engine_command", id);
     return core::json::JsonValue::object();
   }
-  void execute_and_report(std::string_view id, core::json::JsonValue) override {
+  void execute_and_report(std::string_view id, core::json::JsonValue params) override {
     note("execute_and_report", id);
+    reported.push_back(std::move(params));
   }
   void run_command(std::string_view id, const core::json::JsonValue&, bool) override {
     note("run_command", id);
@@ -77,7 +81,7 @@ class RecordedCalls final : public AppCommands {
   std::optional<Rect> cell_screen_rect(std::uint32_t, std::uint32_t) const override { return std::nullopt; }
   void show_toast(std::string) override { note("show_toast"); }
   void show_pane(std::optional<std::string> pane) override { note("show_pane", pane.value_or("")); }
-  void request_repaint() override {}
+  void request_repaint() override { note("request_repaint"); }
   void quit_without_asking() override { note("quit_without_asking"); }
   void open_backstage(std::string page) override { note("open_backstage", page); }
   void close_backstage() override { note("close_backstage"); }

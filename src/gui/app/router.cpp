@@ -12,11 +12,12 @@
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/command_hooks.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/internal/refusal_text.h"
 #include "gui/internal/params.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 
 namespace tabloom::gui {
 
@@ -112,6 +113,10 @@ void GuiApp::run_queued_key_actions(InputBatch& events) {
   for (const QueuedKeyAction& action : keytip_mode_input(chrome.keytip_mode, events, keytips_may_act())) {
     run_key_action(action);
   }
+}
+
+void GuiApp::run_ribbon_action(std::string_view action_id) {
+  gui::run_ribbon_action(ribbon_parts_of(*this), action_id);
 }
 
 void GuiApp::run_menu_command(std::string_view command, JsonValue params) {

@@ -98,11 +98,6 @@ void control_tooltip(const UiAction& action) {
   ui::tooltip(ui::reshown(base, shown));
 }
 
-ActionScene ribbon_scene(const RibbonParts& parts) {
-  return ActionScene{parts.engine, parts.ui, effective_dark(parts.ui, parts.display), parts.page_layout,
-                     parts.clock.engine_commands_run};
-}
-
 void record_control(RibbonState& ribbon, std::string_view action, std::string_view kind, const Rect& r,
                     bool checked, bool enabled) {
   ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled, {}});

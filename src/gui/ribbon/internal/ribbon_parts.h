@@ -4,6 +4,8 @@
 // hand its own.
 #pragma once
 
+#include <string_view>
+
 #include "gui/actions/internal/actions.h"
 
 namespace tabloom::gui {
@@ -38,5 +40,17 @@ struct RibbonParts {
   // Whether the strip shows the File tab.
   bool backstage_enabled = false;
 };
+
+// What the action table's queries read now (the theme and the commands run
+// change as controls are pressed).
+ActionScene ribbon_scene(const RibbonParts& parts);
+
+// Carries out a control's action as a click on it would: a command through
+// the reporting executor with the program's steps around a ribbon gesture
+// (copy, cut and paste through the clipboard paths; Borders, Fill Color and
+// Font Color with their remembered choices) and the table or selected object
+// it acts on, a dialog or pane, a drop-down asked open, a tab chosen, or a
+// grid action. `AppCommands::run_ribbon_action` comes here.
+void run_ribbon_action(const RibbonParts& parts, std::string_view action_id);
 
 }  // namespace tabloom::gui

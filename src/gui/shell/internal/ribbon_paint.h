@@ -41,10 +41,6 @@ struct RibbonPaint {
   std::optional<std::string> keytip_close;
 };
 
-// What the action table's queries read now (the theme and the commands run
-// change as controls are pressed).
-ActionScene ribbon_scene(const RibbonParts& parts);
-
 std::uint32_t paint_colour(Rgba c);
 // A caption's lines, split at its line breaks.
 std::vector<std::string_view> caption_lines(std::string_view caption);

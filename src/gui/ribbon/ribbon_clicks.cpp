@@ -1,7 +1,7 @@
 // What a ribbon control's click does (the same path for a press on a drawn
-// control, a keytip and `ui.ribbon {"click"}`): a command with the command
-// hooks of the ribbon around it and the table or object it acts on, a
-// dialog or pane, a drop-down opened, a tab chosen, or a grid action.
+// control, a keytip and `ui.ribbon {"click"}`): a command with the
+// program's steps around a ribbon gesture and the table or object it acts
+// on, a dialog or pane, a drop-down opened, a tab chosen, or a grid action.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,10 +12,16 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/command_hooks.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/events.h"
+#include "gui/internal/ui_state.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "model/sheet.h"
 #include "model/table.h"
 
@@ -75,11 +81,17 @@ bool add_selected_object(const engine::Engine& engine, const SheetViewRequests& 
 
 }  // namespace
 
-void GuiApp::run_ribbon_action(std::string_view action_id) {
+ActionScene ribbon_scene(const RibbonParts& parts) {
+  return ActionScene{parts.engine, parts.ui, effective_dark(parts.ui, parts.display), parts.page_layout,
+                     parts.clock.engine_commands_run};
+}
+
+void run_ribbon_action(const RibbonParts& parts, std::string_view action_id) {
   const UiAction* a = find_ui_action(action_id);
   if (a == nullptr) return;
-  a = &ribbon_action_now(action_scene_of(*this), *a);
-  chrome.ribbon.ran_in_panel = true;
+  a = &ribbon_action_now(ribbon_scene(parts), *a);
+  parts.ribbon.ran_in_panel = true;
+  AppCommands& commands = parts.commands;
   switch (a->kind) {
     case ActionKind::Command:
     case ActionKind::CatalogCommand: {
@@ -87,35 +99,35 @@ void GuiApp::run_ribbon_action(std::string_view action_id) {
       JsonValue params = parsed_args(a->args);
       const std::string_view id = a->target;
       constexpr ActionSurface kFrom = ActionSurface::Ribbon;
-      if (run_instead_hooks(*this, id, HookStage::Instead, params, kFrom)) return;
-      run_prepare_hooks(*this, id, params, kFrom);
-      add_context_params(engine, sheet_view, id, params);
-      if (!add_selected_object(engine, sheet_view, messages, id, params)) return;
-      if (run_instead_hooks(*this, id, HookStage::Run, params, kFrom)) return;
-      execute_and_report(id, std::move(params));
-      run_after_hooks(*this, id, HookStage::AfterGesture, nullptr, kFrom);
-      sheet_view.scroll_to_active = true;
+      if (commands.gesture_taken(id, HookStage::Instead, params, kFrom)) return;
+      commands.prepare_gesture(id, params, kFrom);
+      add_context_params(parts.engine, parts.sheet_view, id, params);
+      if (!add_selected_object(parts.engine, parts.sheet_view, parts.messages, id, params)) return;
+      if (commands.gesture_taken(id, HookStage::Run, params, kFrom)) return;
+      commands.execute_and_report(id, std::move(params));
+      commands.after_gesture(id, nullptr, kFrom);
+      parts.sheet_view.scroll_to_active = true;
       return;
     }
     case ActionKind::Dialog: {
       JsonValue params = parsed_args(a->args);
       if (a->target == "selectData" || a->target == "chartTitle") {
-        if (sheet_view.selected_chart)
-          params.set("chart", static_cast<std::uint64_t>(*sheet_view.selected_chart));
+        if (parts.sheet_view.selected_chart)
+          params.set("chart", static_cast<std::uint64_t>(*parts.sheet_view.selected_chart));
       }
-      run_command(a->target, params);
+      commands.run_command(a->target, params);
       return;
     }
     case ActionKind::Picker:
-      chrome.ribbon.open_request = std::string(a->target);
-      window.repaint = true;
+      parts.ribbon.open_request = std::string(a->target);
+      commands.request_repaint();
       return;
     case ActionKind::Tab:
-      ui_state.ribbon_tab = std::string(a->target);
-      ui_state.ribbon_collapsed = false;
+      parts.ui.ribbon_tab = std::string(a->target);
+      parts.ui.ribbon_collapsed = false;
       return;
     case ActionKind::Grid:
-      carry_out_key_action(key_action_of(*a), Modifiers{});
+      commands.carry_out_key_action(key_action_of(*a), Modifiers{});
       return;
     case ActionKind::Unavailable:
       return;
