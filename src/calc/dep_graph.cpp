@@ -460,6 +460,10 @@ void DependencyGraph::for_each_cell_dependent_in(std::uint64_t sheet, const core
   // Probe each cell of a small range (or of one smaller than the table of
   // edges), else scan the edges.
   const std::uint64_t cells = range.cell_count();
+  if (cells == 1) {
+    for_each_cell_dependent(CellKey{sheet, range.start.row, range.start.col}, f);
+    return;
+  }
   if (cells > 4096 && cells > cell_edges_.size() / 4) {
     cell_edges_.for_each([&](const CellKey& cell, std::uint32_t) {
       if (cell.sheet == sheet && range.contains(cell.row, cell.col)) for_each_cell_dependent(cell, f);
@@ -473,6 +477,12 @@ template <class F>
 void DependencyGraph::for_each_band_meeting(std::uint64_t sheet, const core::RangeRef& range, F&& f) const {
   // Through the per-column lists when there are at least as many bands as
   // the range has columns, else by scanning the bands.
+  if (range.start.col == range.end.col) {
+    if (auto it = column_bands_.find({sheet, range.start.col}); it != column_bands_.end()) {
+      for (std::uint32_t band : it->second) f(band);
+    }
+    return;
+  }
   if (band_ids_.size() < range.col_count()) {
     for (const auto& [key, band] : band_ids_) {
       if (key.sheet == sheet && key.col_start <= range.end.col && range.start.col <= key.col_end) f(band);

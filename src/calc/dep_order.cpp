@@ -1,7 +1,7 @@
-// Dirty closure (breadth-first over the graph's indexes, the members of runs a
-// block at a time) and evaluation order
-// (Kahn's algorithm, then Tarjan's strongly connected components over what
-// is left), all with explicit work lists.
+// Dirty closure (breadth-first over the graph's indexes, the members of runs
+// a block at a time) and evaluation order (Kahn's algorithm, then Tarjan's
+// strongly connected components over what is left), all with explicit work
+// lists.
 #include "calc/dep_order.h"
 
 #include <algorithm>

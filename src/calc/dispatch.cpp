@@ -4,8 +4,9 @@
 #include "calc/dispatch.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "core/unicode.h"
 #include "functions/catalog.h"
@@ -15,15 +16,40 @@ namespace tabloom::calc {
 
 namespace {
 
-using HandlerMap = std::unordered_map<std::string_view, SpecialHandler>;
+// The evaluator-handled names by their length and first letters: every
+// call asks, so the answer costs a few comparisons, not a hash of the name.
+class HandlerIndex {
+ public:
+  HandlerIndex() {
+    for (const SpecialFunction& f : special_function_table()) {
+      std::vector<SpecialFunction>& bucket = buckets_[slot(f.name)];
+      // The first row of a name wins.
+      if (std::none_of(bucket.begin(), bucket.end(), [&](const SpecialFunction& g) { return g.name == f.name; })) {
+        bucket.push_back(f);
+      }
+    }
+  }
+  SpecialHandler find(std::string_view name) const {
+    for (const SpecialFunction& f : buckets_[slot(name)]) {
+      if (f.name == name) return f.handler;
+    }
+    return nullptr;
+  }
 
-const HandlerMap& handler_map() {
-  static const HandlerMap map = [] {
-    HandlerMap m;
-    for (const SpecialFunction& f : special_function_table()) m.emplace(f.name, f.handler);
-    return m;
-  }();
-  return map;
+ private:
+  static constexpr std::size_t kBuckets = 256;
+  static std::size_t slot(std::string_view name) {
+    if (name.empty()) return 0;
+    const auto first = static_cast<unsigned char>(name.front());
+    const auto last = static_cast<unsigned char>(name.back());
+    return (first * 31u + last * 7u + name.size()) % kBuckets;
+  }
+  std::array<std::vector<SpecialFunction>, kBuckets> buckets_;
+};
+
+const HandlerIndex& handler_index() {
+  static const HandlerIndex index;
+  return index;
 }
 
 bool has_ascii_lower(std::string_view name) {
@@ -32,11 +58,7 @@ bool has_ascii_lower(std::string_view name) {
 
 }  // namespace
 
-SpecialHandler find_special_function(std::string_view name) {
-  const HandlerMap& map = handler_map();
-  auto it = map.find(name);
-  return it == map.end() ? nullptr : it->second;
-}
+SpecialHandler find_special_function(std::string_view name) { return handler_index().find(name); }
 
 bool is_external_function(std::string_view name) {
   const functions::CatalogRow* row = functions::find_catalog_row(core::to_ascii_upper(name));

@@ -13,6 +13,7 @@
 #include "engine/file/program_codecs.h"
 #include "gui/internal/events.h"
 #include "io/base64.h"
+#include "gui/state/internal/screenshots.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -432,11 +433,11 @@ TEST(ControlMethods, ScreenshotsAreAnsweredByTheirOwnSerials) {
 TEST(ControlMethods, ScreenshotFailures) {
   Harness h;
   test::ScratchDir dir("shots");
-  EXPECT_EQ(reply_error(screenshot_reply(h.app, ScreenshotImage{1, 4, 4, std::vector<std::uint8_t>(10)},
+  EXPECT_EQ(reply_error(screenshot_reply(h.app.control.policy, ScreenshotImage{1, 4, 4, std::vector<std::uint8_t>(10)},
                                          std::nullopt)),
             "bad image");
-  EXPECT_FALSE(reply_ok(screenshot_reply(h.app, image_of(1, 2, 2), dir.str("missing/folder/shot.png"))));
-  const JsonValue written = screenshot_reply(h.app, image_of(1, 2, 2), dir.str("shot.png"));
+  EXPECT_FALSE(reply_ok(screenshot_reply(h.app.control.policy, image_of(1, 2, 2), dir.str("missing/folder/shot.png"))));
+  const JsonValue written = screenshot_reply(h.app.control.policy, image_of(1, 2, 2), dir.str("shot.png"));
   ASSERT_TRUE(reply_ok(written));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "shot.png"));
   std::future<JsonValue> late = h.send("ui.screenshot");

@@ -58,7 +58,7 @@ BordersBox borders_control(const JsonValue& report, std::string_view action) {
 
 JsonValue borders_until(mcp::ControlClient& client, const std::function<bool(const JsonValue&)>& done) {
   JsonValue report = test::control_call(client, "ui.inspect");
-  for (int i = 0; i < 150 && !done(report); ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs && !done(report); waited += 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     report = test::control_call(client, "ui.inspect");
   }
@@ -177,13 +177,15 @@ TEST(ProgramBordersMenu, GermanEntriesAreDrawnInsideTheirBoxes) {
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
                                              std::to_string(borders.y + borders.h / 2) + "}");
   report = borders_until(client, [](const JsonValue& r) { return borders_control(r, "home.borders:inside").found; });
-  // The drop-down settles its place and width over its first frames.
-  for (int i = 0; i < 10; ++i) {
-    const BordersBox was = borders_control(report, "home.borders:all");
-    report = test::control_call(client, "ui.inspect");
-    const BordersBox now = borders_control(report, "home.borders:all");
-    if (was.found && now.found && was.x == now.x && was.w == now.w) break;
-  }
+  // The drop-down settles its place and width over its first frames: wait
+  // for two reports in a row that show it at one place.
+  BordersBox was = borders_control(report, "home.borders:all");
+  report = borders_until(client, [&was](const JsonValue& r) {
+    const BordersBox now = borders_control(r, "home.borders:all");
+    const bool settled = was.found && now.found && was.x == now.x && was.w == now.w;
+    was = now;
+    return settled;
+  });
   test::control_call(client, "ui.drawnTexts", R"({"record":true})");
   (void)borders_until(client, [](const JsonValue&) { return true; });
   const JsonValue drawn = test::control_call(client, "ui.drawnTexts");

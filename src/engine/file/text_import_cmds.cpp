@@ -170,7 +170,7 @@ CommandResult<std::optional<std::string>> insert_import_sheet(Engine& engine,
 
 // Writes the rows from A1 of the active sheet, or of a sheet appended under
 // `append_name` (the next default name when that one is refused).
-CommandResult<std::string> write_import_rows(Engine& engine, const ImportData& data,
+CommandResult<std::string> write_import_rows(Engine& engine, ImportData& data,
                                              const std::optional<std::string>& append_name, bool append) {
   std::string sheet_name;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
@@ -198,7 +198,24 @@ CommandResult<std::string> write_import_rows(Engine& engine, const ImportData& d
     };
     if (data.read) {
       const core::CellRef first = data.used.start;
-      data.read->cells.for_each_cell_while([&](const model::CellEntry& e) {
+      model::CellStore& read = data.read->cells;
+      ctx.changed_cells.reserve(ctx.changed_cells.size() + read.len());
+      bool formulas = false;
+      read.for_each_formula([&](const model::CellEntry&) { formulas = true; });
+      if (blank && first == core::CellRef{0, 0} && !formulas) {
+        // The read's cells become the new sheet's as they are, only without
+        // the number formats their values were typed with.
+        target->cells = std::move(read);
+        std::vector<core::CellRef> styled;
+        target->cells.for_each_cell_while([&](const model::CellEntry& e) {
+          if (e.cell.style() != model::StyleId{0}) styled.push_back(e.pos);
+          if (!e.cell.value().is_empty()) ctx.note_changed_cell(sheet, e.pos.row, e.pos.col);
+          return true;
+        });
+        for (const core::CellRef pos : styled) target->cells.get_mut(pos.row, pos.col)->set_style(model::StyleId{0});
+        return JsonValue();
+      }
+      read.for_each_cell_while([&](const model::CellEntry& e) {
         if (e.pos.col - first.col < kMaxImportCols) write(e.pos.row - first.row, e.pos.col - first.col, e.cell.value());
         return true;
       });

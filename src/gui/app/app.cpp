@@ -501,8 +501,8 @@ void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
   if (window.text_input_caret) display.input_method_caret = window.text_input_caret;
   // The box has been on top for this frame: from the next one on, Enter and Escape close it.
   if (messages.message_box) messages.message_box->on_top_a_frame = true;
-  keep_control_ticking(*this, now_ms);
-  deliver_screenshots(*this, now_ms, std::move(images));
+  keep_screenshots_ticking(screenshots, window, now_ms);
+  deliver_screenshots(screenshots, control.policy, now_ms, std::move(images));
   clock.frame_build_ms = now_ms - clock.frame_started_at;
   if (clock.last_frame_at > 0 && now_ms > clock.last_frame_at) {
     clock.frames_per_second = 0.9 * clock.frames_per_second + 100.0 / (now_ms - clock.last_frame_at);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <array>
 #include <cstdint>
+#include <deque>
 
 #include "core/unicode.h"
 #include "engine/automation.h"
@@ -82,29 +83,29 @@ PointerButton parse_pointer_button(const JsonValue& params) {
   return PointerButton::Primary;
 }
 
-void inject_click(GuiApp& app, float x, float y, PointerButton button, std::uint64_t count, Modifiers m) {
-  app.control.injected_input.push_back({InputEvent::moved(x, y)});
+void inject_click(std::deque<InputBatch>& injected, float x, float y, PointerButton button, std::uint64_t count, Modifiers m) {
+  injected.push_back({InputEvent::moved(x, y)});
   InputBatch presses;
   for (std::uint64_t i = 0; i < (count == 0 ? 1 : count); ++i) {
     presses.push_back(InputEvent::button_event(x, y, button, true, m));
     presses.push_back(InputEvent::button_event(x, y, button, false, m));
   }
-  app.control.injected_input.push_back(std::move(presses));
+  injected.push_back(std::move(presses));
 }
 
-void inject_drag(GuiApp& app, float x, float y, float tx, float ty, std::uint64_t steps, PointerButton button,
+void inject_drag(std::deque<InputBatch>& injected, float x, float y, float tx, float ty, std::uint64_t steps, PointerButton button,
                  Modifiers m, bool hold = false) {
   const std::uint64_t s = steps == 0 ? 1 : steps;
-  app.control.injected_input.push_back({InputEvent::moved(x, y)});
-  app.control.injected_input.push_back({InputEvent::button_event(x, y, button, true, m)});
+  injected.push_back({InputEvent::moved(x, y)});
+  injected.push_back({InputEvent::button_event(x, y, button, true, m)});
   for (std::uint64_t i = 1; i <= s; ++i) {
     const float f = static_cast<float>(i) / static_cast<float>(s);
     InputEvent step = InputEvent::moved(x + (tx - x) * f, y + (ty - y) * f);
     step.modifiers = m;  // the keys stay held along the drag
-    app.control.injected_input.push_back({std::move(step)});
+    injected.push_back({std::move(step)});
   }
   // Held: the button stays down until a `ui.release`, so a drag's preview can be looked at.
-  if (!hold) app.control.injected_input.push_back({InputEvent::button_event(tx, ty, button, false, m)});
+  if (!hold) injected.push_back({InputEvent::button_event(tx, ty, button, false, m)});
 }
 
 ControlOutcome now(JsonValue reply) {
@@ -138,9 +139,9 @@ JsonValue redact_secrets(const JsonValue& value) {
   return out;
 }
 
-JsonValue command_list(GuiApp& app, const std::optional<std::string>& search) {
+JsonValue command_list(const engine::Engine& engine, const std::optional<std::string>& search) {
   std::vector<JsonValue> entries;
-  for (const engine::CommandInfo& info : engine::list_command_infos(app.engine))
+  for (const engine::CommandInfo& info : engine::list_command_infos(engine))
     entries.push_back(info.to_json());
   for (const InterfaceCommand& row : interface_commands()) {
     if (!row.listed) continue;
@@ -449,7 +450,7 @@ ControlOutcome serve_ui_move(GuiApp& app, std::string_view, const JsonValue& par
 ControlOutcome serve_ui_click(GuiApp& app, std::string_view, const JsonValue& params) {
   const Modifiers mods = parse_modifiers(params);
 
-  inject_click(app, number_param(params, "x", 0), number_param(params, "y", 0), parse_pointer_button(params),
+  inject_click(app.control.injected_input, number_param(params, "x", 0), number_param(params, "y", 0), parse_pointer_button(params),
                count_param(params, "count", 1), mods);
   return ok();
 }
@@ -457,7 +458,7 @@ ControlOutcome serve_ui_click(GuiApp& app, std::string_view, const JsonValue& pa
 ControlOutcome serve_ui_drag(GuiApp& app, std::string_view, const JsonValue& params) {
   const Modifiers mods = parse_modifiers(params);
 
-  inject_drag(app, number_param(params, "x", 0), number_param(params, "y", 0), number_param(params, "toX", 0),
+  inject_drag(app.control.injected_input, number_param(params, "x", 0), number_param(params, "y", 0), number_param(params, "toX", 0),
               number_param(params, "toY", 0), count_param(params, "steps", 8), parse_pointer_button(params),
               mods, flag_param(params, "hold").value_or(false));
   return ok();
@@ -479,7 +480,7 @@ ControlOutcome serve_ui_cell_click(GuiApp& app, std::string_view, const JsonValu
   if (!cell.ok()) return fail(cell.error());
   const auto centre = app.cell_screen_center(cell->row, cell->col);
   if (!centre) return fail("no grid yet");
-  inject_click(app, centre->first, centre->second, parse_pointer_button(params),
+  inject_click(app.control.injected_input, centre->first, centre->second, parse_pointer_button(params),
                count_param(params, "count", 1), mods);
   JsonValue r = JsonValue::object();
   r.set("x", static_cast<double>(centre->first));
@@ -496,7 +497,7 @@ ControlOutcome serve_ui_cell_drag(GuiApp& app, std::string_view, const JsonValue
   const auto a = app.cell_screen_center(from->row, from->col);
   const auto b = app.cell_screen_center(to->row, to->col);
   if (!a || !b) return fail("no grid yet");
-  inject_drag(app, a->first, a->second, b->first, b->second, 8, parse_pointer_button(params), mods);
+  inject_drag(app.control.injected_input, a->first, a->second, b->first, b->second, 8, parse_pointer_button(params), mods);
   return ok();
 }
 
@@ -510,7 +511,7 @@ ControlOutcome serve_engine_execute(GuiApp& app, std::string_view, const JsonVal
 }
 
 ControlOutcome serve_engine_commands(GuiApp& app, std::string_view, const JsonValue& params) {
-  return ok(command_list(app, text_param(params, "search")));
+  return ok(command_list(app.engine, text_param(params, "search")));
 }
 
 ControlOutcome serve_engine_journal(GuiApp& app, std::string_view, const JsonValue&) {

@@ -18,6 +18,15 @@ namespace tabloom::gui {
 
 using core::json::JsonValue;
 
+void answer_control_request(const std::shared_ptr<std::promise<core::json::JsonValue>>& reply,
+                            core::json::JsonValue value) {
+  try {
+    reply->set_value(std::move(value));
+  } catch (const std::future_error&) {
+    // Already answered: the second answer goes nowhere.
+  }
+}
+
 bool ControlQueue::push(PendingControlRequest request) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closed_) return false;

@@ -32,6 +32,10 @@ struct PendingControlRequest {
   std::shared_ptr<std::promise<core::json::JsonValue>> reply;
 };
 
+// Answers a request; a second answer of the same reply goes nowhere.
+void answer_control_request(const std::shared_ptr<std::promise<core::json::JsonValue>>& reply,
+                            core::json::JsonValue value);
+
 // Many senders (connection threads), one receiver (the UI thread).
 class ControlQueue {
  public:

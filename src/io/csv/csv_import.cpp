@@ -3,6 +3,7 @@
 #include "io/csv/csv_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -276,6 +277,9 @@ bool parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote
   };
   const std::vector<std::string> blank_record(1);
   const std::size_t n = text.size();
+  // The bytes that may begin something other than a field's text outside quotes.
+  std::array<bool, 256> is_stop{};
+  for (const char b : {d[0], q[0], '\r', '\n'}) is_stop[static_cast<unsigned char>(b)] = true;
   std::size_t i = 0;
   while (i < n) {
     if (in_quotes) {
@@ -288,7 +292,10 @@ bool parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote
           i += q.size();
         }
       } else {
-        append(text.substr(i++, 1));
+        // The run up to the next byte that may begin the quote.
+        const std::size_t stop = std::min(text.find(q[0], i + 1), n);
+        append(text.substr(i, stop - i));
+        i = stop;
       }
       continue;
     }
@@ -302,11 +309,17 @@ bool parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote
       i += d.size();
       continue;
     }
-    const char c = text[i++];
+    const char c = text[i];
     if (c != '\r' && c != '\n') {
-      append(std::string_view(&c, 1));
+      // The run up to the next byte that may begin the delimiter or the
+      // quote, or end the record.
+      std::size_t stop = i + 1;
+      while (stop < n && !is_stop[static_cast<unsigned char>(text[stop])]) ++stop;
+      append(text.substr(i, stop - i));
+      i = stop;
       continue;
     }
+    ++i;
     std::size_t blank_records = 0;
     if (c == '\r') {
       while (i < n && text[i] == '\r') ++blank_records, ++i;

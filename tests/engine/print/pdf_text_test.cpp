@@ -142,10 +142,11 @@ TEST_F(PdfTextTest, TextRunningOverEmptyCellsPrintsWhole) {
 // One text cell aligned as given at (row, column), and an "x" at (x_row,
 // x_column) that fixes where the used range starts or ends.
 model::Workbook aligned_book(const std::string& text, std::uint32_t row, std::uint32_t column, model::HAlign h,
-                             std::uint32_t x_row, std::uint32_t x_column) {
+                             std::uint32_t x_row, std::uint32_t x_column, bool right_to_left_sheet = false) {
   model::Workbook wb;
   wb.sheets.clear();
   model::Sheet sheet = model::Sheet::new_named("S");
+  sheet.right_to_left = right_to_left_sheet;
   model::Style style;
   style.align.h = h;
   model::Cell cell = model::Cell::from_value(core::Value::text(text));
@@ -171,6 +172,7 @@ TEST_F(PdfTextTest, CentredAndRightAlignedTextRunningOverEmptyCellsPrintsWhole) 
     std::uint32_t row, column;
     model::HAlign h;
     std::uint32_t x_row, x_column;
+    bool right_to_left_sheet = false;
   };
   const Case cases[] = {
       // E2 centred, the used range A1:E2: it runs into D2 and past E.
@@ -180,10 +182,13 @@ TEST_F(PdfTextTest, CentredAndRightAlignedTextRunningOverEmptyCellsPrintsWhole) 
       {"right to left", hebrew, 0, 4, model::HAlign::General, 1, 5},
       // E2 centred, the used range E1:E2: both sides grow.
       {"centred alone", latin, 1, 4, model::HAlign::Center, 0, 4},
+      // On a right-to-left sheet the sides swap: General Latin text runs
+      // over the empty cells of the columns before its own (D1, C1 ...).
+      {"right-to-left sheet", latin, 0, 4, model::HAlign::General, 1, 5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = print(aligned_book(c.text, c.row, c.column, c.h, c.x_row, c.x_column),
+    const std::string path = print(aligned_book(c.text, c.row, c.column, c.h, c.x_row, c.x_column, c.right_to_left_sheet),
                                    std::string("aligned_") + c.name + ".pdf");
     const std::string text = command_output("pdftotext '" + path + "' -");
     // Each word shows: the words of right-to-left text read back as typed.

@@ -111,6 +111,12 @@ TEST(ParseCsvRecords, TakesAnyCharacterAsDelimiterOrQuote) {
   EXPECT_EQ(parse("a\xC2\xA7" "b", U'\u00A7'), (Records{{"a", "b"}}));
   EXPECT_EQ(parse("'a,b',c", U',', U'\''), (Records{{"a,b", "c"}}));
   EXPECT_EQ(parse("\xC2\xAB" "a;b\xC2\xAB;c", U';', U'\u00AB'), (Records{{"a;b", "c"}}));
+  // A character that shares its first byte with the delimiter or the quote
+  // (both U+00A7 and U+00AB begin with C2) is text, inside quotes or not.
+  EXPECT_EQ(parse("a\xC2\xAB" "b\xC2\xA7" "c\xC2\xAB", U'\u00A7'),
+            (Records{{"a\xC2\xAB" "b", "c\xC2\xAB"}}));
+  EXPECT_EQ(parse("\xC2\xAB" "x\xC2\xA7" "y\xC2\xAB;z\xC2\xA7", U';', U'\u00AB'),
+            (Records{{"x\xC2\xA7" "y", "z\xC2\xA7"}}));
 }
 
 TEST(ParseCsvRecords, StopsWhenTheHandlerRefuses) {

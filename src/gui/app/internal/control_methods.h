@@ -18,7 +18,6 @@
 namespace tabloom::gui {
 
 class GuiApp;
-struct ScreenshotImage;
 
 // What dispatch gives: a reply now, or a screenshot answered in a later frame.
 struct ControlOutcome {
@@ -46,14 +45,5 @@ std::span<const InterfaceCommandRun> interface_command_runs();
 // The interface's own command ids; none when the id is the engine's.
 std::optional<core::Result<core::json::JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
                                                                     const core::json::JsonValue& params);
-
-// Every frame, after the interface was built.
-void keep_control_ticking(GuiApp& app, double now_ms);
-void deliver_screenshots(GuiApp& app, double now_ms, std::vector<ScreenshotImage> images);
-// The PNG of the image, written to `path` (checked against the engine's
-// automation policy) or returned as Base64.
-core::json::JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage& image,
-                                       const std::optional<std::string>& path);
-
 
 }  // namespace tabloom::gui

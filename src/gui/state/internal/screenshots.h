@@ -1,5 +1,6 @@
 // Screenshots of the window: those the control channel asked for, the
-// replies waiting for their images, and an image as the shell delivers it.
+// replies waiting for their images, an image as the shell delivers it, and
+// the steps that ask the window for them and answer the replies.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/automation.h"
 
 namespace tabloom::gui {
 
@@ -39,5 +41,23 @@ struct ScreenshotQueue {
   std::vector<PendingScreenshot> pending;
   std::vector<PendingScreenshotReply> replies;
 };
+
+struct WindowRequests;
+
+// A request answered by a screenshot a few frames later (at least 100 ms
+// and three frames on), or by the timeout after 8 s.
+void queue_screenshot(ScreenshotQueue& queue, std::shared_ptr<std::promise<core::json::JsonValue>> reply,
+                      std::optional<std::string> path, double now_ms);
+// Every frame, after the interface was built: the screenshots whose time has
+// come are asked of the window, and another frame while any waits.
+void keep_screenshots_ticking(ScreenshotQueue& queue, WindowRequests& window, double now_ms);
+// The images the shell delivered answer their replies; a reply past its
+// deadline is answered with the timeout. Paths are checked against `policy`.
+void deliver_screenshots(ScreenshotQueue& queue, const engine::AutomationPolicyRef& policy, double now_ms,
+                         std::vector<ScreenshotImage> images);
+// The PNG of the image, written to `path` (checked against the control
+// channel's automation policy) or returned as Base64.
+core::json::JsonValue screenshot_reply(const engine::AutomationPolicyRef& policy, const ScreenshotImage& image,
+                                       const std::optional<std::string>& path);
 
 }  // namespace tabloom::gui
