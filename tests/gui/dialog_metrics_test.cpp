@@ -11,6 +11,7 @@
 #include "shell_view_parts.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/file_view_draw.h"
@@ -128,9 +129,9 @@ TEST(DialogMetrics, RibbonDropDownsAndTheMessageBoxTakeTheMetricsToo) {
       {"a ribbon drop-down",
        [](Harness& h) {
          h.app.fonts.ready = true;
-         ASSERT_TRUE(click_ribbon_control(h.app, "picker:home.findSelect").ok());
+         ASSERT_TRUE(click_ribbon_control(h.app, h.app.ui_state.ribbon_tab, "picker:home.findSelect").ok());
        },
-       [](GuiApp& app) { (void)show_ribbon(app, 38, 1280); }, DialogControl::Kind::Row},
+       [](GuiApp& app) { (void)show_ribbon(ribbon_parts_of(app), 38, 1280); }, DialogControl::Kind::Row},
       {"the message box",
        [](Harness& h) {
          h.app.fonts.ready = true;

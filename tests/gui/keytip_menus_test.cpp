@@ -13,6 +13,7 @@
 #include "engine/registry.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -52,8 +53,8 @@ class KeytipFrames {
       h.app.inject_queued_input(events);
       h.app.begin_frame(h.now);
       h.app.handle_input(events);
-      const float top = show_title_bar(h.app, 1440);
-      (void)show_ribbon(h.app, top, 1440);
+      const float top = show_title_bar(ribbon_parts_of(h.app), 1440);
+      (void)show_ribbon(ribbon_parts_of(h.app), top, 1440);
       h.app.end_frame(h.now, {});
     });
   }

@@ -2,13 +2,15 @@
 // pen colour is made a colour before anything is drawn (#abc written out,
 // lower case raised, silently; a text that is no colour reset to the
 // default blue with the message box saying so, a blank one without it),
-// and the tab's idle frames run no command.
+// and the tab's idle frames run no command. The ribbon is drawn from its
+// parts alone, so any call it made of the program would be recorded.
 #include <gtest/gtest.h>
 
-#include "app_harness.h"
 #include "gui/ribbon/internal/custom_pens.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "ribbon_parts_fixture.h"
 
 namespace tabloom::gui {
 namespace {
@@ -33,40 +35,38 @@ TEST(RibbonDrawTab, ThePenColourIsMadeAColourBeforeTheTabDraws) {
     // The same in a frame of the Draw tab: the engine's colour is replaced
     // without a command, and the message box opens only for a text that was
     // meant as a colour.
-    test::Harness h;
-    h.app.fonts.ready = true;
-    h.app.display.window_size = {1440, 900};
-    h.app.ui_state.ribbon_tab = "Draw";
-    h.app.engine.ink_color = std::string(c.colour);
-    const std::size_t journal = h.app.engine.journal.size();
-    const std::uint64_t commands = h.app.clock.engine_commands_run;
+    test::RibbonFixture f;
+    f.ui.ribbon_tab = "Draw";
+    f.engine.ink_color = std::string(c.colour);
+    const std::size_t journal = f.engine.journal.size();
     HeadlessToolkit toolkit(1440, 900, false);
-    for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
-    EXPECT_EQ(h.app.engine.ink_color, std::optional<std::string>(c.after));
-    ASSERT_EQ(h.app.messages.message_box.has_value(), c.message);
+    for (int frame = 0; frame < 3; ++frame)
+      toolkit.frame({}, [&f] { (void)show_ribbon(f.parts(), 38, 1440); });
+    EXPECT_EQ(f.engine.ink_color, std::optional<std::string>(c.after));
+    ASSERT_EQ(f.messages.message_box.has_value(), c.message);
     if (c.message) {
-      EXPECT_EQ(h.app.messages.message_box->title, "YXO Sheets");
-      EXPECT_EQ(h.app.messages.message_box->text, kInvalidPenColourMessage);
+      EXPECT_EQ(f.messages.message_box->title, "YXO Sheets");
+      EXPECT_EQ(f.messages.message_box->text, kInvalidPenColourMessage);
     }
-    EXPECT_EQ(h.app.engine.journal.size(), journal);
-    EXPECT_EQ(h.app.clock.engine_commands_run, commands);
+    EXPECT_EQ(f.engine.journal.size(), journal);
+    EXPECT_EQ(f.calls.calls, std::vector<std::string>{});
   }
 }
 
 // Another tab leaves the colour alone: the check is the Draw tab's.
 TEST(RibbonDrawTab, OtherTabsLeaveThePenColourAlone) {
-  test::Harness h;
-  h.app.fonts.ready = true;
-  h.app.ui_state.ribbon_tab = "Home";
-  h.app.engine.ink_color = std::string("1F5FC9");
+  test::RibbonFixture f;
+  f.ui.ribbon_tab = "Home";
+  f.engine.ink_color = std::string("1F5FC9");
   HeadlessToolkit toolkit(1440, 900, false);
-  toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
-  EXPECT_EQ(h.app.engine.ink_color, std::optional<std::string>("1F5FC9"));
-  EXPECT_FALSE(h.app.messages.message_box.has_value());
+  toolkit.frame({}, [&f] { (void)show_ribbon(f.parts(), 38, 1440); });
+  EXPECT_EQ(f.engine.ink_color, std::optional<std::string>("1F5FC9"));
+  EXPECT_FALSE(f.messages.message_box.has_value());
+  EXPECT_EQ(f.calls.calls, std::vector<std::string>{});
 }
 
-const Rect* drawn_rect_of(const GuiApp& app, std::string_view action) {
-  for (const DrawnControl& c : app.chrome.ribbon.controls) {
+const Rect* drawn_rect_of(const RibbonState& ribbon, std::string_view action) {
+  for (const DrawnControl& c : ribbon.controls) {
     if (c.action == action) return &c.rect;
   }
   return nullptr;
@@ -78,31 +78,29 @@ const Rect* drawn_rect_of(const GuiApp& app, std::string_view action) {
 TEST(RibbonDrawTab, FontBoxesAndSheetOptionColumnsKeepTheirPlaces) {
   for (const std::uint16_t scale : {100, 150, 200}) {
     SCOPED_TRACE(scale);
-    test::Harness h;
-    h.app.fonts.ready = true;
-    h.app.display.window_size = {1440, 900};
-    h.app.ui_state.interface_scale = scale;
+    test::RibbonFixture f;
+    f.ui.interface_scale = scale;
     const float z = static_cast<float>(scale) / 100.0f;
     // A window as wide in points at every size, where no group is narrowed.
     const float width = 1440 * z;
     HeadlessToolkit toolkit(width, 900, false);
-    h.app.ui_state.ribbon_tab = "Home";
-    toolkit.frame({}, [&h, width] { (void)show_ribbon(h.app, 38, width); });
-    const Rect* name = drawn_rect_of(h.app, "picker:home.fontName");
-    const Rect* size = drawn_rect_of(h.app, "picker:home.fontSize");
+    f.ui.ribbon_tab = "Home";
+    toolkit.frame({}, [&f, width] { (void)show_ribbon(f.parts(), 38, width); });
+    const Rect* name = drawn_rect_of(f.ribbon, "picker:home.fontName");
+    const Rect* size = drawn_rect_of(f.ribbon, "picker:home.fontSize");
     ASSERT_TRUE(name != nullptr && size != nullptr);
     EXPECT_FLOAT_EQ(name->w, 180 * z);
     EXPECT_FLOAT_EQ(size->w, 58 * z);
     EXPECT_GE(size->x, name->x + name->w);
 
-    h.app.ui_state.ribbon_tab = "Page Layout";
-    h.app.chrome.ribbon.controls.clear();
-    toolkit.frame({}, [&h, width] { (void)show_ribbon(h.app, 38, width); });
-    const Rect* view_grid = drawn_rect_of(h.app, "view.gridlines");
-    const Rect* print_grid = drawn_rect_of(h.app, "pageLayout.printGridlines");
-    const Rect* view_head = drawn_rect_of(h.app, "view.headings");
-    const Rect* print_head = drawn_rect_of(h.app, "pageLayout.printHeadings");
-    const Rect* rtl = drawn_rect_of(h.app, "view.rightToLeft");
+    f.ui.ribbon_tab = "Page Layout";
+    f.ribbon.controls.clear();
+    toolkit.frame({}, [&f, width] { (void)show_ribbon(f.parts(), 38, width); });
+    const Rect* view_grid = drawn_rect_of(f.ribbon, "view.gridlines");
+    const Rect* print_grid = drawn_rect_of(f.ribbon, "pageLayout.printGridlines");
+    const Rect* view_head = drawn_rect_of(f.ribbon, "view.headings");
+    const Rect* print_head = drawn_rect_of(f.ribbon, "pageLayout.printHeadings");
+    const Rect* rtl = drawn_rect_of(f.ribbon, "view.rightToLeft");
     ASSERT_TRUE(view_grid && print_grid && view_head && print_head && rtl);
     EXPECT_FLOAT_EQ(view_grid->x, print_grid->x);
     EXPECT_FLOAT_EQ(view_head->x, print_head->x);

@@ -53,7 +53,7 @@ enum class Way { Ribbon, Keytip, InfoPage };
 void press_protect_workbook(Harness& h, Way way) {
   switch (way) {
     case Way::Ribbon:
-      run_ribbon_action(h.app, "review.protectWorkbook");
+      h.app.run_ribbon_action("review.protectWorkbook");
       break;
     case Way::Keytip:
       h.app.run_key_action(QueuedKeyAction{QueuedKeyAction::Kind::Command, "review.protectWorkbook"});
@@ -130,11 +130,11 @@ TEST(RibbonProtection, AStructureLockedWithoutAPasswordIsUnlockedAtOnce) {
 
 TEST(RibbonProtection, TheSheetPasswordStaysOutOfTheHistoryToo) {
   Harness h;
-  run_ribbon_action(h.app, "dialog:protectSheet");
+  h.app.run_ribbon_action("dialog:protectSheet");
   ASSERT_TRUE(h.app.dialog.has_value());
   JsonValue reply = protect_confirm(h, {{"password", "marigold-7"}});
   ASSERT_TRUE(test::reply_ok(reply)) << test::reply_error(reply);
-  run_ribbon_action(h.app, "dialog:protectSheet");
+  h.app.run_ribbon_action("dialog:protectSheet");
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "unprotectSheet");
   reply = protect_confirm(h, {{"password", "marigold-7"}});
@@ -180,19 +180,19 @@ TEST(RibbonProtection, FormatPainterClicksArmDisarmAndKeepItOn) {
   const auto lit = [&] {
     return h.app.chrome.action_states.state(action_scene_of(h.app), "edit.formatPainter").checked;
   };
-  run_ribbon_action(h.app, "edit.formatPainter");
+  h.app.run_ribbon_action("edit.formatPainter");
   EXPECT_TRUE(armed());
   EXPECT_TRUE(lit());
   EXPECT_FALSE(h.app.engine.format_painter->sticky);
   const std::size_t journal = h.app.engine.journal.size();
-  run_ribbon_action(h.app, "edit.formatPainter");
+  h.app.run_ribbon_action("edit.formatPainter");
   EXPECT_FALSE(armed());
   EXPECT_FALSE(lit());
   EXPECT_EQ(h.app.engine.journal.size(), journal);  // turning it off sends nothing
   const UiAction* painter = find_ui_action("edit.formatPainter");
   ASSERT_NE(painter, nullptr);
   ASSERT_FALSE(painter->double_click.empty());
-  run_ribbon_action(h.app, painter->double_click);
+  h.app.run_ribbon_action(painter->double_click);
   ASSERT_TRUE(armed());
   EXPECT_TRUE(h.app.engine.format_painter->sticky);
   EXPECT_EQ(h.app.engine.journal.back().id + " " + core::json::to_string(h.app.engine.journal.back().args),

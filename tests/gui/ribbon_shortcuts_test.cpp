@@ -96,7 +96,7 @@ TEST(RibbonChords, EachChordDoesWhatItsButtonDoes) {
     by_key.app.control.injected_input.push_back({InputEvent::key_event(c.key, true, ribbon_ctrl(c.shift)),
                                                  InputEvent::key_event(c.key, false, ribbon_ctrl(c.shift))});
     by_key.frame();
-    run_ribbon_action(by_button.app, c.button);
+    by_button.app.run_ribbon_action(c.button);
     const ChordOutcome key = outcome_of(by_key.app), button = outcome_of(by_button.app);
     EXPECT_FALSE(key == before) << c.name << " did nothing";
     EXPECT_EQ(key.journal, button.journal) << c.name;
@@ -168,16 +168,18 @@ TEST(RibbonClicks, ContextualCommandsNameTheirTableAndThePointerGuardHolds) {
   ribbon_run_ok(h, "cell.set", R"({"cell":"A2","input":"x"})");
   ribbon_run_ok(h, "insert.table", R"({"range":"A1:A2"})");
   ribbon_run_ok(h, "selection.set", R"({"range":"A2"})");
-  EXPECT_EQ(contextual_tabs(contextual_scene_of(h.app)), std::vector<std::string_view>{"Table Design"});
+  EXPECT_EQ(contextual_tabs(contextual_scene_of(h.app.engine, h.app.sheet_view, h.app.page_layout.get())),
+            std::vector<std::string_view>{"Table Design"});
   const std::size_t before = h.app.engine.journal.size();
-  run_ribbon_action(h.app, "table.totalRow");
+  h.app.run_ribbon_action("table.totalRow");
   ASSERT_GT(h.app.engine.journal.size(), before);
   EXPECT_EQ(h.app.engine.journal.back().id, "table.totalRow");
   EXPECT_NE(h.app.engine.journal.back().args.find("table"), nullptr);
   EXPECT_TRUE(h.app.chrome.action_states.state(action_scene_of(h.app), "table.totalRow").checked);
   // Outside the table the tab goes.
   ribbon_run_ok(h, "selection.set", R"({"range":"D9"})");
-  EXPECT_TRUE(contextual_tabs(contextual_scene_of(h.app)).empty());
+  EXPECT_TRUE(
+      contextual_tabs(contextual_scene_of(h.app.engine, h.app.sheet_view, h.app.page_layout.get())).empty());
   // A press on the ribbon's panel as last drawn never reaches the grid.
   h.app.chrome.ribbon.panel = Rect{0, 38, 1440, 134};
   const std::string before_selection = h.app.name_box_text();
@@ -205,21 +207,21 @@ TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
   EXPECT_TRUE(checked("view.gridlines"));  // the View boxes are the sheet's own flags
 
   const UiAction& protect = *find_ui_action("dialog:protectSheet");
-  EXPECT_EQ(action_label(ribbon_action_now(h.app, protect)), "Protect Sheet");
-  run_ribbon_action(h.app, "dialog:protectSheet");
+  EXPECT_EQ(action_label(ribbon_action_now(action_scene_of(h.app), protect)), "Protect Sheet");
+  h.app.run_ribbon_action("dialog:protectSheet");
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "protectSheet");
   h.app.dialog.reset();
   ribbon_run_ok(h, "review.protectSheet", "{}");
-  EXPECT_EQ(action_label(ribbon_action_now(h.app, protect)), "Unprotect\nSheet");
-  run_ribbon_action(h.app, "dialog:protectSheet");
+  EXPECT_EQ(action_label(ribbon_action_now(action_scene_of(h.app), protect)), "Unprotect\nSheet");
+  h.app.run_ribbon_action("dialog:protectSheet");
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "unprotectSheet");
   h.app.dialog.reset();
   ribbon_run_ok(h, "review.unprotectSheet", "{}");
 
   const std::size_t before = h.app.engine.journal.size();
-  run_ribbon_action(h.app, "arrange.bringForward");
+  h.app.run_ribbon_action("arrange.bringForward");
   EXPECT_EQ(h.app.engine.journal.size(), before);
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "Select a picture, shape or chart first.");
@@ -229,7 +231,7 @@ TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
   const JsonValue* id = shape.value().find("shape");
   ASSERT_TRUE(id != nullptr && id->is_number()) << core::json::to_string(shape.value());
   h.app.sheet_view.selected_chart = static_cast<std::uint32_t>(id->as_number().as_f64());
-  run_ribbon_action(h.app, "arrange.bringForward");
+  h.app.run_ribbon_action("arrange.bringForward");
   EXPECT_FALSE(h.app.messages.message_box.has_value());
   ASSERT_GT(h.app.engine.journal.size(), before);
   const engine::JournalEntry& sent = h.app.engine.journal.back();
@@ -240,15 +242,20 @@ TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
   EXPECT_EQ(sent.args.find("id")->as_number().as_f64(), id->as_number().as_f64());
 }
 
+// The list needs the engine and the ribbon's memory alone.
 TEST(RibbonClicks, RecentFunctionsAreReadOncePerRevision) {
-  Harness h;
-  (void)recent_functions(h.app.chrome.ribbon, h.app.engine);
-  const std::uint64_t reads = h.app.chrome.ribbon.recent_functions.reads;
-  for (int i = 0; i < 50; ++i) (void)recent_functions(h.app.chrome.ribbon, h.app.engine);
-  EXPECT_EQ(h.app.chrome.ribbon.recent_functions.reads, reads);
-  ribbon_run_ok(h, "cell.set", R"x({"cell":"B2","input":"=SUM(1,2)"})x");
-  const std::vector<std::string>& after = recent_functions(h.app.chrome.ribbon, h.app.engine);
-  EXPECT_EQ(h.app.chrome.ribbon.recent_functions.reads, reads + 1);
+  engine::Engine engine;
+  engine.new_workbook();
+  RibbonState ribbon;
+  (void)recent_functions(ribbon, engine);
+  const std::uint64_t reads = ribbon.recent_functions.reads;
+  for (int i = 0; i < 50; ++i) (void)recent_functions(ribbon, engine);
+  EXPECT_EQ(ribbon.recent_functions.reads, reads);
+  core::Result<JsonValue> set =
+      engine::execute(engine, "cell.set", object_of(R"x({"cell":"B2","input":"=SUM(1,2)"})x"));
+  ASSERT_TRUE(set.ok()) << set.error();
+  const std::vector<std::string>& after = recent_functions(ribbon, engine);
+  EXPECT_EQ(ribbon.recent_functions.reads, reads + 1);
   EXPECT_NE(std::find(after.begin(), after.end(), "SUM"), after.end());
 }
 

@@ -7,6 +7,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/clipboard.h"
 #include "gui/dialogs/host/internal/long_run.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 
 namespace tabloom::gui {
 
@@ -21,6 +22,27 @@ DialogContext dialog_context_of(GuiApp& app) {
                        .ui_state = app.ui_state,
                        .host = app.host,
                        .editing = app.editing};
+}
+
+RibbonParts ribbon_parts_of(GuiApp& app) {
+  return RibbonParts{.commands = app,
+                     .engine = app.engine,
+                     .ui = app.ui_state,
+                     .ribbon = app.chrome.ribbon,
+                     .keytip_mode = app.chrome.keytip_mode,
+                     .action_states = app.chrome.action_states,
+                     .sheet_view = app.sheet_view,
+                     .messages = app.messages,
+                     .session = app.session,
+                     .display = app.display,
+                     .clock = app.clock,
+                     .page_layout = app.page_layout.get(),
+                     .backstage_enabled = app.file_host.backstage_enabled};
+}
+
+ActionScene action_scene_of(const GuiApp& app) {
+  return ActionScene{app.engine, app.ui_state, effective_dark(app), app.page_layout.get(),
+                     app.clock.engine_commands_run};
 }
 
 void GuiApp::show_toast(std::string text) { messages.toast = std::make_pair(std::move(text), clock.last_frame_at); }

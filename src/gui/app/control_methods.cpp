@@ -32,6 +32,7 @@
 #include "gui/internal/params.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/views/internal/view_registry.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
 
@@ -586,7 +587,7 @@ ControlOutcome serve_ui_ribbon(GuiApp& app, std::string_view, const JsonValue& p
     }
   }
   if (const std::optional<std::string> click = text_param(params, "click")) {
-    core::Result<JsonValue> r = click_ribbon_control(app, *click);
+    core::Result<JsonValue> r = click_ribbon_control(app, app.ui_state.ribbon_tab, *click);
     if (!r.ok()) return fail(r.error());
     return ok(std::move(r).value());
   }
@@ -926,7 +927,8 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("bottom", bottom_strip_report(app.chrome.sheet_tabs, app.chrome.status_bar, app.engine, app.display));
   r.set("pendingInput", static_cast<std::uint64_t>(app.control.injected_input.size() +
                                                    (app.control.injected_batch_in_frame ? 1 : 0)));
-  r.set("ribbon", ribbon_report(app));
+  r.set("ribbon", ribbon_report(app.chrome.ribbon, app.ui_state,
+                                contextual_scene_of(app.engine, app.sheet_view, app.page_layout.get())));
   r.set("nameBox", app.name_box_text());
   // Where the formula bar's field and the name box were drawn (absent while the bar is hidden).
   auto area_json = [](const std::optional<Rect>& area) {

@@ -12,11 +12,12 @@
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/command_hooks.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/internal/refusal_text.h"
 #include "gui/internal/params.h"
+#include "gui/internal/refusal_text.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 
 namespace tabloom::gui {
 
@@ -99,7 +100,7 @@ bool GuiApp::keytips_may_act() const {
   // holds the keyboard, nor under a toolkit popup (a menu, the palette).
   if (editing.cell_editor || dialog || messages.message_box || formula_bar.name_box_draft ||
       editing.text_box_edit || chrome.sheet_tabs.rename ||
-      (display.toolkit_keyboard.popup_open && !keytips_hold_drop_down(chrome))) {
+      (display.toolkit_keyboard.popup_open && !keytips_hold_drop_down(chrome.keytip_mode, chrome.ribbon))) {
     return false;
   }
   // A sequence already under way goes on; a new one does not start while a
@@ -114,7 +115,9 @@ void GuiApp::run_queued_key_actions(InputBatch& events) {
   }
 }
 
-void GuiApp::run_ribbon_action(std::string_view action_id) { gui::run_ribbon_action(*this, action_id); }
+void GuiApp::run_ribbon_action(std::string_view action_id) {
+  gui::run_ribbon_action(ribbon_parts_of(*this), action_id);
+}
 
 void GuiApp::run_menu_command(std::string_view command, JsonValue params) {
   if (!run_instead_hooks(*this, command, HookStage::Instead, params, ActionSurface::Menu))
@@ -140,7 +143,7 @@ void GuiApp::after_gesture(std::string_view command, const JsonValue* result, Ac
 void GuiApp::run_key_action(const QueuedKeyAction& action) {
   // A row of an action with parameters of its own runs that action.
   if (!action.action.empty() && find_ui_action(action.action) != nullptr) {
-    gui::run_ribbon_action(*this, action.action);
+    run_ribbon_action(action.action);
     return;
   }
   // A command or dialog keytip does what its ribbon button does now
@@ -150,7 +153,7 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
     const UiAction* a = find_ui_action(dialog ? "dialog:" + action.target : action.target);
     if (a != nullptr && a->target == action.target && a->args == "{}" &&
         a->kind == (dialog ? ActionKind::Dialog : ActionKind::Command)) {
-      gui::run_ribbon_action(*this, a->id);
+      run_ribbon_action(a->id);
       return;
     }
   }
@@ -176,7 +179,7 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
         execute_and_report(action.target, JsonValue::object());
       return;
     case QueuedKeyAction::Kind::Picker:
-      open_ribbon_picker(*this, action.target);
+      open_ribbon_picker(ui_state, *this, action.target);
       return;
   }
 }

@@ -5,7 +5,9 @@
 // table or chart they act on added to their parameters when clicked.
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
+#include "gui/state/internal/sheet_view_requests.h"
 #include "model/chart.h"
 #include "model/sheet.h"
 
@@ -83,5 +85,11 @@ constexpr ContextualTab kContextualTabs[] = {
 
 std::span<const RibbonRow> contextual_ribbon_rows() { return kContextualRows; }
 std::span<const ContextualTab> contextual_tab_rows() { return kContextualTabs; }
+
+ContextualScene contextual_scene_of(const engine::Engine& engine, const SheetViewRequests& sheet_view,
+                                    const page_layout::PageLayoutState* page_layout) {
+  return ContextualScene{engine, sheet_view.selected_chart,
+                         page_layout::header_footer_tab_shown(page_layout)};
+}
 
 }  // namespace tabloom::gui

@@ -1,149 +1,46 @@
-// What the ribbon's controls do when clicked (the same path for a press on
-// a drawn control and for `ui.ribbon {"click"}`), the Formulas tab's cached
-// lists, the pointer guard and the control channel's report.
+// The ribbon's click rules (the action a control runs now, where the
+// layout offers an action, the control a Picker keytip opens), the Formulas
+// tab's cached lists, the pointer guard and the control channel's report.
+// What a click then does is the program's: `AppCommands::run_ribbon_action`.
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
+#include <utility>
 
 #include "core/json.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/registry.h"
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/command_hooks.h"
-#include "gui/state/internal/desktop_theme.h"
-#include "gui/chrome/file_view/info/internal/info.h"
-#include "gui/objects/internal/objects_layer.h"
-#include "gui/page_layout/internal/header_footer_tab.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/ui_state.h"
+#include "gui/keytips/internal/keytip_mode.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
-#include "model/sheet.h"
-#include "model/table.h"
 
 namespace tabloom::gui {
 
 using core::json::JsonValue;
 
-namespace {
-
-JsonValue parsed_args(std::string_view text) {
-  core::Result<JsonValue> v = core::json::parse(text);
-  return v.ok() && v.value().is_object() ? std::move(v).value() : JsonValue::object();
-}
-
-// The table or chart a contextual command acts on, when the command takes
-// one and the control did not name it.
-void add_context_params(const GuiApp& app, std::string_view command_id, JsonValue& params) {
-  const engine::CommandDescriptor* c = engine::find_command(command_id);
-  if (c == nullptr) return;
-  if (engine::find_param_spec(*c, "table") != nullptr && params.find("table") == nullptr) {
-    const engine::Document* doc = app.engine.active_document();
-    const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
-    if (const model::Table* t =
-            s != nullptr ? s->table_at(doc->selection.active.row, doc->selection.active.col) : nullptr) {
-      params.set("table", t->name);
-    }
-  }
-  if (app.sheet_view.selected_chart && engine::find_param_spec(*c, "chart") != nullptr &&
-      params.find("chart") == nullptr && command_id.starts_with("chart.")) {
-    params.set("chart", static_cast<std::uint64_t>(*app.sheet_view.selected_chart));
-  }
-}
-
-// Bring Forward and Send Backward act on the selected picture, shape or
-// chart; false (with the user told) when none is selected.
-bool add_selected_object(GuiApp& app, std::string_view command_id, JsonValue& params) {
-  if (!command_id.starts_with("arrange.") || params.find("id") != nullptr) return true;
-  const engine::CommandDescriptor* c = engine::find_command(command_id);
-  if (c == nullptr || engine::find_param_spec(*c, "id") == nullptr || engine::find_param_spec(*c, "kind") == nullptr)
-    return true;
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<std::string> kind = s != nullptr && app.sheet_view.selected_chart
-                                              ? objects::object_kind_of(*s, *app.sheet_view.selected_chart)
-                                              : std::nullopt;
-  if (!kind || *kind == "slicer") {
-    app.messages.message_box = MessageBox{"YXO Sheets", "Select a picture, shape or chart first."};
-    return false;
-  }
-  params.set("kind", *kind);
-  params.set("id", static_cast<std::uint64_t>(*app.sheet_view.selected_chart));
-  return true;
-}
-
-void run_command_action(GuiApp& app, const UiAction& a) {
-  JsonValue params = parsed_args(a.args);
-  const std::string_view id = a.target;
-  constexpr ActionSurface kFrom = ActionSurface::Ribbon;
-  if (run_instead_hooks(app, id, HookStage::Instead, params, kFrom)) return;
-  run_prepare_hooks(app, id, params, kFrom);
-  add_context_params(app, id, params);
-  if (!add_selected_object(app, id, params)) return;
-  if (run_instead_hooks(app, id, HookStage::Run, params, kFrom)) return;
-  app.execute_and_report(id, std::move(params));
-  run_after_hooks(app, id, HookStage::AfterGesture, nullptr, kFrom);
-  app.sheet_view.scroll_to_active = true;
-}
-
-}  // namespace
-
-const UiAction& ribbon_action_now(const GuiApp& app, const UiAction& action) {
-  if (action.when_checked.empty() || action.checked == nullptr || !action.checked(action_scene_of(app))) return action;
+const UiAction& ribbon_action_now(const ActionScene& scene, const UiAction& action) {
+  if (action.when_checked.empty() || action.checked == nullptr || !action.checked(scene)) return action;
   const UiAction* instead = find_ui_action(action.when_checked);
   return instead != nullptr ? *instead : action;
 }
 
-void run_ribbon_action(GuiApp& app, std::string_view action_id) {
-  const UiAction* a = find_ui_action(action_id);
-  if (a == nullptr) return;
-  a = &ribbon_action_now(app, *a);
-  app.chrome.ribbon.ran_in_panel = true;
-  switch (a->kind) {
-    case ActionKind::Command:
-    case ActionKind::CatalogCommand:
-      if (a->kind == ActionKind::CatalogCommand && engine::find_command(a->target) == nullptr) return;
-      run_command_action(app, *a);
-      return;
-    case ActionKind::Dialog: {
-      JsonValue params = parsed_args(a->args);
-      if (a->target == "selectData" || a->target == "chartTitle") {
-        if (app.sheet_view.selected_chart)
-          params.set("chart", static_cast<std::uint64_t>(*app.sheet_view.selected_chart));
-      }
-      app.run_command(a->target, params);
-      return;
-    }
-    case ActionKind::Picker:
-      app.chrome.ribbon.open_request = std::string(a->target);
-      app.window.repaint = true;
-      return;
-    case ActionKind::Tab:
-      app.ui_state.ribbon_tab = std::string(a->target);
-      app.ui_state.ribbon_collapsed = false;
-      return;
-    case ActionKind::Grid:
-      app.carry_out_key_action(key_action_of(*a), Modifiers{});
-      return;
-    case ActionKind::Unavailable:
-      return;
+std::string_view ribbon_control_place(std::string_view action_id, std::string_view tab) {
+  if (const RibbonRow* row = find_ribbon_row(action_id, tab)) return row->tab;
+  for (const RibbonMenu& m : ribbon_menus()) {
+    if (std::find(m.entries.begin(), m.entries.end(), action_id) != m.entries.end()) return m.id;
   }
+  return {};
 }
 
-core::Result<JsonValue> click_ribbon_control(GuiApp& app, std::string_view action_id) {
-  std::string_view where;
-  if (const RibbonRow* row = find_ribbon_row(action_id, app.ui_state.ribbon_tab)) {
-    where = row->tab;
-  } else {
-    for (const RibbonMenu& m : ribbon_menus()) {
-      if (std::find(m.entries.begin(), m.entries.end(), action_id) != m.entries.end()) {
-        where = m.id;
-        break;
-      }
-    }
-  }
+core::Result<JsonValue> click_ribbon_control(AppCommands& commands, std::string_view tab,
+                                             std::string_view action_id) {
+  const std::string_view where = ribbon_control_place(action_id, tab);
   if (where.empty() || find_ui_action(action_id) == nullptr)
     return core::make_error("no ribbon control runs `" + std::string(action_id) + "`");
-  run_ribbon_action(app, action_id);
+  commands.run_ribbon_action(action_id);
   JsonValue r = JsonValue::object();
   r.set("action", std::string(action_id));
   r.set("in", std::string(where));
@@ -174,21 +71,21 @@ const RibbonRow* picker_control(std::string_view target, std::string_view tab) {
 
 }  // namespace
 
-bool keytips_hold_drop_down(const ChromeState& chrome) {
-  return chrome.keytip_mode.active && chrome.ribbon.keytip_popup.has_value();
+bool keytips_hold_drop_down(const KeytipMode& keytip_mode, const RibbonState& ribbon) {
+  return keytip_mode.active && ribbon.keytip_popup.has_value();
 }
 
-void open_ribbon_picker(GuiApp& app, std::string_view target) {
-  const RibbonRow* row = picker_control(target, app.ui_state.ribbon_tab);
+void open_ribbon_picker(UiState& ui, AppCommands& commands, std::string_view target) {
+  const RibbonRow* row = picker_control(target, ui.ribbon_tab);
   if (row == nullptr) return;
   const UiAction* a = find_ui_action(row->action);
   if (a != nullptr && a->kind == ActionKind::Command && a->target == target) {
-    run_ribbon_action(app, row->action);
+    commands.run_ribbon_action(row->action);
     return;
   }
-  app.ui_state.ribbon_tab = std::string(row->tab);
-  app.ui_state.ribbon_collapsed = false;
-  app.ui_state.keytip_menu = std::string(target);
+  ui.ribbon_tab = std::string(row->tab);
+  ui.ribbon_collapsed = false;
+  ui.keytip_menu = std::string(target);
 }
 
 const std::vector<std::string>& recent_functions(RibbonState& ribbon, engine::Engine& engine) {
@@ -258,15 +155,14 @@ JsonValue named_rects_json(const std::vector<std::pair<std::string, Rect>>& list
 
 }  // namespace
 
-JsonValue ribbon_report(const GuiApp& app) {
-  const RibbonState& r = app.chrome.ribbon;
+JsonValue ribbon_report(const RibbonState& r, const UiState& ui, const ContextualScene& contextual_scene) {
   JsonValue out = JsonValue::object();
-  out.set("tab", app.ui_state.ribbon_tab);
+  out.set("tab", ui.ribbon_tab);
   out.set("body", r.body);
-  out.set("collapsed", app.ui_state.ribbon_collapsed);
+  out.set("collapsed", ui.ribbon_collapsed);
   out.set("tabs", named_rects_json(r.tabs, "caption"));
   JsonValue contextual = JsonValue::array();
-  for (std::string_view c : contextual_tabs(contextual_scene_of(app))) contextual.push_back(std::string(c));
+  for (std::string_view c : contextual_tabs(contextual_scene)) contextual.push_back(std::string(c));
   out.set("contextual", std::move(contextual));
   JsonValue groups = named_rects_json(r.groups, "name");
   for (std::size_t i = 0; i < r.group_fits.size() && i < groups.items().size(); ++i) {
@@ -301,16 +197,6 @@ JsonValue ribbon_report(const GuiApp& app) {
   out.set("tabFont", static_cast<double>(r.tab_font));
   out.set("drawMs", r.draw_ms);
   return out;
-}
-
-ContextualScene contextual_scene_of(const GuiApp& app) {
-  return ContextualScene{app.engine, app.sheet_view.selected_chart,
-                         page_layout::header_footer_tab_shown(app.page_layout.get())};
-}
-
-ActionScene action_scene_of(const GuiApp& app) {
-  return ActionScene{app.engine, app.ui_state, effective_dark(app), app.page_layout.get(),
-                     app.clock.engine_commands_run};
 }
 
 }  // namespace tabloom::gui

@@ -2,6 +2,7 @@
 #include "gui/ribbon/offscreen_ribbon.h"
 
 #include "gui/app/internal/app.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
 
@@ -27,7 +28,7 @@ OffscreenRibbon::~OffscreenRibbon() = default;
 
 double OffscreenRibbon::frame(std::string_view tab) {
   state_->app.ui_state.ribbon_tab = std::string(tab);
-  state_->toolkit.frame({}, [this] { (void)show_ribbon(state_->app, 38, state_->width); });
+  state_->toolkit.frame({}, [this] { (void)show_ribbon(ribbon_parts_of(state_->app), 38, state_->width); });
   return state_->app.chrome.ribbon.draw_ms;
 }
 

@@ -17,16 +17,17 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/themes.h"
-#include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
-#include "gui/widgets/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/i18n/translate.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/ui_state.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/ribbon/internal/custom_pens.h"
 #include "gui/ribbon/internal/gallery_samples.h"
 #include "gui/ribbon/internal/number_format_box.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -35,6 +36,8 @@
 #include "gui/shell/internal/ribbon_pens.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/widgets/internal/fixed_colours.h"
 #include "model/color.h"
 #include "model/sheet.h"
 #include "model/table.h"
@@ -55,9 +58,9 @@ const model::Style& shown_style(const engine::Engine& engine) {
   return doc->workbook->styles.get(s->style_at(doc->selection.active.row, doc->selection.active.col));
 }
 
-void issue(GuiApp& app, std::string_view id, JsonValue params) {
-  app.execute_and_report(id, std::move(params));
-  app.sheet_view.scroll_to_active = true;
+void issue(const RibbonParts& parts, std::string_view id, JsonValue params) {
+  parts.commands.execute_and_report(id, std::move(params));
+  parts.sheet_view.scroll_to_active = true;
 }
 
 // One keytip badge for the control's own action.
@@ -85,7 +88,7 @@ ui::ShownText combo_row_text(const ComboItem& item) {
 std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const Rect& r, std::string_view name,
                                         const std::string& current, const ui::ShownText& shown,
                                         const std::vector<ComboItem>& items, bool allow_typed) {
-  GuiApp& app = p.app;
+  const RibbonParts& parts = p.parts;
   const float z = p.z;
   ImGui::PushID(name.data(), name.data() + name.size());
   ImGui::SetCursorScreenPos(cv2(r.x, r.y));
@@ -102,11 +105,12 @@ std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const
   DrawListIconPainter painter(dl);
   paint_icon(painter, IconRect{r.x + r.w - 13 * z, r.y + r.h / 2 - 5 * z, 10 * z, 10 * z}, Icon::ChevronDown,
              icon_colour(paint_colour(p.pal.text_secondary)));
-  record_control(app, a.id, "combo", r, false, true);
+  record_control(parts.ribbon, a.id, "combo", r, false, true);
   own_badge(p, a, r);
   const std::string popup = "ribbon_combo_" + std::string(name);
   if (clicked) toggle_popup(popup);
-  if (take_open_request(app, a.target) && !ImGui::IsPopupOpen(popup.c_str())) ImGui::OpenPopup(popup.c_str());
+  if (take_open_request(parts, a.target) && !ImGui::IsPopupOpen(popup.c_str()))
+    ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (begin_ribbon_popup(p, popup, r)) {
     static char filter[128];
@@ -170,7 +174,7 @@ std::string size_text(float size) {
 
 float width_font_name(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 180 * p.z; }
 void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  const std::string current = shown_style(p.app.engine).font.name;
+  const std::string current = shown_style(p.parts.engine).font.name;
   static std::vector<ComboItem> items;
   static std::size_t made_from = 0;
   const std::vector<std::string> names = font_name_choices();
@@ -182,7 +186,7 @@ void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
   if (std::optional<std::string> pick = filter_combo(p, a, r, "font", current, ui::as_is(current, ui::AsIs::Name), items, false)) {
     JsonValue params = JsonValue::object();
     params.set("name", *pick);
-    issue(p.app, "home.fontName", std::move(params));
+    issue(p.parts, "home.fontName", std::move(params));
   }
 }
 
@@ -194,7 +198,7 @@ void draw_font_size(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
       out.push_back({s, s});
     return out;
   }();
-  const std::string current = size_text(shown_style(p.app.engine).font.size);
+  const std::string current = size_text(shown_style(p.parts.engine).font.size);
   if (std::optional<std::string> pick = filter_combo(p, a, r, "size", current, ui::as_is(current, ui::AsIs::Number), items, true)) {
     float size = 0;
     const auto [end, ec] = std::from_chars(pick->data(), pick->data() + pick->size(), size);
@@ -202,7 +206,7 @@ void draw_font_size(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
     if (ec == std::errc() && end == pick->data() + pick->size()) {
       JsonValue params = JsonValue::object();
       params.set("size", static_cast<double>(size));
-      issue(p.app, "home.fontSize", std::move(params));
+      issue(p.parts, "home.fontSize", std::move(params));
     }
   }
 }
@@ -211,15 +215,16 @@ float width_number_format(RibbonPaint& p, const RibbonRow&, const UiAction&) { r
 // The box shows the category of the active cell's format; its list offers
 // the format names, each with the active cell's value in that format.
 void draw_number_format(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  const std::string_view category = active_number_format_category(p.app.engine);
+  const std::string_view category = active_number_format_category(p.parts.engine);
   std::vector<ComboItem> items;
-  for (NumberFormatRow& row : number_format_rows(p.app.engine, i18n::language_or_english(p.app.ui_state.language))) {
+  for (NumberFormatRow& row :
+       number_format_rows(p.parts.engine, i18n::language_or_english(p.parts.ui.language))) {
     items.push_back({std::move(row.value), std::move(row.label), row.key});
   }
   // The English category name (a literal) is the highlighted value and the shown text's key.
   if (std::optional<std::string> pick =
           filter_combo(p, a, r, "numberFormat", std::string(category), ui::tr(category), items, true)) {
-    choose_number_format(p.app, p.app.ui_state, p.app.sheet_view, *pick);
+    choose_number_format(p.parts.commands, p.parts.ui, p.parts.sheet_view, *pick);
   }
 }
 
@@ -264,7 +269,7 @@ std::pair<bool, bool> icon_split(RibbonPaint& p, const UiAction& a, const Rect& 
   }
   paint_icon(painter, IconRect{r.x + r.w - 11 * z, r.y + r.h / 2 - 5 * z, 10 * z, 10 * z}, Icon::ChevronDown,
              icon_colour(paint_colour(p.pal.text_secondary)));
-  record_control(p.app, a.id, "split", r, false, true);
+  record_control(p.parts.ribbon, a.id, "split", r, false, true);
   return {main, arrow};
 }
 
@@ -283,17 +288,19 @@ void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string&
   if (main) {
     JsonValue params = JsonValue::object();
     params.set("color", last);
-    issue(p.app, command, std::move(params));
+    issue(p.parts, command, std::move(params));
   }
   const std::string popup = "ribbon_colour_" + std::string(a.target);
   if (arrow) toggle_popup(popup);
-  if (take_open_request(p.app, a.target) && !ImGui::IsPopupOpen(popup.c_str())) ImGui::OpenPopup(popup.c_str());
+  if (take_open_request(p.parts, a.target) && !ImGui::IsPopupOpen(popup.c_str()))
+    ImGui::OpenPopup(popup.c_str());
   if (begin_ribbon_popup(p, popup, r)) {
-    if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app.engine), ui::tr(no_colour))) {
+    if (std::optional<std::string> chosen =
+            color_palette_menu(palette_theme(p.parts.engine), ui::tr(no_colour))) {
       if (*chosen != "none") last = *chosen;
       JsonValue params = JsonValue::object();
       params.set("color", *chosen == "none" ? std::string(no_colour_value) : *chosen);
-      issue(p.app, command, std::move(params));
+      issue(p.parts, command, std::move(params));
       ImGui::CloseCurrentPopup();
     }
     end_ribbon_popup(p);
@@ -301,10 +308,10 @@ void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string&
 }
 
 void draw_fill_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  colour_split(p, a, r, p.app.chrome.ribbon.splits.fill_color, "home.fillColor", "No Fill", "none");
+  colour_split(p, a, r, p.parts.ribbon.splits.fill_color, "home.fillColor", "No Fill", "none");
 }
 void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  colour_split(p, a, r, p.app.chrome.ribbon.splits.font_color, "home.fontColor", "Automatic", "auto");
+  colour_split(p, a, r, p.parts.ribbon.splits.font_color, "home.fontColor", "Automatic", "auto");
 }
 
 // One entry of the Borders drop-down: a row of 254 by 26 points with the
@@ -353,42 +360,44 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
       continue;
     }
     const std::string_view key = entry.substr(kPreset.size());
-    const ActionState state = p.app.chrome.action_states.state(action_scene_of(p.app), entry);
+    const ActionState state = p.parts.action_states.state(ribbon_scene(p.parts), entry);
     ImGui::PushID(entry.data(), entry.data() + entry.size());
     const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked, width);
     ImGui::PopID();
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
-                   state.enabled);
-    if (ImGui::IsItemHovered()) p.app.chrome.ribbon.splits.border_preview = std::string(key);
+    record_control(p.parts.ribbon, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y},
+                   state.checked, state.enabled);
+    if (ImGui::IsItemHovered()) p.parts.ribbon.splits.border_preview = std::string(key);
     entry_badge(p, *a, Rect{min.x, min.y, max.x - min.x, max.y - min.y});
     if (clicked) {
-      run_ribbon_action(p.app, entry);
+      p.parts.commands.run_ribbon_action(entry);
       ImGui::CloseCurrentPopup();
     }
   }
 }
 
 void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  p.app.chrome.ribbon.splits.border_preview.reset();
+  p.parts.ribbon.splits.border_preview.reset();
   const auto [main, arrow] = icon_split(p, a, r, std::nullopt);
   // The arrow part reads as its own button to assistive technology.
   const float z = p.z;
-  record_named_control(p.app, "home.borders/presets", "menu", Rect{r.x + r.w - 13 * z, r.y, 13 * z, r.h}, false, true,
-                       std::string(i18n::translate(i18n::language_or_english(p.app.ui_state.language), "Border presets")));
+  record_named_control(
+      p.parts.ribbon, "home.borders/presets", "menu", Rect{r.x + r.w - 13 * z, r.y, 13 * z, r.h}, false, true,
+      std::string(i18n::translate(i18n::language_or_english(p.parts.ui.language), "Border presets")));
   row_badge(p, row, r);
-  if (main) run_ribbon_action(p.app, "home.borders");
+  if (main) p.parts.commands.run_ribbon_action("home.borders");
   const std::string popup = "ribbon_menu_borders";
-  const bool line_colour = take_open_request(p.app, "home.borderLineColor");
+  const bool line_colour = take_open_request(p.parts, "home.borderLineColor");
   drive_popup(p, row, popup, arrow, line_colour);
   if (begin_ribbon_popup(p, popup, r)) {
     if (const RibbonMenu* menu = find_ribbon_menu(row.menu)) draw_border_entries(p, *menu);
     ImGui::Separator();
     if (ui::begin_menu(ui::tr("Line Color"), "line_colour")) {
       close_drop_down_on_escape();
-      if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app.engine), ui::tr("Automatic"))) {
-        p.app.chrome.ribbon.splits.border_line_color = *chosen == "none" ? "auto" : *chosen;
-        run_ribbon_action(p.app, "home.borders");
+      if (std::optional<std::string> chosen =
+              color_palette_menu(palette_theme(p.parts.engine), ui::tr("Automatic"))) {
+        p.parts.ribbon.splits.border_line_color = *chosen == "none" ? "auto" : *chosen;
+        p.parts.commands.run_ribbon_action("home.borders");
         ImGui::CloseCurrentPopup();
       }
       ImGui::EndMenu();
@@ -412,7 +421,7 @@ bool large_opener(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
   as_menu.kind = RibbonKind::Menu;
   const ControlPress press = draw_standard_control(p, as_menu, a, r, false, true);
   row_badge(p, row, r);
-  drive_popup(p, row, popup, press.arrow, take_open_request(p.app, a.target));
+  drive_popup(p, row, popup, press.arrow, take_open_request(p.parts, a.target));
   // Only for the drop-down's own window: a constraint left pending would
   // size whichever window the frame begins next.
   if (width > 0 && ImGui::IsPopupOpen(popup.c_str())) ImGui::SetNextWindowSizeConstraints(cv2(width, 0), cv2(width, FLT_MAX));
@@ -437,7 +446,8 @@ void draw_themes_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
     ImGui::SetCursorScreenPos(cv2(at.x + swatches + 4 * z, at.y));
     const bool clicked = ui::selectable(ui::as_is(name, ui::AsIs::Name), false, entry, 0, 140 * z, 22 * z);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    record_control(p.app, entry, "menuEntry", Rect{at.x, min.y, max.x - at.x, max.y - min.y}, false, true);
+    record_control(p.parts.ribbon, entry, "menuEntry", Rect{at.x, min.y, max.x - at.x, max.y - min.y}, false,
+                   true);
     if (theme != themes.end()) {
       for (int k = 0; k < 6; ++k) {
         const std::uint32_t c = theme->colors[4 + static_cast<std::size_t>(k)];
@@ -448,7 +458,7 @@ void draw_themes_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
     }
     ImGui::PopID();
     if (clicked) {
-      run_ribbon_action(p.app, entry);
+      p.parts.commands.run_ribbon_action(entry);
       ImGui::CloseCurrentPopup();
     }
   }
@@ -458,7 +468,7 @@ void draw_themes_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
 void table_style_gallery(RibbonPaint& p, std::string_view command) {
   static constexpr std::pair<const char*, int> kSections[] = {{"Light", 21}, {"Medium", 28}, {"Dark", 11}};
   const float z = p.z;
-  const GallerySamples& samples = table_style_samples(p.app.engine);
+  const GallerySamples& samples = table_style_samples(p.parts.engine);
   for (int f = 0; f < 3; ++f) {
     ui::label(ui::as_is(kSections[f].first, ui::AsIs::Name));
     for (int n = 1; n <= kSections[f].second; ++n) {
@@ -474,12 +484,12 @@ void table_style_gallery(RibbonPaint& p, std::string_view command) {
                                             packed_colour(fixed_colours::kSwatchPointed), 2, 0, 2);
         ui::tooltip(ui::as_is(name, ui::AsIs::Name));
       }
-      record_control(p.app, name, "galleryTile", t, false, true);
+      record_control(p.parts.ribbon, name, "galleryTile", t, false, true);
       ImGui::PopID();
       if (clicked) {
         JsonValue params = JsonValue::object();
         params.set("style", name);
-        p.app.execute_and_report(command, std::move(params));
+        p.parts.commands.execute_and_report(command, std::move(params));
         ImGui::CloseCurrentPopup();
       }
       if (n % 7 != 0 && n != kSections[f].second) ImGui::SameLine(0, 4 * z);
@@ -516,11 +526,12 @@ void custom_style_buttons(RibbonPaint& p, const model::Workbook& workbook) {
     const std::string id = "customStyle:" + name;
     const bool clicked = ui::button(ui::as_is(name, ui::AsIs::Name), id, 0, 24 * z);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    record_named_control(p.app, id, "galleryTile", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false, true, name);
+    record_named_control(p.parts.ribbon, id, "galleryTile", Rect{min.x, min.y, max.x - min.x, max.y - min.y},
+                         false, true, name);
     if (clicked) {
       JsonValue params = JsonValue::object();
       params.set("name", name);
-      issue(p.app, "home.cellStyle", std::move(params));
+      issue(p.parts, "home.cellStyle", std::move(params));
       ImGui::CloseCurrentPopup();
     }
   }
@@ -546,12 +557,12 @@ void builtin_style_tiles(RibbonPaint& p, const GallerySamples& samples, const st
                   packed_colour(fixed_colours::kSwatchPointed), 2 * z, 0, 2 * z);
       ui::tooltip(ui::as_is(name, ui::AsIs::Name));
     }
-    record_control(p.app, name, "galleryTile", t, false, true);
+    record_control(p.parts.ribbon, name, "galleryTile", t, false, true);
     ImGui::PopID();
     if (clicked) {
       JsonValue params = JsonValue::object();
       params.set("name", std::string(name));
-      issue(p.app, "home.cellStyle", std::move(params));
+      issue(p.parts, "home.cellStyle", std::move(params));
       ImGui::CloseCurrentPopup();
     }
   }
@@ -562,7 +573,7 @@ void builtin_style_tiles(RibbonPaint& p, const GallerySamples& samples, const st
 void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
   const float pad = ImGui::GetStyle().WindowPadding.x;
   if (!large_opener(p, row, a, r, "ribbon_gallery_cellStyles", 520 * p.z + 2 * pad)) return;
-  const engine::Document* doc = p.app.engine.active_document();
+  const engine::Document* doc = p.parts.engine.active_document();
   if (doc != nullptr) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, cv2(4 * p.z, 4 * p.z));
     if (!doc->workbook->cell_styles.empty()) {
@@ -570,7 +581,7 @@ void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
       custom_style_buttons(p, *doc->workbook);
       ImGui::Separator();
     }
-    const GallerySamples& samples = cell_style_samples(p.app.engine);
+    const GallerySamples& samples = cell_style_samples(p.parts.engine);
     for (const auto& [section, names] : gallery_cell_styles()) {
       gallery_heading(section);
       builtin_style_tiles(p, samples, names);
@@ -587,10 +598,11 @@ void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
       const bool clicked =
           ui::selectable(ui::reshown(base, std::string(base.shown()) + "\u2026"), false, entry, 0, 0, 22 * p.z);
       const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-      record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false, true);
+      record_control(p.parts.ribbon, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y},
+                     false, true);
       entry_badge(p, *e, Rect{min.x, min.y, max.x - min.x, max.y - min.y});
       if (clicked) {
-        run_ribbon_action(p.app, entry);
+        p.parts.commands.run_ribbon_action(entry);
         ImGui::CloseCurrentPopup();
       }
     }
@@ -606,7 +618,8 @@ void draw_chart_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, co
   as_menu.size = RibbonSize::Icon;
   const ControlPress press = draw_standard_control(p, as_menu, a, r, false, true);
   own_badge(p, a, r);
-  ribbon_menu_popup(p, row, "ribbon_menu_" + std::string(row.menu), r, press.arrow, take_open_request(p.app, a.target));
+  ribbon_menu_popup(p, row, "ribbon_menu_" + std::string(row.menu), r, press.arrow,
+                    take_open_request(p.parts, a.target));
 }
 
 // One function of a category: its English name and its signature.
@@ -653,8 +666,8 @@ const std::vector<FunctionEntry>& category_functions(engine::Engine& engine, std
 // A scrolling list of functions, each named and described in the interface's
 // formula language; a click inserts the chosen one by its English name.
 void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std::string_view id) {
-  const formula::FormulaLanguage lang = formula_language_for(p.app.ui_state.language);
-  const engine::Document* doc = p.app.engine.active_document();
+  const formula::FormulaLanguage lang = formula_language_for(p.parts.ui.language);
+  const engine::Document* doc = p.parts.engine.active_document();
   if (names.empty()) {
     // The empty Recently Used list says so in these words in every language.
     ui::label_disabled(id == "Recent" ? ui::as_is("No recently used functions", ui::AsIs::Message) : ui::tr("No functions"));
@@ -671,8 +684,8 @@ void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std:
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     // Only the rows the list shows now can be pointed at.
     if (ImGui::IsItemVisible())
-      record_control(p.app, "function:" + fn.name, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false,
-                   true);
+      record_control(p.parts.ribbon, "function:" + fn.name, "menuEntry",
+                     Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false, true);
     if (ImGui::IsItemHovered()) {
       const std::string signature = localized_function_signature(fn.name, lang).value_or(fn.signature);
       if (!signature.empty()) ui::tooltip(ui::as_is(signature, ui::AsIs::Function));
@@ -680,7 +693,7 @@ void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std:
     if (clicked) {
       JsonValue params = JsonValue::object();
       params.set("name", fn.name);
-      issue(p.app, "formulas.insertFunction", std::move(params));
+      issue(p.parts, "formulas.insertFunction", std::move(params));
       ImGui::CloseCurrentPopup();
     }
   }
@@ -697,15 +710,16 @@ void more_functions_menu(RibbonPaint& p) {
   for (const auto& [caption, category] : kMoreFunctionMenus) {
     const bool open = ui::begin_menu(caption_text(caption), category);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    record_control(p.app, "functions:" + std::string(category), "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y},
-                   open, true);
+    record_control(p.parts.ribbon, "functions:" + std::string(category), "menuEntry",
+                   Rect{min.x, min.y, max.x - min.x, max.y - min.y}, open, true);
     if (!open) continue;
     close_drop_down_on_escape();
     JsonValue params = JsonValue::object();
     params.set("category", std::string(category));
-    function_list(p, category_functions(p.app.engine, category, "formulas.functions", std::move(params)), category);
+    function_list(p, category_functions(p.parts.engine, category, "formulas.functions", std::move(params)),
+                  category);
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    p.app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+    p.parts.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
     ImGui::EndMenu();
   }
 }
@@ -719,10 +733,11 @@ void draw_function_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a,
     more_functions_menu(p);
   } else if (category == "Recent") {
     std::vector<FunctionEntry> recent;
-    for (const std::string& name : recent_functions(p.app.chrome.ribbon, p.app.engine)) recent.push_back({name, {}});
+    for (const std::string& name : recent_functions(p.parts.ribbon, p.parts.engine))
+      recent.push_back({name, {}});
     function_list(p, recent, category);
   } else {
-    function_list(p, category_functions(p.app.engine, category, a.target, JsonValue::object()), category);
+    function_list(p, category_functions(p.parts.engine, category, a.target, JsonValue::object()), category);
   }
   end_ribbon_popup(p);
 }
@@ -739,10 +754,10 @@ void draw_icon_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a, 
     if (ImGui::InvisibleButton("icon", cv2(cell, cell))) {
       JsonValue params = JsonValue::object();
       params.set("name", std::string(name));
-      issue(p.app, "insert.icons", std::move(params));
+      issue(p.parts, "insert.icons", std::move(params));
       ImGui::CloseCurrentPopup();
     }
-    record_control(p.app, id, "galleryItem", Rect{at.x, at.y, cell, cell}, false, true);
+    record_control(p.parts.ribbon, id, "galleryItem", Rect{at.x, at.y, cell, cell}, false, true);
     if (ImGui::IsItemHovered()) {
       ImGui::GetWindowDrawList()->AddRectFilled(at, cv2(at.x + cell, at.y + cell), paint_colour(p.pal.hover), 4);
       ui::tooltip(ui::as_is(name, ui::AsIs::Name));
@@ -767,11 +782,12 @@ void draw_symbol_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a
     const std::string id = std::string("insert.symbol/") + s;
     const bool clicked = ui::button(ui::as_is(s, ui::AsIs::Symbol), s, 28 * p.z, 28 * p.z);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    record_control(p.app, id, "galleryItem", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false, true);
+    record_control(p.parts.ribbon, id, "galleryItem", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false,
+                   true);
     if (clicked) {
       JsonValue params = JsonValue::object();
       params.set("char", std::string(s));
-      issue(p.app, "insert.symbol", std::move(params));
+      issue(p.parts, "insert.symbol", std::move(params));
       ImGui::CloseCurrentPopup();
     }
   }
@@ -799,7 +815,7 @@ float width_texture_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { ret
 // The table's name: a field whose committed text renames the table.
 float width_table_name(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 130 * p.z; }
 void draw_table_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  const engine::Document* doc = p.app.engine.active_document();
+  const engine::Document* doc = p.parts.engine.active_document();
   const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
   const model::Table* t = s != nullptr ? s->table_at(doc->selection.active.row, doc->selection.active.col) : nullptr;
   if (t == nullptr) return;
@@ -814,10 +830,10 @@ void draw_table_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const 
       JsonValue params = JsonValue::object();
       params.set("name", *committed);
       params.set("table", name);
-      issue(p.app, "table.rename", std::move(params));
+      issue(p.parts, "table.rename", std::move(params));
     }
   }
-  record_control(p.app, a.id, "custom", r, false, true);
+  record_control(p.parts.ribbon, a.id, "custom", r, false, true);
 }
 
 const CustomDrawer kDrawers[] = {

@@ -9,19 +9,23 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <span>
 #include <map>
+#include <span>
 
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
-#include "gui/state/internal/desktop_theme.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/internal/ui_state.h"
+#include "gui/keytips/internal/keytip_mode.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/page_layout/internal/header_footer_tab.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/window_state.h"
 
 namespace tabloom::gui {
 
@@ -94,15 +98,14 @@ void control_tooltip(const UiAction& action) {
   ui::tooltip(ui::reshown(base, shown));
 }
 
-void record_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
-                    bool enabled) {
-  app.chrome.ribbon.controls.push_back(
-      DrawnControl{std::string(action), std::string(kind), r, checked, enabled, {}});
+void record_control(RibbonState& ribbon, std::string_view action, std::string_view kind, const Rect& r,
+                    bool checked, bool enabled) {
+  ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled, {}});
 }
 
-void record_named_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
-                          bool enabled, std::string name) {
-  app.chrome.ribbon.controls.push_back(
+void record_named_control(RibbonState& ribbon, std::string_view action, std::string_view kind, const Rect& r,
+                          bool checked, bool enabled, std::string name) {
+  ribbon.controls.push_back(
       DrawnControl{std::string(action), std::string(kind), r, checked, enabled, std::move(name)});
 }
 
@@ -124,7 +127,7 @@ void paint_badge(RibbonPaint& p, std::string_view keys, float x, float y) {
   dl->AddRect(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h), paint_colour(p.pal.text_secondary), 2);
   ui::text_at(dl, font, size, box.x + 4.5f, box.y + 2.5f, paint_colour(p.pal.text), ui::as_is(*text, ui::AsIs::Symbol));
   dl->PopClipRect();
-  p.app.chrome.ribbon.badges.push_back(DrawnBadge{*text, x, y});
+  p.parts.ribbon.badges.push_back(DrawnBadge{*text, x, y});
 }
 
 void control_badge(RibbonPaint& p, std::span<const std::string_view> command_ids, float x, float y) {
@@ -135,14 +138,14 @@ void control_badge(RibbonPaint& p, std::span<const std::string_view> command_ids
   if (keys) paint_badge(p, *keys, x, y);
 }
 
-bool take_open_request(GuiApp& app, std::string_view picker_target) {
+bool take_open_request(const RibbonParts& parts, std::string_view picker_target) {
   bool asked = false;
-  if (app.ui_state.keytip_menu && *app.ui_state.keytip_menu == picker_target) {
-    app.ui_state.keytip_menu.reset();
+  if (parts.ui.keytip_menu && *parts.ui.keytip_menu == picker_target) {
+    parts.ui.keytip_menu.reset();
     asked = true;
   }
-  if (app.chrome.ribbon.open_request && *app.chrome.ribbon.open_request == picker_target) {
-    app.chrome.ribbon.open_request.reset();
+  if (parts.ribbon.open_request && *parts.ribbon.open_request == picker_target) {
+    parts.ribbon.open_request.reset();
     asked = true;
   }
   return asked;
@@ -159,7 +162,7 @@ void toggle_popup(std::string_view popup_id) {
 
 void drive_popup(RibbonPaint& p, const RibbonRow& row, std::string_view popup_id, bool toggle, bool asked) {
   const std::string id(popup_id);
-  RibbonState& state = p.app.chrome.ribbon;
+  RibbonState& state = p.parts.ribbon;
   const bool by_keys = p.keytip_open != nullptr && p.keytip_open->tab == row.tab && p.keytip_open->action == row.action;
   if (toggle) toggle_popup(popup_id);
   if ((asked || by_keys) && !ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
@@ -212,13 +215,13 @@ bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& a
   // take the program's metrics as every other toolkit widget does.
   p.popup_metrics.push_back(ui::push_widget_metrics());
   close_drop_down_on_escape();
-  p.app.chrome.ribbon.open_menu = id;
+  p.parts.ribbon.open_menu = id;
   return true;
 }
 
 void end_ribbon_popup(RibbonPaint& p) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  p.app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+  p.parts.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
   if (!p.popup_metrics.empty()) {
     ui::pop_widget_metrics(p.popup_metrics.back());
     p.popup_metrics.pop_back();
@@ -232,7 +235,7 @@ float menu_entry_width(RibbonPaint& p, const RibbonMenu& menu) {
   for (std::string_view entry : menu.entries) {
     const UiAction* a = entry == "-" || entry.starts_with("menu:") ? nullptr : find_ui_action(entry);
     if (a == nullptr) continue;
-    const std::string shown(caption_text(action_label(ribbon_action_now(p.app, *a))).shown());
+    const std::string shown(caption_text(action_label(ribbon_action_now(ribbon_scene(p.parts), *a))).shown());
     w = std::max(w, ImGui::CalcTextSize(shown.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x + 8 * p.z);
   }
   return w;
@@ -252,29 +255,29 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
         close_drop_down_on_escape();
         draw_menu_entries(p, *sub);
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-        p.app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+        p.parts.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
         ImGui::EndMenu();
       }
       continue;
     }
     const UiAction* own = find_ui_action(entry);
     if (own == nullptr) continue;
-    const UiAction* a = &ribbon_action_now(p.app, *own);
+    const UiAction* a = &ribbon_action_now(ribbon_scene(p.parts), *own);
     const std::string label = action_label(*a);
     // An entry standing for another shows that one's label, unticked.
     const ActionState state =
-        a == own ? p.app.chrome.action_states.state(action_scene_of(p.app), entry) : ActionState{true, false};
+        a == own ? p.parts.action_states.state(ribbon_scene(p.parts), entry) : ActionState{true, false};
     // A header preset that names the sheet or the file shows the name.
     const std::optional<std::string> named =
-        page_layout::header_preset_label(p.app.engine, p.app.page_layout.get(), entry);
+        page_layout::header_preset_label(p.parts.engine, p.parts.page_layout, entry);
     const bool clicked = ui::selectable(named ? ui::as_is(*named, ui::AsIs::Name) : caption_text(label), state.checked,
                                         entry, 0, entry_w, 22 * p.z);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    record_named_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
-                         state.enabled, named.value_or(std::string()));
+    record_named_control(p.parts.ribbon, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y},
+                         state.checked, state.enabled, named.value_or(std::string()));
     entry_badge(p, *a, Rect{min.x, min.y, max.x - min.x, max.y - min.y});
     if (clicked) {
-      run_ribbon_action(p.app, entry);
+      p.parts.commands.run_ribbon_action(entry);
       ImGui::CloseCurrentPopup();
     }
   }
@@ -340,7 +343,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
   ImGui::SetCursorScreenPos(v2(main.x, main.y));
   ImGui::InvisibleButton("main", v2(std::max(main.w, 1.0f), std::max(main.h, 1.0f)));
   press.main = ImGui::IsItemClicked(ImGuiMouseButton_Left) && enabled;
-  press.double_click = press.main && p.app.chrome.ribbon.double_press;
+  press.double_click = press.main && p.parts.ribbon.double_press;
   press.secondary = ImGui::IsItemClicked(ImGuiMouseButton_Right) && enabled;
   bool hovered = ImGui::IsItemHovered();
   bool held = ImGui::IsItemActive();
@@ -423,7 +426,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
       break;
     }
   }
-  record_control(p.app, row.action, kind_name(row.kind), r, checked, enabled);
+  record_control(p.parts.ribbon, row.action, kind_name(row.kind), r, checked, enabled);
   return press;
 }
 
@@ -449,7 +452,7 @@ float row_control_width(RibbonPaint& p, const RibbonRow& row, const UiAction& a)
 void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
   const UiAction* own = find_ui_action(row.action);
   if (own == nullptr) return;
-  const UiAction* a = &ribbon_action_now(p.app, *own);
+  const UiAction* a = &ribbon_action_now(ribbon_scene(p.parts), *own);
   if (row.kind == RibbonKind::Custom || row.kind == RibbonKind::Combo || row.kind == RibbonKind::ColorPicker ||
       row.kind == RibbonKind::Gallery) {
     if (const CustomDrawer* d = find_custom_drawer(row.menu)) {
@@ -457,17 +460,17 @@ void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
       return;
     }
   }
-  const ActionState state = p.app.chrome.action_states.state(action_scene_of(p.app), row.action);
+  const ActionState state = p.parts.action_states.state(ribbon_scene(p.parts), row.action);
   const bool checked = row.kind == RibbonKind::Toggle && state.checked;
   // Controls grey only where their action's own enabled query says so.
   const bool enabled = a->enabled == nullptr || state.enabled;
   const ControlPress press = draw_standard_control(p, row, *a, r, checked, enabled);
   const std::string popup = popup_id_of(row, *a);
-  const bool asked = a->kind == ActionKind::Picker && take_open_request(p.app, a->target);
+  const bool asked = a->kind == ActionKind::Picker && take_open_request(p.parts, a->target);
   if (press.double_click && !a->double_click.empty()) {
-    run_ribbon_action(p.app, a->double_click);
+    p.parts.commands.run_ribbon_action(a->double_click);
   } else if (press.main) {
-    run_ribbon_action(p.app, row.action);
+    p.parts.commands.run_ribbon_action(row.action);
   }
   if (has_arrow(row)) {
     // Paste's menu is its context menu too: a secondary click opens it at
@@ -499,7 +502,8 @@ float column_width(RibbonPaint& p, const RibbonColumn& column) {
   for (const auto& row : column.rows) {
     float rw = 0;
     for (const RibbonRow* c : row) {
-      if (const UiAction* a = find_ui_action(c->action)) rw += row_control_width(p, *c, ribbon_action_now(p.app, *a)) + 2 * p.z;
+      if (const UiAction* a = find_ui_action(c->action))
+        rw += row_control_width(p, *c, ribbon_action_now(ribbon_scene(p.parts), *a)) + 2 * p.z;
     }
     w = std::max(w, rw);
   }
@@ -569,7 +573,8 @@ float draw_cell_group(RibbonPaint& p, const RibbonGroup& group, float x, float t
   float widths[2] = {114 * z, 114 * z};
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (const UiAction* a = find_ui_action(cells[i]->action))
-      widths[i % 2] = std::max(widths[i % 2], row_control_width(p, *cells[i], ribbon_action_now(p.app, *a)));
+      widths[i % 2] = std::max(widths[i % 2],
+                               row_control_width(p, *cells[i], ribbon_action_now(ribbon_scene(p.parts), *a)));
   }
   const float grid_w = widths[0] + 4 * z + widths[1];
   const ui::ShownText caption = caption_text(group.name);
@@ -645,8 +650,8 @@ float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, f
                   : group.width > 0 ? draw_stacked_group(p, group, x, top, height, draw)
                                     : draw_flowing_group(p, group, x, top, height, draw);
   if (draw && in_body) {
-    p.app.chrome.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
-    p.app.chrome.ribbon.group_fits.emplace_back(group_fit_name(fit));
+    p.parts.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
+    p.parts.ribbon.group_fits.emplace_back(group_fit_name(fit));
   }
   return w;
 }
@@ -681,7 +686,7 @@ bool control_asked_open(const RibbonPaint& p, std::span<const RibbonGroup* const
           if (p.keytip_open != nullptr && p.keytip_open->tab == r->tab && p.keytip_open->action == r->action) return true;
           const UiAction* a = find_ui_action(r->action);
           if (a == nullptr || a->kind != ActionKind::Picker) continue;
-          if (p.app.ui_state.keytip_menu == a->target || p.app.chrome.ribbon.open_request == a->target) return true;
+          if (p.parts.ui.keytip_menu == a->target || p.parts.ribbon.open_request == a->target) return true;
         }
       }
     }
@@ -704,12 +709,12 @@ float draw_group_opener(RibbonPaint& p, std::string_view tab, std::string_view i
   if (!draw) return w;
   const Rect r{x, top, w, height};
   const ControlPress press = draw_standard_control(p, row, opener, r, false, true);
-  p.app.chrome.ribbon.controls.back().name = std::string(caption_text(caption).shown());
+  p.parts.ribbon.controls.back().name = std::string(caption_text(caption).shown());
   const std::string popup = "ribbon_group_" + std::string(id);
   // The open request is taken even when the control asked already, so it
   // cannot linger to the next frame.
   const bool control_asked = control_asked_open(p, groups);
-  const bool requested = take_open_request(p.app, id);
+  const bool requested = take_open_request(p.parts, id);
   const bool asked = control_asked || requested;
   drive_popup(p, row, popup, press.arrow, asked);
   if (!begin_ribbon_popup(p, popup, r)) return w;
@@ -724,7 +729,7 @@ float draw_group_opener(RibbonPaint& p, std::string_view tab, std::string_view i
   inner.clip = Rect{pos.x, pos.y, size.x, size.y};
   const ImVec2 at = ImGui::GetCursorScreenPos();
   float gx = at.x;
-  p.app.chrome.ribbon.ran_in_panel = false;
+  p.parts.ribbon.ran_in_panel = false;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     gx += draw_group(inner, *groups[i], gx, at.y, height, true, GroupFit::Full, false);
     if (i + 1 < groups.size()) {
@@ -736,7 +741,7 @@ float draw_group_opener(RibbonPaint& p, std::string_view tab, std::string_view i
   ImGui::Dummy(v2(std::max(gx - at.x, 1.0f), height));
   // A control that ran its action closes the panel; one that opened a
   // drop-down of its own leaves it open under that one.
-  if (p.app.chrome.ribbon.ran_in_panel && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+  if (p.parts.ribbon.ran_in_panel && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
     ImGui::CloseCurrentPopup();
   }
   end_ribbon_popup(p);
@@ -792,8 +797,8 @@ float lay_out_body(RibbonPaint& p, std::string_view tab, const BodyFit& fit, flo
       const std::string id = "ribbonGroup:" + std::string(tab) + "/" + std::string(groups[i].name);
       const RibbonGroup* one[] = {&groups[i]};
       const float w = draw_group_opener(p, tab, id, groups[i].name, group_icon(groups[i]), one, cx, top, height, true);
-      p.app.chrome.ribbon.groups.emplace_back(std::string(groups[i].name), Rect{cx, top, w, height});
-      p.app.chrome.ribbon.group_fits.emplace_back(group_fit_name(GroupFit::Collapsed));
+      p.parts.ribbon.groups.emplace_back(std::string(groups[i].name), Rect{cx, top, w, height});
+      p.parts.ribbon.group_fits.emplace_back(group_fit_name(GroupFit::Collapsed));
       cx += w;
     } else {
       cx += draw_group(p, fitted_ribbon_group(tab, i, fit.fits[i]), cx, top, height, true, fit.fits[i]);
@@ -809,8 +814,8 @@ float lay_out_body(RibbonPaint& p, std::string_view tab, const BodyFit& fit, flo
     const std::string id = "ribbonGroup:" + std::string(tab) + "/";
     const float w = draw_group_opener(p, tab, id, kOverflowCaption, Icon::More, rest, cx, top, height, true);
     for (const RibbonGroup* g : rest) {
-      p.app.chrome.ribbon.groups.emplace_back(std::string(g->name), Rect{cx, top, w, height});
-      p.app.chrome.ribbon.group_fits.emplace_back("overflow");
+      p.parts.ribbon.groups.emplace_back(std::string(g->name), Rect{cx, top, w, height});
+      p.parts.ribbon.group_fits.emplace_back("overflow");
     }
     cx += w;
   }
@@ -822,34 +827,36 @@ float lay_out_body(RibbonPaint& p, std::string_view tab, const BodyFit& fit, flo
 // The strip's overflow button: a drop-down of the tabs that do not fit.
 void draw_tab_overflow(RibbonPaint& p, std::span<const std::string_view> tabs, std::span<const ui::ShownText> captions,
                        const TabStripFit& fit, const Rect& r, bool collapsed_at_start) {
-  GuiApp& app = p.app;
+  const RibbonParts& parts = p.parts;
   const float z = p.z;
   ImGui::SetCursorScreenPos(v2(r.x, r.y));
   const bool clicked = ImGui::InvisibleButton("ribbon_tab_overflow", v2(r.w, r.h));
   if (ImGui::IsItemHovered()) fill(p.dl, Rect{r.x + 2 * z, r.y + 4 * z, r.w - 4 * z, r.h - 8 * z}, paint_colour(p.pal.hover), 5 * z);
   icon_at(p.dl, Icon::ChevronRight, r.x + r.w / 2 - 3 * z, r.y + r.h / 2, 12 * z, paint_colour(p.pal.text_secondary));
   icon_at(p.dl, Icon::ChevronRight, r.x + r.w / 2 + 3 * z, r.y + r.h / 2, 12 * z, paint_colour(p.pal.text_secondary));
-  record_named_control(app, "ribbon.moreTabs", "menu", r, false, true, std::string(ui::tr("More commands").shown()));
+  record_named_control(parts.ribbon, "ribbon.moreTabs", "menu", r, false, true,
+                       std::string(ui::tr("More commands").shown()));
   if (clicked) toggle_popup("ribbon_tab_overflow_menu");
   if (!begin_ribbon_popup(p, "ribbon_tab_overflow_menu", r)) return;
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     if (fit.shown[i]) continue;
     if (ui::selectable(captions[i], false, tabs[i], 0, 160 * z, 22 * z)) {
-      const TabPress pressed = press_tab(app.ui_state.ribbon_tab, collapsed_at_start, tabs[i], false);
-      app.ui_state.ribbon_tab = pressed.tab;
-      app.ui_state.ribbon_collapsed = pressed.collapsed;
+      const TabPress pressed = press_tab(parts.ui.ribbon_tab, collapsed_at_start, tabs[i], false);
+      parts.ui.ribbon_tab = pressed.tab;
+      parts.ui.ribbon_collapsed = pressed.collapsed;
       ImGui::CloseCurrentPopup();
     }
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    app.chrome.ribbon.tabs.emplace_back(std::string(tabs[i]), Rect{min.x, min.y, max.x - min.x, max.y - min.y});
+    parts.ribbon.tabs.emplace_back(std::string(tabs[i]), Rect{min.x, min.y, max.x - min.x, max.y - min.y});
   }
   end_ribbon_popup(p);
 }
 
 void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_start) {
-  GuiApp& app = p.app;
+  const RibbonParts& parts = p.parts;
   const float z = p.z;
-  const std::vector<std::string_view> tabs = strip_tabs(contextual_scene_of(app));
+  const std::vector<std::string_view> tabs =
+      strip_tabs(contextual_scene_of(parts.engine, parts.sheet_view, parts.page_layout));
   const std::size_t fixed = fixed_ribbon_tabs().size();
   ImFont* regular = ImGui::GetFont();
   std::vector<ui::ShownText> captions;
@@ -866,28 +873,28 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     for (const ui::ShownText& c : captions) w.push_back(tab_caption_width(c, size));
     return w;
   };
-  const float w14 = tab_strip_width(widths_at(14 * z), app.file_host.backstage_enabled);
-  const float w15 = tab_strip_width(widths_at(15 * z), app.file_host.backstage_enabled);
+  const float w14 = tab_strip_width(widths_at(14 * z), parts.backstage_enabled);
+  const float w15 = tab_strip_width(widths_at(15 * z), parts.backstage_enabled);
   const float size = tab_font_size(w14, w15, width - 20 * z) * z;
-  app.chrome.ribbon.tab_font = size / z;
+  parts.ribbon.tab_font = size / z;
   const float strip_h = 32 * z;
   float x = 10 * z + 8 * z;
   const std::uint32_t accent = paint_colour(p.pal.accent);
-  if (app.file_host.backstage_enabled) {
+  if (parts.backstage_enabled) {
     const ui::ShownText file = ui::tr("File");
     const std::string s(file.shown());
     const float fw = std::max(46 * z, regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x + 16 * z);
     const Rect r{x, top + 1 * z, fw, 30 * z};
     ImGui::SetCursorScreenPos(v2(r.x, r.y));
-    if (ImGui::InvisibleButton("ribbon_file", v2(r.w, r.h))) app.open_backstage("home");
+    if (ImGui::InvisibleButton("ribbon_file", v2(r.w, r.h))) parts.commands.open_backstage("home");
     if (ImGui::IsItemHovered()) fill(p.dl, Rect{r.x + 2 * z, r.y + 4 * z, r.w - 4 * z, r.h - 8 * z}, paint_colour(p.pal.hover), 5 * z);
     const float tw = regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
     ui::text_at(p.dl, regular, size, r.x + (r.w - tw) / 2, r.y + (r.h - size) / 2, accent, file);
-    app.chrome.ribbon.tabs.emplace_back("File", r);
+    parts.ribbon.tabs.emplace_back("File", r);
     x += fw + 2 * z;
   }
-  const std::string current = app.ui_state.ribbon_tab;
-  const bool keytips_on = app.chrome.keytip_mode.active && app.chrome.keytip_mode.typed.empty();
+  const std::string current = parts.ui.ribbon_tab;
+  const bool keytips_on = parts.keytip_mode.active && parts.keytip_mode.typed.empty();
   // Too narrow a window takes the padding beside the captions first, then
   // puts the last tabs behind the overflow button at the strip's end.
   std::optional<std::size_t> selected_index;
@@ -922,8 +929,8 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     }
     if (clicked || twice) {
       const TabPress pressed = press_tab(current, collapsed_at_start, tabs[i], twice);
-      app.ui_state.ribbon_tab = pressed.tab;
-      app.ui_state.ribbon_collapsed = pressed.collapsed;
+      parts.ui.ribbon_tab = pressed.tab;
+      parts.ui.ribbon_collapsed = pressed.collapsed;
     }
     if (keytips_on) {
       if (const std::optional<std::string_view> keys = tab_keytip(tabs[i])) {
@@ -932,7 +939,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
         paint_badge(strip, *keys, r.x + r.w / 2, r.y + r.h - 1 * z);
       }
     }
-    app.chrome.ribbon.tabs.emplace_back(std::string(tabs[i]), r);
+    parts.ribbon.tabs.emplace_back(std::string(tabs[i]), r);
     x += r.w + 2 * z;
   }
   if (strip_fit.overflow) draw_tab_overflow(p, tabs, captions, strip_fit, Rect{x, top + 1 * z, overflow_w, 30 * z}, collapsed_at_start);
@@ -940,10 +947,10 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
 
 }  // namespace
 
-float show_ribbon(GuiApp& app, float top, float width) {
+float show_ribbon(const RibbonParts& parts, float top, float width) {
   const auto started = std::chrono::steady_clock::now();
   const i18n::TextScreen screen("Ribbon");
-  RibbonState& state = app.chrome.ribbon;
+  RibbonState& state = parts.ribbon;
   state.tabs.clear();
   state.groups.clear();
   state.group_fits.clear();
@@ -952,14 +959,14 @@ float show_ribbon(GuiApp& app, float top, float width) {
   const std::size_t kept = state.title_bar ? std::min(state.title_control_count, state.controls.size()) : 0;
   state.controls.erase(state.controls.begin() + static_cast<std::ptrdiff_t>(kept), state.controls.end());
   state.badges.clear();
-  const bool collapsed = app.ui_state.ribbon_collapsed;
-  const RibbonMetrics m = ribbon_metrics(interface_zoom_factor(app.ui_state), collapsed);
+  const bool collapsed = parts.ui.ribbon_collapsed;
+  const RibbonMetrics m = ribbon_metrics(interface_zoom_factor(parts.ui), collapsed);
   const float z = m.z;
   const Rect panel{0, top, width, m.panel};
   state.panel = panel;
-  const bool dark = effective_dark(app);
-  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}, nullptr, std::nullopt};
-  if (app.chrome.keytip_mode.active) p.typed = app.chrome.keytip_mode.typed;
+  const bool dark = effective_dark(parts.ui, parts.display);
+  RibbonPaint p{parts, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}, nullptr, std::nullopt};
+  if (parts.keytip_mode.active) p.typed = parts.keytip_mode.typed;
 
   ImGui::SetNextWindowPos(v2(panel.x, panel.y));
   ImGui::SetNextWindowSize(v2(panel.w, panel.h));
@@ -984,7 +991,7 @@ float show_ribbon(GuiApp& app, float top, float width) {
     // No room is kept for scroll arrows: the groups narrow to fit instead.
     const Rect content{body.x + 10 * z, body.y + 6 * z, body.w - 20 * z, body.h - 12 * z};
     p.clip = content;
-    const std::string_view tab = body_tab(app.ui_state.ribbon_tab);
+    const std::string_view tab = body_tab(parts.ui.ribbon_tab);
     state.body = std::string(tab);
     // The drop-down the typed keys lead to opens; one they opened before
     // closes once their sequence ends or steps back by the keyboard (a

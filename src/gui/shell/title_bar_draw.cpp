@@ -9,14 +9,18 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
-#include "gui/state/internal/desktop_theme.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/internal/ui_state.h"
+#include "gui/keytips/internal/keytip_mode.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/workbook_session.h"
 
 namespace tabloom::gui {
 
@@ -42,12 +46,12 @@ bool bar_button(RibbonPaint& p, std::string_view id, Icon icon, const ui::ShownT
   DrawListIconPainter painter(p.dl);
   const float side = 16 * p.z;
   paint_icon(painter, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
-  p.app.chrome.ribbon.title_controls.push_back(r);
+  p.parts.ribbon.title_controls.push_back(r);
   if (kind == BarButton::MenuOpener) {
-    record_named_control(p.app, id, "titleButton", r, false, enabled, std::string(tip.shown()));
-    p.app.chrome.ribbon.controls.back().opens_menu = true;
+    record_named_control(p.parts.ribbon, id, "titleButton", r, false, enabled, std::string(tip.shown()));
+    p.parts.ribbon.controls.back().opens_menu = true;
   } else {
-    record_control(p.app, id, "titleButton", r, false, enabled);
+    record_control(p.parts.ribbon, id, "titleButton", r, false, enabled);
   }
   return clicked;
 }
@@ -77,19 +81,20 @@ void popup_menu(RibbonPaint& p, const char* id, const Rect& anchor, bool toggle,
 
 }  // namespace
 
-float show_title_bar(GuiApp& app, float width) {
+float show_title_bar(const RibbonParts& parts, float width) {
   const i18n::TextScreen screen("Title bar");
-  RibbonState& state = app.chrome.ribbon;
+  RibbonState& state = parts.ribbon;
   state.title_controls.clear();
   state.controls.clear();  // the ribbon, drawn next, adds its own after these
   state.popups.clear();
   state.open_menu.reset();  // the title bar's drop-down or, drawn next, the ribbon's
-  const float z = std::clamp(interface_zoom_factor(app.ui_state), 0.75f, 2.0f);
+  const float z = std::clamp(interface_zoom_factor(parts.ui), 0.75f, 2.0f);
   const float h = 38 * z;
   state.title_bar = Rect{0, 0, width, h};
-  const bool dark = effective_dark(app);
-  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{0, 0, width, h + 20 * z}, std::nullopt, {}, nullptr, std::nullopt};
-  if (app.chrome.keytip_mode.active) p.typed = app.chrome.keytip_mode.typed;
+  const bool dark = effective_dark(parts.ui, parts.display);
+  RibbonPaint p{parts, Palette::of(dark), z,           nullptr, Rect{0, 0, width, h + 20 * z}, std::nullopt,
+                {},    nullptr,           std::nullopt};
+  if (parts.keytip_mode.active) p.typed = parts.keytip_mode.typed;
   ImGui::SetNextWindowPos(tv2(0, 0));
   ImGui::SetNextWindowSize(tv2(width, h));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, tv2(0, 0));
@@ -103,7 +108,7 @@ float show_title_bar(GuiApp& app, float width) {
   p.dl->AddRectFilled(tv2(0, 0), tv2(width, h), paint_colour(p.pal.chrome_bg));
   const std::uint32_t secondary = paint_colour(p.pal.text_secondary);
   const std::uint32_t disabled = paint_colour(p.pal.text_disabled);
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = parts.engine.active_document();
   const bool can_undo = doc != nullptr && !doc->undo.empty();
   const bool can_redo = doc != nullptr && !doc->redo.empty();
   const float by = (h - 26 * z) / 2;
@@ -116,10 +121,11 @@ float show_title_bar(GuiApp& app, float width) {
   {
     const Rect sw{x, (h - 16 * z) / 2, 30 * z, 16 * z};
     ImGui::SetCursorScreenPos(tv2(sw.x, sw.y));
-    if (ImGui::InvisibleButton("autosave_switch", tv2(sw.w, sw.h))) app.toggle_auto_save();
+    if (ImGui::InvisibleButton("autosave_switch", tv2(sw.w, sw.h)))
+      parts.session.auto_save = !parts.session.auto_save;
     if (ImGui::IsItemHovered()) ui::tooltip(ui::tr("AutoSave: save after every change (workbooks saved to a file)"));
     const std::uint32_t accent = paint_colour(p.pal.accent);
-    if (app.session.auto_save) {
+    if (parts.session.auto_save) {
       p.dl->AddRectFilled(tv2(sw.x, sw.y), tv2(sw.x + sw.w, sw.y + sw.h), accent, 8 * z);
       // The knob in the field colour, so that it stands out from either set's accent.
       p.dl->AddCircleFilled(tv2(sw.x + sw.w - 8 * z, sw.y + sw.h / 2), 5 * z, paint_colour(p.pal.input_bg));
@@ -128,24 +134,26 @@ float show_title_bar(GuiApp& app, float width) {
       p.dl->AddCircleFilled(tv2(sw.x + 8 * z, sw.y + sw.h / 2), 5 * z, secondary);
     }
     state.title_controls.push_back(sw);
-    record_named_control(app, "autoSave", "toggle", sw, app.session.auto_save, true, std::string(autosave.shown()));
+    record_named_control(parts.ribbon, "autoSave", "toggle", sw, parts.session.auto_save, true,
+                         std::string(autosave.shown()));
     x += sw.w + 6 * z;
   }
   const Rect start{x, by, 26 * z, 26 * z};
   if (bar_button(p, "dialog:start", Icon::Home, ui::tr("Home"), start, secondary))
-    app.run_command("start", JsonValue::object());
+    parts.commands.run_command("start", JsonValue::object());
   badge_for(p, "start", start);
   x += 26 * z + 2 * z;
   const Rect save{x, by, 26 * z, 26 * z};
   if (bar_button(p, "file.save", Icon::Save, ui::as_is(ribbon_tooltip(*find_ui_action("file.save")), ui::AsIs::Id), save, secondary)) {
-    if (app.commit_cell_edit(0, 0, false, false)) app.execute_and_report("file.save", JsonValue::object());
+    if (parts.commands.commit_cell_edit(0, 0, false, false))
+      parts.commands.execute_and_report("file.save", JsonValue::object());
   }
   x += 26 * z + 2 * z;
   const Rect undo{x, by, 26 * z, 26 * z};
   if (bar_button(p, "edit.undo", Icon::Undo, ui::as_is(ribbon_tooltip(*find_ui_action("edit.undo")), ui::AsIs::Id), undo,
                  can_undo ? secondary : disabled, can_undo) &&
       can_undo) {
-    app.execute_and_report("edit.undo", JsonValue::object());
+    parts.commands.execute_and_report("edit.undo", JsonValue::object());
   }
   x += 26 * z;
   const Rect undo_list{x, by, 14 * z, 26 * z};
@@ -159,10 +167,10 @@ float show_title_bar(GuiApp& app, float width) {
     const std::size_t n = std::min<std::size_t>(doc->undo.size(), 20);
     for (std::size_t i = 1; i <= n; ++i) {
       const std::string label = "Undo " + doc->undo[doc->undo.size() - i].label;
-      if (bar_entry(app.chrome.ribbon, "edit.undoList", ui::as_is(label, ui::AsIs::Message), std::to_string(i))) {
+      if (bar_entry(parts.ribbon, "edit.undoList", ui::as_is(label, ui::AsIs::Message), std::to_string(i))) {
         JsonValue params = JsonValue::object();
         params.set("steps", static_cast<std::uint64_t>(i));
-        app.execute_and_report("edit.undo", std::move(params));
+        parts.commands.execute_and_report("edit.undo", std::move(params));
         ImGui::CloseCurrentPopup();
       }
     }
@@ -172,7 +180,7 @@ float show_title_bar(GuiApp& app, float width) {
   if (bar_button(p, "edit.redo", Icon::Redo, ui::as_is(ribbon_tooltip(*find_ui_action("edit.redo")), ui::AsIs::Id), redo,
                  can_redo ? secondary : disabled, can_redo) &&
       can_redo) {
-    app.execute_and_report("edit.redo", JsonValue::object());
+    parts.commands.execute_and_report("edit.redo", JsonValue::object());
   }
   x += 26 * z + 2 * z;
   const Rect more{x, by, 26 * z, 26 * z};
@@ -185,13 +193,13 @@ float show_title_bar(GuiApp& app, float width) {
                                                                     {"Sort A to Z", "data.sortAscending"},
                                                                     {"Calculate Now", "formulas.calculateNow"}};
     for (const auto& [label, id] : kMore) {
-      if (bar_entry(app.chrome.ribbon, "title.more", ui::tr(label), id)) {
-        app.execute_and_report(id, JsonValue::object());
+      if (bar_entry(parts.ribbon, "title.more", ui::tr(label), id)) {
+        parts.commands.execute_and_report(id, JsonValue::object());
         ImGui::CloseCurrentPopup();
       }
     }
-    if (bar_entry(app.chrome.ribbon, "title.more", ui::tr("Print…"), "print")) {
-      app.print_workbook(JsonValue::object());
+    if (bar_entry(parts.ribbon, "title.more", ui::tr("Print…"), "print")) {
+      parts.commands.print_workbook(JsonValue::object());
       ImGui::CloseCurrentPopup();
     }
   });
@@ -206,7 +214,7 @@ float show_title_bar(GuiApp& app, float width) {
     return std::pair<bool, Rect>{bar_button(p, id, icon, tip, r, secondary), r};
   };
   if (auto [clicked, r] = right_button("dialog:commandSearch", Icon::Search, ui::tr("Search commands")); true) {
-    if (clicked) app.run_command("commandSearch", JsonValue::object());
+    if (clicked) parts.commands.run_command("commandSearch", JsonValue::object());
     badge_for(p, "commandSearch", r);
   }
   {
@@ -225,30 +233,30 @@ float show_title_bar(GuiApp& app, float width) {
     paint_icon(painter, IconRect{r.x + 4 * z, r.y + 5 * z, 16 * z, 16 * z}, Icon::Share, icon_colour(secondary));
     ui::text_at(p.dl, r.x + 24 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, paint_colour(p.pal.text), share);
     state.title_controls.push_back(r);
-    record_named_control(app, "title.share", "menu", r, false, true, std::string(share.shown()));
+    record_named_control(parts.ribbon, "title.share", "menu", r, false, true, std::string(share.shown()));
     popup_menu(p, "title_share_menu", r, clicked, [&] {
-      if (bar_entry(app.chrome.ribbon, "title.share", ui::tr("Export as PDF…"), "pdf")) {
-        app.execute_and_report("file.exportPdf", JsonValue::object());
+      if (bar_entry(parts.ribbon, "title.share", ui::tr("Export as PDF…"), "pdf")) {
+        parts.commands.execute_and_report("file.exportPdf", JsonValue::object());
         ImGui::CloseCurrentPopup();
       }
       static constexpr std::pair<const char*, const char*> kCopies[] = {
           {"Save a Copy as Workbook (.xlsx)…", "xlsx"}, {"Export as CSV…", "csv"}, {"Export as Web Page (.html)…", "html"}};
       for (const auto& [label, format] : kCopies) {
-        if (bar_entry(app.chrome.ribbon, "title.share", ui::tr(label), format)) {
+        if (bar_entry(parts.ribbon, "title.share", ui::tr(label), format)) {
           JsonValue params = JsonValue::object();
           params.set("format", std::string(format));
-          app.run_command("saveCopy", params);
+          parts.commands.run_command("saveCopy", params);
           ImGui::CloseCurrentPopup();
         }
       }
     });
   }
   if (auto [clicked, r] = right_button("pane:comments", Icon::Comment, ui::tr("Comments")); true) {
-    if (clicked) app.run_command("commentsPane", JsonValue::object());
+    if (clicked) parts.commands.run_command("commentsPane", JsonValue::object());
     badge_for(p, "comments", r);
   }
   if (auto [clicked, r] = right_button("view.darkMode", Icon::DarkMode, ui::tr("Dark Mode")); true) {
-    if (clicked) app.execute_and_report("view.darkMode", JsonValue::object());
+    if (clicked) parts.commands.execute_and_report("view.darkMode", JsonValue::object());
     if (ImGui::IsMouseHoveringRect(tv2(r.x, r.y), tv2(r.x + r.w, r.y + r.h)) &&
         ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
       ImGui::OpenPopup("title_theme_mode");

@@ -864,8 +864,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // and the application's own editors get them otherwise.
     app.display.toolkit_keyboard = toolkit_keyboard_state();
     // A drop-down the keytips opened leaves the keys to keytip mode.
-    const bool toolkit_keys =
-        !keytips_hold_drop_down(app.chrome) && toolkit_owns_keyboard(app.messages.message_box.has_value());
+    const bool toolkit_keys = !keytips_hold_drop_down(app.chrome.keytip_mode, app.chrome.ribbon) &&
+                              toolkit_owns_keyboard(app.messages.message_box.has_value());
     // A frame that rebuilds the fonts draws nothing, so neither the toolkit's
     // widgets nor the application's own editors would see its input: a click
     // or a typed key landing on it would be lost. It goes to the next frame.

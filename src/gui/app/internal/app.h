@@ -68,6 +68,7 @@ struct PageLayoutState;
 }  // namespace page_layout
 struct FormulaEditParts;
 struct OpenJobParts;
+struct RibbonParts;
 struct SheetTabParts;
 struct ShortcutParts;
 struct StatusBarParts;
@@ -409,5 +410,9 @@ bool grid_covered_elsewhere(const GuiApp& app);
 // What the sheet view paints over the selection for the ribbon: the Borders
 // preset its drop-down points at, taken for this frame.
 std::function<void(view::Painter&, const grid::GridViewport&)> ribbon_over_selection(GuiApp& app);
+// The parts the title bar and the ribbon draw from and act on.
+RibbonParts ribbon_parts_of(GuiApp& app);
+// What the action table's queries read of the application now.
+ActionScene action_scene_of(const GuiApp& app);
 
 }  // namespace tabloom::gui

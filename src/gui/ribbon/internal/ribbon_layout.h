@@ -25,6 +25,11 @@ class Engine;
 
 namespace tabloom::gui {
 
+namespace page_layout {
+struct PageLayoutState;
+}  // namespace page_layout
+struct SheetViewRequests;
+
 // What a control is. Button runs its action; Toggle runs it and shows its
 // checked state; Split runs it from the main part and opens `menu` from the
 // arrow; Menu opens `menu`; Gallery, Combo and ColorPicker are drawn by the
@@ -85,6 +90,10 @@ struct ContextualTab {
 // In strip order. More tabs join by adding a row here and their controls.
 std::span<const ContextualTab> contextual_tab_rows();
 std::vector<std::string_view> contextual_tabs(const ContextualScene& scene);
+// What the conditions read now: the engine, the selected object of the
+// sheet view and whether the Page Layout view edits a header or footer.
+ContextualScene contextual_scene_of(const engine::Engine& engine, const SheetViewRequests& sheet_view,
+                                    const page_layout::PageLayoutState* page_layout);
 // The fixed tabs, then the contextual ones shown now.
 std::vector<std::string_view> strip_tabs(const ContextualScene& scene);
 // The tab whose body is drawn for the `ribbonTab` text: itself when some

@@ -2,7 +2,8 @@
 // buttons' memory, the Formulas tab's cached lists, and what the last
 // frame drew (tabs, controls, badges, scroll arrows, open drop-downs) for
 // the pointer guard, the window's hit test and the control channel's
-// report. Toolkit-free; the shell's renderer fills the record.
+// report; and the click rules the renderer and the program share.
+// Toolkit-free; the shell's renderer fills the record.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/result.h"
 #include "gui/internal/rect.h"
 
 namespace tabloom::engine {
@@ -20,11 +22,12 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
 struct ActionScene;
-struct ChromeState;
 struct ContextualScene;
+struct KeytipMode;
 struct UiAction;
+struct UiState;
 
 // One control as the last frame drew it.
 struct DrawnControl {
@@ -125,27 +128,28 @@ struct RibbonState {
 // the formula bar must then not see.
 bool ribbon_takes_pointer(const RibbonState& ribbon, float x, float y);
 
-// Carries out a control's action as a click on it would: a command through
-// the reporting executor (copy, cut and paste through the clipboard paths;
-// Borders, Fill Color and Font Color with their remembered choices), a
-// dialog or pane, a drop-down opened, a tab chosen, or a grid action.
-void run_ribbon_action(GuiApp& app, std::string_view action_id);
 // The action a control shows and runs now: its own, or the one it stands
 // for while its checked query holds (`UiAction::when_checked`).
-const UiAction& ribbon_action_now(const GuiApp& app, const UiAction& action);
-// The same for an action id a control or a menu of the layout offers: an
-// error naming the id when none does.
-core::Result<core::json::JsonValue> click_ribbon_control(GuiApp& app, std::string_view action_id);
+const UiAction& ribbon_action_now(const ActionScene& scene, const UiAction& action);
+// Where the layout offers `action_id` with `tab` shown: the tab of its
+// control, else the drop-down menu that lists it; empty where none does.
+std::string_view ribbon_control_place(std::string_view action_id, std::string_view tab);
+// A click on the control or menu entry of the layout that runs
+// `action_id`, as a press on it does (`AppCommands::run_ribbon_action`): the
+// action and where it was offered, or an error naming the id when nothing
+// of the layout offers it.
+core::Result<core::json::JsonValue> click_ribbon_control(AppCommands& commands, std::string_view tab,
+                                                         std::string_view action_id);
 
 // A drop-down the typed keytips opened is open while keytip mode goes on:
 // the keys are keytip mode's, not the drop-down's, so its entries' keytips
 // can be typed.
-bool keytips_hold_drop_down(const ChromeState& chrome);
+bool keytips_hold_drop_down(const KeytipMode& keytip_mode, const RibbonState& ribbon);
 
 // A Picker keytip completed: its control's tab is shown and its drop-down
 // opens in this frame; a control that opens nothing (100%, Formula Bar)
 // runs its action instead.
-void open_ribbon_picker(GuiApp& app, std::string_view target);
+void open_ribbon_picker(UiState& ui, AppCommands& commands, std::string_view target);
 
 // The functions the Formulas tab's Recently Used menu lists, read from the
 // engine only when the document, its revision or the command count changed.
@@ -154,11 +158,7 @@ const std::vector<std::string>& recent_functions(RibbonState& ribbon, engine::En
 // `ui.inspect`'s "ribbon" member: tab, collapsed, strip tabs, contextual
 // tabs, drawn controls with rectangles and states, badges, scroll arrows,
 // the open drop-down and the draw time.
-core::json::JsonValue ribbon_report(const GuiApp& app);
-
-// What the contextual tabs' conditions read of the application now.
-ContextualScene contextual_scene_of(const GuiApp& app);
-// What the action table's queries read of the application now.
-ActionScene action_scene_of(const GuiApp& app);
+core::json::JsonValue ribbon_report(const RibbonState& ribbon, const UiState& ui,
+                                    const ContextualScene& contextual);
 
 }  // namespace tabloom::gui

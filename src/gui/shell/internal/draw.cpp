@@ -26,6 +26,7 @@
 #include "gui/internal/ui_helpers.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/editor_draw.h"
@@ -393,8 +394,8 @@ void draw_frame_parts(GuiApp& app) {
   app.editing.cell_editor_layout.reset();
   app.editing.completion_rows.clear();
   // Top to bottom: the title bar, the ribbon, the notice bar and the formula bar.
-  float chrome = show_title_bar(app, width);
-  chrome += show_ribbon(app, chrome, width);
+  float chrome = show_title_bar(ribbon_parts_of(app), width);
+  chrome += show_ribbon(ribbon_parts_of(app), chrome, width);
   const bool dark = effective_dark(app);
   const float notice = notice_bar_height(app.messages);
   if (const std::optional<std::string> asked = show_notice_bar(app.messages, width, chrome, dark)) {

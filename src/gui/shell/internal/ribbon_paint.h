@@ -11,20 +11,21 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/widgets/internal/interface_palette.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/internal/rect.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
+#include "gui/ribbon/internal/ribbon_parts.h"
+#include "gui/widgets/internal/interface_palette.h"
 
 struct ImDrawList;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct RibbonState;
 
 struct RibbonPaint {
-  GuiApp& app;
+  const RibbonParts& parts;
   const Palette& pal;
   float z = 1;
   ImDrawList* dl = nullptr;
@@ -63,12 +64,12 @@ i18n::ShownText caption_text(std::string_view label);
 // The tooltip "Label (Ctrl+B)" shown while the pointer rests on the item.
 void control_tooltip(const UiAction& action);
 // Records a drawn control for the report.
-void record_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
-                    bool enabled);
+void record_control(RibbonState& ribbon, std::string_view action, std::string_view kind, const Rect& r,
+                    bool checked, bool enabled);
 // The same with the name assistive technology reads, where the action
 // names none of its own (the Draw tab's controls, menu entries).
-void record_named_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
-                          bool enabled, std::string name);
+void record_named_control(RibbonState& ribbon, std::string_view action, std::string_view kind, const Rect& r,
+                          bool checked, bool enabled, std::string name);
 // Work a tab does before its body is drawn (the Draw tab's pen colour check).
 void start_tab_body(RibbonPaint& p, std::string_view tab);
 // The keytip badge of a control that runs `command_ids` (its own target for
@@ -104,7 +105,7 @@ void row_badge(RibbonPaint& p, const RibbonRow& row, const Rect& r);
 void entry_badge(RibbonPaint& p, const UiAction& action, const Rect& entry);
 // Whether the keytip handler or the control channel asked this drop-down
 // open this frame (the request is taken).
-bool take_open_request(GuiApp& app, std::string_view picker_target);
+bool take_open_request(const RibbonParts& parts, std::string_view picker_target);
 
 // A custom control: its width and its drawing at `r`.
 struct CustomDrawer {
