@@ -55,6 +55,7 @@ class RecordedCalls final : public AppCommands {
   void report_error(std::string_view) override { note("report_error"); }
   void run_menu_command(std::string_view id, core::json::JsonValue) override { note("run_menu_command", id); }
   void carry_out_key_action(const KeyAction&, const Modifiers&) override { note("carry_out_key_action"); }
+  void tab_or_enter_move(bool, bool) override { note("tab_or_enter_move"); }
   bool gesture_taken(std::string_view command, HookStage, core::json::JsonValue&, ActionSurface) override {
     note("gesture_taken", command);
     return false;
