@@ -21,6 +21,7 @@
 #include "gui/dialogs/find/internal/state.h"
 #include "gui/dialogs/goal_seek/internal/state.h"
 #include "gui/dialogs/goto/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/dialogs/insert_chart/internal/state.h"

@@ -20,6 +20,7 @@
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/dialogs/internal/dialog_views.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/text_box_edit.h"
@@ -82,6 +83,7 @@ bool batch_has_text(const InputBatch& events) {
 
 GuiApp::GuiApp(engine::Engine e)
     : engine(std::move(e)), ui_state(UiState::new_default()), grid(std::make_unique<grid::GridState>()) {
+  add_dialog_views();
   engine.set_format_region(ui_state.format_region);
 }
 

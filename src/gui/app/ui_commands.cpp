@@ -9,11 +9,11 @@
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/dialogs/handoffs/handoffs.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/page_layout/internal/header_editor.h"
-#include "gui/views/handoffs/handoffs.h"
 #include "gui/views/internal/view_registry.h"
 #include "platform/files.h"
 
