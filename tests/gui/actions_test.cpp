@@ -13,7 +13,7 @@
 
 #include "app_harness.h"
 #include "engine/registry.h"
-#include "gui/app/internal/control_methods.h"
+#include "gui/actions/internal/interface_commands.h"
 #include "gui/app/internal/shortcuts.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/ribbon_state.h"

@@ -13,6 +13,7 @@
 #include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/actions/internal/interface_commands.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/open_job.h"
 #include "gui/chrome/file_view/internal/file_view.h"

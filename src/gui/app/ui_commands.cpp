@@ -1,5 +1,6 @@
-// The interface's own commands, one row each: they change the interface state,
-// never a workbook, and never reach the engine.
+// What the interface's own commands do, one row each: they change the
+// interface state, never a workbook, and never reach the engine. Their ids,
+// labels and synopses are the action table's (actions/interface_commands.cpp).
 #include <cmath>
 
 #include "core/unicode.h"
@@ -294,86 +295,49 @@ core::Result<JsonValue> dismiss_notice(GuiApp& app, const JsonValue&) {
   return nothing();
 }
 
-// In the order `app.commands` lists them; the unlisted ones last.
-constexpr InterfaceCommand kInterfaceCommands[] = {
-    {"ui.ribbonTab", "Ribbon Tab", "", true, ribbon_tab},
-    {"view.collapseRibbon", "Collapse Ribbon", "", true, collapse_ribbon},
-    {"view.darkMode", "Dark Mode", "", true, dark_mode},
-    {"view.theme", "Display Theme", "", true, display_theme},
-    {"view.animations", "Animations", "{on?: bool} (toggles without it) \u2192 {on}", true, animations},
-    {"options.autoComplete", "Enable AutoComplete for cell values",
-     "{on?: bool} (toggles without it) \u2192 {on}", true, auto_complete},
-    {"options.csvAsText", "Import CSV/TSV/TXT fields as text", "{on?: bool} (toggles without it) \u2192 {on}",
-     true, csv_as_text},
-    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)", true,
-     interface_scale},
-    {"view.gridScale", "Cell Grid Size",
-     "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)", true,
-     grid_scale},
-    {"ui.dialog", "Open Dialog", "", true, open_dialog_command},
-    {"ui.fonts", "Fonts",
-     "\u2192 {families, installed, scanning, scripts: [{family, file, face}], inUse, "
-     "glyphs: {pending, language, pictures, wanted}, familyFiles: {family: file}}",
-     true, fonts},
-    {"ui.backstage", "File (Backstage view)", "{page?: home|new|open|info|saveAs|print|export|options|close}",
-     true, file_view},
-    {"ui.printSettings", "Print Settings",
-     "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, "
-     "grayscale?: bool, collate?: bool, refresh?: bool} \u2192 "
-     "{printer,copies,duplex,grayscale,collate,printers,ready,busy,discovering,"
-     "status,detail}; {} inspects without submitting",
-     true, print_settings},
-    {"ui.printSubmit", "Submit Print Job",
-     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a "
-     "dialog",
-     true, print_submit},
-    {"app.language.set", "Interface Language",
-     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)", true, set_language},
-    {"app.language.english", "Interface Language: English", "", true, english},
-    {"app.language.japanese", "Interface Language: Japanese", "", true, japanese},
-    {"app.region.get", "Regional Format", "\u2192 {region}", true, get_region},
-    {"app.region.set", "Regional Format",
-     "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)", true, set_region},
-    {"ui.headerFooter.edit", "Header & Footer", "{footer?: bool} (enters the Page Layout view and edits the first printed page's header or footer) \u2192 {open, key?, section?, caret?, texts?}", true,
-     page_layout::header_footer_edit_command},
-    {"ui.headerFooter.insert", "Insert Header & Footer Element", "{tag: \"&[Page]\"|\"&[Pages]\"|\"&[Date]\"|\"&[Time]\"|\"&[Path]\"|\"&[File]\"|\"&[Tab]\"|\"&[Picture]\"} (at the editor's caret)", true,
-     page_layout::header_footer_insert_command},
-    {"ui.headerFooter.preset", "Header & Footer Preset", "{index: 0\u20136, footer?: bool} (replaces the band for the edited page's kind)", true,
-     page_layout::header_footer_preset_command},
-    {"ui.headerFooter.goTo", "Go to Header or Footer", "{footer: bool}", true, page_layout::header_footer_go_to_command},
-    {"ui.headerFooter.option", "Header & Footer Options", "{differentFirst?: bool|\"toggle\", differentOddEven?: bool|\"toggle\"}", true,
-     page_layout::header_footer_option_command},
-    {"ui.headerFooter.close", "Close Header & Footer", "{store?: bool} (true: store what was typed)", true,
-     page_layout::header_footer_close_command},
-    {"view.expandFormulaBar", "Expand Formula Bar", "", false, expand_formula_bar},
-    {"ui.message.dismiss", "Dismiss Message", "", false, dismiss_message},
-    {"ui.notice", "Notice", "", false, notice},
-    {"ui.notice.dismiss", "Dismiss Notice", "", false, dismiss_notice},
+// In the order of the commands' rows (actions/internal/interface_commands.h).
+constexpr InterfaceCommandRun kInterfaceCommandRuns[] = {
+    {"ui.ribbonTab", ribbon_tab},
+    {"view.collapseRibbon", collapse_ribbon},
+    {"view.darkMode", dark_mode},
+    {"view.theme", display_theme},
+    {"view.animations", animations},
+    {"options.autoComplete", auto_complete},
+    {"options.csvAsText", csv_as_text},
+    {"view.interfaceScale", interface_scale},
+    {"view.gridScale", grid_scale},
+    {"ui.dialog", open_dialog_command},
+    {"ui.fonts", fonts},
+    {"ui.backstage", file_view},
+    {"ui.printSettings", print_settings},
+    {"ui.printSubmit", print_submit},
+    {"app.language.set", set_language},
+    {"app.language.english", english},
+    {"app.language.japanese", japanese},
+    {"app.region.get", get_region},
+    {"app.region.set", set_region},
+    {"ui.headerFooter.edit", page_layout::header_footer_edit_command},
+    {"ui.headerFooter.insert", page_layout::header_footer_insert_command},
+    {"ui.headerFooter.preset", page_layout::header_footer_preset_command},
+    {"ui.headerFooter.goTo", page_layout::header_footer_go_to_command},
+    {"ui.headerFooter.option", page_layout::header_footer_option_command},
+    {"ui.headerFooter.close", page_layout::header_footer_close_command},
+    {"view.expandFormulaBar", expand_formula_bar},
+    {"ui.message.dismiss", dismiss_message},
+    {"ui.notice", notice},
+    {"ui.notice.dismiss", dismiss_notice},
 };
-
-const InterfaceCommand* find_interface_command(std::string_view id) {
-  for (const InterfaceCommand& c : kInterfaceCommands) {
-    if (c.id == id) return &c;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
-std::span<const InterfaceCommand> interface_commands() { return kInterfaceCommands; }
-
-std::optional<std::string_view> interface_command_label(std::string_view id) {
-  const InterfaceCommand* c = find_interface_command(id);
-  return c != nullptr ? std::optional<std::string_view>(c->label) : std::nullopt;
-}
-
-bool is_interface_command(std::string_view id) { return find_interface_command(id) != nullptr; }
+std::span<const InterfaceCommandRun> interface_command_runs() { return kInterfaceCommandRuns; }
 
 std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
                                                         const JsonValue& params) {
-  const InterfaceCommand* c = find_interface_command(id);
-  if (c == nullptr) return std::nullopt;
-  return c->run(app, params);
+  for (const InterfaceCommandRun& c : kInterfaceCommandRuns) {
+    if (c.id == id) return c.run(app, params);
+  }
+  return std::nullopt;
 }
 
 void GuiApp::run_command(std::string_view id, const JsonValue& params, bool asked_by_name) {

@@ -310,8 +310,8 @@ ContextualScene contextual_scene_of(const GuiApp& app) {
 }
 
 ActionScene action_scene_of(const GuiApp& app) {
-  return ActionScene{app.engine, app.ui_state, effective_dark(app), app.page_layout.get(),
-                     app.clock.engine_commands_run};
+  return ActionScene{app.engine, app.ui_state, effective_dark(app),
+                     page_layout::edited_header_sheet(app.page_layout.get()), app.clock.engine_commands_run};
 }
 
 }  // namespace tabloom::gui

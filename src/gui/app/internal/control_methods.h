@@ -35,21 +35,14 @@ core::json::JsonValue control_reply_from_result(const engine::CommandResult<core
 // password are never reported.
 core::json::JsonValue inspect_ui(const GuiApp& app);
 
-// One of the interface's own commands, which change the interface state and
-// never reach the engine: its id, label and parameter synopsis, whether
-// `app.commands` lists it, and what it does.
-struct InterfaceCommand {
+// What one of the interface's own commands does (their ids, labels and
+// synopses are the action table's: actions/internal/interface_commands.h),
+// a row for each of its rows, in the same order.
+struct InterfaceCommandRun {
   std::string_view id;
-  std::string_view label;
-  std::string_view params;
-  bool listed = true;
   core::Result<core::json::JsonValue> (*run)(GuiApp& app, const core::json::JsonValue& params) = nullptr;
 };
-// In listing order.
-std::span<const InterfaceCommand> interface_commands();
-bool is_interface_command(std::string_view id);
-// The label of an interface command; none for any other id.
-std::optional<std::string_view> interface_command_label(std::string_view id);
+std::span<const InterfaceCommandRun> interface_command_runs();
 // The interface's own command ids; none when the id is the engine's.
 std::optional<core::Result<core::json::JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
                                                                     const core::json::JsonValue& params);
