@@ -98,8 +98,8 @@ void GuiApp::begin_frame(double now_ms) {
   update_fonts();
   poll_desktop_theme(*this);
   update_visuals();
-  poll_background_jobs(*this);
-  poll_long_run(*this);
+  poll_background_jobs(printing, messages, *this, ui_state, clock);
+  poll_long_run({workers, window, clock}, dialog_context_of(*this));
   poll_open_job(*this);
   control_pump(now_ms);
   open_queued_workbooks();

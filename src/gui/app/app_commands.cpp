@@ -43,7 +43,8 @@ bool GuiApp::is_own_clipboard_copy(const std::string& text) const {
 
 core::Result<JsonValue> GuiApp::start_long_run(const DialogState& dialog, std::string command, JsonValue params,
                                                LongRunDone done) {
-  return gui::start_long_run(*this, dialog, std::move(command), std::move(params), std::move(done));
+  return gui::start_long_run({workers, window, clock}, engine, dialog, std::move(command), std::move(params),
+                             std::move(done));
 }
 
 bool GuiApp::long_run_active() const { return gui::long_run_active(workers); }

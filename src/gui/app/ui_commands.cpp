@@ -229,7 +229,7 @@ core::Result<JsonValue> print_settings(GuiApp& app, const JsonValue& params) {
 }
 
 core::Result<JsonValue> print_submit(GuiApp& app, const JsonValue& params) {
-  return print_to_worker(app, params);
+  return app.print_to_worker(params);
 }
 
 core::Result<JsonValue> set_language(GuiApp& app, const JsonValue& params) {
