@@ -420,18 +420,24 @@ void DependencyGraph::dependents_of(std::uint64_t sheet, std::uint32_t row, std:
 
 void DependencyGraph::collect_dependents_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                               ClosureMarks& marks, std::vector<CellKey>& out) const {
-  collect_once(sheet, row, col, marks, false, out, nullptr);
+  collect_once(sheet, core::RangeRef::make(row, col, row, col), marks, false, false, out, nullptr);
 }
 
 void DependencyGraph::collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                              ClosureMarks& marks, std::vector<CellKey>& out) const {
-  collect_once(sheet, row, col, marks, true, out, nullptr);
+  collect_once(sheet, core::RangeRef::make(row, col, row, col), marks, true, false, out, nullptr);
 }
 
 void DependencyGraph::collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                              ClosureMarks& marks, std::vector<CellKey>& out,
                                              RunMembersSink runs) const {
-  collect_once(sheet, row, col, marks, true, out, &runs);
+  collect_once(sheet, core::RangeRef::make(row, col, row, col), marks, true, false, out, &runs);
+}
+
+void DependencyGraph::collect_new_dependents_of_range(std::uint64_t sheet, const core::RangeRef& range,
+                                                      ClosureMarks& marks, std::vector<CellKey>& out,
+                                                      RunMembersSink runs) const {
+  collect_once(sheet, range, marks, true, true, out, &runs);
 }
 
 bool DependencyGraph::claim_id(std::uint32_t id, ClosureMarks& marks) const {
@@ -449,62 +455,68 @@ bool DependencyGraph::claim_once(const CellKey& key, ClosureMarks& marks) const 
   return report_run_rows(run, pos, pos, marks, nullptr) != 0;
 }
 
-void DependencyGraph::collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
-                                   bool claim, std::vector<CellKey>& out, const RunMembersSink* runs) const {
-  for_each_cell_dependent(CellKey{sheet, row, col}, [&](std::uint32_t id) {
+template <class F>
+void DependencyGraph::for_each_cell_dependent_in(std::uint64_t sheet, const core::RangeRef& range, F&& f) const {
+  // Probe each cell of a small range (or of one smaller than the table of
+  // edges), else scan the edges.
+  const std::uint64_t cells = range.cell_count();
+  if (cells > 4096 && cells > cell_edges_.size() / 4) {
+    cell_edges_.for_each([&](const CellKey& cell, std::uint32_t) {
+      if (cell.sheet == sheet && range.contains(cell.row, cell.col)) for_each_cell_dependent(cell, f);
+    });
+    return;
+  }
+  for (core::CellRef cell : range.cells()) for_each_cell_dependent(CellKey{sheet, cell.row, cell.col}, f);
+}
+
+template <class F>
+void DependencyGraph::for_each_band_meeting(std::uint64_t sheet, const core::RangeRef& range, F&& f) const {
+  // Through the per-column lists when there are at least as many bands as
+  // the range has columns, else by scanning the bands.
+  if (band_ids_.size() < range.col_count()) {
+    for (const auto& [key, band] : band_ids_) {
+      if (key.sheet == sheet && key.col_start <= range.end.col && range.start.col <= key.col_end) f(band);
+    }
+    return;
+  }
+  for (std::uint32_t c = range.start.col;; ++c) {
+    if (auto it = column_bands_.find({sheet, c}); it != column_bands_.end()) {
+      for (std::uint32_t band : it->second) {
+        // A band over several columns of the range is met at the first of them only.
+        if (c == std::max(bands_[band].col_start, range.start.col)) f(band);
+      }
+    }
+    if (c == range.end.col) break;
+  }
+}
+
+void DependencyGraph::collect_once(std::uint64_t sheet, const core::RangeRef& area, ClosureMarks& marks, bool claim,
+                                   bool along, std::vector<CellKey>& out, const RunMembersSink* runs) const {
+  for_each_cell_dependent_in(sheet, area, [&](std::uint32_t id) {
     if (!claim || claim_id(id, marks)) out.push_back(keys_[id]);
   });
-  if (auto it = column_bands_.find({sheet, col}); it != column_bands_.end()) {
-    for (std::uint32_t band : it->second) {
-      bands_[band].index.visit_once(row, col, marks.bands_[band], [&](const Span<RowPayload>& s) {
-        return append_payload_once(s.payload.id, row, col, marks, claim, out, runs);
-      });
-    }
-  }
+  const std::uint32_t lo = area.start.row, hi = area.end.row;
+  const std::uint32_t col_lo = area.start.col, col_hi = area.end.col;
+  for_each_band_meeting(sheet, area, [&](std::uint32_t band) {
+    bands_[band].index.visit_once(lo, hi, col_lo, col_hi, marks.bands_[band], [&](const Span<RowPayload>& s) {
+      return append_payload_once(s.payload.id, area, sheet, marks, claim, along, out, runs);
+    });
+  });
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
-    it->second.visit_once(row, col, marks.sheets_[sheet], [&](const Span<RectPayload>& s) {
-      return append_payload_once(s.payload.id, row, col, marks, claim, out, runs);
+    it->second.visit_once(lo, hi, col_lo, col_hi, marks.sheets_[sheet], [&](const Span<RectPayload>& s) {
+      return append_payload_once(s.payload.id, area, sheet, marks, claim, along, out, runs);
     });
   }
 }
 
 void DependencyGraph::dependents_of_range(std::uint64_t sheet, const core::RangeRef& range,
                                           std::vector<CellKey>& out) const {
-  // Single-cell edges: probe each cell of a small range, else scan the edges.
-  if (range.cell_count() > 4096) {
-    cell_edges_.for_each([&](const CellKey& cell, std::uint32_t) {
-      if (cell.sheet == sheet && range.contains(cell.row, cell.col)) {
-        for_each_cell_dependent(cell, [&](std::uint32_t id) { out.push_back(keys_[id]); });
-      }
-    });
-  } else {
-    for (core::CellRef cell : range.cells()) {
-      for_each_cell_dependent(CellKey{sheet, cell.row, cell.col},
-                              [&](std::uint32_t id) { out.push_back(keys_[id]); });
-    }
-  }
-  // Bands: through the per-column lists when there are at least as many
-  // bands as the range has columns, else by scanning the bands.
-  auto query_band = [&](std::uint32_t band) {
+  for_each_cell_dependent_in(sheet, range, [&](std::uint32_t id) { out.push_back(keys_[id]); });
+  for_each_band_meeting(sheet, range, [&](std::uint32_t band) {
     bands_[band].index.visit_overlapping(range.start.row, range.end.row, [&](const Span<RowPayload>& s) {
       append_payload(s.payload.id, range, out);
     });
-  };
-  if (band_ids_.size() >= range.col_count()) {
-    for (std::uint32_t c = range.start.col;; ++c) {
-      if (auto it = column_bands_.find({sheet, c}); it != column_bands_.end()) {
-        for (std::uint32_t band : it->second) {
-          // A band over several columns of the range is queried at the first of them only.
-          if (c == std::max(bands_[band].col_start, range.start.col)) query_band(band);
-        }
-      }
-      if (c == range.end.col) break;
-    }
-  } else {
-    for (const auto& [key, band] : band_ids_) {
-      if (key.sheet == sheet && key.col_start <= range.end.col && range.start.col <= key.col_end) query_band(band);
-    }
-  }
+  });
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
     it->second.visit_overlapping(range.start.row, range.end.row, [&](const Span<RectPayload>& s) {
       if (s.payload.meets_cols(range.start.col, range.end.col)) {

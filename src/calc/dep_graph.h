@@ -174,6 +174,14 @@ class DependencyGraph {
   // well) instead of `out`.
   void collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
                               std::vector<CellKey>& out, RunMembersSink runs) const;
+  // The same for every cell of `range` at once, with the members of runs
+  // handed to `runs`; and a run that reads its own line (a chain down a
+  // column) is followed along itself in one step: with the members that
+  // read the range go those the run leads on to by itself, up to its end
+  // (or its start). The dirty closure of an edit at the head of a chain
+  // thus costs one query for the whole chain.
+  void collect_new_dependents_of_range(std::uint64_t sheet, const core::RangeRef& range, ClosureMarks& marks,
+                                       std::vector<CellKey>& out, RunMembersSink runs) const;
   // True when `key` holds a formula not yet claimed or appended under
   // `marks` by collect_new_dependents; it is claimed now.
   bool claim_once(const CellKey& key, ClosureMarks& marks) const;
@@ -312,20 +320,28 @@ class DependencyGraph {
   // Appends the formulas of a span's payload whose precedent meets `area`
   // (a run's members found by arithmetic; the index has checked the rest).
   void append_payload(std::uint32_t payload, const core::RangeRef& area, std::vector<CellKey>& out) const;
-  // The same within a closure for the cell (row, col): a run's members once
+  // The same within a closure for the cells of `area`: a run's members once
   // per `marks`. True when nothing of the payload is left to report under
   // `marks`. With `claim`, a plain formula is appended only when not yet
-  // claimed.
-  bool append_payload_once(std::uint32_t payload, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
-                           bool claim, std::vector<CellKey>& out, const RunMembersSink* runs) const;
+  // claimed. With `along`, a run whose members lie on the line `area` is a
+  // piece of reports as well the members it leads on to by itself.
+  bool append_payload_once(std::uint32_t payload, const core::RangeRef& area, std::uint64_t sheet,
+                           ClosureMarks& marks, bool claim, bool along, std::vector<CellKey>& out,
+                           const RunMembersSink* runs) const;
   bool claim_id(std::uint32_t id, ClosureMarks& marks) const;
   // Appends (when `out` is given; or hands to `runs`, when given) the
   // members at positions first..last of the run not yet reported under
   // `marks` and records them reported; their number.
   std::size_t report_run_rows(std::uint32_t run, std::int64_t first, std::int64_t last, ClosureMarks& marks,
                               std::vector<CellKey>* out, const RunMembersSink* runs = nullptr) const;
-  void collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks, bool claim,
+  void collect_once(std::uint64_t sheet, const core::RangeRef& area, ClosureMarks& marks, bool claim, bool along,
                     std::vector<CellKey>& out, const RunMembersSink* runs) const;
+  // f(id) for every formula with a single-cell edge from a cell of `range`.
+  template <class F>
+  void for_each_cell_dependent_in(std::uint64_t sheet, const core::RangeRef& range, F&& f) const;
+  // f(band) once for every band over a column of `range`.
+  template <class F>
+  void for_each_band_meeting(std::uint64_t sheet, const core::RangeRef& range, F&& f) const;
 
   // ---- runs (dep_runs.cpp) ----
   // Merges the members of every run (or of the volatile ones) into the

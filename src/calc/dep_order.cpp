@@ -1,4 +1,5 @@
-// Dirty closure (breadth-first over the graph's indexes) and evaluation order
+// Dirty closure (breadth-first over the graph's indexes, the members of runs a
+// block at a time) and evaluation order
 // (Kahn's algorithm, then Tarjan's strongly connected components over what
 // is left), all with explicit work lists.
 #include "calc/dep_order.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "calc/flat_table.h"
+#include "core/addr.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -14,9 +16,70 @@ namespace tabloom::calc {
 
 namespace {
 
+// The closure without a filter: formulas of their own are followed one by
+// one, the members of runs a block at a time (one query over the cells of
+// the block), and a run reading its own line in one step.
+std::vector<CellKey> closure_by_blocks(const DependencyGraph& graph, const model::Workbook& workbook,
+                                       std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes) {
+  ClosureMarks marks;
+  std::vector<CellKey> result;  // every key claimed, in the order found
+  std::vector<CellKey> singles;  // claimed formulas of their own, to follow
+  struct Block {
+    std::uint64_t sheet;
+    core::RangeRef cells;
+  };
+  std::vector<Block> blocks;  // claimed members of runs, to follow
+  std::vector<CellKey> found;
+  const auto take_block = [&](std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t a,
+                              std::uint32_t b) {
+    blocks.push_back(Block{sheet, across ? core::RangeRef::make(line, a, line, b) : core::RangeRef::make(a, line, b, line)});
+    for (std::uint32_t p = a;; ++p) {
+      result.push_back(across ? CellKey{sheet, line, p} : CellKey{sheet, p, line});
+      if (p == b) break;
+    }
+  };
+  const auto follow = [&](std::uint64_t sheet, const core::RangeRef& cells) {
+    found.clear();
+    graph.collect_new_dependents_of_range(sheet, cells, marks, found, take_block);
+    result.insert(result.end(), found.begin(), found.end());
+    singles.insert(singles.end(), found.begin(), found.end());
+  };
+  const auto add = [&](const CellKey& key) {
+    if (!graph.claim_once(key, marks)) return;
+    result.push_back(key);
+    singles.push_back(key);
+  };
+  for (const CellKey& seed : seeds) {
+    if (graph.claim_once(seed, marks)) result.push_back(seed);
+    follow(seed.sheet, core::RangeRef::make(seed.row, seed.col, seed.row, seed.col));
+  }
+  for (const SheetRange& change : spill_changes) {
+    const model::Sheet* sheet = workbook.sheet(change.sheet);
+    if (sheet == nullptr) continue;
+    for (const model::CellEntry& entry : sheet->cells.iter_range(change.range)) {
+      add(CellKey{change.sheet, entry.pos.row, entry.pos.col});
+    }
+    std::vector<CellKey> readers;
+    graph.dependents_of_range(change.sheet, change.range, readers);
+    for (const CellKey& key : readers) add(key);
+  }
+  for (const CellKey& key : graph.volatile_keys()) add(key);
+  for (std::size_t single = 0, block = 0; single < singles.size() || block < blocks.size();) {
+    if (single < singles.size()) {
+      const CellKey key = singles[single++];
+      follow(key.sheet, core::RangeRef::make(key.row, key.col, key.row, key.col));
+    } else {
+      const Block b = blocks[block++];
+      follow(b.sheet, b.cells);
+    }
+  }
+  return result;
+}
+
+// The closure through a filter, one formula at a time.
 std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workbook& workbook,
                                 std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
-                                ClosureFilter* filter) {
+                                ClosureFilter& filter) {
   // The marks are the visited set: each formula is claimed once.
   ClosureMarks marks;
   std::vector<CellKey> queue;  // also the result: every key added, in order
@@ -28,18 +91,14 @@ std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workb
   for (const CellKey& seed : seeds) {
     add(seed);
     const std::size_t first = queue.size();
-    if (filter == nullptr) {
-      graph.collect_new_dependents(seed.sheet, seed.row, seed.col, marks, queue);
-      continue;
-    }
     graph.collect_new_dependents(
         seed.sheet, seed.row, seed.col, marks, queue,
         [&](std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t a, std::uint32_t b) {
-          filter->members_to_test(sheet, across, line, a, b, queue);
+          filter.members_to_test(sheet, across, line, a, b, queue);
         });
     // Left out, but still claimed: no later step adds them.
     queue.erase(std::remove_if(queue.begin() + static_cast<std::ptrdiff_t>(first), queue.end(),
-                               [&](const CellKey& key) { return filter->keeps_value(key); }),
+                               [&](const CellKey& key) { return filter.keeps_value(key); }),
                 queue.end());
   }
   for (const SheetRange& change : spill_changes) {
@@ -55,18 +114,14 @@ std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workb
   for (const CellKey& key : graph.volatile_keys()) add(key);
   for (std::size_t head = 0; head < queue.size(); ++head) {
     const CellKey key = queue[head];
-    if (filter == nullptr) {
-      graph.collect_new_dependents(key.sheet, key.row, key.col, marks, queue);
-      continue;
-    }
     const std::size_t first = queue.size();
     graph.collect_new_dependents(
         key.sheet, key.row, key.col, marks, queue,
         [&](std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t a, std::uint32_t b) {
-          filter->members_that_cannot_wait(sheet, across, line, a, b, queue);
+          filter.members_that_cannot_wait(sheet, across, line, a, b, queue);
         });
     queue.erase(std::remove_if(queue.begin() + static_cast<std::ptrdiff_t>(first), queue.end(),
-                               [&](const CellKey& k) { return filter->waits(k); }),
+                               [&](const CellKey& k) { return filter.waits(k); }),
                 queue.end());
   }
   return queue;
@@ -76,13 +131,13 @@ std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workb
 
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes) {
-  return closure_of(graph, workbook, seeds, spill_changes, nullptr);
+  return closure_by_blocks(graph, workbook, seeds, spill_changes);
 }
 
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
                                    ClosureFilter& filter) {
-  return closure_of(graph, workbook, seeds, spill_changes, &filter);
+  return closure_of(graph, workbook, seeds, spill_changes, filter);
 }
 
 namespace {

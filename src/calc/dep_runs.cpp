@@ -477,8 +477,8 @@ void DependencyGraph::append_payload(std::uint32_t payload, const core::RangeRef
   for (std::int64_t pos = first; pos <= last; ++pos) out.push_back(run.member(static_cast<std::uint32_t>(pos)));
 }
 
-bool DependencyGraph::append_payload_once(std::uint32_t payload, std::uint32_t row, std::uint32_t col,
-                                          ClosureMarks& marks, bool claim, std::vector<CellKey>& out,
+bool DependencyGraph::append_payload_once(std::uint32_t payload, const core::RangeRef& area, std::uint64_t sheet,
+                                          ClosureMarks& marks, bool claim, bool along, std::vector<CellKey>& out,
                                           const RunMembersSink* runs) const {
   if ((payload & kRunBit) == 0) {
     if (!claim || claim_id(payload, marks)) out.push_back(keys_[payload]);
@@ -488,8 +488,21 @@ bool DependencyGraph::append_payload_once(std::uint32_t payload, std::uint32_t r
   const Run& run = runs_[id];
   std::int64_t first = run.first;
   std::int64_t last = run.last;
-  const std::uint32_t at = run.across ? col : row;
-  run.shape[payload & kRunRangeMask].members_meeting(at, at, first, last);
+  const std::uint32_t lo = run.across ? area.start.col : area.start.row;
+  const std::uint32_t hi = run.across ? area.end.col : area.end.row;
+  run.shape[payload & kRunRangeMask].members_meeting(lo, hi, first, last);
+  // `area` a piece of the run's own line: the members reading it are, with
+  // it, the piece first..last. Where that reaches past hi (and touches the
+  // piece), the precedent's start moves with the member or stays put at or
+  // before hi, so the members past last read the ones before them in turn,
+  // up to the run's end: the closure through the run alone. The same holds
+  // towards the run's start.
+  const bool on_line = run.sheet == sheet && (run.across ? area.start.row == run.line && area.end.row == run.line
+                                                         : area.start.col == run.line && area.end.col == run.line);
+  if (along && on_line && first <= last) {
+    if (last > hi && first <= std::int64_t{hi} + 1) last = run.last;
+    if (first < lo && last + 1 >= std::int64_t{lo}) first = run.first;
+  }
   report_run_rows(id, first, last, marks, &out, runs);
   const std::map<std::uint32_t, std::uint32_t>& done = marks.runs_[id];
   return done.size() == 1 && done.begin()->first <= run.first && done.begin()->second >= run.last;

@@ -245,6 +245,9 @@ class RunCells {
       // The cell before the last one found: the hint stays, so that the
       // next formula in order is found beside it.
       if (h > 0 && keys_[h - 1] == key) return static_cast<std::uint32_t>(h - 1);
+      // A column without run cells (the inputs beside a block of formulas)
+      // is known absent at once.
+      if (!may_hold_column(key)) return detail::kNoValue;
       // Cells stored in order: a cell near the last one found (the same row
       // of a block of formulas) is found, or known absent, among its
       // neighbours.

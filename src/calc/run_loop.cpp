@@ -118,9 +118,9 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
     const model::SavedFormula& saved = *formula;
     if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
     formulas.emplace(key, &saved, &stored);
-    if (saved.array() || saved.legacy_implicit()) {
-      legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
-    }
+    const std::optional<RangeRef>& array = saved.array();
+    const bool legacy_implicit = saved.legacy_implicit();
+    if (array || legacy_implicit) legacy.emplace(key, LegacyFormulaInfo{array, legacy_implicit});
   };
   auto take_walked = [&](const WalkedFormula& walked) { take(dirty[walked.index], *walked.formula, *walked.value); };
   // False when a walk found the formulas out of row order.
@@ -241,9 +241,14 @@ void SweepRunner::keep_caches(RecalcContext& context) {
 // sweep cannot see them.
 void SweepRunner::clear_stale_spills(const std::vector<CellKey>& dirty) {
   old_spills_.clear();
-  for (const CellKey& key : dirty) {
+  // The list is sorted: sheets without spills are passed over whole.
+  for (std::size_t i = 0; i < dirty.size(); ++i) {
+    const CellKey& key = dirty[i];
     const model::Sheet* sheet = workbook_.sheet(key.sheet);
-    if (sheet == nullptr || sheet->spill_ranges.empty()) continue;
+    if (sheet == nullptr || sheet->spill_ranges.empty()) {
+      while (i + 1 < dirty.size() && dirty[i + 1].sheet == key.sheet) ++i;
+      continue;
+    }
     const CellRef anchor{key.row, key.col};
     auto it = sheet->spill_ranges.find(anchor);
     if (it == sheet->spill_ranges.end()) continue;
@@ -317,22 +322,40 @@ void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef&
 // The run's cells were stored in dirty order, so they are written back in
 // that order without a probe each.
 void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKey, Value>>* changes) {
+  // The cells come sheet by sheet: each sheet is looked up once.
+  std::uint64_t sheet_index = 0;
+  const model::Sheet* sheet = nullptr;
+  model::Sheet* target = nullptr;
+  bool found = false;
+  const auto writable = [&] {
+    if (target == nullptr) {
+      // A sheet shared with a snapshot is copied here: reads go to the copy.
+      target = workbook_.sheet_mut(sheet_index);
+      sheet = target;
+    }
+    return target;
+  };
   run.cells.for_each([&](const CellKey& key, const RunCell& run_cell) {
     if (!run_cell.computed()) return;
     const Value& value = run_cell.value;
-    const model::Sheet* sheet = workbook_.sheet(key.sheet);
+    if (!found || key.sheet != sheet_index) {
+      sheet_index = key.sheet;
+      sheet = workbook_.sheet(key.sheet);
+      target = nullptr;
+      found = true;
+    }
     if (sheet == nullptr) return;
     if (run_cell.stored() != nullptr) {
       if (!(*run_cell.stored() == value)) {
         if (changes != nullptr) changes->emplace_back(key, *run_cell.stored());
-        if (auto cell = workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) cell->set_value(value);
+        if (auto cell = writable()->cells.get_mut(key.row, key.col)) cell->set_value(value);
       }
     } else {
       std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
       if (!cell) return;
       if (!(cell->value() == value)) {
         if (changes != nullptr) changes->emplace_back(key, cell->value());
-        workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)->set_value(value);
+        writable()->cells.get_mut(key.row, key.col)->set_value(value);
       }
     }
     // The stored cell of a run formula has a formula and now this value.

@@ -20,6 +20,7 @@ namespace tabloom::calc::detail {
 struct RowPayload {
   std::uint32_t id = 0;
   constexpr bool contains_col(std::uint32_t) const { return true; }
+  constexpr bool meets_cols(std::uint32_t, std::uint32_t) const { return true; }
   constexpr auto operator<=>(const RowPayload&) const = default;
 };
 
@@ -156,20 +157,22 @@ class SpanIndex {
     }
   }
 
-  // The spans covering (row, col) not yet reported under `marks`. A subtree
-  // whose spans were all reported (or removed) is flagged and never walked
-  // again with the same marks. `visit` returns whether the span is done
-  // with (false keeps it reachable for later queries under `marks`).
+  // The spans meeting rows [lo, hi] and columns [col_lo, col_hi] not yet
+  // reported under `marks`. A subtree whose spans were all reported (or
+  // removed) is flagged and never walked again with the same marks. `visit`
+  // returns whether the span is done with (false keeps it reachable for
+  // later queries under `marks`).
   template <class F>
-  void visit_once(std::uint32_t row, std::uint32_t col, IndexMarks<P>& marks, F&& visit) const {
+  void visit_once(std::uint32_t lo, std::uint32_t hi, std::uint32_t col_lo, std::uint32_t col_hi, IndexMarks<P>& marks,
+                  F&& visit) const {
     for (const SpanT& span : pending_) {
-      if (span.row_start <= row && span.row_end >= row && span.payload.contains_col(col) &&
+      if (span.row_start <= hi && span.row_end >= lo && span.payload.meets_cols(col_lo, col_hi) &&
           marks.reported_pending.count(span) == 0 && visit(span)) {
         marks.reported_pending.insert(span);
       }
     }
     if (tree_.empty()) return;
-    const std::size_t limit = limit_for(row);
+    const std::size_t limit = limit_for(hi);
     if (limit == 0) return;
     if (marks.visited.size() != tree_.size()) marks.visited.assign(tree_.size(), 0);
     struct Frame {
@@ -196,7 +199,7 @@ class SpanIndex {
         finish(true);
         continue;
       }
-      if (f.a >= limit || f.slot >= tree_.size() || tree_[f.slot] < row) {
+      if (f.a >= limit || f.slot >= tree_.size() || tree_[f.slot] < lo) {
         finish(false);
         continue;
       }
@@ -213,7 +216,7 @@ class SpanIndex {
       if (f.a < starts_.size()) {
         if (removed_[f.a] != 0) {
           complete = true;
-        } else if (tree_[f.slot] >= row && payloads_[f.a].contains_col(col)) {
+        } else if (tree_[f.slot] >= lo && payloads_[f.a].meets_cols(col_lo, col_hi)) {
           complete = visit(span_at(f.a));
         }
       }

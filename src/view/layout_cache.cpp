@@ -49,15 +49,17 @@ std::string_view break_long_word(MeasuredText& out, std::string_view word, const
 
 // Where a line may end in the paragraph, as byte offsets after each
 // breakable piece (Unicode line breaking: spaces, after a hyphen, between
-// ideographs but never before closing punctuation such as "、" or small
-// kana, nor after an opening bracket), the paragraph's end last.
+// ideographs but never before closing punctuation such as "、" nor after an
+// opening bracket), the paragraph's end last. Breaking is strict, as
+// Japanese text is set: a small kana (ゃ, ッ) or the prolonged sound mark
+// "ー" never starts a line.
 std::vector<std::size_t> line_break_offsets(std::string_view para) {
   const Utf16Text utf16 = utf16_text(para);
   const std::u16string& units = utf16.units;
   const std::vector<std::size_t>& offsets = utf16.offsets;
   std::vector<std::size_t> out;
   UErrorCode status = U_ZERO_ERROR;
-  UBreakIterator* it = ubrk_open(UBRK_LINE, "", reinterpret_cast<const UChar*>(units.data()),
+  UBreakIterator* it = ubrk_open(UBRK_LINE, "@lb=strict", reinterpret_cast<const UChar*>(units.data()),
                                  static_cast<int32_t>(units.size()), &status);
   if (U_SUCCESS(status)) {
     for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) {

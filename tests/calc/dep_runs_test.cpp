@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -240,6 +241,100 @@ TEST(DependencyRuns, ClosureWalksTheChainAndReportsEachMemberOnce) {
   for (std::uint32_t r = 1; r <= 5000; ++r) g.collect_dependents_once(0, r, 1, marks, out);
   EXPECT_EQ(out.size(), 9999u);
   EXPECT_EQ(texts(out).size(), 9999u);
+}
+
+// The cells of blocks given in A1 form ("B2:B499"), in order.
+std::vector<std::string> cells_of(std::initializer_list<std::string_view> blocks) {
+  std::vector<CellKey> out;
+  for (std::string_view b : blocks) {
+    for (core::CellRef c : rng(b).cells()) out.push_back(CellKey{0, c.row, c.col});
+  }
+  return texts(out);
+}
+
+// A closure follows a run that reads its own line along itself in one step:
+// as far as the run reaches, no further, from any member, through breaks
+// left by edits and formulas of another shape, down, up and across.
+TEST(DependencyRuns, ClosureFollowsARunReadingItsOwnLineAsFarAsItReaches) {
+  // B2:B1000 each reading the cell above, one run.
+  const auto chain = [](DependencyGraph& g) { add_chain(g, 1, 999, 1, 1); };
+  const auto odd_rows = [] {
+    std::vector<CellKey> out;
+    for (std::uint32_t r = 2; r < 1000; r += 2) out.push_back(CellKey{0, r, 1});
+    return texts(out);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DependencyGraph&)> build;
+    const char* seed;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"from the head of the chain", chain, "B1", cells_of({"B2:B1000"})},
+      {"from a member: itself and what follows", chain, "B500", cells_of({"B500:B1000"})},
+      {"a run broken by a cleared member, before the break",
+       [&](DependencyGraph& g) {
+         chain(g);
+         g.remove_formula(key("B500"));
+       },
+       "B1", cells_of({"B2:B499"})},
+      {"a run broken by a cleared member, after the break",
+       [&](DependencyGraph& g) {
+         chain(g);
+         g.remove_formula(key("B500"));
+       },
+       "B500", cells_of({"B501:B1000"})},
+      {"a formula of another shape inside stops the walk",
+       [&](DependencyGraph& g) {
+         chain(g);
+         g.add_formula(key("B500"), prec_of({sr("A1")}));
+       },
+       "B300", cells_of({"B300:B499"})},
+      {"and carries on from what it reads",
+       [&](DependencyGraph& g) {
+         chain(g);
+         g.add_formula(key("B500"), prec_of({sr("A1")}));
+       },
+       "A1", cells_of({"B500:B1000"})},
+      {"each reading two rows above: every other row only",
+       [](DependencyGraph& g) {
+         for (std::uint32_t r = 2; r < 1000; ++r) g.add_formula_in_run(CellKey{0, r, 1}, prec_of({rows_of(r - 2, r - 2, 1)}));
+       },
+       "B1", odd_rows()},
+      {"each reading the cell below: up to the top",
+       [](DependencyGraph& g) {
+         for (std::uint32_t r = 0; r < 999; ++r) g.add_formula_in_run(CellKey{0, r, 1}, prec_of({rows_of(r + 1, r + 1, 1)}));
+       },
+       "B1000", cells_of({"B1:B999"})},
+      {"each reading its left neighbour across a row",
+       [](DependencyGraph& g) {
+         for (std::uint32_t c = 2; c < 26; ++c) {
+           g.add_formula_in_run(CellKey{0, 0, c}, prec_of({SheetRange{core::RangeRef::make(0, c - 1, 0, c - 1), 0}}));
+         }
+       },
+       "B1", cells_of({"C1:Z1"})},
+      {"running totals of the column above",
+       [](DependencyGraph& g) {
+         for (std::uint32_t r = 1; r < 1000; ++r) g.add_formula_in_run(CellKey{0, r, 1}, prec_of({rows_of(0, r - 1, 1)}));
+       },
+       "B700", cells_of({"B700:B1000"})},
+      {"with a column reading the chain",
+       [&](DependencyGraph& g) {
+         chain(g);
+         for (std::uint32_t r = 0; r < 1000; ++r) g.add_formula_in_run(CellKey{0, r, 2}, prec_of({rows_of(r, r, 1)}));
+       },
+       "B1", cells_of({"B2:B1000", "C1:C1000"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DependencyGraph g;
+    c.build(g);
+    g.flush();
+    const CellKey seed = key(c.seed);
+    const std::vector<CellKey> closure = dirty_closure(g, model::Workbook(), std::span<const CellKey>(&seed, 1), {});
+    EXPECT_EQ(texts(closure).size(), closure.size());  // each key once
+    EXPECT_EQ(texts(closure), c.expected);
+  }
 }
 
 // Precedent shapes for a formula at a given cell; a formula holds up to
@@ -942,6 +1037,49 @@ TEST_F(RunRecalcTest, EditsInsideRunsRecalculateLikeAFullRecalculation) {
       }
     }
   }
+}
+
+// A chain with a column reading it, edited at its head, broken in the
+// middle by a value, given a formula of another shape inside, restored, and
+// put back whole as an undo does (the workbook replaced and the graph
+// rebuilt) before a further edit: every value as a full recalculation gives.
+TEST_F(RunRecalcTest, ChainEditsAndTheirUndoRecalculateLikeAFullRecalculation) {
+  constexpr std::uint32_t kRows = 400;
+  set("A1", num(1));
+  for (std::uint32_t r = 2; r <= kRows; ++r) formula("A" + std::to_string(r), "=A" + std::to_string(r - 1) + "+1");
+  for (std::uint32_t r = 1; r <= kRows; ++r) formula("B" + std::to_string(r), "=A" + std::to_string(r) + "*2");
+  state.recalc_all(wb);
+  const model::Workbook original = wb;
+  const auto expect_full = [&](const char* step) {
+    model::Workbook copy = wb;
+    CalcState fresh;
+    fresh.evaluation_thread = state.evaluation_thread;
+    fresh.recalc_all(copy);
+    for (std::uint32_t r = 1; r <= kRows; ++r) {
+      for (std::uint32_t c = 0; c < 2; ++c) {
+        const std::string a1 = std::string(1, static_cast<char>('A' + c)) + std::to_string(r);
+        ASSERT_EQ(at(a1), copy.sheet(0)->value_at(r - 1, c)) << step << " at " << a1;
+      }
+    }
+  };
+  edit("A1", num(5));
+  expect_full("head edited");
+  EXPECT_EQ(at("B400"), num(808));
+  edit("A200", num(0));
+  expect_full("broken by a value");
+  EXPECT_EQ(at("A201"), num(1));
+  edit_formula("A300", "=A1*10");
+  expect_full("a formula of another shape inside");
+  EXPECT_EQ(at("A301"), num(51));
+  edit_formula("A200", "=A199+1");
+  edit_formula("A300", "=A299+1");
+  expect_full("restored");
+  EXPECT_EQ(at("A400"), num(404));
+  wb = original;
+  state.sync_dependencies(wb);
+  edit("A1", num(-1));
+  expect_full("edited after the undo");
+  EXPECT_EQ(at("B400"), num(796));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "gui/i18n/translate.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
@@ -68,7 +68,7 @@ TEST(AccessibilityFrame, TheValidationListAndItsInputMessageAreAListAndATip) {
           R"({"range":"C4","type":"list","formula1":"Red,Green,Blue","inputTitle":"Colour","inputMessage":"Pick one"})");
   axf_run(h, "selection.set", R"({"cell":"C4"})");
   h.frame();
-  AccessibleFrame f = build_accessible_frame(h.app);
+  AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
   const AccessibleNode* tip = axf_node(f, "Colour: Pick one");
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(tip->role, AccessRole::ToolTip);
@@ -78,7 +78,7 @@ TEST(AccessibilityFrame, TheValidationListAndItsInputMessageAreAListAndATip) {
   h.frame();
   h.app.control.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {})});
   axf_paint(h);
-  f = build_accessible_frame(h.app);
+  f = build_accessible_frame(accessible_scene_of(h.app));
   const AccessibleNode* list = axf_node(f, "Validation list");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->role, AccessRole::List);
@@ -104,7 +104,7 @@ TEST(AccessibilityFrame, TheValidationListAndItsInputMessageAreAListAndATip) {
   h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   axf_paint(h);
   ASSERT_FALSE(h.app.grid->popups.open.has_value());
-  EXPECT_TRUE(axf_node(build_accessible_frame(h.app), "C4: blank, active cell")->states.focused);
+  EXPECT_TRUE(axf_node(build_accessible_frame(accessible_scene_of(h.app)), "C4: blank, active cell")->states.focused);
 }
 
 TEST(AccessibilityFrame, APartlyChosenFilterSaysSoOnSelectAll) {
@@ -118,7 +118,7 @@ TEST(AccessibilityFrame, APartlyChosenFilterSaysSoOnSelectAll) {
   ASSERT_TRUE(button.has_value());
   axf_press(h, {(button->left + button->right) / 2, (button->top + button->bottom) / 2}, PointerButton::Primary);
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
-  AccessibleFrame f = build_accessible_frame(h.app);
+  AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
   const AccessibleNode* all = axf_node(f, "(Select All)");
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(all->role, AccessRole::CheckMenuItem);
@@ -128,7 +128,7 @@ TEST(AccessibilityFrame, APartlyChosenFilterSaysSoOnSelectAll) {
   EXPECT_TRUE(banana->states.checked);
   // One value unchosen: the box stands for both.
   axf_press(h, {banana->x + banana->w / 2, banana->y + banana->h / 2}, PointerButton::Primary);
-  f = build_accessible_frame(h.app);
+  f = build_accessible_frame(accessible_scene_of(h.app));
   ASSERT_EQ(axf_node(f, "(Select All)"), nullptr);
   const AccessibleNode* partly = axf_node(f, "(Select All), partially selected");
   ASSERT_NE(partly, nullptr);
@@ -145,7 +145,7 @@ TEST(AccessibilityFrame, TheCellMenuIsAMenuOfItsEntries) {
   const view::RectF b2 = v.cell_rect(1, 1);
   axf_press(h, {(b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2}, PointerButton::Secondary);
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
-  const AccessibleFrame f = build_accessible_frame(h.app);
+  const AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
   const AccessibleNode* menu = axf_node(f, "Cell menu");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->role, AccessRole::Menu);
@@ -174,7 +174,7 @@ TEST(AccessibilityFrame, TheFillsOptionsButtonAndItsMenuAreAButtonAndAMenu) {
   axf_paint(h);
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF b = *grid::popups::auto_fill_button_rect(v, core::RangeRef::make(0, 0, 5, 0));
-  AccessibleFrame f = build_accessible_frame(h.app);
+  AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
   const std::string name(i18n::translate(i18n::Language::de, "Auto Fill Options"));
   ASSERT_NE(name, "Auto Fill Options");
   const AccessibleNode* button = axf_node(f, name);
@@ -194,7 +194,7 @@ TEST(AccessibilityFrame, TheFillsOptionsButtonAndItsMenuAreAButtonAndAMenu) {
   h.app.control.injected_input.push_back(
       {InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, false, {})});
   axf_paint(h);
-  f = build_accessible_frame(h.app);
+  f = build_accessible_frame(accessible_scene_of(h.app));
   button = axf_node(f, name);
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->states.expanded);
@@ -244,7 +244,7 @@ TEST(AccessibilityFrame, ALinkTipsNodeStandsBesideThePointerOnEitherKindOfSheet)
     h.app.control.injected_input.push_back({InputEvent::moved(at.x, at.y)});
     h.frame();
     ASSERT_EQ(h.app.grid->hovering.cell, cell);
-    const AccessibleFrame f = build_accessible_frame(h.app);
+    const AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
     const auto it = std::find_if(f.nodes.begin(), f.nodes.end(),
                                  [&](const AccessibleNode& n) { return n.id == std::string("tip:link:") + k.cell; });
     ASSERT_NE(it, f.nodes.end());
@@ -279,14 +279,14 @@ TEST(AccessibilityFrame, NoticesAndSheetChangesAreAnnouncedOnce) {
   publish_accessibility(h.app, 0, 0, true);  // the same notice again: nothing new
   axf_run(h, "home.insertSheet", R"({"name":"Rates"})");
   publish_accessibility(h.app, 0, 0, true);
-  announce(h.app, "Custom");
-  const core::json::JsonValue report = accessibility_report(h.app);
+  announce(accessibility_layer_of(h.app), "Custom");
+  const core::json::JsonValue report = accessibility_report(h.app.accessibility.get(), accessible_scene_of(h.app));
   EXPECT_EQ(report.find("bridge")->as_string(), "off");
   std::vector<std::string> said;
   for (const core::json::JsonValue& s : report.find("announcements")->items()) said.push_back(s.as_string());
   EXPECT_EQ(said, (std::vector<std::string>{"The range has no numbers.", "Sheet Rates", "Custom"}));
   // The notice is a node of its own too.
-  EXPECT_NE(axf_node(build_accessible_frame(h.app), "The range has no numbers."), nullptr);
+  EXPECT_NE(axf_node(build_accessible_frame(accessible_scene_of(h.app)), "The range has no numbers."), nullptr);
 }
 
 }  // namespace

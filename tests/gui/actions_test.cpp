@@ -13,8 +13,8 @@
 
 #include "app_harness.h"
 #include "engine/registry.h"
-#include "gui/actions/internal/interface_commands.h"
-#include "gui/app/internal/shortcuts.h"
+#include "gui/app/internal/control_methods.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/views/internal/view_registry.h"
@@ -205,7 +205,7 @@ TEST(RibbonShortcuts, DeleteAndInsertFollowTheSelection) {
     sel.set("range", c.selection);
     ASSERT_TRUE(h.app.run_engine_command("selection.set", std::move(sel)).ok()) << c.selection;
     const std::size_t journal = h.app.engine.journal.size();
-    EXPECT_TRUE(perform_ribbon_shortcut(h.app, c.key, c.modifiers)) << c.selection;
+    EXPECT_TRUE(perform_ribbon_shortcut(shortcut_parts_of(h.app), c.key, c.modifiers)) << c.selection;
     if (c.command.empty()) {
       ASSERT_TRUE(h.app.dialog.has_value()) << c.selection;
       EXPECT_EQ(h.app.dialog->kind, c.dialog);
@@ -217,7 +217,7 @@ TEST(RibbonShortcuts, DeleteAndInsertFollowTheSelection) {
     }
   }
   Harness h;
-  EXPECT_FALSE(perform_ribbon_shortcut(h.app, Key::C, cmd));
+  EXPECT_FALSE(perform_ribbon_shortcut(shortcut_parts_of(h.app), Key::C, cmd));
 }
 
 TEST(ActionTable, RowsWhoseCommandsExistNowhereOpenTheirDialogs) {

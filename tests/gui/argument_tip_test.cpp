@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/app/internal/shortcuts.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

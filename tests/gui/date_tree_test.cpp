@@ -12,7 +12,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/date_tree.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -153,7 +153,7 @@ TEST(DateTree, AssistiveToolsHearEachNodesLevelItsMixedStateAndWhetherItIsOpen) 
   dt_press(h, "2024", true);
   dt_press(h, "November (11)", true);
   dt_press(h, "20", false);
-  const platform::AccessibleFrame f = build_accessible_frame(h.app);
+  const platform::AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
   auto named = [&f](std::string_view name) -> const platform::AccessibleNode* {
     for (const platform::AccessibleNode& n : f.nodes) {
       if (n.name == name) return &n;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app_harness.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/editor/internal/formula_language.h"
 
 namespace tabloom::gui {

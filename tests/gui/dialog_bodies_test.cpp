@@ -16,7 +16,7 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/shortcuts.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/dialogs/command_search/internal/state.h"
 #include "gui/dialogs/format_cells/internal/state.h"
 #include "gui/dialogs/name_manager/internal/state.h"

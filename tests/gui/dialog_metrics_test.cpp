@@ -8,15 +8,16 @@
 #include <set>
 
 #include "app_harness.h"
+#include "shell_view_parts.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/dialog_host.h"
-#include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/shell/internal/window.h"
 
 namespace tabloom::gui {
 namespace {
@@ -109,13 +110,13 @@ TEST(DialogMetrics, TaskPanesAndTheFileViewKeepTheMetricsOutsideDialogs) {
          h.app.panes.open_pane = "selection";
        },
        [](GuiApp& app) {
-         (void)show_side_panes(app, Rect{0, 100, 1280, 700}, false);
+         (void)test::show_side_panes_of(app, Rect{0, 100, 1280, 700}, false);
        },
        DialogControl::Kind::Row},
       {"the File view's Options page", [](Harness& h) { h.app.open_backstage("options"); },
-       [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::CheckBox},
+       [](GuiApp& app) { test::draw_file_view_of(app); }, DialogControl::Kind::CheckBox},
       {"the File view's Print page", [](Harness& h) { h.app.open_backstage("print"); },
-       [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::Button},
+       [](GuiApp& app) { test::draw_file_view_of(app); }, DialogControl::Kind::Button},
   });
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app_harness.h"
+#include "shell_view_parts.h"
 #include "core/json.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
@@ -37,7 +38,7 @@ struct ListScreen {
   ListScreen() { h.app.display.window_size = {1280, 1000}; }
   void draw(const InputBatch& events = {}) {
     toolkit.frame(events, [this] {
-      if (h.app.file_host.backstage) draw_file_view(h.app);
+      if (h.app.file_host.backstage) test::draw_file_view_of(h.app);
       draw_dialog(h.ctx(), h.app.workers, h.app.display);
     });
     h.app.display.toolkit_keyboard = toolkit_keyboard_state();

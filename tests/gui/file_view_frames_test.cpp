@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app_harness.h"
+#include "shell_view_parts.h"
 #include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/chrome/file_view/internal/file_view.h"
@@ -52,11 +53,11 @@ TEST(FileViewFrames, TwoHundredFramesOfEachPageRunNoCommand) {
     const std::uint64_t commands = h.app.clock.engine_commands_run;
     const std::uint64_t revision = h.app.engine.active_document()->revision;
     HeadlessToolkit toolkit(1280, 900, false);
-    for (int f = 0; f < 200; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });
+    for (int f = 0; f < 200; ++f) toolkit.frame({}, [&h] { test::draw_file_view_of(h.app); });
     // The Print page lays its page list out on a worker, which a busy machine
     // can keep past these frames: the frames after it has come back draw it.
     wait_for_print_preview(h.app.file_host.file_view);
-    for (int f = 0; f < 2; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });
+    for (int f = 0; f < 2; ++f) toolkit.frame({}, [&h] { test::draw_file_view_of(h.app); });
     EXPECT_EQ(h.app.file_host.backstage, std::optional<std::string>(std::string(page_key(page))));
     EXPECT_EQ(h.app.engine.journal.size(), journal);
     EXPECT_EQ(h.app.clock.engine_commands_run, commands);
@@ -88,7 +89,7 @@ TEST(FileViewFrames, APressOnAnEntryGoesToItsPageAndBackCloses) {
   h.app.display.window_size = {1280, 900};
   h.app.open_backstage("home");
   HeadlessToolkit toolkit(1280, 900, false);
-  auto draw = [&h] { draw_file_view(h.app); };
+  auto draw = [&h] { test::draw_file_view_of(h.app); };
   toolkit.frame({}, draw);
   auto press = [&](std::string_view id) {
     const FileViewItem* item = drawn_item(h.app, id);
@@ -120,7 +121,7 @@ TEST(FileViewFrames, ARefusedNumberEntryTakesOnlyTheEnterThatEndedIt) {
   HeadlessToolkit toolkit(1280, 2400, false);
   bool enter_after = false, f5_after = false;
   auto draw = [&] {
-    draw_file_view(h.app);
+    test::draw_file_view_of(h.app);
     enter_after = key_pressed(Key::Enter);  // what a widget drawn later would see
     f5_after = key_pressed(Key::F5);
   };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_harness.h"
+#include "shell_view_parts.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -31,7 +32,7 @@ void fvl_draw(Harness& h, std::string_view page, float width) {
   h.app.display.window_size = {width, 900};
   h.app.open_backstage(std::string(page));
   HeadlessToolkit toolkit(width, 900, false);
-  for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });
+  for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { test::draw_file_view_of(h.app); });
 }
 
 TEST(FileViewLayout, TemplateTilesWrapInsideAPageAtMost760Wide) {

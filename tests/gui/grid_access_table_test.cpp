@@ -12,7 +12,7 @@
 #include "gui/grid/internal/accessibility.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "platform/accessibility.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
@@ -143,7 +143,7 @@ TEST(GridAccessTable, ACellWithoutANodeTellsWhatItsNodeWouldSay) {
   const auto& nodes = h.app.grid->access.nodes;
   EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&](const grid::AccessNode& n) { return n.id == told->id; }));
   // The frame's table carries the selection and the source.
-  const platform::AccessibleFrame frame = build_accessible_frame(h.app);
+  const platform::AccessibleFrame frame = build_accessible_frame(accessible_scene_of(h.app));
   const auto table = std::find_if(frame.nodes.begin(), frame.nodes.end(),
                                   [](const platform::AccessibleNode& n) { return n.id == "sheet-view"; });
   ASSERT_NE(table, frame.nodes.end());
@@ -172,9 +172,9 @@ void expect_reader_selection(const std::string& before, const std::string& activ
   Harness h;
   table_run(h, "selection.set", R"({"range":")" + before + R"(","active":")" + active + R"("})");
   h.frame();
-  const platform::AccessibleFrame frame = build_accessible_frame(h.app);
+  const platform::AccessibleFrame frame = build_accessible_frame(accessible_scene_of(h.app));
   const std::size_t journal = h.app.engine.journal.size();
-  act_on_accessible_request(h.app, frame, request);
+  act_on_accessible_request(access_request_parts_of(h.app), frame, request);
   if (range.empty()) {
     EXPECT_EQ(h.app.engine.journal.size(), journal);
     return;

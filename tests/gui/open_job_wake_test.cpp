@@ -12,7 +12,7 @@
 
 #include "app_harness.h"
 #include "engine/document.h"
-#include "gui/app/internal/open_job.h"
+#include "gui/state/internal/open_job.h"
 #include "io/builtin_codecs.h"
 #include "scratch_dir.h"
 
@@ -45,16 +45,16 @@ TEST(OpenJobWake, TheWorkerWakesTheWindowOnceWhenTheReadEndsAndTheNextFrameTakes
   });
   test::Harness h;
   h.app.open_workbook_payload(path);
-  ASSERT_TRUE(open_job_active(h.app));
+  ASSERT_TRUE(open_job_active(h.app.workers));
   {
     std::unique_lock<std::mutex> lock(wakes->mutex);
     ASSERT_TRUE(wakes->changed.wait_for(lock, std::chrono::seconds(60), [&] { return wakes->count > 0; }))
         << "the worker ended its read without waking the window";
   }
   // Woken, the window has not taken the book in yet: its next frame does.
-  EXPECT_TRUE(open_job_active(h.app));
+  EXPECT_TRUE(open_job_active(h.app.workers));
   h.frame();
-  EXPECT_FALSE(open_job_active(h.app));
+  EXPECT_FALSE(open_job_active(h.app.workers));
   ASSERT_FALSE(h.app.messages.message_box) << h.app.messages.message_box->text;
   ASSERT_NE(h.app.engine.active_document(), nullptr);
   EXPECT_EQ(h.app.engine.active_document()->display_name(), "wake.csv");

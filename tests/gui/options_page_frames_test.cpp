@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app_harness.h"
+#include "shell_view_parts.h"
 #include "core/json.h"
 #include "engine/document.h"
 #include "engine/engine.h"
@@ -42,7 +43,7 @@ struct OptionsPage {
     draw();
   }
   void draw(const InputBatch& events = {}) {
-    toolkit.frame(events, [this] { draw_file_view(h.app); });
+    toolkit.frame(events, [this] { test::draw_file_view_of(h.app); });
   }
   // A press and release at the middle of a drawn item, as a pointer makes them.
   void click(std::string_view id) {

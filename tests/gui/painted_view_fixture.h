@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"

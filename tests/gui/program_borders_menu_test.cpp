@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "core/json.h"
@@ -56,7 +58,7 @@ BordersBox borders_control(const JsonValue& report, std::string_view action) {
 
 JsonValue borders_until(mcp::ControlClient& client, const std::function<bool(const JsonValue&)>& done) {
   JsonValue report = test::control_call(client, "ui.inspect");
-  for (int i = 0; i < 150 && !done(report); ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs && !done(report); waited += 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     report = test::control_call(client, "ui.inspect");
   }
@@ -151,6 +153,72 @@ TEST(ProgramBordersMenu, MiniaturesForEachPresetAndAPreviewOnTheSelectionBeforeT
   EXPECT_LT(borders_dark(applied, left + 4, b3->y + b3->h - 1, right - 4, b3->y + b3->h + 1), 5);
   const JsonValue b3_style = test::control_call(client, "cell.get", R"({"cell":"B3"})");
   EXPECT_EQ(b3_style.find("style")->find("borders")->find("top")->find("style")->as_string(), "Thick");
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// In German the presets' labels are longer than the drop-down's English
+// rows: every entry is drawn translated and whole, none past the box it is
+// drawn in, and the rows are as wide as the longest label needs.
+TEST(ProgramBordersMenu, GermanEntriesAreDrawnInsideTheirBoxes) {
+  test::ScratchDir dir("program-borders-menu-de");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  JsonValue report = borders_until(client, [](const JsonValue& r) {
+    return r.find("ui")->find("language")->as_string() == "de" && borders_control(r, "home.borders").found;
+  });
+  const BordersBox borders = borders_control(report, "home.borders");
+  ASSERT_TRUE(borders.found);
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
+                                             std::to_string(borders.y + borders.h / 2) + "}");
+  report = borders_until(client, [](const JsonValue& r) { return borders_control(r, "home.borders:inside").found; });
+  // The drop-down settles its place and width over its first frames: wait
+  // for two reports in a row that show it at one place.
+  BordersBox was = borders_control(report, "home.borders:all");
+  report = borders_until(client, [&was](const JsonValue& r) {
+    const BordersBox now = borders_control(r, "home.borders:all");
+    const bool settled = was.found && now.found && was.x == now.x && was.w == now.w;
+    was = now;
+    return settled;
+  });
+  test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  (void)borders_until(client, [](const JsonValue&) { return true; });
+  const JsonValue drawn = test::control_call(client, "ui.drawnTexts");
+  test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  (void)borders_screenshot(client, "gui-borders-menu-de.png");
+
+  // The presets' rows: each preset once, all of one width.
+  std::vector<BordersBox> rows;
+  for (const JsonValue& c : report.find("ribbon")->find("controls")->items()) {
+    if (!c.find("action")->as_string().starts_with("home.borders:")) continue;
+    const auto& a = c.find("rect")->items();
+    rows.push_back(BordersBox{static_cast<float>(a[0].as_number().as_f64()), static_cast<float>(a[1].as_number().as_f64()),
+                              static_cast<float>(a[2].as_number().as_f64()), static_cast<float>(a[3].as_number().as_f64()),
+                              true});
+  }
+  ASSERT_EQ(rows.size(), 14u);
+  for (const BordersBox& r : rows) EXPECT_FLOAT_EQ(r.w, rows.front().w);
+  // Every label of a preset is drawn in German, and whole.
+  std::size_t labels = 0;
+  for (const JsonValue& t : drawn.find("texts")->items()) {
+    const JsonValue* key = t.find("key");
+    if (key == nullptr || !key->is_string()) continue;
+    const std::string& k = key->as_string();
+    const bool preset = k.find("Border") != std::string::npos || k == "No Border" ;
+    if (!preset || t.find("screen")->as_string() != "Ribbon") continue;
+    ++labels;
+    const std::string text = t.find("text")->as_string();
+    EXPECT_NE(text, k) << "drawn in English";
+    const JsonValue* overrun = t.find("overrun");
+    const double past = overrun != nullptr && overrun->is_number() ? overrun->as_number().as_f64() : 0.0;
+    EXPECT_LE(past, 0.5) << "\u201c" << text << "\u201d runs " << past << " pixels past its box";
+  }
+  EXPECT_GE(labels, 14u);
 
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();

@@ -387,5 +387,71 @@ TEST(ProgramFileChooser, ExportPicturesAndCopiesGoThroughTheProgramsOwnChooser) 
   EXPECT_EQ(fc_saved_a1((docs / "Kept.xlsx").string()), "42");
 }
 
+// The folders the chooser was used in are kept across runs: a second run of
+// the program starts the chooser in the folder the first one saved into and
+// lists it under Recent folders, while a folder removed in between is gone.
+TEST(ProgramFileChooser, RecentFoldersAreKeptForTheNextRun) {
+  const test::ScratchDir dir("file-chooser-next-run");
+  const std::filesystem::path home = dir.path() / "home";
+  const std::filesystem::path docs = home / "Documents";
+  const std::filesystem::path gone = dir.path() / "gone-soon";
+  const std::filesystem::path projects = dir.path() / "projects";
+  for (const auto& f : {docs, gone, projects}) std::filesystem::create_directories(f);
+  const std::string bin = path_without_dialog_helpers(dir);
+  const std::vector<std::string> env = {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin,
+                                        "HOME=" + home.string()};
+  // Exports the book as CSV through the chooser into `folder`; the chooser's report.
+  const auto export_into = [](mcp::ControlClient& client, const std::filesystem::path& folder) {
+    (void)fc_call(client, "command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+    fc_click_item(client, chooser_settled(client), "export:csv");
+    JsonValue report = chooser_settled(client);
+    EXPECT_EQ(fc_dialog(report), "fileChooser");
+    const JsonValue opened = report;
+    fc_key(client, "A", true);
+    fc_type(client, folder.string());
+    fc_key(client, "Enter");
+    EXPECT_EQ(fc_value(chooser_settled(client), "folder"), folder.string());
+    fc_type(client, "Book1.csv");
+    fc_key(client, "Enter");
+    EXPECT_EQ(fc_dialog(chooser_settled(client)), "");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Book1.csv")) << folder;
+    return opened;
+  };
+  for (int run = 0; run < 2; ++run) {
+    // Between the runs one of the folders goes away.
+    if (run == 1) std::filesystem::remove_all(gone);
+    test::LaunchedProgram program(dir, {}, env);
+    std::optional<int> ended;
+    std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+    if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+    ASSERT_NE(client, nullptr) << program.log();
+    (void)test::inspect_when_drawn(*client);
+    if (run == 0) {
+      (void)fc_call(*client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"7"}})");
+      // A first run's chooser starts in the documents folder.
+      EXPECT_EQ(fc_value(export_into(*client, gone), "folder"), docs.string());
+      EXPECT_EQ(fc_value(export_into(*client, projects), "folder"), gone.string());
+    } else {
+      (void)fc_call(*client, "command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+      fc_click_item(*client, chooser_settled(*client), "export:csv");
+      const JsonValue report = chooser_settled(*client);
+      ASSERT_EQ(fc_dialog(report), "fileChooser");
+      EXPECT_EQ(fc_value(report, "folder"), projects.string());
+      std::map<std::string, std::string> drawn = fc_drawn(*client);
+      EXPECT_EQ(drawn["Recent folders"], "tr");
+      EXPECT_EQ(drawn["projects"], "fileName");
+      EXPECT_FALSE(drawn.count("gone-soon"));
+      fc_screenshot(*client, "file-chooser-next-run.png");
+      fc_key(*client, "Escape");
+    }
+    (void)client->call("app.quit", JsonValue::object());
+    EXPECT_EQ(program.wait_exit(10000), std::optional<int>(0)) << program.log();
+  }
+  // The file keeps the folders still there, the latest first.
+  const std::string ui = test::read_all((dir.path() / "config" / "YXOSheets" / "ui.json").string());
+  EXPECT_NE(ui.find(projects.string()), std::string::npos) << ui;
+  EXPECT_EQ(ui.find(gone.string()), std::string::npos) << ui;
+}
+
 }  // namespace
 }  // namespace tabloom::gui

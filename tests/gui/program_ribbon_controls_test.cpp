@@ -21,7 +21,7 @@
 #include "core/json.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/actions/internal/interface_commands.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/views/internal/view_registry.h"
 #include "mcp/control_client.h"

@@ -51,6 +51,10 @@ using test::control_call;
 // draws any more fails it too, so the list only shrinks.
 const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {};
 
+// The screens that show the notices the engine and the window compose:
+// each must be found in the catalogue, as a key or by a notice template.
+const std::set<std::string, std::less<>> kNoticeScreens = {"Notice bar", "Status bar", "Toast"};
+
 // One text as the program reported it.
 struct Seen {
   std::string screen, text, key, as_is;
@@ -145,6 +149,13 @@ TextsChecked check_seen(const std::vector<Seen>& seen) {
   for (const Seen& s : seen) {
     ++out.screens[s.screen];
     if (!told.emplace(s.screen, s.key.empty() ? s.text : s.key).second) continue;
+    if (s.as_is == "message" && kNoticeScreens.contains(s.screen)) {
+      ADD_FAILURE() << "The screen \u201c" << s.screen << "\u201d shows the notice \u201c" << s.text
+                    << "\u201d in English in every language: give the catalogue a key for it, or a notice "
+                       "template \u201cNotice|\u2026{count}\u2026\u201d for a notice with parts filled in "
+                       "(src/gui/i18n/message_text.h).";
+      continue;
+    }
     if (!s.as_is.empty()) continue;
     if (s.key.empty()) {
       ADD_FAILURE() << "The screen \u201c" << s.screen << "\u201d drew \u201c" << s.text
@@ -451,6 +462,8 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
   std::map<std::string, int> screens;
   for (std::size_t i = 0; i < seen_.size(); ++i) {
     const Seen& s = seen_[i];
+    // A notice the catalogue cannot translate stays English in every language.
+    if (s.as_is == "message" && kNoticeScreens.contains(s.screen)) english.emplace(s.screen, s.text);
     if (s.screen == "Dialog: formatCells" || s.key.empty() || !s.as_is.empty()) continue;
     ++screens[s.screen];
     if (!held.contains(s.key) && !names_or_numbers(s.key)) english.emplace(s.screen, s.key);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/registry.h"
-#include "gui/actions/internal/interface_commands.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/views/internal/view_registry.h"

@@ -9,7 +9,7 @@
 #include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/shortcuts.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/keytips/internal/keytip_mode.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app_harness.h"
-#include "gui/app/internal/settings.h"
+#include "gui/state/internal/settings.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -45,7 +45,7 @@ TEST(SettingsFiles, FirstStartTakesTheSessionLanguage) {
   test::ScopedEnv language("LANGUAGE", std::nullopt);
   test::ScopedEnv lc_all("LC_ALL", "es_ES.UTF-8");
   test::Harness h;
-  (void)load_settings(h.app);
+  (void)load_settings(h.app.engine, h.app.ui_state, h.app.host);
   EXPECT_EQ(h.app.ui_state.language, "es");
   EXPECT_TRUE(h.app.ui_state.system_theme);
 }
@@ -59,7 +59,7 @@ TEST(SettingsFiles, RepairedPenColoursAreAnnouncedAndWrittenBack) {
   std::ofstream(prefs) << R"({"customInkPens":[{"id":1,"name":"a","tool":"pen","color":"blue","width":2},
                                {"id":2,"name":"b","tool":"pen","color":"#abc","width":2}]})";
   test::Harness h;
-  (void)load_settings(h.app);
+  (void)load_settings(h.app.engine, h.app.ui_state, h.app.host);
   ASSERT_EQ(h.app.engine.prefs.custom_ink_pens.size(), 2u);
   EXPECT_EQ(h.app.engine.prefs.custom_ink_pens[0].color, "#1F5FC9");
   EXPECT_EQ(h.app.engine.prefs.custom_ink_pens[1].color, "#AABBCC");
@@ -80,16 +80,16 @@ TEST(SettingsFiles, EachFileIsWrittenWhateverBecameOfTheOther) {
   test::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
   test::ScopedEnv no_prefs("TABLOOM_NO_PREFS", std::nullopt);
   test::Harness h;
-  SettingsFiles files = load_settings(h.app);
+  SettingsFiles files = load_settings(h.app.engine, h.app.ui_state, h.app.host);
   // A folder where ui.json belongs: that write fails, prefs.json is still written.
   std::filesystem::create_directories(dir.path() / "YXOSheets" / "ui.json" / "inner");
   h.app.engine.prefs.user_name = "Ada";
-  EXPECT_FALSE(save_settings(h.app, files).ok());
+  EXPECT_FALSE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
   const std::string prefs = test::read_all((dir.path() / "YXOSheets" / "prefs.json").string());
   EXPECT_NE(prefs.find("\"Ada\""), std::string::npos);
   // The interface state file ends at its closing brace.
   std::filesystem::remove_all(dir.path() / "YXOSheets" / "ui.json");
-  ASSERT_TRUE(save_settings(h.app, files).ok());
+  ASSERT_TRUE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
   const std::string ui = test::read_all((dir.path() / "YXOSheets" / "ui.json").string());
   ASSERT_FALSE(ui.empty());
   EXPECT_EQ(ui.back(), '}');
@@ -106,7 +106,7 @@ TEST(SettingsFiles, OnlyRegularFilesAreReplaced) {
     test::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
     test::ScopedEnv no_prefs("TABLOOM_NO_PREFS", std::nullopt);
     test::Harness h;
-    SettingsFiles files = load_settings(h.app);
+    SettingsFiles files = load_settings(h.app.engine, h.app.ui_state, h.app.host);
     const fs::path folder = dir.path() / "YXOSheets";
     fs::create_directories(folder);
     const fs::path pipe = dir.path() / "pipe";
@@ -118,7 +118,7 @@ TEST(SettingsFiles, OnlyRegularFilesAreReplaced) {
       } else {
         ASSERT_EQ(::mkfifo((folder / name).c_str(), 0600), 0);
       }
-      const core::Status saved = save_settings(h.app, files);
+      const core::Status saved = save_settings(h.app.engine, h.app.ui_state, h.app.host, files);
       ASSERT_FALSE(saved.ok());
       EXPECT_EQ(saved.error(), (folder / name).string() +
                                    ": not a regular file; only a regular file can be replaced by a save");
@@ -129,7 +129,7 @@ TEST(SettingsFiles, OnlyRegularFilesAreReplaced) {
     { std::ofstream(dir.path() / "kept.json") << "{}"; }
     fs::permissions(dir.path() / "kept.json", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(dir.path() / "kept.json", folder / name);
-    ASSERT_TRUE(save_settings(h.app, files).ok());
+    ASSERT_TRUE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
     EXPECT_TRUE(fs::is_symlink(folder / name));
     const std::string written = test::read_all((dir.path() / "kept.json").string());
     ASSERT_GT(written.size(), 2u);

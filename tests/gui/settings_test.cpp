@@ -1,12 +1,15 @@
 // The interface state file: fixed keys, a member of the wrong type makes the
 // file unusable while scales and languages fall back one by one, and
 // writes that replace the file whole.
-#include "gui/app/internal/settings.h"
+#include "gui/state/internal/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app_harness.h"
 #include "gui/internal/ui_state.h"
@@ -67,7 +70,7 @@ TEST(UiStateFile, KeysInTheirFixedOrderAndRecentListRule) {
   EXPECT_EQ(keys, (std::vector<std::string>{"dark", "systemTheme", "ribbonTab", "ribbonCollapsed",
                                             "formulaBarExpanded", "statusBar", "animations", "autocomplete",
                                             "csvAsText", "formatRegion", "gridScale", "recent", "language",
-                                            "interfaceScale"}));
+                                            "interfaceScale", "chooserFolders"}));
   for (int i = 0; i < 25; ++i) s.note_recent("f" + std::to_string(i));
   s.note_recent("f10");
   ASSERT_EQ(s.recent.size(), kMaxRecentWorkbooks);
@@ -76,16 +79,49 @@ TEST(UiStateFile, KeysInTheirFixedOrderAndRecentListRule) {
   EXPECT_EQ(std::count(s.recent.begin(), s.recent.end(), "f10"), 1);
 }
 
+TEST(UiStateFile, TheChoosersFoldersKeepThoseStillThereAtMostEight) {
+  test::ScratchDir dir("chooser-folders");
+  std::vector<std::string> folders;
+  for (int i = 0; i < 10; ++i) {
+    folders.push_back(dir.str("f" + std::to_string(i)));
+    std::filesystem::create_directories(folders.back());
+  }
+  std::ofstream(dir.str("plain.txt")) << "not a folder";
+  JsonValue list = JsonValue::array();
+  list.push_back(folders[0]);
+  list.push_back(dir.str("gone"));       // removed since: dropped
+  list.push_back(dir.str("plain.txt"));  // a file: dropped
+  list.push_back("relative/folder");     // not absolute: dropped
+  list.push_back(5);                     // not a text: passed over
+  list.push_back(folders[0]);            // repeated: once
+  for (int i = 1; i < 10; ++i) list.push_back(folders[static_cast<std::size_t>(i)]);
+  JsonValue file = JsonValue::object();
+  file.set("ribbonTab", "Data");
+  file.set("chooserFolders", std::move(list));
+  const std::optional<UiState> read = UiState::from_json_value(file, core::Region::EnUS, "en");
+  ASSERT_TRUE(read);  // the rest of the file is used
+  EXPECT_EQ(read->ribbon_tab, "Data");
+  EXPECT_EQ(read->chooser_folders, std::vector<std::string>(folders.begin(), folders.begin() + kMaxChooserFolders));
+  // Another type than a list: no folders, and the file still used.
+  const std::optional<UiState> odd =
+      UiState::from_json_value(object_of(R"({"chooserFolders":"/tmp","ribbonTab":"View"})"), core::Region::EnUS, "en");
+  ASSERT_TRUE(odd);
+  EXPECT_TRUE(odd->chooser_folders.empty());
+  EXPECT_EQ(odd->ribbon_tab, "View");
+}
+
 TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   test::ScratchDir dir("settings");
   test::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
   test::ScopedEnv no_prefs("TABLOOM_NO_PREFS", std::nullopt);
   test::Harness h;
-  SettingsFiles files = load_settings(h.app);
+  SettingsFiles files = load_settings(h.app.engine, h.app.ui_state, h.app.host);
   EXPECT_TRUE(h.app.ui_state.system_theme);  // no file yet: follow the desktop
   h.app.ui_state.ribbon_tab = "Review";
   h.app.ui_state.dark = true;
-  ASSERT_TRUE(save_settings(h.app, files).ok());
+  // The chooser's folders of this run, kept with the host, go to the file too.
+  h.app.host.chooser_folders = {dir.str()};
+  ASSERT_TRUE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
   const auto folder = dir.path() / "YXOSheets";
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
@@ -93,9 +129,10 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"prefs.json", "ui.json"}));  // no temporary file left
   test::Harness read_back;
-  (void)load_settings(read_back.app);
+  (void)load_settings(read_back.app.engine, read_back.app.ui_state, read_back.app.host);
   EXPECT_EQ(read_back.app.ui_state.ribbon_tab, "Review");
   EXPECT_TRUE(read_back.app.ui_state.dark);
+  EXPECT_EQ(read_back.app.host.chooser_folders, std::vector<std::string>{dir.str()});
   // A hand edit that gives a flag another type: the file is not used, and
   // the state is a first start's.
   std::ifstream in(folder / "ui.json");
@@ -105,7 +142,7 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   edited.replace(edited.find("\"dark\": true"), 12, "\"dark\": 7");
   std::ofstream(folder / "ui.json") << edited;
   test::Harness again;
-  (void)load_settings(again.app);
+  (void)load_settings(again.app.engine, again.app.ui_state, again.app.host);
   EXPECT_EQ(again.app.ui_state.ribbon_tab, "Home");
   EXPECT_FALSE(again.app.ui_state.dark);
 }
@@ -115,8 +152,8 @@ TEST(UiStateFile, SwitchedOffSettingsWriteNothing) {
   test::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
   test::ScopedEnv no_prefs("TABLOOM_NO_PREFS", std::string());
   test::Harness h;
-  SettingsFiles files = load_settings(h.app);
-  ASSERT_TRUE(save_settings(h.app, files).ok());
+  SettingsFiles files = load_settings(h.app.engine, h.app.ui_state, h.app.host);
+  ASSERT_TRUE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "YXOSheets"));
 }
 
@@ -129,7 +166,7 @@ TEST(UiStateFile, SwitchedOffSettingsKeepEnglishButTheSystemsRegion) {
   test::ScopedEnv language("LANGUAGE", std::nullopt);
   test::ScopedEnv lang("LANG", std::string("de_DE.UTF-8"));
   test::Harness h;
-  (void)load_settings(h.app);
+  (void)load_settings(h.app.engine, h.app.ui_state, h.app.host);
   EXPECT_EQ(h.app.ui_state.language, "en");
   EXPECT_FALSE(h.app.ui_state.system_theme);
   EXPECT_EQ(h.app.ui_state.format_region, core::Region::DeDE);

@@ -9,7 +9,7 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/shell/internal/bottom_strip_draw.h"

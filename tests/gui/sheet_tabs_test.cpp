@@ -9,7 +9,7 @@
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -507,7 +507,7 @@ TEST(SheetTabs, TheKeyboardWalksTheStripAndActivatesWhatItHoldsAsAClickWould) {
   EXPECT_TRUE(h.app.chrome.sheet_tabs.sheet_list_open);
   h.app.chrome.sheet_tabs.sheet_list_open = false;
   // The item that holds the keyboard is what a reader hears focused, and nothing of the sheet is.
-  platform::AccessibleFrame frame = build_accessible_frame(h.app);
+  platform::AccessibleFrame frame = build_accessible_frame(accessible_scene_of(h.app));
   std::vector<std::string> focused;
   for (const platform::AccessibleNode& n : frame.nodes)
     if (n.states.focused) focused.push_back(n.id);
@@ -537,7 +537,7 @@ TEST(SheetTabs, TheRenameFieldIsATextFieldNamedByTheSheetsCurrentName) {
   press(h, s3.x + 10, s3.y + 10);
   ASSERT_TRUE(h.app.chrome.sheet_tabs.rename.has_value());
   h.app.handle_input({InputEvent::text_event(" draft")});
-  const platform::AccessibleFrame frame = build_accessible_frame(h.app);
+  const platform::AccessibleFrame frame = build_accessible_frame(accessible_scene_of(h.app));
   const platform::AccessibleNode* field = nullptr;
   bool tab_button = false;
   for (const platform::AccessibleNode& n : frame.nodes) {

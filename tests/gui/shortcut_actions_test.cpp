@@ -6,7 +6,7 @@
 #include "app_harness.h"
 #include "engine/document.h"
 #include "engine/executor.h"
-#include "gui/app/internal/shortcuts.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 
 namespace tabloom::gui {
 namespace {
@@ -42,9 +42,9 @@ void copy_a_cell(Harness& h) { run_command_ok(h, "edit.copy", R"({"range":"A1"})
 TEST(ShortcutActions, AltGrTypingIsNotAShortcut) {
   Harness h;
   copy_a_cell(h);
-  EXPECT_FALSE(perform_key_action(h.app, Key::V, ctrl_alt_keys(), std::nullopt, true));
+  EXPECT_FALSE(perform_key_action(shortcut_parts_of(h.app), Key::V, ctrl_alt_keys(), std::nullopt, true));
   EXPECT_FALSE(h.app.dialog.has_value());
-  EXPECT_TRUE(perform_key_action(h.app, Key::V, ctrl_alt_keys(), std::nullopt, false));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::V, ctrl_alt_keys(), std::nullopt, false));
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "pasteSpecial");
 }
@@ -77,7 +77,7 @@ TEST(ShortcutActions, FrameInputCarriesPlaceAndTypedText) {
 
 TEST(ShortcutActions, TimeAndDateStartAnEdit) {
   Harness h;
-  EXPECT_TRUE(perform_key_action(h.app, Key::Semicolon, ctrl_keys(true)));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::Semicolon, ctrl_keys(true)));
   ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   const std::string time = h.app.editing.cell_editor->text;
   EXPECT_NE(time.find(':'), std::string::npos) << time;
@@ -94,12 +94,12 @@ TEST(ShortcutActions, TimeAndDateStartAnEdit) {
 TEST(ShortcutActions, ZoomStepsAreClamped) {
   Harness h;
   run_command_ok(h, "view.zoom", R"({"percent":400})");
-  EXPECT_TRUE(perform_key_action(h.app, Key::Plus, ctrl_alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::Plus, ctrl_alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 400);
   run_command_ok(h, "view.zoom", R"({"percent":15})");
-  EXPECT_TRUE(perform_key_action(h.app, Key::Minus, ctrl_alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::Minus, ctrl_alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 10);
-  EXPECT_TRUE(perform_key_action(h.app, Key::Equals, ctrl_alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::Equals, ctrl_alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 20);
   EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
@@ -108,18 +108,18 @@ TEST(ShortcutActions, PageMovesByVisibleColumns) {
   Harness h;
   // 1,024 points of cells at 100 % (0.8 points per sheet unit): twenty default columns.
   h.app.sheet_view.grid_rect = Rect{44, 50, 1024, 600};
-  EXPECT_TRUE(perform_key_action(h.app, Key::PageDown, alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::PageDown, alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "U1");
   EXPECT_TRUE(h.app.sheet_view.scroll_to_active);
   // Shift extends from the anchor.
-  EXPECT_TRUE(perform_key_action(h.app, Key::PageUp, alt_keys(true)));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::PageUp, alt_keys(true)));
   EXPECT_TRUE(h.app.sheet_view.reveal_far_corner);
   // A grid narrower than one column still moves by one.
   run_command_ok(h, "selection.set", R"({"range":"C3"})");
   h.app.sheet_view.grid_rect = Rect{44, 50, 20, 600};
-  EXPECT_TRUE(perform_key_action(h.app, Key::PageDown, alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::PageDown, alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "D3");
-  EXPECT_TRUE(perform_key_action(h.app, Key::PageUp, alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::PageUp, alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "C3");
 }
 
@@ -139,7 +139,7 @@ TEST(ShortcutActions, CtrlPageKeysStepThroughTheVisibleSheets) {
   } steps[] = {{Key::PageDown, "Two"}, {Key::PageDown, "Four"}, {Key::PageDown, "Four"},
                {Key::PageUp, "Two"},   {Key::PageUp, first},    {Key::PageUp, first}};
   for (const auto& step : steps) {
-    EXPECT_TRUE(perform_key_action(h.app, step.key, ctrl_keys()));
+    EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), step.key, ctrl_keys()));
     EXPECT_EQ(active_name(), step.expected);
   }
   // With Shift the chord is not the sheet step (it groups sheets, not built).
@@ -151,16 +151,16 @@ TEST(ShortcutActions, MenusAndListsOfTheActiveCell) {
   Harness h;
   run_command_ok(h, "selection.set", R"({"range":"B2"})");
   // Alt+Down on a cell without a list or filter button opens nothing but is claimed.
-  EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::ArrowDown, alt_keys()));
   EXPECT_FALSE(h.app.sheet_view.open_cell_list || h.app.sheet_view.open_filter_menu);
   run_command_ok(h, "data.validation",
       R"({"range":"B2:B4","type":"list","formula1":"\"a,b\"","dropdown":true})");
   run_command_ok(h, "selection.set", R"({"range":"B3"})");
-  EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::ArrowDown, alt_keys()));
   ASSERT_TRUE(h.app.sheet_view.open_cell_list.has_value());
   EXPECT_EQ(h.app.sheet_view.open_cell_list->to_a1(), "B3");
   // Shift+F10 opens the cell menu at the centre of the active cell.
-  EXPECT_TRUE(perform_key_action(h.app, Key::F10, Modifiers{false, false, true, false, false}));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::F10, Modifiers{false, false, true, false, false}));
   ASSERT_TRUE(h.app.sheet_view.context_menu_at.has_value());
   const Rect cell = *h.app.cell_screen_rect(2, 1);
   EXPECT_FLOAT_EQ(h.app.sheet_view.context_menu_at->first, cell.x + cell.w / 2);
@@ -171,13 +171,13 @@ TEST(ShortcutActions, MenusAndListsOfTheActiveCell) {
   run_command_ok(h, "cell.set", R"({"cell":"D2","input":"apple"})");
   run_command_ok(h, "data.filter", R"({"range":"D1:D2"})");
   run_command_ok(h, "selection.set", R"({"range":"D1"})");
-  EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::ArrowDown, alt_keys()));
   ASSERT_TRUE(h.app.sheet_view.open_filter_menu.has_value());
   EXPECT_EQ(h.app.sheet_view.open_filter_menu->to_a1(), "D1");
   EXPECT_FALSE(h.app.sheet_view.open_cell_list.has_value());
   h.app.sheet_view.open_filter_menu.reset();
   run_command_ok(h, "data.validation", R"({"range":"D1","type":"list","formula1":"\"x,y\"","dropdown":true})");
-  EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::ArrowDown, alt_keys()));
   ASSERT_TRUE(h.app.sheet_view.open_cell_list.has_value());
   EXPECT_EQ(h.app.sheet_view.open_cell_list->to_a1(), "D1");
   EXPECT_FALSE(h.app.sheet_view.open_filter_menu.has_value());

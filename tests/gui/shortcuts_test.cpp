@@ -1,6 +1,6 @@
 // The keyboard shortcut map: rows tried in order with their modifier
 // classes, and the actions carried out against the app.
-#include "gui/app/internal/shortcuts.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +50,21 @@ TEST(Shortcuts, ActionsOnTheApp) {
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"7.5"})")).ok());
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"B2"})")).ok());
   // Ctrl+' starts an edit holding the text of the cell above.
-  EXPECT_TRUE(perform_key_action(h.app, Key::Quote, ctrl()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::Quote, ctrl()));
   ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   EXPECT_EQ(h.app.editing.cell_editor->text, "7.5");
   h.app.cancel_cell_edit();
   // Shift+Home extends to column A, keeping the anchor.
-  EXPECT_TRUE(perform_key_action(h.app, Key::Home, plain(true)));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::Home, plain(true)));
   EXPECT_EQ(h.app.engine.active_document()->selection.primary_range().to_a1(), "A2:B2");
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "B2");
   // Ctrl+' in row 1 is consumed and changes nothing.
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"C1"})")).ok());
-  EXPECT_TRUE(perform_key_action(h.app, Key::Quote, ctrl()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::Quote, ctrl()));
   EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   // Ctrl+B is not in the map; F5 opens Go To; Shift+Space typed on the keyboard selects the row.
-  EXPECT_FALSE(perform_key_action(h.app, Key::B, ctrl()));
-  EXPECT_TRUE(perform_key_action(h.app, Key::F5, plain()));
+  EXPECT_FALSE(perform_key_action(shortcut_parts_of(h.app), Key::B, ctrl()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::F5, plain()));
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "goTo");
   h.app.dialog.reset();
@@ -73,7 +73,7 @@ TEST(Shortcuts, ActionsOnTheApp) {
   ASSERT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
   EXPECT_EQ(h.app.engine.active_document()->selection.primary_range().to_a1(), "1:1");
   // A command the engine does not know is reported to the user, without its id.
-  EXPECT_TRUE(perform_key_action(h.app, Key::Num2, ctrl()));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::Num2, ctrl()));
   EXPECT_TRUE(h.app.messages.message_box.has_value() || h.app.engine.journal.back().id == "home.bold");
 }
 
@@ -89,9 +89,9 @@ TEST(Shortcuts, AScriptShortcutRunsTheScript) {
     const std::optional<model::CellView> c = h.app.engine.active_document()->workbook->sheet(0)->cells.get(2, 2);
     return c ? c->value().to_text() : std::string();
   };
-  EXPECT_FALSE(perform_key_action(h.app, Key::M, Modifiers{true, true, true, false, true}));  // with Alt
+  EXPECT_FALSE(perform_key_action(shortcut_parts_of(h.app), Key::M, Modifiers{true, true, true, false, true}));  // with Alt
   EXPECT_EQ(c3(), "");
-  EXPECT_TRUE(perform_key_action(h.app, Key::M, ctrl(true)));
+  EXPECT_TRUE(perform_key_action(shortcut_parts_of(h.app), Key::M, ctrl(true)));
   EXPECT_EQ(c3(), "7");
   EXPECT_EQ(h.app.engine.active_document()->undo.back().label, "Run script: fill");
 }

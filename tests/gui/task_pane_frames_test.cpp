@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "app_harness.h"
+#include "shell_view_parts.h"
 #include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/i18n/shown_text.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/drawing.h"
@@ -42,7 +43,7 @@ struct PaneFrames {
     return r.ok() ? r.value() : JsonValue();
   }
   void frame(const InputBatch& events = {}) {
-    toolkit.frame(events, [this] { left = show_side_panes(h.app, area, dark); });
+    toolkit.frame(events, [this] { left = test::show_side_panes_of(h.app, area, dark); });
   }
   std::optional<Rect> control(std::string_view name) const {
     for (const GuiApp::PaneControl& c : h.app.panes.pane_controls)
@@ -539,7 +540,7 @@ TEST(TaskPaneFrames, APanesTitleAndControlsReachTheAccessibilityLayer) {
     }
     f.frame();
     f.frame();
-    const platform::AccessibleFrame frame = build_accessible_frame(f.h.app);
+    const platform::AccessibleFrame frame = build_accessible_frame(accessible_scene_of(f.h.app));
     const auto node = [&frame](std::string_view id) -> const platform::AccessibleNode* {
       for (const platform::AccessibleNode& n : frame.nodes)
         if (n.id == id) return &n;

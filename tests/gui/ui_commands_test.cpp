@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <span>
 
 #include "app_harness.h"
 #include "engine/document.h"
-#include "gui/actions/internal/interface_commands.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
 
@@ -83,17 +81,15 @@ TEST(UiCommands, TheListingShowsTheListedOnesOnceAndNoOthers) {
   EXPECT_FALSE(interface_command_label("UI.dialog"));
 }
 
-// The rows the action table reads and what the application runs for them
-// are two tables: each row has its run, under the same id and in the same
-// place, and nothing runs that no row names.
-TEST(UiCommands, EveryRowHasItsRunAndEveryRunItsRow) {
-  const std::span<const InterfaceCommand> rows = interface_commands();
-  const std::span<const InterfaceCommandRun> runs = interface_command_runs();
-  ASSERT_EQ(rows.size(), runs.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].id, runs[i].id) << i;
-    EXPECT_NE(runs[i].run, nullptr) << runs[i].id;
+TEST(UiCommands, EveryRowHasOneStepAndEveryStepARow) {
+  std::map<std::string, int> steps;
+  for (const InterfaceCommandRun& c : interface_command_runs()) {
+    EXPECT_TRUE(is_interface_command(c.id)) << c.id;
+    EXPECT_NE(c.run, nullptr) << c.id;
+    ++steps[std::string(c.id)];
   }
+  for (const InterfaceCommand& c : interface_commands()) EXPECT_EQ(steps[std::string(c.id)], 1) << c.id;
+  EXPECT_EQ(steps.size(), interface_commands().size());
 }
 
 TEST(InvalidDraftPrompt, QuitWithABadDraftAsksAndExitAnywayCloses) {

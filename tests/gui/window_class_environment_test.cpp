@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/internal/shell.h"
+#include "gui/shell/internal/window.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {

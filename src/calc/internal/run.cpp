@@ -212,7 +212,9 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   }
   if (open_tracked_ > 0) completion_log_.push_back(key);
 
-  value = finish_value(key, shape_result(std::move(value), tree != nullptr && keeps_empty_elements(*tree)), cells_charged);
+  // Only an array result asks whether its empty elements stay.
+  const bool keep_empty = value.is_array() && tree != nullptr && keeps_empty_elements(*tree);
+  value = finish_value(key, shape_result(std::move(value), keep_empty), cells_charged);
   run_.cells.set_computed(*cell, value);
   return value;
 }

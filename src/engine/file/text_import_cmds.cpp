@@ -5,6 +5,7 @@
 // and never formulas, so a field such as "=cmd|' /C calc'!A0" is text.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,25 @@ constexpr std::uint32_t kMaxImportCols = 16'384;
 constexpr std::size_t kMaxSheetNameChars = 31;
 
 using ImportRows = std::vector<std::vector<core::Value>>;
+
+// What an import writes from A1: the rows of a JSON array, or the sheet a
+// delimited-text read filled, whose stored cells are written in place (the
+// used range's first row and column at A1) rather than first copied into
+// rows of values.
+struct ImportData {
+  ImportRows rows;
+  std::optional<model::Sheet> read;
+  core::RangeRef used;  // of `read`
+
+  std::size_t row_count() const { return read ? used.row_count() : rows.size(); }
+  // The longest row's length, at least 1.
+  std::size_t col_count() const {
+    if (read) return used.col_count();
+    std::size_t cols = 1;
+    for (const std::vector<core::Value>& row : rows) cols = std::max(cols, row.size());
+    return cols;
+  }
+};
 
 // The first `count` characters of UTF-8 text.
 std::string first_utf8_chars(std::string_view text, std::size_t count) {
@@ -99,7 +119,7 @@ CommandResult<ImportRows> json_rows(std::string_view bytes) {
   return rows;
 }
 
-CommandResult<ImportRows> delimited_rows(std::string_view bytes,
+CommandResult<ImportData> delimited_rows(std::string_view bytes,
                                          const std::optional<std::string>& delimiter) {
   std::uint8_t delim = ',';
   if (delimiter && !delimiter->empty()) {
@@ -116,20 +136,13 @@ CommandResult<ImportRows> delimited_rows(std::string_view bytes,
   options.text.delimiter = delim;
   core::Result<io::ImportedWorkbook> read = text->read(bytes, options);
   if (!read.ok()) return CommandError::failed(read.error());
-  const model::Sheet* sheet = read.value().workbook.sheet(0);
+  model::Sheet* sheet = read.value().workbook.sheet_mut(0);
   const std::optional<core::RangeRef> used = sheet == nullptr ? std::nullopt : sheet->used_range();
   if (!used) return CommandError::failed("The file is empty.");
-  // The stored cells in row order, each row as wide as the used range: a
-  // position without a cell is empty.
-  const std::size_t width = used->end.col - used->start.col + 1;
-  ImportRows rows(used->end.row - used->start.row + 1);
-  for (const model::CellEntry& entry : sheet->cells.iter()) {
-    std::vector<core::Value>& row = rows[entry.pos.row - used->start.row];
-    if (row.empty()) row.resize(width);
-    row[entry.pos.col - used->start.col] = entry.cell.value();
-  }
-  for (std::vector<core::Value>& row : rows) row.resize(width);
-  return rows;
+  ImportData data;
+  data.used = *used;
+  data.read = std::move(*sheet);
+  return data;
 }
 
 // The new sheet's name when none is given: the file's stem, at most 31 characters.
@@ -157,7 +170,7 @@ CommandResult<std::optional<std::string>> insert_import_sheet(Engine& engine,
 
 // Writes the rows from A1 of the active sheet, or of a sheet appended under
 // `append_name` (the next default name when that one is refused).
-CommandResult<std::string> write_import_rows(Engine& engine, const ImportRows& rows,
+CommandResult<std::string> write_import_rows(Engine& engine, const ImportData& data,
                                              const std::optional<std::string>& append_name, bool append) {
   std::string sheet_name;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
@@ -176,14 +189,23 @@ CommandResult<std::string> write_import_rows(Engine& engine, const ImportRows& r
     // On a sheet without cells or row and column formats (a new one) every
     // position has the default style; each is written once.
     const bool blank = target->cells.is_empty() && target->rows.empty() && target->cols.empty();
+    const auto write = [&](std::uint32_t r, std::uint32_t c, const core::Value& value) {
+      if (value.is_empty()) return;
+      model::Cell cell = model::Cell::from_value(value);
+      cell.style = blank ? model::StyleId{0} : target->style_at(r, c);
+      target->set_cell(r, c, std::move(cell));
+      ctx.note_changed_cell(sheet, r, c);
+    };
+    if (data.read) {
+      const core::CellRef first = data.used.start;
+      data.read->cells.for_each_cell_while([&](const model::CellEntry& e) {
+        if (e.pos.col - first.col < kMaxImportCols) write(e.pos.row - first.row, e.pos.col - first.col, e.cell.value());
+        return true;
+      });
+    }
+    const ImportRows& rows = data.rows;
     for (std::uint32_t r = 0; r < rows.size(); ++r) {
-      for (std::uint32_t c = 0; c < rows[r].size() && c < kMaxImportCols; ++c) {
-        if (rows[r][c].is_empty()) continue;
-        model::Cell cell = model::Cell::from_value(rows[r][c]);
-        cell.style = blank ? model::StyleId{0} : target->style_at(r, c);
-        target->set_cell(r, c, std::move(cell));
-        ctx.note_changed_cell(sheet, r, c);
-      }
+      for (std::uint32_t c = 0; c < rows[r].size() && c < kMaxImportCols; ++c) write(r, c, rows[r][c]);
     }
     return JsonValue();
   }));
@@ -212,16 +234,15 @@ CommandResult<JsonValue> import_text_csv(Engine& engine, const JsonValue& params
   }
   YXO_CMD_TRY(engine.active_document_or_err());
 
-  ImportRows rows;
+  ImportData data;
   if (looks_like_json_array(bytes)) {
-    YXO_CMD_ASSIGN_OR_RETURN(rows, json_rows(bytes));
+    YXO_CMD_ASSIGN_OR_RETURN(data.rows, json_rows(bytes));
   } else {
-    YXO_CMD_ASSIGN_OR_RETURN(rows, delimited_rows(bytes, arg_str(params, "delimiter")));
+    YXO_CMD_ASSIGN_OR_RETURN(data, delimited_rows(bytes, arg_str(params, "delimiter")));
   }
-  if (rows.empty() || rows.size() > kMaxImportRows) return CommandError::failed("Nothing to import.");
-  std::size_t cols = 1;
-  for (const std::vector<core::Value>& row : rows) cols = std::max(cols, row.size());
-  cols = std::min<std::size_t>(cols, kMaxImportCols);
+  const std::size_t row_count = data.row_count();
+  if (row_count == 0 || row_count > kMaxImportRows) return CommandError::failed("Nothing to import.");
+  const std::size_t cols = std::min<std::size_t>(data.col_count(), kMaxImportCols);
 
   std::optional<std::string> name = arg_str(params, "sheet");
   if (!name) name = stem_name(path);
@@ -230,10 +251,10 @@ CommandResult<JsonValue> import_text_csv(Engine& engine, const JsonValue& params
   if (built_insert) {
     YXO_CMD_ASSIGN_OR_RETURN(answered, insert_import_sheet(engine, name));
   }
-  YXO_CMD_ASSIGN_OR_RETURN(std::string written, write_import_rows(engine, rows, name, !built_insert));
+  YXO_CMD_ASSIGN_OR_RETURN(std::string written, write_import_rows(engine, data, name, !built_insert));
   if (!built_insert) answered = written;
 
-  const core::RangeRef block{core::CellRef{0, 0}, core::CellRef{static_cast<std::uint32_t>(rows.size() - 1),
+  const core::RangeRef block{core::CellRef{0, 0}, core::CellRef{static_cast<std::uint32_t>(row_count - 1),
                                                                 static_cast<std::uint32_t>(cols - 1)}};
   JsonValue table = JsonValue::object();
   table.set_ordered("header", true);
@@ -245,7 +266,7 @@ CommandResult<JsonValue> import_text_csv(Engine& engine, const JsonValue& params
 
   JsonValue out = JsonValue::object();
   out.set_ordered("cols", static_cast<std::uint64_t>(cols));
-  out.set_ordered("rows", static_cast<std::uint64_t>(rows.size()));
+  out.set_ordered("rows", static_cast<std::uint64_t>(row_count));
   out.set_ordered("sheet", answered ? JsonValue(*answered) : JsonValue());
   return out;
 }

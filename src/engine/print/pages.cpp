@@ -259,53 +259,106 @@ namespace {
 // The columns text may run over beyond its cell, as the sheet painter lets it.
 constexpr std::uint32_t kOverflowReach = 20;
 
-// The last column the text of the cell reaches when it runs over empty
-// cells to its right (text aligned left or General, not wrapped, not in a
-// merged area, on a left-to-right sheet); the cell's own column otherwise.
-std::uint32_t overflow_end(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
-                           std::uint32_t col, const model::CellView& cell) {
+// How far a cell's text reaches beyond its own column when it runs over
+// empty cells, as the sheet painter lays it out: the first and last column
+// it covers (both the cell's own for a text that fits, a number, a wrapped,
+// shrunk, turned or merged cell). Left-aligned text runs to the right,
+// right-aligned text (General text that reads right to left, too) to the
+// left and centred text both ways, at most 20 columns; column A has nothing
+// to its left, so text passing its left edge is cut there.
+std::pair<std::uint32_t, std::uint32_t> overflow_columns(const model::Workbook& workbook, const model::Sheet& sheet,
+                                                         std::uint32_t row, std::uint32_t col,
+                                                         const model::CellView& cell) {
+  const std::pair<std::uint32_t, std::uint32_t> own{col, col};
   const core::Value& value = cell.value();
-  if (!value.is_text() || sheet.right_to_left || sheet.show_formulas || sheet.merge_at(row, col)) return col;
+  if (!value.is_text() || sheet.show_formulas || sheet.merge_at(row, col)) return own;
   const view::CellVisual visual = view::cell_visual(workbook, sheet, row, col, nullptr, cell.style());
   const model::Alignment& align = visual.style.align;
-  if (align.wrap || align.shrink || align.rotation != 0 ||
-      (align.h != model::HAlign::General && align.h != model::HAlign::Left))
-    return col;
+  if (align.wrap || align.shrink || align.rotation != 0) return own;
   view::DisplayOptions options;
   options.date_system = workbook.date_system;
   const view::CellDisplay display =
       view::cell_display_text(value, visual.style.num_fmt.code(), nullptr, options, 0.0f, 1.0f);
-  if (display.text.empty() || display.repeat_char || display.text.find('\n') != std::string::npos) return col;
-  const float width = view::shared_shaping_text().advance(display.text, view::cell_font(visual.style.font, 1.0f));
-  const double reach = sheet.col_offset(col) + view::kCellTextPadding + static_cast<double>(align.indent) * 9.0 + width;
-  std::uint32_t end = col;
-  const std::uint32_t last = std::min(col + kOverflowReach, core::kLastCol);
-  while (end < last && sheet.col_offset(end + 1) < reach &&
-         view::cell_free_for_overflow(sheet, row, end + 1, std::span<const core::RangeRef>(sheet.merges.ranges())))
-    ++end;
-  return end;
+  if (display.text.empty() || display.numeric || display.repeat_char || display.text.find('\n') != std::string::npos)
+    return own;
+  // The alignment as the layout places the text (a right-to-left sheet is
+  // laid out left to right with Left and Right swapped, then mirrored).
+  model::HAlign h = align.h;
+  if (h == model::HAlign::General) {
+    h = view::text_is_right_to_left(align.reading_order, sheet.right_to_left, display.text) ? model::HAlign::Right
+                                                                                           : model::HAlign::Left;
+  } else if (sheet.right_to_left && h == model::HAlign::Left) {
+    h = model::HAlign::Right;
+  } else if (sheet.right_to_left && h == model::HAlign::Right) {
+    h = model::HAlign::Left;
+  }
+  if (h != model::HAlign::Left && h != model::HAlign::Right && h != model::HAlign::Center) return own;
+  const double width = view::shared_shaping_text().advance(display.text, view::cell_font(visual.style.font, 1.0f));
+  const double left = sheet.col_offset(col);
+  const double right = sheet.col_offset(col + 1);
+  if (!(width > right - left - 2.0 * view::kCellTextPadding)) return own;
+  const double indent = static_cast<double>(align.indent) * 9.0;
+  double reach_left = left;
+  double reach_right = right;
+  if (h == model::HAlign::Left) {
+    reach_right = left + view::kCellTextPadding + indent + width;
+  } else if (h == model::HAlign::Right) {
+    reach_left = right - view::kCellTextPadding - indent - width;
+  } else {
+    reach_left = (left + right - width) / 2.0;
+    reach_right = (left + right + width) / 2.0;
+  }
+  const std::span<const core::RangeRef> merges(sheet.merges.ranges());
+  std::uint32_t last = col;
+  const std::uint32_t last_limit = std::min(col + kOverflowReach, core::kLastCol);
+  while (last < last_limit && sheet.col_offset(last + 1) < reach_right &&
+         view::cell_free_for_overflow(sheet, row, last + 1, merges))
+    ++last;
+  std::uint32_t first = col;
+  const std::uint32_t first_limit = col > kOverflowReach ? col - kOverflowReach : 0;
+  while (first > first_limit && sheet.col_offset(first) > reach_left &&
+         view::cell_free_for_overflow(sheet, row, first - 1, merges))
+    --first;
+  return {first, last};
 }
 
 }  // namespace
 
 core::RangeRef widen_for_overflow(const model::Workbook& workbook, const model::Sheet& sheet, core::RangeRef range) {
-  const std::uint32_t from = range.end.col > kOverflowReach ? range.end.col - kOverflowReach : 0;
-  const core::RangeRef tail =
-      core::RangeRef::make(range.start.row, std::max(from, range.start.col), range.end.row, range.end.col);
+  std::uint32_t first = range.start.col;
   std::uint32_t end = range.end.col;
-  // The rightmost value of each row is the one whose text may pass the last column.
-  std::optional<core::CellRef> last;
-  std::optional<model::CellView> last_cell;
-  const auto settle = [&] {
-    if (last && last_cell) end = std::max(end, overflow_end(workbook, sheet, last->row, last->col, *last_cell));
+  // The rightmost value of each row is the one whose text may pass the
+  // last column, the leftmost the one whose text may pass the first.
+  const auto widen = [&](core::RangeRef part, bool rightmost) {
+    std::optional<core::CellRef> kept;
+    std::optional<model::CellView> kept_cell;
+    const auto settle = [&] {
+      if (!kept || !kept_cell) return;
+      const auto [from, to] = overflow_columns(workbook, sheet, kept->row, kept->col, *kept_cell);
+      if (rightmost) {
+        end = std::max(end, to);
+      } else {
+        first = std::min(first, from);
+      }
+    };
+    for (auto [pos, cell] : sheet.cells.iter_range(part)) {
+      if (cell.value().is_empty()) continue;
+      if (kept && kept->row != pos.row) {
+        settle();
+        kept.reset();
+      }
+      if (!kept || rightmost) {
+        kept = pos;
+        kept_cell = cell;
+      }
+    }
+    settle();
   };
-  for (auto [pos, cell] : sheet.cells.iter_range(tail)) {
-    if (cell.value().is_empty()) continue;
-    if (last && last->row != pos.row) settle();
-    last = pos;
-    last_cell = cell;
-  }
-  settle();
+  const std::uint32_t from = range.end.col > kOverflowReach ? range.end.col - kOverflowReach : 0;
+  widen(core::RangeRef::make(range.start.row, std::max(from, range.start.col), range.end.row, range.end.col), true);
+  const std::uint32_t to = std::min(range.start.col + kOverflowReach, range.end.col);
+  widen(core::RangeRef::make(range.start.row, range.start.col, range.end.row, to), false);
+  range.start.col = first;
   range.end.col = end;
   return range;
 }

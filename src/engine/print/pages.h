@@ -73,8 +73,11 @@ std::pair<float, float> paper_size_or_letter(std::string_view name);
 core::RangeRef clip_print_range(const model::Sheet& sheet, const core::RangeRef& range);
 // The print area, else the used range; none for a sheet with nothing to print.
 std::optional<core::RangeRef> sheet_print_range(const model::Sheet& sheet);
-// The range with its last column moved right over the empty cells that the
-// text of its rows runs into (as the sheet shows it), at most 20 columns.
+// The range with its last column moved right and its first column left
+// over the empty cells that the text of its rows runs into (as the sheet
+// shows it: left-aligned text to the right, right-aligned and
+// right-to-left text to the left, centred text both ways), at most 20
+// columns each way.
 core::RangeRef widen_for_overflow(const model::Workbook& workbook, const model::Sheet& sheet, core::RangeRef range);
 // Total size in sheet units of rows (columns) first..last, hidden ones counting 0.
 float sum_row_sizes(const model::Sheet& sheet, std::uint32_t first, std::uint32_t last);

@@ -8,7 +8,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "gui/actions/internal/interface_commands.h"
+#include "gui/internal/interface_commands.h"
 #include "gui/internal/ui_state.h"
 #include "gui/views/internal/view_registry.h"
 

@@ -4,19 +4,28 @@
 #include <unordered_map>
 
 #include "engine/document.h"
+#include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
+#include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/internal/ui_state.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/state/internal/edit_session.h"
+#include "gui/state/internal/file_view_host.h"
+#include "gui/state/internal/pane_host.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
+#include "gui/views/internal/dialog_state.h"
 #include "model/workbook.h"
 #include "view/text_measure.h"
 
@@ -65,13 +74,11 @@ class NodeList {
   std::unordered_map<std::string, std::size_t> seen_;
 };
 
-i18n::Language language_of(const GuiApp& app) { return i18n::language_or_english(app.ui_state.language); }
-std::string tr(const GuiApp& app, std::string_view english) { return std::string(i18n::translate(language_of(app), english)); }
+i18n::Language language_of(const AccessibleScene& scene) { return i18n::language_or_english(scene.ui_state.language); }
+std::string tr(const AccessibleScene& scene, std::string_view english) { return std::string(i18n::translate(language_of(scene), english)); }
 
-bool grid_has_keyboard(const GuiApp& app) { return grid::input::grid_holds_keyboard(app); }
-
-void ribbon_nodes(const GuiApp& app, NodeList& out) {
-  const RibbonState& r = app.chrome.ribbon;
+void ribbon_nodes(const AccessibleScene& scene, NodeList& out) {
+  const RibbonState& r = scene.ribbon;
   float left = r.tabs.empty() ? 0 : r.tabs.front().second.x, top = r.tabs.empty() ? 0 : r.tabs.front().second.y;
   float right = left, bottom = top;
   for (const auto& [caption, rect] : r.tabs) {
@@ -79,17 +86,17 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
     right = std::max(right, rect.x + rect.w), bottom = std::max(bottom, rect.y + rect.h);
   }
   if (!r.tabs.empty())
-    out.add("ribbon-tabs", "", AccessRole::PageTabList, tr(app, "Ribbon"), left, top, right - left, bottom - top);
+    out.add("ribbon-tabs", "", AccessRole::PageTabList, tr(scene, "Ribbon"), left, top, right - left, bottom - top);
   for (const auto& [caption, rect] : r.tabs) {
     // The tab's caption as drawn, with its selected state.
-    AccessibleNode& t = out.add("ribbon-tab:" + caption, "ribbon-tabs", AccessRole::PageTab, tr(app, caption), rect);
-    t.states.selected = caption == app.ui_state.ribbon_tab && !app.ui_state.ribbon_collapsed;
+    AccessibleNode& t = out.add("ribbon-tab:" + caption, "ribbon-tabs", AccessRole::PageTab, tr(scene, caption), rect);
+    t.states.selected = caption == scene.ui_state.ribbon_tab && !scene.ui_state.ribbon_collapsed;
   }
   // The title bar's controls (recorded first, before the ribbon's) go
   // under a panel of their own; the entries of its open drop-down under a
   // menu named as its opener.
-  if (r.title_bar) out.add("title-bar", "", AccessRole::Panel, tr(app, "Title bar"), *r.title_bar);
-  if (r.panel) out.add("ribbon-body", "", AccessRole::Panel, tr(app, r.body), *r.panel);
+  if (r.title_bar) out.add("title-bar", "", AccessRole::Panel, tr(scene, "Title bar"), *r.title_bar);
+  if (r.panel) out.add("ribbon-body", "", AccessRole::Panel, tr(scene, r.body), *r.panel);
   const std::size_t title_count = std::min(r.title_control_count, r.controls.size());
   std::unordered_map<std::string, Rect> menus;  // opener -> the entries' extent
   for (std::size_t i = 0; i < title_count; ++i) {
@@ -108,7 +115,7 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
   const auto control_name = [&](const DrawnControl& c) {
     if (!c.name.empty()) return c.name;
     const UiAction* action = find_ui_action(c.action);
-    return action != nullptr ? tr(app, action_label(*action)) : c.action;
+    return action != nullptr ? tr(scene, action_label(*action)) : c.action;
   };
   for (std::size_t i = 0; i < r.controls.size(); ++i) {
     const DrawnControl& c = r.controls[i];
@@ -130,7 +137,7 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
     AccessibleNode& n = out.add("ribbon:" + c.action, std::move(parent), role, std::move(name), c.rect);
     n.states.enabled = c.enabled;
     n.states.checkable = toggle;
-    n.states.checked = check_box ? action->checked != nullptr && action->checked(action_scene_of(app)) : c.checked;
+    n.states.checked = check_box ? action->checked != nullptr && action->checked(scene.actions) : c.checked;
     const bool opens_title_menu = title && menus.contains(c.action);
     n.states.expandable = c.kind == "menu" || c.kind == "split" || c.kind == "gallery" || c.kind == "combo" ||
                           opens_title_menu || c.opens_menu;
@@ -143,11 +150,11 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
   }
 }
 
-void grid_nodes(const GuiApp& app, NodeList& out) {
-  if (!app.grid) return;
-  const grid::AccessibilityTree& tree = app.grid->access;
-  const bool keys = grid_has_keyboard(app);
-  const Rect view_rect = app.sheet_view.grid_rect.value_or(app.sheet_view.grid_area.value_or(Rect{}));
+void grid_nodes(const AccessibleScene& scene, NodeList& out) {
+  if (!scene.grid) return;
+  const grid::AccessibilityTree& tree = scene.grid->access;
+  const bool keys = scene.grid_has_keyboard;
+  const Rect view_rect = scene.sheet_view.grid_rect.value_or(scene.sheet_view.grid_area.value_or(Rect{}));
   // The sheet is a table of its whole grid; its visible cells and headers
   // are the table's children, each at its row and column.
   AccessibleNode& table = out.add("sheet-view", "", AccessRole::Table, tree.view_label, view_rect);
@@ -165,29 +172,29 @@ void grid_nodes(const GuiApp& app, NodeList& out) {
     node.row = n.row, node.column = n.column;
     node.row_span = n.row_span, node.column_span = n.column_span;
   }
-  if (app.editing.cell_editor) {
-    const Rect area = app.editing.cell_editor->formula_bar && app.editing.bar_editor_layout
-                          ? app.editing.bar_editor_layout->area
-                      : app.editing.cell_editor_layout ? app.editing.cell_editor_layout->area
+  if (scene.editing.cell_editor) {
+    const Rect area = scene.editing.cell_editor->formula_bar && scene.editing.bar_editor_layout
+                          ? scene.editing.bar_editor_layout->area
+                      : scene.editing.cell_editor_layout ? scene.editing.cell_editor_layout->area
                                                        : view_rect;
     AccessibleNode& e =
         out.add("editor", "", AccessRole::Text,
-                tr(app, app.editing.cell_editor->formula_bar ? "Formula bar" : "Cell editor"), area);
-    e.states.focused = !app.dialog && !app.messages.message_box;
+                tr(scene, scene.editing.cell_editor->formula_bar ? "Formula bar" : "Cell editor"), area);
+    e.states.focused = !scene.dialog && !scene.messages.message_box;
   }
 }
 
-void sheet_tab_nodes(const GuiApp& app, NodeList& out) {
-  const std::vector<grid::AccessNode> tabs = tab_strip_access_nodes(app.chrome.sheet_tabs);
+void sheet_tab_nodes(const AccessibleScene& scene, NodeList& out) {
+  const std::vector<grid::AccessNode> tabs = tab_strip_access_nodes(scene.sheet_tabs);
   if (tabs.empty()) return;
   float left = tabs.front().rect.left, top = tabs.front().rect.top, right = left, bottom = top;
   for (const grid::AccessNode& n : tabs) {
     left = std::min(left, n.rect.left), top = std::min(top, n.rect.top);
     right = std::max(right, n.rect.right), bottom = std::max(bottom, n.rect.bottom);
   }
-  out.add("sheet-tabs", "", AccessRole::PageTabList, tr(app, "Sheet tabs"), left, top, right - left, bottom - top);
-  const std::optional<std::string> focus = tab_strip_focus_node(app.chrome.sheet_tabs);
-  const std::optional<TabRename>& rename = app.chrome.sheet_tabs.rename;
+  out.add("sheet-tabs", "", AccessRole::PageTabList, tr(scene, "Sheet tabs"), left, top, right - left, bottom - top);
+  const std::optional<std::string> focus = tab_strip_focus_node(scene.sheet_tabs);
+  const std::optional<TabRename>& rename = scene.sheet_tabs.rename;
   for (const grid::AccessNode& n : tabs) {
     // The strip's buttons keep their names; each tab is "Sheet " and its name.
     const bool tab = n.id.rfind("tab:", 0) == 0;
@@ -195,16 +202,16 @@ void sheet_tab_nodes(const GuiApp& app, NodeList& out) {
       // The tab being renamed is its text field, named by the sheet's current name.
       const view::RectF& r = n.rect;
       AccessibleNode& field = out.add("rename:" + std::to_string(rename->identity), "sheet-tabs", AccessRole::Text,
-                                      tr(app, "Rename sheet") + " " + n.label, r.left + 6, r.top + 6,
+                                      tr(scene, "Rename sheet") + " " + n.label, r.left + 6, r.top + 6,
                                       std::max(r.width() - 12, 0.0f), std::max(r.height() - 12, 0.0f));
       field.text = rename->buffer;
-      field.states.focused = !app.dialog && !app.messages.message_box;
+      field.states.focused = !scene.dialog && !scene.messages.message_box;
       continue;
     }
     AccessibleNode& node = out.add(n.id, "sheet-tabs", AccessRole::Button,
-                                   tab ? tr(app, "Sheet") + " " + n.label : tr(app, n.label), n.rect);
+                                   tab ? tr(scene, "Sheet") + " " + n.label : tr(scene, n.label), n.rect);
     node.states.selected = n.selected;
-    node.states.focused = focus == n.id && !app.dialog && !app.messages.message_box;
+    node.states.focused = focus == n.id && !scene.dialog && !scene.messages.message_box;
   }
 }
 
@@ -236,9 +243,9 @@ bool filter_partly_chosen(const std::vector<grid::popups::MenuEntry>& entries) {
 
 // A tip's node at the box the window drew for it, or where it will stand
 // when it has not been drawn yet.
-void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text, const view::RectF& expected) {
+void add_tip(const AccessibleScene& scene, NodeList& out, std::string id, std::string text, const view::RectF& expected) {
   view::RectF box = expected;
-  for (const grid::PointerHover::DrawnTip& drawn : app.grid->hovering.drawn_tips) {
+  for (const grid::PointerHover::DrawnTip& drawn : scene.grid->hovering.drawn_tips) {
     if (drawn.id == id) box = drawn.box;
   }
   out.add(std::move(id), "", AccessRole::ToolTip, std::move(text), box);
@@ -247,10 +254,10 @@ void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text,
 // Where the link tip will be drawn before it is: beside the pointer (the
 // hovered cell's centre when no pointer was seen), laid out by the same
 // rule with text of an estimated width.
-view::RectF expected_link_tip(const GuiApp& app, const std::string& text, core::CellRef hovered) {
-  std::optional<view::PointF> at = app.grid->hovering.pointer;
+view::RectF expected_link_tip(const AccessibleScene& scene, const std::string& text, core::CellRef hovered) {
+  std::optional<view::PointF> at = scene.grid->hovering.pointer;
   if (!at) {
-    const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+    const std::optional<grid::GridViewport> v = grid::current_viewport(scene.popups->view);
     if (!v) return view::RectF{};
     const view::RectF cell = v->screen_cell_rect(hovered.row, hovered.col);
     at = view::PointF{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
@@ -259,21 +266,21 @@ view::RectF expected_link_tip(const GuiApp& app, const std::string& text, core::
   font.family.clear();
   font.size = 14.0f;
   const view::FixedAdvanceMeasure measure;
-  const view::RectF window{0, 0, app.display.window_size.first, app.display.window_size.second};
+  const view::RectF window{0, 0, scene.display.window_size.first, scene.display.window_size.second};
   return grid::popups::link_tip_layout(text, *at, window, font, measure).box;
 }
 
 // The fill's options button, which says whether its menu is open, and the
 // menu's four choices while it is, the one the arrows are on focused.
-void auto_fill_nodes(const GuiApp& app, NodeList& out) {
+void auto_fill_nodes(const AccessibleScene& scene, NodeList& out) {
   namespace pp = grid::popups;
-  const std::optional<pp::AutoFillOptions>& fill = app.grid->popups.auto_fill;
-  if (!fill || app.dialog) return;
+  const std::optional<pp::AutoFillOptions>& fill = scene.grid->popups.auto_fill;
+  if (!fill || scene.dialog) return;
   const std::optional<grid::GridViewport> v =
-      grid::input::viewport_showing(grid::sheet_view_parts(app), fill->target.end);
+      grid::input::viewport_showing(scene.popups->view, fill->target.end);
   const std::optional<view::RectF> b = v ? pp::auto_fill_button_rect(*v, fill->target) : std::nullopt;
   if (!b) return;
-  const std::string name = tr(app, "Auto Fill Options");
+  const std::string name = tr(scene, "Auto Fill Options");
   AccessibleNode& button = out.add("auto-fill", "", AccessRole::Button, name, *b);
   button.states.expandable = true;
   button.states.expanded = fill->menu_open;
@@ -284,35 +291,35 @@ void auto_fill_nodes(const GuiApp& app, NodeList& out) {
   for (std::size_t i = 0; i < rows.size() && i < pp::auto_fill_choices().size(); ++i) {
     const pp::AutoFillChoice& c = pp::auto_fill_choices()[i];
     AccessibleNode& item = out.add("auto-fill-menu:" + std::string(c.mode), "auto-fill-menu", AccessRole::MenuItem,
-                                   tr(app, c.label), rows[i]);
+                                   tr(scene, c.label), rows[i]);
     item.states.selected = fill->highlighted == i;
     item.states.focused = item.states.selected;
   }
 }
 
-void popup_nodes(const GuiApp& app, NodeList& out) {
+void popup_nodes(const AccessibleScene& scene, NodeList& out) {
   namespace pp = grid::popups;
-  if (!app.grid) return;
-  if (const std::optional<pp::PopupLayout> layout = pp::popup_layout(popup_scene_of(app));
-      layout && app.grid->popups.open) {
-    const pp::GridPopup& open = *app.grid->popups.open;
+  if (!scene.grid || !scene.popups) return;
+  if (const std::optional<pp::PopupLayout> layout = pp::popup_layout(*scene.popups);
+      layout && scene.grid->popups.open) {
+    const pp::GridPopup& open = *scene.grid->popups.open;
     const bool list = open.kind == pp::PopupKind::ValidationList;
-    out.add("popup", "", list ? AccessRole::List : AccessRole::Menu, tr(app, popup_name(open.kind)), layout->frame);
-    const std::vector<pp::MenuEntry> entries = pp::open_popup_entries(popup_scene_of(app));
+    out.add("popup", "", list ? AccessRole::List : AccessRole::Menu, tr(scene, popup_name(open.kind)), layout->frame);
+    const std::vector<pp::MenuEntry> entries = pp::open_popup_entries(*scene.popups);
     const bool partly = open.kind == pp::PopupKind::FilterMenu && filter_partly_chosen(entries);
     for (const pp::PopupRow& row : layout->rows) {
       if (row.separator || row.index >= entries.size()) continue;
       const pp::MenuEntry& e = entries[row.index];
       // A date-tree node says its level and whether it is partly chosen.
-      std::string name = !e.spoken.empty() ? e.spoken : e.as_is || list ? e.label : tr(app, e.label);
+      std::string name = !e.spoken.empty() ? e.spoken : e.as_is || list ? e.label : tr(scene, e.label);
       AccessRole role = list ? AccessRole::ListItem : e.checked ? AccessRole::CheckMenuItem : AccessRole::MenuItem;
       if (e.action == "filter:caption") role = AccessRole::Label;
       if (e.action == "filter:search") {
         role = AccessRole::Text;
-        name = tr(app, "Search");
+        name = tr(scene, "Search");
       }
       // A check box standing for chosen and unchosen entries alike.
-      if (e.action == "filter:all" && partly) name += tr(app, ", partially selected");
+      if (e.action == "filter:all" && partly) name += tr(scene, ", partially selected");
       AccessibleNode& n = out.add("popup:" + (e.action.empty() ? std::to_string(row.index) : e.action) + ":" +
                                       std::to_string(row.index),
                                   "popup", role, std::move(name), row.rect);
@@ -321,40 +328,40 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
       n.states.expandable = e.expanded.has_value();
       n.states.expanded = e.expanded.value_or(false);
       n.states.selected = open.highlighted && *open.highlighted == row.index;
-      n.states.focused = n.states.selected && !app.dialog;
+      n.states.focused = n.states.selected && !scene.dialog;
     }
   }
-  auto_fill_nodes(app, out);
-  if (const std::optional<pp::InputMessage> m = pp::input_message(grid::sheet_view_parts(app), app.editing);
-      m && !app.dialog) {
+  auto_fill_nodes(scene, out);
+  if (const std::optional<pp::InputMessage> m = pp::input_message(scene.popups->view, scene.editing);
+      m && !scene.dialog) {
     const std::string text = m->title.empty() ? m->text : m->title + ": " + m->text;
     const float w = 232.0f;
-    add_tip(app, out, "tip:input-message", text,
+    add_tip(scene, out, "tip:input-message", text,
             view::RectF{m->right_to_left ? m->anchor.x - w : m->anchor.x, m->anchor.y,
                         m->right_to_left ? m->anchor.x : m->anchor.x + w,
                         m->anchor.y + (m->title.empty() ? 26.0f : 42.0f)});
   }
-  if (app.grid->popups.open || app.dialog) return;
-  const std::optional<core::CellRef> hovered = app.grid->hovering.cell;
-  for (const pp::NoteTip& tip : pp::note_tips(grid::sheet_view_parts(app), hovered)) {
+  if (scene.grid->popups.open || scene.dialog) return;
+  const std::optional<core::CellRef> hovered = scene.grid->hovering.cell;
+  for (const pp::NoteTip& tip : pp::note_tips(scene.popups->view, hovered)) {
     std::string text;
     for (const pp::TipParagraph& p : tip.paragraphs) text += (text.empty() ? "" : " ") + p.text;
     const float w = 252.0f, h = 16.0f * static_cast<float>(tip.paragraphs.size()) + 10.0f;
     const float left = tip.right_to_left ? tip.anchor.x - w : tip.anchor.x;
-    add_tip(app, out, "tip:note:" + tip.cell.to_a1(), std::move(text),
+    add_tip(scene, out, "tip:note:" + tip.cell.to_a1(), std::move(text),
             view::RectF{left, tip.anchor.y, left + w, tip.anchor.y + h});
   }
-  if (const std::optional<std::string> link = pp::link_tip(app.engine, app.editing, hovered); link && hovered) {
+  if (const std::optional<std::string> link = pp::link_tip(scene.engine, scene.editing, hovered); link && hovered) {
     std::string text = *link;
     std::replace(text.begin(), text.end(), '\n', ' ');
-    add_tip(app, out, "tip:link:" + hovered->to_a1(), std::move(text), expected_link_tip(app, *link, *hovered));
+    add_tip(scene, out, "tip:link:" + hovered->to_a1(), std::move(text), expected_link_tip(scene, *link, *hovered));
   }
 }
 
-void pane_nodes(const GuiApp& app, NodeList& out) {
+void pane_nodes(const AccessibleScene& scene, NodeList& out) {
   // Each pane's title row names it; its controls follow it.
   std::string parent;
-  for (const GuiApp::PaneControl& c : app.panes.pane_controls) {
+  for (const PaneControl& c : scene.panes.pane_controls) {
     const std::size_t dot = c.name.rfind(".title");
     if (dot != std::string::npos && dot + 6 == c.name.size()) {
       parent = "pane:" + c.name.substr(0, dot);
@@ -366,8 +373,8 @@ void pane_nodes(const GuiApp& app, NodeList& out) {
   }
 }
 
-void dialog_nodes(const GuiApp& app, NodeList& out) {
-  if (app.dialog) {
+void dialog_nodes(const AccessibleScene& scene, NodeList& out) {
+  if (scene.dialog) {
     const std::vector<DialogControl>& controls = last_dialog_controls();
     float left = 0, top = 0, right = 0, bottom = 0;
     for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -376,7 +383,7 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
       left = std::min(left, c.x), top = std::min(top, c.y);
       right = std::max(right, c.x + c.width), bottom = std::max(bottom, c.y + c.height);
     }
-    AccessibleNode& d = out.add("dialog:" + app.dialog->kind, "", AccessRole::Dialog, app.dialog->title, left, top,
+    AccessibleNode& d = out.add("dialog:" + scene.dialog->kind, "", AccessRole::Dialog, scene.dialog->title, left, top,
                                 right - left, bottom - top);
     const std::string parent = d.id;
     for (const DialogControl& c : controls) {
@@ -412,28 +419,28 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
       n.states.selected = c.kind == K::Row && c.on;
       n.states.expandable = c.kind == K::Section || c.kind == K::ComboBox;
       n.states.expanded = n.states.expandable && c.on;
-      n.states.focused = c.focused && !app.messages.message_box;
+      n.states.focused = c.focused && !scene.messages.message_box;
       n.states.enabled = c.kind != K::Text || !c.on;
     }
   }
-  if (app.messages.message_box) {
-    const float w = app.display.window_size.first, h = app.display.window_size.second;
-    out.add("message", "", AccessRole::Dialog, app.messages.message_box->title, w / 2 - 200, h / 2 - 80, 400,
+  if (scene.messages.message_box) {
+    const float w = scene.display.window_size.first, h = scene.display.window_size.second;
+    out.add("message", "", AccessRole::Dialog, scene.messages.message_box->title, w / 2 - 200, h / 2 - 80, 400,
             160);
-    out.add("message:text", "message", AccessRole::Label, app.messages.message_box->text, w / 2 - 190,
+    out.add("message:text", "message", AccessRole::Label, scene.messages.message_box->text, w / 2 - 190,
             h / 2 - 40, 380, 60);
   }
 }
 
-void file_view_nodes(const GuiApp& app, NodeList& out) {
-  const grid::AccessibilityTree tree = file_view_accessibility(app.file_host);
-  out.add("file-view", "", AccessRole::Panel, tree.view_label, 0, 0, app.display.window_size.first,
-          app.display.window_size.second);
+void file_view_nodes(const AccessibleScene& scene, NodeList& out) {
+  const grid::AccessibilityTree tree = file_view_accessibility(scene.file_host);
+  out.add("file-view", "", AccessRole::Panel, tree.view_label, 0, 0, scene.display.window_size.first,
+          scene.display.window_size.second);
   for (const grid::AccessNode& n : tree.nodes) {
     AccessibleNode& node = out.add(n.id, "file-view", AccessRole::Button, n.label, n.rect);
     node.states.selected = n.selected;
-    node.states.focused = app.file_host.file_view.focused && *app.file_host.file_view.focused == n.id &&
-                          !app.dialog && !app.messages.message_box;
+    node.states.focused = scene.file_host.file_view.focused && *scene.file_host.file_view.focused == n.id &&
+                          !scene.dialog && !scene.messages.message_box;
   }
 }
 
@@ -443,40 +450,34 @@ void remember(AccessibilityLayer& layer, std::string text) {
   layer.pending.push_back(std::move(text));
 }
 
-AccessibilityLayer& layer_of(GuiApp& app) {
-  if (!app.accessibility) app.accessibility = std::make_shared<AccessibilityLayer>();
-  return *app.accessibility;
-}
-
 // What changed since the last frame that is said aloud: a new notice, a
 // message box, another sheet of the same workbook, another ribbon tab.
-void watch_for_announcements(GuiApp& app) {
-  AccessibilityLayer& layer = layer_of(app);
-  const std::optional<std::string> notice = app.messages.notice && !app.messages.notice->text.empty()
-                                                ? std::optional<std::string>(app.messages.notice->text)
+void watch_for_announcements(AccessibilityLayer& layer, const AccessibleScene& scene) {
+  const std::optional<std::string> notice = scene.messages.notice && !scene.messages.notice->text.empty()
+                                                ? std::optional<std::string>(scene.messages.notice->text)
                                                 : std::nullopt;
   if (notice && notice != layer.notice) remember(layer, *notice);
   layer.notice = notice;
   const std::optional<std::string> message =
-      app.messages.message_box ? std::optional<std::string>(app.messages.message_box->title + ": " +
-                                                            app.messages.message_box->text)
+      scene.messages.message_box ? std::optional<std::string>(scene.messages.message_box->title + ": " +
+                                                            scene.messages.message_box->text)
                                : std::nullopt;
   if (message && message != layer.message) remember(layer, *message);
   layer.message = message;
   std::optional<std::pair<std::uint64_t, std::string>> sheet;
-  if (const engine::Document* doc = app.engine.active_document(); doc != nullptr && doc->workbook->active() != nullptr) {
+  if (const engine::Document* doc = scene.engine.active_document(); doc != nullptr && doc->workbook->active() != nullptr) {
     sheet = std::make_pair(doc->id, doc->workbook->active()->name);
   }
   if (sheet && layer.sheet && sheet->first == layer.sheet->first && sheet->second != layer.sheet->second) {
-    remember(layer, tr(app, "Sheet") + " " + sheet->second);
+    remember(layer, tr(scene, "Sheet") + " " + sheet->second);
   }
   layer.sheet = sheet;
   std::optional<std::string> tab;
-  if (!app.file_host.backstage && !app.ui_state.ribbon_collapsed && !app.ui_state.ribbon_tab.empty())
-    tab = app.ui_state.ribbon_tab;
+  if (!scene.file_host.backstage && !scene.ui_state.ribbon_collapsed && !scene.ui_state.ribbon_tab.empty())
+    tab = scene.ui_state.ribbon_tab;
   // A collapsed ribbon opened again on another tab says that tab too.
   if (tab && layer.ribbon_tab && *tab != *layer.ribbon_tab) {
-    remember(layer, i18n::translate_with_args(language_of(app), "{tab} tab", {{"tab", tr(app, *tab)}}));
+    remember(layer, i18n::translate_with_args(language_of(scene), "{tab} tab", {{"tab", tr(scene, *tab)}}));
   }
   if (tab) layer.ribbon_tab = tab;
 }
@@ -514,26 +515,26 @@ std::string_view role_name(AccessRole r) {
 
 }  // namespace
 
-void announce(GuiApp& app, std::string text) {
-  if (!text.empty()) remember(layer_of(app), std::move(text));
+void announce(AccessibilityLayer& layer, std::string text) {
+  if (!text.empty()) remember(layer, std::move(text));
 }
 
-platform::AccessibleFrame build_accessible_frame(const GuiApp& app) {
+platform::AccessibleFrame build_accessible_frame(const AccessibleScene& scene) {
   AccessibleFrame frame;
-  frame.window_name = app.display.window_title.empty() ? std::string("YXO Sheets") : app.display.window_title;
+  frame.window_name = scene.display.window_title.empty() ? std::string("YXO Sheets") : scene.display.window_title;
   NodeList out(frame);
-  if (app.file_host.backstage) {
-    file_view_nodes(app, out);
+  if (scene.file_host.backstage) {
+    file_view_nodes(scene, out);
   } else {
-    ribbon_nodes(app, out);
-    if (app.messages.notice && !app.messages.notice->text.empty())
-      out.add("notice", "", AccessRole::Label, app.messages.notice->text, 0, 0, 0, 0);
-    grid_nodes(app, out);
-    sheet_tab_nodes(app, out);
-    popup_nodes(app, out);
-    pane_nodes(app, out);
+    ribbon_nodes(scene, out);
+    if (scene.messages.notice && !scene.messages.notice->text.empty())
+      out.add("notice", "", AccessRole::Label, scene.messages.notice->text, 0, 0, 0, 0);
+    grid_nodes(scene, out);
+    sheet_tab_nodes(scene, out);
+    popup_nodes(scene, out);
+    pane_nodes(scene, out);
   }
-  dialog_nodes(app, out);
+  dialog_nodes(scene, out);
   // What takes a click offers it as its action.
   for (AccessibleNode& n : frame.nodes) {
     switch (n.role) {
@@ -554,16 +555,17 @@ platform::AccessibleFrame build_accessible_frame(const GuiApp& app) {
   return frame;
 }
 
-void set_accessibility_wake(GuiApp& app, std::function<void()> wake) { layer_of(app).wake = std::move(wake); }
+void set_accessibility_wake(AccessibilityLayer& layer, std::function<void()> wake) { layer.wake = std::move(wake); }
 
-void act_on_accessible_request(GuiApp& app, const AccessibleFrame& frame, const platform::AccessRequest& request) {
+void act_on_accessible_request(const AccessRequestParts& parts, const AccessibleFrame& frame,
+                               const platform::AccessRequest& request) {
   // A node of the frame the reader saw; one gone since does nothing.
   const auto it = std::find_if(frame.nodes.begin(), frame.nodes.end(),
                                [&](const AccessibleNode& n) { return n.id == request.id; });
   if (it == frame.nodes.end()) return;
-  if (it->role == AccessRole::Table && app.grid) {
+  if (it->role == AccessRole::Table && parts.has_grid) {
     // The sheet's rows, columns and cells selected by a reader, as the selection's command.
-    const engine::Document* doc = app.engine.active_document();
+    const engine::Document* doc = parts.engine.active_document();
     if (doc == nullptr) return;
     const std::optional<grid::ReaderSelection> next =
         grid::selection_after_reader(doc->selection.ranges, doc->selection.active, request.action, request.index,
@@ -572,8 +574,8 @@ void act_on_accessible_request(GuiApp& app, const AccessibleFrame& frame, const 
     core::json::JsonValue params = core::json::JsonValue::object();
     params.set("range", next->range);
     params.set("active", next->active.to_a1());
-    (void)app.run_engine_command("selection.set", params);
-    AccessibilityLayer& layer = layer_of(app);
+    (void)parts.commands.run_engine_command("selection.set", params);
+    AccessibilityLayer& layer = parts.layer;
     ++layer.requests_served;
     layer.last_request = request.id + " " + request.action + " " + std::to_string(request.index);
     return;
@@ -581,29 +583,29 @@ void act_on_accessible_request(GuiApp& app, const AccessibleFrame& frame, const 
   if (it->action != request.action || request.action != "click") return;
   if (!(it->w > 0 && it->h > 0)) return;
   // A click at the node's middle, through the input a pointer's click makes.
-  const float x = std::clamp(it->x + it->w / 2, 0.0f, std::max(app.display.window_size.first - 1, 0.0f));
-  const float y = std::clamp(it->y + it->h / 2, 0.0f, std::max(app.display.window_size.second - 1, 0.0f));
-  app.control.injected_input.push_back({InputEvent::moved(x, y)});
-  app.control.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
-                                        InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
-  AccessibilityLayer& layer = layer_of(app);
+  const float x = std::clamp(it->x + it->w / 2, 0.0f, std::max(parts.window_size.first - 1, 0.0f));
+  const float y = std::clamp(it->y + it->h / 2, 0.0f, std::max(parts.window_size.second - 1, 0.0f));
+  parts.injected_input.push_back({InputEvent::moved(x, y)});
+  parts.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
+                                InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+  AccessibilityLayer& layer = parts.layer;
   ++layer.requests_served;
   layer.last_request = request.id;
 }
 
-void publish_accessibility(GuiApp& app, float window_x, float window_y, bool active) {
-  watch_for_announcements(app);
-  AccessibilityLayer& layer = layer_of(app);
+bool publish_accessibility(const AccessibleScene& scene, const AccessRequestParts& parts, float window_x,
+                           float window_y, bool active) {
+  AccessibilityLayer& layer = parts.layer;
+  watch_for_announcements(layer, scene);
   if (!layer.bridge_tried) {
     layer.bridge_tried = true;
     layer.bridge = platform::start_accessibility_bridge("YXO Sheets", layer.wake);
   }
-  app.display.accessibility_read = layer.bridge != nullptr;
   if (!layer.bridge) {
     layer.pending.clear();
-    return;
+    return false;
   }
-  AccessibleFrame frame = build_accessible_frame(app);
+  AccessibleFrame frame = build_accessible_frame(scene);
   frame.window_x = window_x;
   frame.window_y = window_y;
   frame.window_active = active;
@@ -611,15 +613,15 @@ void publish_accessibility(GuiApp& app, float window_x, float window_y, bool act
   layer.pending.clear();
   // What readers asked for acts on the nodes of this frame, as clicks the
   // next frame takes.
-  for (const platform::AccessRequest& r : layer.bridge->take_requests()) act_on_accessible_request(app, frame, r);
+  for (const platform::AccessRequest& r : layer.bridge->take_requests()) act_on_accessible_request(parts, frame, r);
   layer.bridge->publish(std::move(frame));
   ++layer.frames_published;
+  return true;
 }
 
-core::json::JsonValue accessibility_report(const GuiApp& app) {
+core::json::JsonValue accessibility_report(const AccessibilityLayer* layer, const AccessibleScene& scene) {
   using core::json::JsonValue;
   JsonValue out = JsonValue::object();
-  const AccessibilityLayer* layer = app.accessibility.get();
   out.set("bridge", layer != nullptr && layer->bridge ? JsonValue(layer->bridge->status()) : JsonValue("off"));
   if (layer != nullptr && layer->bridge) {
     out.set("framesApplied", layer->bridge->frames_applied());
@@ -631,7 +633,7 @@ core::json::JsonValue accessibility_report(const GuiApp& app) {
     out.set("requestsServed", layer->requests_served);
     out.set("lastRequest", layer->last_request);
   }
-  const AccessibleFrame frame = build_accessible_frame(app);
+  const AccessibleFrame frame = build_accessible_frame(scene);
   JsonValue nodes = JsonValue::array();
   std::size_t grid = 0;
   for (const AccessibleNode& n : frame.nodes) {

@@ -10,10 +10,11 @@
 #include "engine/data/validation_check.h"
 #include "engine/document.h"
 #include "engine/executor.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/open_job.h"
-#include "gui/app/internal/shortcuts.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/open_job.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/chrome/internal/bottom_strip.h"
@@ -96,11 +97,12 @@ GuiApp::~GuiApp() {
 void GuiApp::begin_frame(double now_ms) {
   ui_state.keytip_menu.reset();
   update_fonts();
-  poll_desktop_theme(*this);
+  poll_desktop_theme(display);
   update_visuals();
   poll_background_jobs(printing, messages, *this, ui_state, clock);
   poll_long_run({workers, window, clock}, dialog_context_of(*this));
-  poll_open_job(*this);
+  if (std::optional<FinishedOpen> opened = poll_open_job(open_job_parts_of(*this)))
+    finish_workbook_open(opened->answer, opened->password_params, opened->path);
   control_pump(now_ms);
   open_queued_workbooks();
   // The window always shows a workbook.
@@ -155,6 +157,12 @@ void GuiApp::update_fonts() {
     window.repaint = true;
   }
 }
+
+OpenJobParts open_job_parts_of(GuiApp& app) {
+  return OpenJobParts{app.engine, app.workers, app.messages, app.window, app.clock};
+}
+
+bool effective_dark(const GuiApp& app) { return effective_dark(app.ui_state, app.display); }
 
 void GuiApp::update_visuals() {
   const bool dark = effective_dark(*this);
@@ -478,8 +486,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     // An armed Format Painter paints where a navigation key moves the selection.
     const std::optional<grid::input::SelectionSnapshot> painter = grid::input::painter_snapshot(*this, e);
     // A chord with the command key that nothing took is the ribbon's buttons' own.
-    if (!perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events)) &&
-        !perform_ribbon_shortcut(*this, e.key, e.modifiers)) {
+    if (!perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical, batch_has_text(events)) &&
+        !perform_ribbon_shortcut(shortcut_parts_of(*this), e.key, e.modifiers)) {
       // Space on a checkbox cell toggles it; the space it would type is not typed.
       space_toggled = grid::input::grid_key_input(*this, e) && e.key == Key::Space;
     }
@@ -951,6 +959,43 @@ grid::popups::PopupParts popup_parts_of(GuiApp& app) {
 
 grid::popups::PopupScene popup_scene_of(const GuiApp& app) {
   return grid::popups::PopupScene{grid::sheet_view_parts(app), app.display, app.editing, app};
+}
+
+AccessibleScene accessible_scene_of(const GuiApp& app) {
+  return AccessibleScene{.engine = app.engine,
+                         .ui_state = app.ui_state,
+                         .display = app.display,
+                         .grid = app.grid.get(),
+                         .editing = app.editing,
+                         .dialog = app.dialog,
+                         .messages = app.messages,
+                         .ribbon = app.chrome.ribbon,
+                         .sheet_tabs = app.chrome.sheet_tabs,
+                         .file_host = app.file_host,
+                         .panes = app.panes,
+                         .sheet_view = app.sheet_view,
+                         .actions = action_scene_of(app),
+                         .grid_has_keyboard = grid::input::grid_holds_keyboard(app),
+                         .popups = app.grid ? std::optional(popup_scene_of(app)) : std::nullopt};
+}
+
+AccessibilityLayer& accessibility_layer_of(GuiApp& app) {
+  if (!app.accessibility) app.accessibility = std::make_shared<AccessibilityLayer>();
+  return *app.accessibility;
+}
+
+AccessRequestParts access_request_parts_of(GuiApp& app) {
+  return AccessRequestParts{app,          app.engine, app.grid != nullptr, app.display.window_size,
+                            app.control.injected_input, accessibility_layer_of(app)};
+}
+
+void publish_accessibility(GuiApp& app, float window_x, float window_y, bool active) {
+  app.display.accessibility_read =
+      publish_accessibility(accessible_scene_of(app), access_request_parts_of(app), window_x, window_y, active);
+}
+
+ShortcutParts shortcut_parts_of(GuiApp& app) {
+  return ShortcutParts{app, app.engine, app.sheet_view, app.ui_state, app.messages};
 }
 
 FormulaEditParts formula_edit_parts_of(GuiApp& app) {

@@ -13,9 +13,8 @@
 #include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "gui/actions/internal/interface_commands.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/open_job.h"
+#include "gui/state/internal/open_job.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
@@ -27,7 +26,7 @@
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/shown_text.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "gui/control/control_protocol.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/internal/params.h"
@@ -779,7 +778,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     one.set("title", d.display_name());
     docs.push_back(std::move(one));
   }
-  r.set("accessibility", accessibility_report(app));
+  r.set("accessibility", accessibility_report(app.accessibility.get(), accessible_scene_of(app)));
   r.set("activeDocument", static_cast<std::uint64_t>(app.engine.active_document_index()));
   r.set("backstage", app.file_host.backstage ? JsonValue(*app.file_host.backstage) : JsonValue());
   r.set("fileView", file_view_report(app.file_host));
@@ -912,7 +911,7 @@ JsonValue inspect_ui(const GuiApp& app) {
                                            : JsonValue());
   r.set("paneError", app.panes.pane_error ? JsonValue(*app.panes.pane_error) : JsonValue());
   r.set("longRun", long_run_report(app.workers));
-  r.set("opening", open_job_report(app));
+  r.set("opening", open_job_report(app.workers));
   r.set("quickAnalysis",
         quick_analysis::quick_analysis_report(app.chrome.quick_analysis, grid::sheet_view_parts(app)));
   r.set("pageLayout", page_layout::page_layout_report(app.engine, app.page_layout.get()));

@@ -8,7 +8,7 @@
 #include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/open_job.h"
+#include "gui/state/internal/open_job.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/internal/desktop_services.h"
 #include "gui/internal/params.h"
@@ -107,7 +107,7 @@ void GuiApp::open_workbook_payload(const std::string& path) {
   params.set("path", path);
   // A large file is read on a worker while the window shows its progress;
   // an open text-box edit is stored first, as the in-place open does.
-  if (!editing.text_box_edit && opens_on_worker(path) && start_open_job(*this, params, params, path)) return;
+  if (!editing.text_box_edit && opens_on_worker(path) && start_open_job(open_job_parts_of(*this), params, params, path)) return;
   open_workbook_with(params, params, path);
 }
 

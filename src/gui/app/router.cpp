@@ -12,6 +12,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/command_hooks.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/refusal_text.h"
 #include "gui/internal/params.h"
@@ -118,6 +119,22 @@ void GuiApp::run_ribbon_action(std::string_view action_id) { gui::run_ribbon_act
 void GuiApp::run_menu_command(std::string_view command, JsonValue params) {
   if (!run_instead_hooks(*this, command, HookStage::Instead, params, ActionSurface::Menu))
     execute_and_report(command, std::move(params));
+}
+
+void GuiApp::carry_out_key_action(const KeyAction& action, const Modifiers& modifiers) {
+  gui::carry_out_key_action(shortcut_parts_of(*this), action, modifiers);
+}
+
+bool GuiApp::gesture_taken(std::string_view command, HookStage stage, JsonValue& params, ActionSurface surface) {
+  return run_instead_hooks(*this, command, stage, params, surface);
+}
+
+void GuiApp::prepare_gesture(std::string_view command, JsonValue& params, ActionSurface surface) {
+  run_prepare_hooks(*this, command, params, surface);
+}
+
+void GuiApp::after_gesture(std::string_view command, const JsonValue* result, ActionSurface surface) {
+  run_after_hooks(*this, command, HookStage::AfterGesture, result, surface);
 }
 
 void GuiApp::run_key_action(const QueuedKeyAction& action) {

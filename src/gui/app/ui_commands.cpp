@@ -1,13 +1,13 @@
-// What the interface's own commands do, one row each: they change the
-// interface state, never a workbook, and never reach the engine. Their ids,
-// labels and synopses are the action table's (actions/interface_commands.cpp).
+// The interface's own commands, one row each: they change the interface state,
+// never a workbook, and never reach the engine.
 #include <cmath>
 
 #include "core/unicode.h"
 #include "engine/command_error.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/internal/interface_commands.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/dialogs/handoffs/handoffs.h"
@@ -295,7 +295,7 @@ core::Result<JsonValue> dismiss_notice(GuiApp& app, const JsonValue&) {
   return nothing();
 }
 
-// In the order of the commands' rows (actions/internal/interface_commands.h).
+// Each interface command's step, by the id of its row (internal/interface_commands.h).
 constexpr InterfaceCommandRun kInterfaceCommandRuns[] = {
     {"ui.ribbonTab", ribbon_tab},
     {"view.collapseRibbon", collapse_ribbon},
@@ -334,10 +334,11 @@ std::span<const InterfaceCommandRun> interface_command_runs() { return kInterfac
 
 std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
                                                         const JsonValue& params) {
+  if (!is_interface_command(id)) return std::nullopt;
   for (const InterfaceCommandRun& c : kInterfaceCommandRuns) {
     if (c.id == id) return c.run(app, params);
   }
-  return std::nullopt;
+  return core::Result<JsonValue>(core::make_error("the interface command " + std::string(id) + " has no step"));
 }
 
 void GuiApp::run_command(std::string_view id, const JsonValue& params, bool asked_by_name) {

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "gui/i18n/internal/tables.h"
+#include "gui/i18n/message_text.h"
 #include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/translate.h"
 
@@ -75,7 +76,17 @@ ShownText as_is(std::string&& text, AsIs why) {
 }
 
 ShownText tr_if_key(std::string_view text, AsIs otherwise) {
-  return is_catalogue_key(text) ? tr(text) : as_is(text, otherwise);
+  if (is_catalogue_key(text)) return tr(text);
+  if (text.empty()) return as_is(text, otherwise);
+  TranslatedMessage message = translate_message(g_language, text);
+  // A message partly found keeps the paragraphs that were, but counts as
+  // shown as it came.
+  if (!message.whole) return as_is(std::move(message.text), otherwise);
+  ShownText t;
+  t.owned_ = true;
+  t.text_ = pseudo_script() != PseudoScript::none ? pseudo_text(message.text, pseudo_script()) : std::move(message.text);
+  t.key_ = message.key;
+  return t;
 }
 
 ShownText reshown(const ShownText& text, std::string shown) {

@@ -82,7 +82,8 @@ ShownText as_is(std::string&& text, AsIs why);
 inline ShownText as_is(const char* text, AsIs why) { return as_is(std::string_view(text), why); }
 // A text that is sometimes an interface text and sometimes not (a notice or
 // a message, which the program or the engine may have written): translated
-// when it is a key of the catalogue, else shown as it is for `otherwise`.
+// when it is a key of the catalogue or a message the catalogue's notice
+// templates match (translate_message), else shown as it is for `otherwise`.
 ShownText tr_if_key(std::string_view text, AsIs otherwise);
 
 // The same text drawn shorter or otherwise changed for the space it has

@@ -1,6 +1,7 @@
 // The calls a part of the interface makes of the program beside the state
 // it is handed: run an action or a query, open a view, a pane or the File
-// view, run a ribbon action, tell the user of a failure or pass a toast,
+// view, run a ribbon action or a shortcut map's action, run the interface's
+// steps around a gesture's command, tell the user of a failure or pass a toast,
 // start or end a cell edit, open, save or print a file, run a long command
 // on a worker, close the window. `GuiApp` implements them; a function that
 // needs these and one or two parts takes `AppCommands&` with those parts
@@ -23,6 +24,43 @@ namespace tabloom::gui {
 
 struct DialogContext;
 struct DialogState;
+struct KeyAction;
+struct Modifiers;
+
+// Where a user's gesture came from; the interface's steps around a command
+// (app/internal/command_hooks.h) name the surfaces they serve.
+enum class ActionSurface : std::uint8_t {
+  Ribbon = 1,     // a ribbon control, or a keytip that does what its control does
+  Keytip = 2,     // a keytip sequence naming a command
+  Menu = 4,       // an entry of the cell's menu
+  Keyboard = 8,   // the worksheet's shortcut map
+  Reported = 16,  // any caller that has a failure told to the user
+};
+inline constexpr std::uint8_t kGestureSurfaces = 1 | 2 | 4 | 8;
+
+enum class HookStage : std::uint8_t {
+  // Runs in place of the gesture before anything else; returns true when it
+  // did (false: the gesture goes on).
+  Instead,
+  // Completes the parameters before the command runs.
+  Prepare,
+  // Before every run, from any caller, ahead of the engine: may answer in
+  // the command's place (its answer is then the command's result).
+  Guard,
+  // Runs the command in its own way once the parameters are complete;
+  // returns true when it did (false: the command runs as asked).
+  Run,
+  // After the command ran from a surface, whether or not it succeeded
+  // (`result` is null after a failure).
+  AfterGesture,
+  // After every successful run, from any caller, before or after the
+  // requests the command left for the host are carried out.
+  BeforeHostRequests,
+  AfterHostRequests,
+  // After a successful run through the router's run_action (the gestures
+  // that run a command their own way do their own keeping).
+  AfterAction,
+};
 
 // What the dialog that started a long command does with its answer. `dialog`
 // is the dialog of the run's kind taken out of the slot (none when it was
@@ -60,6 +98,18 @@ class AppCommands {
   // Runs a row of the interface's action table as a press on its ribbon
   // control does (a command, a dialog, a picker, a tab).
   virtual void run_ribbon_action(std::string_view action_id) = 0;
+  // Carries out one action of a shortcut map as its key press does
+  // (commands with failures shown, dialogs opened, the grid's own moves).
+  virtual void carry_out_key_action(const KeyAction& action, const Modifiers& modifiers) = 0;
+  // The interface's steps around a command a gesture from `surface` runs:
+  // those of an Instead or Run stage (true when one took the command), those
+  // that complete its parameters, and those after it (`result` null after a
+  // failure).
+  virtual bool gesture_taken(std::string_view command, HookStage stage, core::json::JsonValue& params,
+                             ActionSurface surface) = 0;
+  virtual void prepare_gesture(std::string_view command, core::json::JsonValue& params, ActionSurface surface) = 0;
+  virtual void after_gesture(std::string_view command, const core::json::JsonValue* result,
+                             ActionSurface surface) = 0;
   virtual void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) = 0;
   virtual bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection,
                                 bool tab_or_enter = false) = 0;

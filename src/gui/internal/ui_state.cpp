@@ -1,9 +1,12 @@
 // Reading and writing the interface state's JSON form.
 #include "gui/internal/ui_state.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "core/unicode.h"
 
@@ -25,10 +28,27 @@ bool read_flag(const JsonValue& v, std::string_view key, bool& out) {
   return true;
 }
 
-constexpr std::array<std::string_view, 14> kKeys = {"dark",        "systemTheme", "ribbonTab",   "ribbonCollapsed",
+constexpr std::array<std::string_view, 15> kKeys = {"dark",        "systemTheme", "ribbonTab",   "ribbonCollapsed",
                                                     "formulaBarExpanded", "statusBar", "animations", "autocomplete",
                                                     "csvAsText",   "formatRegion", "gridScale",  "recent",
-                                                    "language",    "interfaceScale"};
+                                                    "language",    "interfaceScale", "chooserFolders"};
+
+// The chooser's folders of the file that are still folders, each once, in
+// the file's order and at most kMaxChooserFolders; anything else in the
+// list is passed over.
+std::vector<std::string> existing_folders(const JsonValue& list) {
+  std::vector<std::string> out;
+  if (!list.is_array()) return out;
+  for (const JsonValue& item : list.items()) {
+    if (out.size() == kMaxChooserFolders) break;
+    if (!item.is_string() || item.as_string().empty()) continue;
+    const std::string& folder = item.as_string();
+    std::error_code ec;
+    if (!std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, ec)) continue;
+    if (std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(folder);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -59,6 +79,9 @@ JsonValue UiState::to_json_value() const {
   v.set("recent", std::move(list));
   v.set("language", language);
   v.set("interfaceScale", static_cast<unsigned>(interface_scale));
+  JsonValue folders = JsonValue::array();
+  for (const std::string& f : chooser_folders) folders.push_back(f);
+  v.set("chooserFolders", std::move(folders));
   return v;
 }
 
@@ -112,6 +135,7 @@ std::optional<UiState> UiState::from_json_value(const JsonValue& v, core::Region
     const double x = std::round(m->as_number().as_f64());
     s.interface_scale = static_cast<std::uint16_t>(x < 75 ? 75 : (x > 200 ? 200 : x));
   }
+  if (const JsonValue* m = v.find("chooserFolders")) s.chooser_folders = existing_folders(*m);
   return s;
 }
 

@@ -11,8 +11,7 @@
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/command_hooks.h"
-#include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/shortcuts.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/header_footer_tab.h"
@@ -123,7 +122,7 @@ void run_ribbon_action(GuiApp& app, std::string_view action_id) {
       app.ui_state.ribbon_collapsed = false;
       return;
     case ActionKind::Grid:
-      carry_out_key_action(app, key_action_of(*a), Modifiers{});
+      app.carry_out_key_action(key_action_of(*a), Modifiers{});
       return;
     case ActionKind::Unavailable:
       return;

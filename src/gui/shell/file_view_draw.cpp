@@ -9,9 +9,12 @@
 #include <cfloat>
 #include <string>
 
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/print/internal/print_panel.h"
+#include "gui/state/internal/file_view_host.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/widgets/internal/fixed_colours.h"
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/shell/internal/file_view_pages.h"
@@ -159,20 +162,18 @@ void draw_page_area(FileViewFrame& f, float width, float height, bool covered, P
 
 }  // namespace
 
-void draw_file_view(GuiApp& app) {
-  if (!app.file_host.backstage) return;
+void draw_file_view(FileViewDrawParts parts) {
+  if (!parts.context.file_host.backstage) return;
   const i18n::TextScreen screen("File view");
-  const float width = app.display.window_size.first, height = app.display.window_size.second;
-  FileViewContext context{app, app.engine, app.editing, app.file_host, app.host, app.messages};
-  FileViewFrame f{context, app.ui_state, app.window, app.clock.frame_started_at, Palette::of(effective_dark(app)),
-                  FileViewNav{}, 0};
+  const float width = parts.display.window_size.first, height = parts.display.window_size.second;
+  FileViewFrame f{parts.context, parts.ui_state, parts.window, parts.now_ms, Palette::of(parts.dark), FileViewNav{}, 0};
   // The view's windows take no input while a dialog or message lies over
   // them (the column's Close may open one before the page is drawn).
-  const auto covered = [&app] { return app.dialog || app.messages.message_box; };
-  app.file_host.file_view.items.clear();
+  const auto covered = [&parts] { return parts.dialog || parts.context.messages.message_box; };
+  parts.context.file_host.file_view.items.clear();
   draw_nav_column(f, height, covered());
-  draw_page_area(f, width, height, covered(), app.printing.print_panel, app.session);
-  finish_file_view_frame(app.file_host, app.engine, app.dialog.has_value(), f.nav);
+  draw_page_area(f, width, height, covered(), parts.print_panel, parts.session);
+  finish_file_view_frame(parts.context.file_host, parts.context.engine, parts.dialog.has_value(), f.nav);
 }
 
 }  // namespace tabloom::gui

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <chrono>
+#include <cmath>
 
 #include "platform/files.h"
 #include "view/font_choice.h"
@@ -29,7 +30,7 @@ std::shared_ptr<const std::string> source_bytes(const std::string& path) {
 struct OpenFace {
   FT_Face face = nullptr;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-  bool sized = false;
+  float em = 0;  // the em last set, in pixels
 };
 
 FT_Face open_face(FT_Library library, const std::string& bytes, std::uint32_t index) {
@@ -51,18 +52,20 @@ bool covers(const OpenFace& f, char32_t c) {
   return FT_Get_Char_Index(f.face, c) != 0;
 }
 
-// Sizes the face as the toolkit sizes a font of `pixels`: its line box
-// (ascender to descender) is that many pixels.
-void size_face(OpenFace& f, float pixels) {
-  if (f.sized) return;
-  f.sized = true;
+// The em a face is drawn at: `em_pixels` when given, else as the toolkit
+// sizes a font of `pixels`, whose line box (ascender to descender) is that
+// many pixels.
+float face_em(const OpenFace& f, float pixels, float em_pixels) {
+  if (em_pixels > 0) return em_pixels;
   const float box = static_cast<float>(f.face->ascender - f.face->descender);
-  const float em = box > 0 ? pixels * static_cast<float>(f.face->units_per_EM) / box : pixels;
-  FT_Set_Char_Size(f.face, 0, static_cast<FT_F26Dot6>(em * 64.0f), 72, 72);
+  return box > 0 ? pixels * static_cast<float>(f.face->units_per_EM) / box : pixels;
 }
 
-std::shared_ptr<const GlyphPicture> render(OpenFace& f, char32_t c, float pixels) {
-  size_face(f, pixels);
+std::shared_ptr<const GlyphPicture> render(OpenFace& f, char32_t c, float em) {
+  if (f.em != em) {
+    f.em = em;
+    FT_Set_Char_Size(f.face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0f)), 72, 72);
+  }
   auto pic = std::make_shared<GlyphPicture>();
   pic->character = c;
   if (FT_Load_Char(f.face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return pic;
@@ -95,7 +98,7 @@ GlyphPictures rasterise_glyphs(const GlyphJob& job, const std::atomic<bool>* can
     std::shared_ptr<const std::string> bytes = source_bytes(file.path);
     if (bytes == nullptr) continue;
     if (FT_Face face = open_face(library, *bytes, file.face)) {
-      sources.push_back(OpenFace{face, {}, false});
+      sources.push_back(OpenFace{face, {}, 0});
       source_files.push_back(&file);
       kept.push_back(std::move(bytes));
     }
@@ -109,12 +112,13 @@ GlyphPictures rasterise_glyphs(const GlyphJob& job, const std::atomic<bool>* can
     }
     return nullptr;
   };
-  std::map<char32_t, std::shared_ptr<const GlyphPicture>> made;
+  // Pictures made, by character and em (targets of one em share them).
+  std::map<std::pair<char32_t, float>, std::shared_ptr<const GlyphPicture>> made;
   for (const GlyphTarget& target : job.targets) {
     std::vector<OpenFace> own;
     for (const GlyphFace& g : target.own) {
       if (g.bytes == nullptr) continue;
-      own.push_back(OpenFace{open_face(library, *g.bytes, g.face), g.ranges, false});
+      own.push_back(OpenFace{open_face(library, *g.bytes, g.face), g.ranges, 0});
     }
     std::vector<std::shared_ptr<const GlyphPicture>>& pictures = out.per_target[target.name];
     for (char32_t c : target.characters) {
@@ -122,24 +126,24 @@ GlyphPictures rasterise_glyphs(const GlyphJob& job, const std::atomic<bool>* can
       bool has_own = false;
       for (const OpenFace& f : own) has_own = has_own || covers(f, c);
       if (has_own) continue;
-      if (const auto found = made.find(c); found != made.end()) {
+      OpenFace* chosen = chosen_source(c);
+      if (chosen == nullptr || !covers(*chosen, c)) {
+        chosen = nullptr;
+        for (OpenFace& source : sources) {
+          if (!covers(source, c)) continue;
+          chosen = &source;
+          break;
+        }
+      }
+      if (chosen == nullptr) continue;
+      const float em = face_em(*chosen, job.pixels, target.em_pixels);
+      if (const auto found = made.find({c, em}); found != made.end()) {
         pictures.push_back(found->second);
         continue;
       }
-      OpenFace* chosen = chosen_source(c);
-      if (chosen != nullptr && covers(*chosen, c)) {
-        std::shared_ptr<const GlyphPicture> pic = render(*chosen, c, job.pixels);
-        made.emplace(c, pic);
-        pictures.push_back(std::move(pic));
-        continue;
-      }
-      for (OpenFace& source : sources) {
-        if (!covers(source, c)) continue;
-        std::shared_ptr<const GlyphPicture> pic = render(source, c, job.pixels);
-        made.emplace(c, pic);
-        pictures.push_back(std::move(pic));
-        break;
-      }
+      std::shared_ptr<const GlyphPicture> pic = render(*chosen, c, em);
+      made.emplace(std::pair{c, em}, pic);
+      pictures.push_back(std::move(pic));
     }
     for (const OpenFace& f : own) {
       if (f.face != nullptr) FT_Done_Face(f.face);

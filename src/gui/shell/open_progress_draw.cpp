@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "gui/app/internal/open_job.h"
+#include "gui/state/internal/open_job.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/state/internal/workbook_session.h"

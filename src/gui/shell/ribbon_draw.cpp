@@ -14,7 +14,7 @@
 
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/page_layout/internal/header_footer_tab.h"

@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/widgets/internal/fixed_colours.h"
 #include "gui/ribbon/internal/custom_pens.h"
 #include "gui/ribbon/internal/ribbon_layout.h"

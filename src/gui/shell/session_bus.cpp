@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "gui/internal/shell.h"
+#include "gui/shell/internal/window.h"
 #include "platform/environment.h"
 
 namespace tabloom::gui {

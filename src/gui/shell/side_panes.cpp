@@ -15,7 +15,6 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
@@ -24,6 +23,7 @@
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -56,7 +56,7 @@ std::string pane_control_prefix(const ViewRow& row) {
 // The title row: the pane's caption in bold, broken into lines short of the
 // Close button where it is too long for one (the row grows to hold them);
 // its height in pixels. `z` is the interface size.
-float pane_title_row(GuiApp& app, const ViewRow& row, const PaneFrame& frame, float z) {
+float pane_title_row(PaneHost& panes, const ViewRow& row, const PaneFrame& frame, float z) {
   const ImVec2 origin = ImGui::GetWindowPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float close_side = kCloseSide * z;
@@ -82,9 +82,8 @@ float pane_title_row(GuiApp& app, const ViewRow& row, const PaneFrame& frame, fl
   }
   dl->PopClipRect();
   // The title row names the pane for assistive technology.
-  app.panes.pane_controls.push_back(GuiApp::PaneControl{pane_control_prefix(row) + ".title",
-                                                        std::string(title.shown()),
-                                                        Rect{origin.x, origin.y, frame.width * z, height}});
+  panes.pane_controls.push_back(PaneControl{pane_control_prefix(row) + ".title", std::string(title.shown()),
+                                            Rect{origin.x, origin.y, frame.width * z, height}});
   // Close, in the secondary text colour, centred on the first line.
   ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + (std::min(height, kTitleRow * z) - close_side) / 2));
   return height;
@@ -93,7 +92,7 @@ float pane_title_row(GuiApp& app, const ViewRow& row, const PaneFrame& frame, fl
 // Draws a pane frame at the right of the area; returns the area left of it.
 // `close` runs when the title row's Close button is clicked.
 template <typename Close, typename Body>
-Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const ViewRow& row, Close&& close, Body&& body) {
+Rect pane_at_right(PaneHost& panes, Rect area, PaneFrame& frame, bool dark, const ViewRow& row, Close&& close, Body&& body) {
   const float z = std::max(ImGui::GetIO().FontGlobalScale, 0.25f);
   const float max_w = std::max(area.w / 2, 300.0f) / z;
   frame.width = std::clamp(frame.width, kMinPaneWidth, std::max(max_w, kMinPaneWidth));
@@ -110,12 +109,12 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   const ImVec2 origin = ImGui::GetWindowPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  app.panes.pane_controls.push_back(
-      GuiApp::PaneControl{pane_control_prefix(row) + ".pane", "", Rect{origin.x, origin.y, width, area.h}});
-  const float title_row = pane_title_row(app, row, frame, z);
+  panes.pane_controls.push_back(
+      PaneControl{pane_control_prefix(row) + ".pane", "", Rect{origin.x, origin.y, width, area.h}});
+  const float title_row = pane_title_row(panes, row, frame, z);
   const IconColor secondary = icon_colour(im_colour(p.text_secondary));
   if (icon_button(Icon::Close, secondary, ui::tr("Close"), kCloseSide * z, kCloseSide * z, dark).clicked) close();
-  note_pane_control(app.panes, pane_control_prefix(row) + ".close", "Close");
+  note_pane_control(panes, pane_control_prefix(row) + ".close", "Close");
   dl->AddLine(ImVec2(origin.x, origin.y + title_row), ImVec2(origin.x + width, origin.y + title_row),
               im_colour(p.separator));
   // The body scrolls under the title row.
@@ -133,7 +132,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   if (ImGui::IsItemActive()) {
     frame.width = std::clamp(frame.width - ImGui::GetIO().MouseDelta.x / z, kMinPaneWidth, std::max(max_w, kMinPaneWidth));
   }
-  note_pane_control(app.panes, pane_control_prefix(row) + ".grip", "");
+  note_pane_control(panes, pane_control_prefix(row) + ".grip", "");
   dl->AddLine(ImVec2(origin.x + 0.5f, origin.y), ImVec2(origin.x + 0.5f, origin.y + area.h),
               im_colour(p.separator));
   ImGui::End();
@@ -177,38 +176,39 @@ bool run_pane_command(PaneHost& panes, AppCommands& commands, std::string_view c
   return true;
 }
 
-Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
+Rect show_side_panes(const PaneParts& parts, Rect area, bool dark) {
   static PaneFrame task_frame{"task_pane", 300};
   static PaneFrame pivot_frame{"pivot_pane", 280};
   // The PivotTable whose pane the user closed: it stays closed until the
   // active cell leaves that PivotTable.
   static std::optional<std::pair<std::uint64_t, std::string>> pivot_closed;
-  app.panes.pane_controls.clear();
-  if (std::optional<std::string> pane = decide_task_pane(app.panes, app.engine, app)) {
+  PaneHost& panes = parts.panes;
+  const engine::Engine& engine = parts.ctx.engine;
+  AppCommands& commands = parts.ctx.commands;
+  panes.pane_controls.clear();
+  if (std::optional<std::string> pane = decide_task_pane(panes, engine, commands)) {
     const ViewRow* row = find_pane(*pane);
     const ViewBody* body = row != nullptr ? find_view_body(row->id) : nullptr;
     if (body != nullptr && body->pane != nullptr) {
-      const auto close = [&app] { close_task_pane(app.panes, app.engine, app); };
-      area = pane_at_right(app, area, task_frame, dark, *row, close, [&app, row, body] {
+      const auto close = [&] { close_task_pane(panes, engine, commands); };
+      area = pane_at_right(panes, area, task_frame, dark, *row, close, [&parts, row, body] {
         const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
-        const DialogContext ctx = dialog_context_of(app);
-        body->pane(PaneParts{ctx, app.panes, app.objects, app.display});
+        body->pane(parts);
       });
     }
   }
-  const std::optional<std::string> pivot = pivot_at_active_cell(app.engine);
-  const engine::Document* doc = app.engine.active_document();
+  const std::optional<std::string> pivot = pivot_at_active_cell(engine);
+  const engine::Document* doc = engine.active_document();
   const std::optional<std::pair<std::uint64_t, std::string>> at =
       pivot && doc != nullptr ? std::optional(std::pair{doc->id, *pivot}) : std::nullopt;
   if (pivot_closed != at) pivot_closed.reset();
   if (at && !pivot_closed) {
     const ViewRow* row = find_pane("pivotFields");
     const ViewBody* body = row != nullptr ? find_view_body(row->id) : nullptr;
-    if (body != nullptr && body->pane != nullptr && pivot_pane_model(app, app.engine, *pivot) != nullptr) {
-      area = pane_at_right(app, area, pivot_frame, dark, *row, [&at] { pivot_closed = at; }, [&app, row, body] {
+    if (body != nullptr && body->pane != nullptr && pivot_pane_model(commands, engine, *pivot) != nullptr) {
+      area = pane_at_right(panes, area, pivot_frame, dark, *row, [&at] { pivot_closed = at; }, [&parts, row, body] {
         const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
-        const DialogContext ctx = dialog_context_of(app);
-        body->pane(PaneParts{ctx, app.panes, app.objects, app.display});
+        body->pane(parts);
       });
     }
   }

@@ -10,7 +10,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"

@@ -465,6 +465,45 @@ void label_line(const ShownText& text, bool shaped) {
   note_drawn_item(text);
 }
 
+// Whether the text holds Chinese, Japanese or Korean letters, which no
+// spaces part: the toolkit's wrapping, which breaks only at spaces, leaves
+// their lines as long or as short as the spaces that happen to stand in them.
+bool has_east_asian_letters(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = core::decode_utf8(text, pos);
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+        (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A label of such letters broken by the program's line breaker (between
+// their characters, never before a closing mark) to fit `room`, its lines
+// drawn by the toolkit one under the other and told of as one text.
+void label_east_asian_lines(const ShownText& text, float room) {
+  const Visual v(text.shown());
+  const bool faint = ImGui::GetColorU32(ImGuiCol_Text) == ImGui::GetColorU32(ImGuiCol_TextDisabled);
+  const auto measure = [](std::string_view piece) { return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x; };
+  const std::string_view whole = text.shown();
+  ImGui::BeginGroup();
+  // The lines a line apart, as the toolkit sets the lines of one wrapped text.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+  for (const LabelLine& line : label_lines(whole, room, measure)) {
+    const std::string_view piece = whole.substr(line.begin, line.end - line.begin);
+    if (piece.empty()) {
+      ImGui::Dummy(ImVec2(0, ImGui::GetTextLineHeight()));
+    } else {
+      ImGui::TextUnformatted(piece.data(), piece.data() + piece.size());
+    }
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+  note_control(text, DialogControl::Kind::Text, faint);
+  note_drawn_item(text);
+}
+
 }  // namespace
 
 void label(const ShownText& text) { label_line(text, true); }
@@ -484,6 +523,10 @@ void label_wrapped(const ShownText& text, float wrap_width) {
   // The wrap position is a point of the window (0: its right edge).
   const float wrap_at = wrap_width > 0 ? wrap_width : ImGui::GetContentRegionMax().x;
   const float room = wrap_at - ImGui::GetCursorPosX();
+  if (!needs_visual_order(text.shown()) && has_east_asian_letters(text.shown()) && text_width(text) > room) {
+    label_east_asian_lines(text, std::max(room, 1.0f));
+    return;
+  }
   if (!needs_visual_order(text.shown()) || text_width(text) <= room) {
     ImGui::PushTextWrapPos(wrap_width);
     label_line(text, true);

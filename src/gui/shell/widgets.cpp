@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -454,13 +456,38 @@ std::optional<std::string> show_notice_bar(UserMessages& messages, float width, 
   return asked;
 }
 
+// The message box is at most this wide, whatever its text.
+constexpr float kMessageBoxMaxWidth = 720;
+
 void show_message_box(UserMessages& messages, const DisplayState& display) {
   if (!messages.message_box) return;
   const i18n::TextScreen screen("Message box");
   if (!ImGui::IsPopupOpen("message_box")) ImGui::OpenPopup("message_box");
   ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(720, display.window_size.second));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(kMessageBoxMaxWidth, display.window_size.second));
+  // The title and the text, and the box as wide as they need in this frame:
+  // a box that only fitted itself to what it held in the frame before would
+  // show a text changed since (another language, another size) cut for a frame.
+  ImFont* bold = interface_family_font("ui-bold");
+  const std::string& title = messages.message_box->title;
+  const ui::ShownText title_text =
+      title == i18n::kProductName ? ui::as_is(title, ui::AsIs::Product) : ui::tr_if_key(title, ui::AsIs::Message);
+  const ui::ShownText text = ui::tr_if_key(messages.message_box->text, ui::AsIs::Message);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float text_left = style.WindowPadding.x + 36 + style.ItemSpacing.x;
+  // Wrapped within the box's widest size, which a larger interface reaches
+  // before the text's 640 pixels do.
+  const float wrap_at = std::min(text_left + 640, kMessageBoxMaxWidth - style.WindowPadding.x);
+  float widest = ui::text_width(bold, ImGui::GetFontSize(), title_text);
+  for (std::string_view rest = text.shown(); !rest.empty();) {
+    const std::size_t feed = rest.find('\n');
+    widest = std::max(widest, ui::text_width(ui::as_is(rest.substr(0, feed), ui::AsIs::Message)));
+    rest = feed == std::string_view::npos ? std::string_view() : rest.substr(feed + 1);
+  }
+  ImGui::SetNextWindowSize(
+      ImVec2(std::clamp(text_left + std::min(widest, wrap_at - text_left) + style.WindowPadding.x, 380.0f, kMessageBoxMaxWidth), 0.0f),
+      ImGuiCond_Always);
   bool close = false;
   if (ImGui::BeginPopupModal("message_box", nullptr,
                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
@@ -469,7 +496,6 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddCircleFilled(ImVec2(at.x + 18, at.y + 18), 16, packed_colour(fixed_colours::kAlertBadge));
     // The badge's "!" and the title in the bold interface family when it loaded.
-    ImFont* bold = interface_family_font("ui-bold");
     ImFont* strong = bold != nullptr ? bold : ImGui::GetFont();
     const ImVec2 bang = strong->CalcTextSizeA(20.0f, FLT_MAX, 0.0f, "!");
     ui::text_at(dl, strong, 20.0f, at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2, packed_colour(fixed_colours::kAlertBadgeMark),
@@ -478,11 +504,9 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
     ImGui::SameLine();
     ImGui::BeginGroup();
     if (bold != nullptr) ImGui::PushFont(bold);
-    const std::string& title = messages.message_box->title;
-    ui::label(title == i18n::kProductName ? ui::as_is(title, ui::AsIs::Product) : ui::tr_if_key(title, ui::AsIs::Message));
+    ui::label(title_text);
     if (bold != nullptr) ImGui::PopFont();
-    ui::label_wrapped(ui::tr_if_key(messages.message_box->text, ui::AsIs::Message),
-                      ImGui::GetCursorPos().x + 640);
+    ui::label_wrapped(text, wrap_at);
     ImGui::EndGroup();
     ImGui::Dummy(ImVec2(0, 8));
     // The button is wider than its word, as a dialog's default button is.

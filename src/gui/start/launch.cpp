@@ -13,16 +13,16 @@
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
 #include "gui/internal/refusal_text.h"
-#include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/app/internal/open_job.h"
-#include "gui/app/internal/settings.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/open_job.h"
+#include "gui/state/internal/settings.h"
 #include "gui/chrome/internal/startup_helpers.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 #include "gui/control/control_server.h"
 #include "gui/control/control_token.h"
 #include "gui/internal/desktop_services.h"
 #include "gui/internal/log.h"
-#include "gui/internal/shell.h"
+#include "gui/shell/internal/window.h"
 #include "gui/print/internal/print_jobs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"
@@ -186,7 +186,7 @@ int app_main(int argc, char** argv) {
   app.display.desktop_theme = spawn_desktop_theme_thread();
   app.control.policy = policy.value();
   app.drain_host_requests();
-  const SettingsFiles settings = load_settings(app);
+  const SettingsFiles settings = load_settings(app.engine, app.ui_state, app.host);
   open_workbook_paths(app, options.files);
 
   WindowOptions window;
@@ -196,7 +196,7 @@ int app_main(int argc, char** argv) {
   std::jthread print_library;
   window.on_shown = [&print_library] { print_library = open_print_library_ahead(); };
   const ShellResult result = run_window(app, window, [&app, &options](RepaintHandle repaint) {
-    set_accessibility_wake(app, repaint);
+    set_accessibility_wake(accessibility_layer_of(app), repaint);
     set_open_job_wake(repaint);
     if (options.bad_control_port) {
       // Refused as port 0 is: the window runs, the log says why there is no
@@ -227,7 +227,7 @@ int app_main(int argc, char** argv) {
     return 1;
   }
   stop_print_workers();
-  core::Status saved = save_settings(app, settings);
+  core::Status saved = save_settings(app.engine, app.ui_state, app.host, settings);
   if (!saved.ok()) log_line("settings not saved: " + saved.error(), LogLevel::Warn);
   if (open_workers_running()) {
     // A workbook file whose open was cancelled (or the window closed) may

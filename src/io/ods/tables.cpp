@@ -8,6 +8,7 @@
 #include "core/unicode.h"
 #include "io/ods/content_reader.h"
 #include "io/ods/internal/ods_attributes.h"
+#include "io/read_cancel.h"
 #include "io/xlsx/workbook_reader.h"
 #include "package/xml/reader.h"
 
@@ -69,6 +70,8 @@ XlsxResult<void> OdsReader::start_table(const package::XmlReader& reader) {
 }
 
 XlsxResult<void> OdsReader::start_row(const package::XmlReader& reader) {
+  // A read given up on request ends between rows.
+  if (read_cancelled()) return XlsxError::invalid(std::string(kReadCancelledMessage));
   if (!table_ || row_) return {};
   for (std::size_t i = table_->depth + 1; i < stack_.size(); ++i) {
     if (stack_[i] != OdsElement::RowGroup) return {};

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/unicode.h"
+#include "io/read_cancel.h"
 
 namespace tabloom::io::xls {
 
@@ -202,6 +203,8 @@ void keep_indexes_after_short_record(std::uint16_t type, XlsGlobals& g) {
 }  // namespace
 
 XlsxResult<std::optional<BiffRecord>> next_counted_record(BiffRecordStream& records, ImportBudget& budget) {
+  // A read given up on request ends between records.
+  if (read_cancelled()) return XlsxError::invalid(std::string(kReadCancelledMessage));
   auto next = records.next_record();
   if (next.ok() && next->has_value()) YXO_XLSX_TRY(budget.count_record());
   return next;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "io/read_cancel.h"
 #include "package/text_decode.h"
 
 namespace tabloom::io::xlsb {
@@ -127,6 +128,8 @@ XlsxResult<std::optional<XlsbRecord>> XlsbRecordReader::next_record(ImportWarnin
       if (!open_blocks_.empty()) return xlsb_error("unterminated extension block");
       return std::optional<XlsbRecord>{};
     }
+    // A read given up on request ends between records.
+    if (read_cancelled()) return XlsxError::invalid(std::string(kReadCancelledMessage));
     if (++records_ > kMaxRecordsPerPart) return XlsxError::too_large("XLSB part contains too many records");
     YXO_XLSX_ASSIGN(const XlsbRecord record, read_frame());
     if (record.id < kFrtBegin || record.id > kAcEnd) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,7 +21,55 @@ namespace {
 
 using core::Value;
 
-class BorderMergeLineTest : public FormatFixture {};
+class BorderMergeLineTest : public FormatFixture {
+ protected:
+  // A font whose digit 1 is `one_width` wide and the other digits 7.
+  struct DigitFont {
+    const char* what;
+    float one_width;
+    bool by_shape;  // the fit may measure lines by shape
+  };
+  static constexpr DigitFont kDigitFonts[] = {{"digits of one width", 7.0f, true}, {"a narrow 1", 4.0f, false}};
+
+  // Fits the one column `cols` ("B:B"), measuring lines in the font (other
+  // characters as `other` gives them); checks that the fitted width is that
+  // of the widest of `lines` as they are, plus the padding. The lines
+  // measured, each with how often.
+  std::map<std::string, int> fit_measuring(std::string_view cols, std::uint32_t col,
+                                           const std::vector<std::string>& lines, const DigitFont& font,
+                                           float (*other)(char)) {
+    auto width_of = [&](std::string_view line) {
+      float w = 0.0f;
+      for (char ch : line) w += ch == '1' ? font.one_width : ch >= '0' && ch <= '9' ? 7.0f : other(ch);
+      return w;
+    };
+    float widest = 0.0f;
+    for (const std::string& line : lines) widest = std::max(widest, width_of(line));
+    std::map<std::string, int> calls;
+    ScopedTextMeasure counting([&](std::string_view line, const model::Font&) {
+      ++calls[std::string(line)];
+      return width_of(line);
+    });
+    EXPECT_TRUE(run("home.autofitColumnWidth", R"({"cols":")" + std::string(cols) + R"("})").ok()) << font.what;
+    EXPECT_EQ(sheet().col_width(col), std::ceil(widest + 6.0f)) << font.what;
+    return calls;
+  }
+
+  // The digits' check measures one and two digits.
+  static bool is_digits_check(const std::string& line) {
+    return line.size() <= 2 && line.find_first_not_of("0123456789") == std::string::npos;
+  }
+
+  // How many measurements were of lines with digits 1 to 9 (not shapes),
+  // the digits' check left out.
+  static std::size_t measured_as_they_are(const std::map<std::string, int>& calls) {
+    std::size_t n = 0;
+    for (const auto& [line, count] : calls)
+      if (!is_digits_check(line) && line.find_first_of("123456789") != std::string::npos)
+        n += static_cast<std::size_t>(count);
+    return n;
+  }
+};
 
 TEST_F(BorderMergeLineTest, RowHeightsAndColumnWidths) {
   ASSERT_TRUE(run("home.rowHeight", R"({"rows":"2:5","height":0})").ok());
@@ -166,45 +215,46 @@ TEST_F(BorderMergeLineTest, AutofitMeasuresNumbersByShapeOnlyWhereTheFontsDigits
   for (std::uint32_t r = 0; r < 500; ++r) {
     texts.push_back(model::format_cell_value(book(), sheet().value_at(r, 1), "General"));
   }
-  struct Case {
-    const char* what;
-    float one_width;  // of the digit 1; the others are 7 wide
-    bool by_shape;
-  };
-  for (const Case c : {Case{"digits of one width", 7.0f, true}, Case{"a narrow 1", 4.0f, false}}) {
-    auto width_of = [&](std::string_view line) {
-      float w = 0.0f;
-      for (char ch : line) w += ch == '1' ? c.one_width : ch >= '0' && ch <= '9' ? 7.0f : ch == '.' ? 3.0f : 5.0f;
-      return w;
-    };
-    float widest = 0.0f;
-    for (const std::string& text : texts) widest = std::max(widest, width_of(text));
-    std::map<std::string, int> calls;
-    ScopedTextMeasure counting([&](std::string_view line, const model::Font&) {
-      ++calls[std::string(line)];
-      return width_of(line);
-    });
-    ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"B:B"})").ok()) << c.what;
-    EXPECT_EQ(sheet().col_width(1), widest + 6.0f) << c.what;
-    // The digits' check measures one and two digits; every other line is a
-    // number's text or its shape (its digits as zeros).
-    auto is_check = [](const std::string& line) {
-      return line.size() <= 2 && line.find_first_not_of("0123456789") == std::string::npos;
-    };
-    std::size_t texts_measured = 0;
+  for (const DigitFont& font : kDigitFonts) {
+    const std::map<std::string, int> calls =
+        fit_measuring("B:B", 1, texts, font, [](char ch) { return ch == '.' ? 3.0f : 5.0f; });
+    // Every line measured is a number's text or its shape (its digits as zeros).
     for (const auto& [line, count] : calls) {
-      if (is_check(line)) continue;
-      if (line.find_first_of("123456789") == std::string::npos) {
-        EXPECT_EQ(count, 1) << c.what << ": the shape " << line;
-      } else {
-        texts_measured += static_cast<std::size_t>(count);
+      if (!is_digits_check(line) && line.find_first_of("123456789") == std::string::npos) {
+        EXPECT_EQ(count, 1) << font.what << ": the shape " << line;
       }
     }
-    if (c.by_shape) {
+    if (font.by_shape) {
       // The first numbers as they are, then one measurement a shape.
-      EXPECT_LE(texts_measured, 64u) << c.what;
+      EXPECT_LE(measured_as_they_are(calls), 64u) << font.what;
     } else {
-      for (const std::string& text : texts) EXPECT_EQ(calls.count(text), 1u) << c.what << ": " << text;
+      for (const std::string& text : texts) EXPECT_EQ(calls.count(text), 1u) << font.what << ": " << text;
+    }
+  }
+}
+
+TEST_F(BorderMergeLineTest, AutofitMeasuresTextsWithDigitsByShapeOnlyWhereTheFontsDigitsAreOfOneWidth) {
+  // 400 distinct codes of a letter and five digits, and a label with
+  // digits, in column C: the fitted width is the widest text's as it is,
+  // and with digits of one width the codes cost about one measurement a shape.
+  prepare([](model::Workbook& w) {
+    model::Sheet& s = *w.sheet_mut(0);
+    for (std::uint32_t r = 0; r < 400; ++r) {
+      const std::string digits = std::to_string(10'000 + (r * 7919) % 89'999);
+      s.set_cell(r, 2, model::Cell::from_value(Value::text((r % 2 == 0 ? "C" : "W") + digits)));
+    }
+    s.set_cell(400, 2, model::Cell::from_value(Value::text("rows 1-11\n1111111")));
+  });
+  std::vector<std::string> lines{"rows 1-11", "1111111"};
+  for (std::uint32_t r = 0; r < 400; ++r) lines.emplace_back(sheet().value_at(r, 2).text_value());
+  for (const DigitFont& font : kDigitFonts) {
+    const std::map<std::string, int> calls =
+        fit_measuring("C:C", 2, lines, font, [](char ch) { return ch == 'W' ? 11.0f : 6.0f; });
+    if (font.by_shape) {
+      EXPECT_LE(measured_as_they_are(calls), 64u) << font.what;
+      EXPECT_EQ(calls.count("C00000"), 1u) << font.what;
+    } else {
+      for (const std::string& line : lines) EXPECT_EQ(calls.count(line), 1u) << font.what << ": " << line;
     }
   }
 }

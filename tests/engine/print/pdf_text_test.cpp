@@ -1,7 +1,7 @@
 // What a printed page says is what its cells say: letters with marks their
 // font lacks print in a face that has them, shaped scripts read back in
 // logical order (pdftotext, run as a program), text running over empty
-// cells prints whole, a clip never splits a letter from its marks, and a
+// cells prints whole whichever way it is aligned, a clip never splits a letter from its marks, and a
 // General number shows the digits the cell's drawn font fits.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "core/unicode.h"
 #include "core/value.h"
 #include "engine/print/export.h"
+#include "model/alignment.h"
 #include "model/cell.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -136,6 +137,79 @@ TEST_F(PdfTextTest, TextRunningOverEmptyCellsPrintsWhole) {
   const std::string path = print(wb, "overflow.pdf");
   const std::string text = command_output("pdftotext '" + path + "' -");
   EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
+// One text cell aligned as given at (row, column), and an "x" at (x_row,
+// x_column) that fixes where the used range starts or ends.
+model::Workbook aligned_book(const std::string& text, std::uint32_t row, std::uint32_t column, model::HAlign h,
+                             std::uint32_t x_row, std::uint32_t x_column, bool right_to_left_sheet = false) {
+  model::Workbook wb;
+  wb.sheets.clear();
+  model::Sheet sheet = model::Sheet::new_named("S");
+  sheet.right_to_left = right_to_left_sheet;
+  model::Style style;
+  style.align.h = h;
+  model::Cell cell = model::Cell::from_value(core::Value::text(text));
+  cell.style = wb.styles.intern(style);
+  sheet.set_cell(row, column, cell);
+  sheet.set_cell(x_row, x_column, model::Cell::from_value(core::Value::text("x")));
+  wb.push_sheet(std::move(sheet));
+  return wb;
+}
+
+// Centred text in the last used column runs over the empty cells on both
+// sides, right-aligned text and General text that reads right to left over
+// those to their left: the printed columns grow to hold it, as they do for
+// left-aligned text.
+TEST_F(PdfTextTest, CentredAndRightAlignedTextRunningOverEmptyCellsPrintsWhole) {
+  const std::string latin = "A long Latin sentence ending in Caf\xC3\xA9 and more";
+  const std::string hebrew =
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D "
+      "\xD7\x99\xD7\xA4\xD7\x94 \xD7\x9E\xD7\x90\xD7\x95\xD7\x93";  // שלום עולם יפה מאוד
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint32_t row, column;
+    model::HAlign h;
+    std::uint32_t x_row, x_column;
+    bool right_to_left_sheet = false;
+  };
+  const Case cases[] = {
+      // E2 centred, the used range A1:E2: it runs into D2 and past E.
+      {"centred", latin, 1, 4, model::HAlign::Center, 0, 0},
+      // E1 right-aligned, the used range E1:F2: it runs into D1 and further left.
+      {"right", latin, 0, 4, model::HAlign::Right, 1, 5},
+      {"right to left", hebrew, 0, 4, model::HAlign::General, 1, 5},
+      // E2 centred, the used range E1:E2: both sides grow.
+      {"centred alone", latin, 1, 4, model::HAlign::Center, 0, 4},
+      // On a right-to-left sheet the sides swap: General Latin text runs
+      // over the empty cells of the columns before its own (D1, C1 ...).
+      {"right-to-left sheet", latin, 0, 4, model::HAlign::General, 1, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = print(aligned_book(c.text, c.row, c.column, c.h, c.x_row, c.x_column, c.right_to_left_sheet),
+                                   std::string("aligned_") + c.name + ".pdf");
+    const std::string text = command_output("pdftotext '" + path + "' -");
+    // Each word shows: the words of right-to-left text read back as typed.
+    for (std::size_t at = 0, space = 0; space != std::string::npos; at = space + 1) {
+      space = c.text.find(' ', at);
+      const std::string word = c.text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+      EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+    }
+  }
+}
+
+// Right-aligned text in column A has no cells to its left: it is cut at
+// the column's left edge, as on screen, its end showing.
+TEST_F(PdfTextTest, RightAlignedTextInColumnAIsCutAtItsLeftEdge) {
+  const std::string line = "Beginning words hidden then the ending shows";
+  const std::string path = print(aligned_book(line, 0, 0, model::HAlign::Right, 1, 0), "column_a.pdf");
+  const std::string text = command_output("pdftotext '" + path + "' -");
+  const std::string first_line = text.substr(0, text.find('\n'));
+  ASSERT_GE(first_line.size(), 5u) << text;
+  EXPECT_TRUE(line.ends_with(first_line)) << text;
+  EXPECT_EQ(text.find("Beginning"), std::string::npos) << text;
 }
 
 // A Thai cell cut by the text of the cell beside it: what prints is the

@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
-#include "gui/internal/accessibility_layer.h"
+#include "gui/app/internal/accessibility_tree.h"
 
 namespace tabloom::gui {
 namespace accessible_frame_bench {
@@ -45,7 +45,7 @@ GuiApp& full_screen_app() {
 
 void BM_BuildAccessibleFrameFullSheetView(benchmark::State& state) {
   GuiApp& app = full_screen_app();
-  for (auto _ : state) benchmark::DoNotOptimize(build_accessible_frame(app));
+  for (auto _ : state) benchmark::DoNotOptimize(build_accessible_frame(accessible_scene_of(app)));
 }
 BENCHMARK(BM_BuildAccessibleFrameFullSheetView)->Unit(benchmark::kMicrosecond);
 

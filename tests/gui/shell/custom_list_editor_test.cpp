@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "../app_harness.h"
+#include "../shell_view_parts.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/shell/internal/file_view_draw.h"
@@ -19,7 +20,7 @@ TEST(CustomListEditor, ItShowsSixLines) {
   HeadlessToolkit toolkit(1280, 1800, false);
   h.app.display.window_size = {1280, 1800};
   h.app.open_backstage("options");
-  toolkit.frame({}, [&h] { draw_file_view(h.app); });
+  toolkit.frame({}, [&h] { test::draw_file_view_of(h.app); });
   const auto& items = h.app.file_host.file_view.items;
   const auto editor =
       std::find_if(items.begin(), items.end(), [](const FileViewItem& i) { return i.id == "field:customList"; });

@@ -28,8 +28,8 @@
 #include "gui/i18n/language.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
-#include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/shell/internal/window.h"
 #include "gui/views/internal/dialog_state.h"
 #include "model/workbook.h"
 

@@ -50,6 +50,14 @@ TEST(LabelLines, LinesBreakWhereTheTextMayBreakAndAWideWordBetweenClusters) {
       {"line feeds, an empty line kept", "one\n\ntwo", 100, {"one", "", "two"}},
       {"spaces at the break hang", "aaaa    bbbb", 50, {"aaaa", "bbbb"}},
       {"a hyphen is a break", "well-known", 60, {"well-", "known"}},
+      // Chinese and Japanese have no spaces: lines break between their
+      // characters, but never before a closing full stop.
+      {"Chinese breaks between ideographs", "仅数据导入。公式", 50,
+       {"仅数据导", "入。公式"}},
+      {"a Latin word then ideographs fills the line", "ODS 仅数据导入", 60,
+       {"ODS 仅数", "据导入"}},
+      {"Japanese kana break too", "ブックにはマクロ", 40,
+       {"ブックに", "はマクロ"}},
       // A word wider than the line: whole letters with their acute accents.
       {"Latin marks stay on their letters", "e\u0301e\u0301e\u0301e\u0301e\u0301", 25,
        {"e\u0301e\u0301", "e\u0301e\u0301", "e\u0301"}},

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "gui/internal/shell.h"
+#include "gui/shell/internal/window.h"
 #include "gui/shell/internal/session_bus.h"
 
 namespace tabloom::gui {

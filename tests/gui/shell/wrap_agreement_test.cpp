@@ -2,21 +2,26 @@
 // printed page: the grid's painter in the real interface atlas (its lines
 // as recorded, measured as the window measures them) against the text the
 // PDF reads back (pdftotext, run as a program), for Japanese text whose
-// ideographic commas and full stops may never start a line.
+// ideographic commas, full stops and small kana may never start a line.
+// Right-to-left words print in the order the screen shows them.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "core/value.h"
 #include "engine/print/export.h"
 #include "gui/app/internal/app.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/cell.h"
@@ -38,7 +43,7 @@ model::Workbook wrapped_book(const std::string& text, float width) {
   wb.sheets.clear();
   model::Sheet sheet = model::Sheet::new_named("S");
   sheet.cols[0].size = width;
-  sheet.rows[0].size = 200;
+  sheet.rows[0].size = 400;
   model::Style style;
   style.font.name = "Calibri";
   style.align.wrap = true;
@@ -97,40 +102,177 @@ std::vector<std::string> pdf_lines(const model::Workbook& wb, const fs::path& fi
   return out;
 }
 
-// Off until the grid measures ideographs as the page does: at 11 points
-// the grid's atlas gives an ideograph 11.28 points, the page 11, so the
-// grid breaks a character earlier in a narrow column.
-TEST(WrapAgreement, DISABLED_AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf) {
-  if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
-  // 各部署、各担当者は確認してください。
-  const std::string text =
-      "\xE5\x90\x84\xE9\x83\xA8\xE7\xBD\xB2\xE3\x80\x81\xE5\x90\x84\xE6\x8B\x85\xE5\xBD\x93\xE8\x80\x85\xE3\x81\xAF"
-      "\xE7\xA2\xBA\xE8\xAA\x8D\xE3\x81\x97\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
-  const std::string comma = "\xE3\x80\x81";
-  const std::string full_stop = "\xE3\x80\x82";
-  HeadlessToolkit toolkit(800, 600, false);
+// The atlas built again with the East Asian pictures the texts ask for,
+// once the worker has drawn them (as the window does on the frame after
+// they arrive); false when they never came.
+bool build_with_glyphs_of(std::string_view text) {
   note_wanted_glyphs(text);
   rebuild_toolkit_fonts(FontBuild{});
+  for (int tries = 0; tries < 400; ++tries) {
+    if (const std::optional<FontBuild> build = font_build_for_wanted_glyphs()) {
+      rebuild_toolkit_fonts(*build);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+// The grid measures an ideograph at the em the page does (the fallback
+// face's picture drawn at the interface font's em), so both break a wrapped
+// cell at the same places: never before an ideographic comma or full stop,
+// a small kana or the prolonged sound mark.
+TEST(WrapAgreement, AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf) {
+  if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const std::vector<std::string> texts = {
+      // 各部署、各担当者は確認してください。
+      "\xE5\x90\x84\xE9\x83\xA8\xE7\xBD\xB2\xE3\x80\x81\xE5\x90\x84\xE6\x8B\x85\xE5\xBD\x93\xE8\x80\x85\xE3\x81\xAF"
+      "\xE7\xA2\xBA\xE8\xAA\x8D\xE3\x81\x97\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82",
+      // ウェブサーバーのキャッシュをチェックしょう
+      "\xE3\x82\xA6\xE3\x82\xA7\xE3\x83\x96\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90\xE3\x83\xBC\xE3\x81\xAE\xE3\x82\xAD"
+      "\xE3\x83\xA3\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA5\xE3\x82\x92\xE3\x83\x81\xE3\x82\xA7\xE3\x83\x83\xE3\x82\xAF"
+      "\xE3\x81\x97\xE3\x82\x87\xE3\x81\x86",
+  };
+  // What may never start a line: 、。ゃゅょっャュョッェー.
+  const std::vector<std::string> no_start = {
+      "\xE3\x80\x81", "\xE3\x80\x82", "\xE3\x82\x83", "\xE3\x82\x85", "\xE3\x82\x87", "\xE3\x81\xA3",
+      "\xE3\x83\xA3", "\xE3\x83\xA5", "\xE3\x83\xA7", "\xE3\x83\x83", "\xE3\x82\xA7", "\xE3\x83\xBC"};
+  HeadlessToolkit toolkit(800, 600, false);
+  ASSERT_TRUE(build_with_glyphs_of(texts[0] + texts[1])) << "the East Asian pictures never arrived";
   const fs::path dir = fs::temp_directory_path() / ("yxo_wrap_agreement_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  // Widths that put a break just before the comma or the full stop, and
-  // others between ideographs.
+  // Widths that put a break just before the comma, the full stop or a
+  // small kana, and others between ideographs.
   int wrapped = 0;
-  for (const float width : {40.0f, 48.0f, 56.0f, 64.0f, 80.0f, 100.0f}) {
-    SCOPED_TRACE(width);
-    const model::Workbook wb = wrapped_book(text, width);
-    const std::vector<std::string> grid = grid_lines(toolkit, wb);
-    const std::vector<std::string> pdf = pdf_lines(wb, dir / ("w" + std::to_string(static_cast<int>(width)) + ".pdf"));
-    EXPECT_EQ(grid, pdf);
-    std::string joined;
-    for (const std::string& line : grid) {
-      EXPECT_FALSE(line.starts_with(comma) || line.starts_with(full_stop)) << line;
-      joined += line;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const std::string& text = texts[t];
+    // Two kana a line would part キャッ, which has no place to break.
+    const std::vector<float> widths = t == 0 ? std::vector<float>{40, 48, 56, 64, 80, 100}
+                                             : std::vector<float>{56, 64, 72, 80, 100};
+    for (const float width : widths) {
+      SCOPED_TRACE(std::to_string(t) + " at " + std::to_string(width));
+      const model::Workbook wb = wrapped_book(text, width);
+      const std::vector<std::string> grid = grid_lines(toolkit, wb);
+      const std::vector<std::string> pdf =
+          pdf_lines(wb, dir / ("w" + std::to_string(t) + "_" + std::to_string(static_cast<int>(width)) + ".pdf"));
+      EXPECT_EQ(grid, pdf);
+      std::string joined;
+      for (const std::string& line : grid) {
+        for (const std::string& mark : no_start) EXPECT_FALSE(line.starts_with(mark)) << line;
+        joined += line;
+      }
+      EXPECT_EQ(joined, text);
+      if (grid.size() > 1) ++wrapped;
     }
-    EXPECT_EQ(joined, text);
-    if (grid.size() > 1) ++wrapped;
   }
-  EXPECT_GE(wrapped, 5);  // the cases wrap
+  EXPECT_GE(wrapped, 10);  // the cases wrap
+  fs::remove_all(dir);
+}
+
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  for (std::size_t at = 0; at < text.size();) out.push_back(core::decode_utf8(text, at));
+  return out;
+}
+
+// Where each word of the text starts on the printed page (pdftotext's
+// boxes, run as a program), by the word's index in the text; a word the
+// page does not show is left at -1. A right-to-left word reads back with
+// its letters in the order drawn, so it is matched reversed too.
+std::vector<double> printed_word_lefts(const std::vector<std::u32string>& words, const std::string& bbox) {
+  std::vector<double> out(words.size(), -1.0);
+  for (std::size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+    const std::size_t x = bbox.find("xMin=\"", at);
+    const std::size_t open = bbox.find('>', at);
+    const std::size_t close = bbox.find("</word>", at);
+    if (x == std::string::npos || open == std::string::npos || close == std::string::npos) break;
+    const std::u32string word = code_points(bbox.substr(open + 1, close - open - 1));
+    const std::u32string reversed(word.rbegin(), word.rend());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (out[i] < 0 && (words[i] == word || words[i] == reversed)) {
+        out[i] = std::stod(bbox.substr(x + 6));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// The words of a line in the order the screen shows them, left to right:
+// the visual pieces the grid's shaper places, a right-to-left piece's
+// characters from its end.
+std::vector<std::size_t> shown_word_order(const std::string& line, const std::vector<std::size_t>& word_starts) {
+  std::vector<std::size_t> chars;  // byte offsets in the order drawn
+  for (const VisualPiece& piece : visual_pieces(line)) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = piece.begin; at < piece.end;) {
+      offsets.push_back(at);
+      (void)core::decode_utf8(line, at);
+    }
+    if (piece.rtl) std::reverse(offsets.begin(), offsets.end());
+    chars.insert(chars.end(), offsets.begin(), offsets.end());
+  }
+  std::vector<std::size_t> order;
+  for (std::size_t at : chars) {
+    const auto word = static_cast<std::size_t>(std::upper_bound(word_starts.begin(), word_starts.end(), at) -
+                                               word_starts.begin()) - 1;
+    if (line[at] != ' ' && std::find(order.begin(), order.end(), word) == order.end()) order.push_back(word);
+  }
+  return order;
+}
+
+// Multi-word Hebrew and Arabic cells, and right-to-left words inside
+// left-to-right text and the reverse, print their words left to right in
+// the order the grid shows them (the first Hebrew word rightmost).
+TEST(WrapAgreement, RightToLeftWordsPrintInTheOrderTheScreenShowsThem) {
+  if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // שלום
+  const std::string olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";    // עולם
+  const std::string yafe = "\xD7\x99\xD7\xA4\xD7\x94";              // יפה
+  const std::string marhaban = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // مرحبا
+  const std::string bil_alam = "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85";  // بالعالم
+  const std::vector<std::string> texts = {
+      shalom + " " + olam + " " + yafe,
+      marhaban + " " + bil_alam,
+      "Hello " + shalom + " " + olam + " end",
+      shalom + " ABC DEF " + olam,
+      shalom + " 123 " + olam,
+  };
+  const fs::path dir = fs::temp_directory_path() / ("yxo_rtl_order_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const std::string& text = texts[t];
+    SCOPED_TRACE(text);
+    std::vector<std::size_t> starts;
+    std::vector<std::u32string> words;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find(' ', at), text.size());
+      starts.push_back(at);
+      words.push_back(code_points(text.substr(at, end - at)));
+      at = end + 1;
+    }
+    // A column wide enough for the whole text, a page of its own each.
+    model::Workbook wb;
+    wb.sheets.clear();
+    model::Sheet sheet = model::Sheet::new_named("S");
+    sheet.cols[0].size = 400;
+    sheet.set_cell(0, 0, model::Cell::from_value(core::Value::text(text)));
+    wb.push_sheet(std::move(sheet));
+    const fs::path file = dir / ("order" + std::to_string(t) + ".pdf");
+    std::ofstream(file, std::ios::binary) << engine::print::export_pdf(wb, {}).bytes;
+    const std::vector<double> lefts =
+        printed_word_lefts(words, engine::print::test::command_output("pdftotext -bbox '" + file.string() + "' -"));
+    std::vector<std::size_t> printed(words.size());
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+      printed[i] = i;
+      EXPECT_GE(lefts[i], 0.0) << "word " << i << " is not on the page";
+    }
+    std::sort(printed.begin(), printed.end(), [&](std::size_t a, std::size_t b) { return lefts[a] < lefts[b]; });
+    EXPECT_EQ(printed, shown_word_order(text, starts));
+  }
+  // The Hebrew sentence's first word is its rightmost.
+  EXPECT_EQ(shown_word_order(texts[0], {0, shalom.size() + 1, shalom.size() + olam.size() + 2}),
+            (std::vector<std::size_t>{2, 1, 0}));
   fs::remove_all(dir);
 }
 

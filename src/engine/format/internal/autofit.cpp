@@ -5,12 +5,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/text_width.h"
 #include "model/workbook.h"
+#include "numfmt/format_cache.h"
+#include "numfmt/number_format.h"
 #include "platform/font_metrics.h"
 
 namespace tabloom::engine {
@@ -93,79 +97,97 @@ bool digits_of_one_width(const model::Font& font) {
   return true;
 }
 
-// The widest lines of stored cells met so far in one fit. A stored text is
-// formatted once per style, and each line of such texts is measured once per
-// style: a column of repeated words costs one measurement a word. Numbers,
-// mostly distinct, are formatted cell by cell; where the style's font has
-// digits of one width, each shape of their texts (the digits' places) is
-// measured once per style, else each text is. The stored texts are the
-// sheet's own, unchanged while the fit runs.
+// The widest lines of stored cells met so far in one fit, kept per style:
+// the style's compiled number format and padding, and the widths of the
+// lines already measured in its font. A text or a number is formatted into
+// one reused buffer, and each distinct line is measured once per style.
+// Where the style's font has digits of one width, a line's digits 1 to 9
+// are read as zeros first (its shape), so that numbers, mostly distinct,
+// and texts such as codes with running numbers cost one measurement a
+// shape; before the font's digits are looked at (the first lines with such
+// digits of a style) lines are measured as they are.
 class StoredTextWidths {
  public:
-  std::optional<float> widest(const model::Workbook& workbook, const model::Sheet& sheet,
-                              const model::CellEntry& entry) {
+  explicit StoredTextWidths(const model::Workbook& workbook) : workbook_(workbook) {}
+
+  // The cell's widest line plus its style's padding and indent; none when
+  // it shows no line.
+  std::optional<float> padded_widest(const model::Sheet& sheet, const model::CellEntry& entry) {
     const model::CellView& cell = entry.cell;
-    const model::Style& style = workbook.styles.get(cell.style());
+    StyleFit& fit = style_fit(cell.style());
     const bool shows_formula = sheet.show_formulas && cell.has_formula();
-    if (!shows_formula && cell.value().is_number()) {
-      return number_widest(model::format_cell_value(workbook, cell.value(), style.num_fmt.code()), cell.style(),
-                           style.font);
-    }
-    if (shows_formula || !cell.value().is_text()) {
+    std::optional<float> widest;
+    if (shows_formula || !(cell.value().is_number() || cell.value().is_text())) {
       const std::string text = shows_formula
-                                   ? model::display_text_with_formulas(workbook, sheet, entry.pos.row, entry.pos.col)
-                                   : model::format_cell_value(workbook, cell.value(), style.num_fmt.code());
-      return measured_widest_line(text, style.font);
+                                   ? model::display_text_with_formulas(workbook_, sheet, entry.pos.row, entry.pos.col)
+                                   : model::format_cell_value(workbook_, cell.value(), fit.style->num_fmt.code());
+      widest = measured_widest_line(text, fit.style->font);
+    } else {
+      widest = widest_line(formatted(fit, cell.value()), [&](std::string_view line) { return line_width(fit, line); });
     }
-    const Key key{cell.style(), cell.value().text_value()};
-    if (const auto it = texts_.find(key); it != texts_.end()) return it->second;
-    auto& lines = lines_[cell.style()];
-    const TextMeasure& measure = text_measure();
-    const std::optional<float> w = widest_line(
-        model::format_cell_value(workbook, cell.value(), style.num_fmt.code()), [&](std::string_view line) {
-          if (const auto it = lines.find(line); it != lines.end()) return it->second;
-          const float measured = measure(line, style.font);
-          lines.emplace(std::string(line), measured);
-          return measured;
-        });
-    texts_.emplace(key, w);
-    return w;
+    if (!widest) return std::nullopt;
+    return *widest + 6.0f + fit.indent;
   }
 
  private:
-  // Numbers of one style met before their font's digits are looked at: a
-  // fit of a few numbers measures them as they are.
-  static constexpr std::size_t kNumbersBeforeShapes = 64;
-  struct NumberShapes {
-    std::size_t seen = 0;
+  // Lines with digits 1 to 9 of one style met before their font's digits
+  // are looked at: a fit of a few cells measures them as they are.
+  static constexpr std::size_t kLinesBeforeShapes = 64;
+  struct StyleFit {
+    const model::Style* style = nullptr;
+    numfmt::NumberFormat format;
+    float indent = 0.0f;  // the indent's width
+    std::size_t digit_lines = 0;
     std::optional<bool> uniform;  // the font's digits are of one width
-    std::unordered_map<std::string, std::optional<float>, TextHash, std::equal_to<>> widths;
+    std::unordered_map<std::string, float, TextHash, std::equal_to<>> widths;
   };
 
-  std::optional<float> number_widest(std::string text, model::StyleId style_id, const model::Font& font) {
-    NumberShapes& shapes = numbers_[style_id];
-    if (!shapes.uniform && ++shapes.seen > kNumbersBeforeShapes) shapes.uniform = digits_of_one_width(font);
-    if (!shapes.uniform.value_or(false)) return measured_widest_line(text, font);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; }, '0');
-    if (const auto it = shapes.widths.find(text); it != shapes.widths.end()) return it->second;
-    const std::optional<float> w = measured_widest_line(text, font);
-    shapes.widths.emplace(std::move(text), w);
-    return w;
+  StyleFit& style_fit(model::StyleId id) {
+    if (last_ != nullptr && last_id_ == id) return *last_;
+    auto [it, added] = fits_.try_emplace(id);
+    StyleFit& fit = it->second;
+    if (added) {
+      fit.style = &workbook_.styles.get(id);
+      fit.format = numfmt::cached_number_format(fit.style->num_fmt.code());
+      fit.indent = 9.0f * static_cast<float>(fit.style->align.indent);
+    }
+    last_id_ = id;
+    last_ = &fit;
+    return fit;
   }
 
-  struct Key {
-    model::StyleId style;
-    std::string_view text;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return std::hash<std::string_view>()(k.text) ^ (static_cast<std::size_t>(k.style) * 0x9E3779B97F4A7C15ull);
+  // The value as the grid shows it without a column width: a repeat fill
+  // shows as one space where it stands (as model::format_cell_value gives it).
+  std::string_view formatted(const StyleFit& fit, const core::Value& value) {
+    numfmt::format_value_into(value, fit.format, workbook_.date_system, core::Region::EnUS, shown_);
+    std::string& text = shown_.text;
+    if (shown_.fill && shown_.fill_position <= text.size() &&
+        (shown_.fill_position == text.size() || (static_cast<unsigned char>(text[shown_.fill_position]) & 0xC0) != 0x80))
+      text.insert(shown_.fill_position, 1, ' ');
+    return text;
+  }
+
+  float line_width(StyleFit& fit, std::string_view line) {
+    const auto nonzero_digit = [](char c) { return c >= '1' && c <= '9'; };
+    if (std::any_of(line.begin(), line.end(), nonzero_digit)) {
+      if (!fit.uniform && ++fit.digit_lines > kLinesBeforeShapes) fit.uniform = digits_of_one_width(fit.style->font);
+      if (!fit.uniform.value_or(false)) return text_measure()(line, fit.style->font);
+      shape_.assign(line);
+      std::replace_if(shape_.begin(), shape_.end(), nonzero_digit, '0');
+      line = shape_;
     }
-  };
-  std::unordered_map<Key, std::optional<float>, KeyHash> texts_;
-  std::unordered_map<model::StyleId, std::unordered_map<std::string, float, TextHash, std::equal_to<>>> lines_;
-  std::unordered_map<model::StyleId, NumberShapes> numbers_;
+    if (const auto it = fit.widths.find(line); it != fit.widths.end()) return it->second;
+    const float measured = text_measure()(line, fit.style->font);
+    fit.widths.emplace(std::string(line), measured);
+    return measured;
+  }
+
+  const model::Workbook& workbook_;
+  std::unordered_map<model::StyleId, StyleFit> fits_;
+  model::StyleId last_id_ = 0;
+  StyleFit* last_ = nullptr;
+  numfmt::FormattedText shown_;
+  std::string shape_;
 };
 
 }  // namespace
@@ -187,29 +209,47 @@ std::map<std::uint32_t, float> fitted_column_widths(const model::Workbook& workb
   std::map<std::uint32_t, float> widths;
   const std::optional<core::RangeRef> used = sheet.used_range();
   if (!used) return widths;
+  // The widest candidate of each column of the used range so far.
+  std::vector<float> widest(used->end.col - used->start.col + 1, 0.0f);
   auto raise = [&](std::uint32_t col, float w) {
-    if (w <= 0.0f) return;
-    float& slot = widths[col];
+    float& slot = widest[col - used->start.col];
     slot = std::max(slot, w);
   };
-  StoredTextWidths stored;
+  StoredTextWidths stored(workbook);
+  const bool merged = !sheet.merges.empty();
+  const auto fit_stored = [&](const model::CellEntry& e) {
+    if (merged && sheet.merge_at(e.pos.row, e.pos.col)) return;
+    if (const std::optional<float> w = stored.padded_widest(sheet, e))
+      raise(e.pos.col, *w + sheet.filter_button_width(e.pos.row, e.pos.col));
+  };
   for (const auto& [first, last] : spans) {
     const std::uint32_t from = std::max(first, used->start.col);
     const std::uint32_t to = std::min(last, used->end.col);
     if (from > to) continue;
-    for (const model::CellEntry e : sheet.cells.iter_range(core::RangeRef::make(used->start.row, from, used->end.row, to))) {
-      if (sheet.merge_at(e.pos.row, e.pos.col)) continue;
-      const std::optional<float> widest = stored.widest(workbook, sheet, e);
-      raise(e.pos.col, padded(widest, workbook.styles.get(e.cell.style()), sheet, e.pos.row, e.pos.col));
+    if (from == used->start.col && to == used->end.col) {
+      // Every stored cell, in the store's own order.
+      sheet.cells.for_each_cell_while([&](const model::CellEntry& e) {
+        fit_stored(e);
+        return true;
+      });
+      continue;
     }
+    for (const model::CellEntry e : sheet.cells.iter_range(core::RangeRef::make(used->start.row, from, used->end.row, to)))
+      fit_stored(e);
   }
   for (const auto& spilled : sheet.spill_values) {
     const core::CellRef pos = spilled.first;
     const bool in_span = std::any_of(spans.begin(), spans.end(),
                                      [&](const auto& s) { return s.first <= pos.col && pos.col <= s.second; });
     if (!in_span || sheet.cell(pos) || sheet.merge_at(pos.row, pos.col)) continue;
-    raise(pos.col, position_candidate(workbook, sheet, pos.row, pos.col));
+    widths[pos.col] = std::max(widths[pos.col], position_candidate(workbook, sheet, pos.row, pos.col));
   }
+  for (std::size_t i = 0; i < widest.size(); ++i) {
+    if (widest[i] <= 0.0f) continue;
+    float& slot = widths[used->start.col + static_cast<std::uint32_t>(i)];
+    slot = std::max(slot, widest[i]);
+  }
+  std::erase_if(widths, [](const auto& entry) { return entry.second <= 0.0f; });
   return widths;
 }
 

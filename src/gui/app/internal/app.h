@@ -21,9 +21,12 @@
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/state/internal/control_channel.h"
 #include "gui/state/internal/edit_session.h"
 #include "gui/state/internal/file_view_host.h"
+#include "gui/state/internal/interface_fonts.h"
 #include "gui/state/internal/pane_host.h"
+#include "gui/state/internal/screenshots.h"
 #include "gui/state/internal/sheet_key.h"
 #include "gui/state/internal/sheet_view_requests.h"
 #include "gui/state/internal/user_messages.h"
@@ -46,12 +49,12 @@
 
 namespace tabloom::gui {
 
-class ControlQueue;
-struct PendingControlRequest;
 namespace grid {
 struct GridState;
 }  // namespace grid
 struct AccessibilityLayer;
+struct AccessibleScene;
+struct AccessRequestParts;
 namespace objects {
 struct ObjectLayer;
 }  // namespace objects
@@ -59,75 +62,16 @@ namespace page_layout {
 struct PageLayoutState;
 }  // namespace page_layout
 struct FormulaEditParts;
+struct OpenJobParts;
 struct SheetTabParts;
+struct ShortcutParts;
 struct StatusBarParts;
 namespace grid::popups {
 struct PopupParts;
 struct PopupScene;
 }  // namespace grid::popups
 
-struct PendingScreenshot {
-  std::uint64_t serial = 0;
-  double not_before = 0;
-  std::uint32_t frames = 0;
-};
-struct PendingScreenshotReply {
-  std::shared_ptr<std::promise<core::json::JsonValue>> reply;
-  std::optional<std::string> path;
-  std::uint64_t serial = 0;
-  double deadline = 0;
-};
-
-// A screenshot image delivered by the shell: RGBA rows, top row first.
-struct ScreenshotImage {
-  std::uint64_t serial = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;
-};
-
 // ---- the parts the application object owns ----
-
-// The interface fonts: built for the language (`applied`), in use from the
-// next frame (`ready`), and built again for the workbook's families in the
-// frame marked `settling`; nothing is drawn until they are ready and
-// settled. `glyph_language`: the East Asian language whose glyphs they
-// carry, empty for none (unknown before the first build).
-struct InterfaceFonts {
-  bool ready = false;
-  bool applied = false;
-  bool settling = false;
-  std::optional<std::string> glyph_language;
-  // The font families the interface fonts were last built for, and the
-  // sheet and workbook snapshot they were compared for.
-  std::set<std::string> workbook_fonts;
-  std::optional<SheetKey> check_key;
-  const void* check_workbook = nullptr;  // the snapshot seen at that check
-};
-
-// The control channel (absent without a port) and the input it injects.
-struct ControlChannelState {
-  std::shared_ptr<ControlQueue> requests;
-  // The confinement of what control requests may do (commands, files read
-  // and written); installed on the engine only while a request is served,
-  // so the user's own actions in the window are not confined.
-  engine::AutomationPolicyRef policy;
-  std::deque<InputBatch> injected_input;
-  // The first batch of `injected_input` is the input of a frame that drew
-  // nothing: it comes before the window's events of the next frame.
-  bool held_back_input = false;
-  // An injected batch was taken into this frame's input and is handled only
-  // after the requests of this frame are served: a report made now must not
-  // say that nothing is pending.
-  bool injected_batch_in_frame = false;
-};
-
-// Screenshots asked for and the replies waiting for their images.
-struct ScreenshotQueue {
-  std::uint64_t serial = 0;
-  std::vector<PendingScreenshot> pending;
-  std::vector<PendingScreenshotReply> replies;
-};
 
 // The window's chrome: the title bar's and ribbon's memory and what their
 // last frame drew, keytip mode, the actions' enabled and checked states,
@@ -259,6 +203,11 @@ class GuiApp final : public AppCommands {
   void run_key_action(const QueuedKeyAction& action);
   void run_ribbon_action(std::string_view action_id) override;
   void run_menu_command(std::string_view command, core::json::JsonValue params) override;
+  void carry_out_key_action(const KeyAction& action, const Modifiers& modifiers) override;
+  bool gesture_taken(std::string_view command, HookStage stage, core::json::JsonValue& params,
+                     ActionSurface surface) override;
+  void prepare_gesture(std::string_view command, core::json::JsonValue& params, ActionSurface surface) override;
+  void after_gesture(std::string_view command, const core::json::JsonValue* result, ActionSurface surface) override;
 
   // ---- clipboard ----
   // Copy or Cut with the engine's flavours put on the system clipboard.
@@ -397,6 +346,10 @@ class GuiApp final : public AppCommands {
   void control_pump(double now_ms);
 };
 
+// The visuals in force for the application's interface state and display
+// (state/internal/desktop_theme.h).
+bool effective_dark(const GuiApp& app);
+
 // The parts of the application a view's opener, OK and Cancel and a
 // dialog's actions work with.
 DialogContext dialog_context_of(GuiApp& app);
@@ -404,6 +357,21 @@ DialogContext dialog_context_of(GuiApp& app);
 // The parts the sheet tabs' and the status bar's presses work with.
 SheetTabParts sheet_tab_parts_of(GuiApp& app);
 StatusBarParts status_bar_parts_of(GuiApp& app);
+
+// What the accessible nodes are read from, and what readers' requests act
+// through (app/internal/accessibility_tree.h); the layer is made at the first ask.
+AccessibleScene accessible_scene_of(const GuiApp& app);
+AccessibilityLayer& accessibility_layer_of(GuiApp& app);
+AccessRequestParts access_request_parts_of(GuiApp& app);
+// After each drawn frame: the frame's nodes and announcements go to the
+// bridge, and whether a desktop reader may listen is kept.
+void publish_accessibility(GuiApp& app, float window_x, float window_y, bool active);
+
+// The parts an open on a worker works with (state/internal/open_job.h).
+OpenJobParts open_job_parts_of(GuiApp& app);
+
+// The parts the shortcut maps' actions work with.
+ShortcutParts shortcut_parts_of(GuiApp& app);
 
 // The parts the formula editor works with.
 FormulaEditParts formula_edit_parts_of(GuiApp& app);

@@ -13,44 +13,11 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "gui/internal/app_commands.h"
 
 namespace tabloom::gui {
 
 class GuiApp;
-
-// Where a user's gesture came from; hooks name the surfaces they serve.
-enum class ActionSurface : std::uint8_t {
-  Ribbon = 1,     // a ribbon control, or a keytip that does what its control does
-  Keytip = 2,     // a keytip sequence naming a command
-  Menu = 4,       // an entry of the cell's menu
-  Keyboard = 8,   // the worksheet's shortcut map
-  Reported = 16,  // any caller that has a failure told to the user
-};
-inline constexpr std::uint8_t kGestureSurfaces = 1 | 2 | 4 | 8;
-
-enum class HookStage : std::uint8_t {
-  // Runs in place of the gesture before anything else; returns true when it
-  // did (false: the gesture goes on).
-  Instead,
-  // Completes the parameters before the command runs.
-  Prepare,
-  // Before every run, from any caller, ahead of the engine: may answer in
-  // the command's place (its answer is then the command's result).
-  Guard,
-  // Runs the command in its own way once the parameters are complete;
-  // returns true when it did (false: the command runs as asked).
-  Run,
-  // After the command ran from a surface, whether or not it succeeded
-  // (`result` is null after a failure).
-  AfterGesture,
-  // After every successful run, from any caller, before or after the
-  // requests the command left for the host are carried out.
-  BeforeHostRequests,
-  AfterHostRequests,
-  // After a successful run through the router's run_action (the gestures
-  // that run a command their own way do their own keeping).
-  AfterAction,
-};
 
 struct CommandHook {
   std::string_view command;

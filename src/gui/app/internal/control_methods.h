@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "engine/command_error.h"
+#include "gui/internal/interface_commands.h"
 #include "gui/internal/refusal_text.h"
 
 namespace tabloom::gui {
@@ -35,9 +36,8 @@ core::json::JsonValue control_reply_from_result(const engine::CommandResult<core
 // password are never reported.
 core::json::JsonValue inspect_ui(const GuiApp& app);
 
-// What one of the interface's own commands does (their ids, labels and
-// synopses are the action table's: actions/internal/interface_commands.h),
-// a row for each of its rows, in the same order.
+// What one of the interface's own commands does (their rows are in
+// internal/interface_commands.h), by the row's id.
 struct InterfaceCommandRun {
   std::string_view id;
   core::Result<core::json::JsonValue> (*run)(GuiApp& app, const core::json::JsonValue& params) = nullptr;

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "core/unicode.h"
+#include "gui/internal/ui_state.h"
 
 namespace tabloom::gui {
 
@@ -166,7 +167,7 @@ void remember_chooser_folder(std::vector<std::string>& recent_folders, const std
   if (folder.empty()) return;
   std::erase(recent_folders, folder);
   recent_folders.insert(recent_folders.begin(), folder);
-  if (recent_folders.size() > 8) recent_folders.resize(8);
+  if (recent_folders.size() > kMaxChooserFolders) recent_folders.resize(kMaxChooserFolders);
 }
 
 std::string name_for_type(std::string_view name, const std::vector<std::string>& known, std::string_view extension) {

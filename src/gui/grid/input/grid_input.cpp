@@ -10,7 +10,7 @@
 #include "engine/selection.h"
 #include "gui/app/internal/app.h"
 #include "gui/internal/refusal_text.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/grid/input/internal/drag_preview.h"

@@ -13,7 +13,7 @@
 #include "core/addr.h"
 #include "engine/document.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/editor/internal/formula_editor.h"
@@ -37,7 +37,9 @@
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/shell/internal/window.h"
 #include "model/display.h"
 #include "model/drawing.h"
 
@@ -374,7 +376,10 @@ void draw_frame_parts(GuiApp& app) {
     app.chrome.ribbon.title_controls.clear();
     app.chrome.ribbon.panel.reset();
     app.chrome.ribbon.popups.clear();
-    draw_file_view(app);
+    draw_file_view(FileViewDrawParts{
+        FileViewContext{app, app.engine, app.editing, app.file_host, app.host, app.messages}, app.ui_state, app.window,
+        app.display, app.clock.frame_started_at, effective_dark(app), app.dialog, app.printing.print_panel,
+        app.session});
     draw_dialog(dialog_context_of(app), app.workers, app.display);
     draw_open_progress(app.workers, app.messages, app.window, app.clock, app.display);
     show_message_box(app.messages, app.display);
@@ -398,7 +403,8 @@ void draw_frame_parts(GuiApp& app) {
   // The sheet tabs and the status bar take the window's bottom strip.
   const float bottom = bottom_strip_height(app.engine, app.ui_state);
   const Rect shared{0, top + notice, width, height - top - notice - bottom};
-  const Rect area = show_side_panes(app, shared, dark);
+  const DialogContext context = dialog_context_of(app);
+  const Rect area = show_side_panes(PaneParts{context, app.panes, app.objects, app.display}, shared, dark);
   // The strip first: the grid's horizontal bar goes into the slot it
   // leaves beside the tabs.
   draw_bottom_strip(sheet_tab_parts_of(app), status_bar_parts_of(app), app.sheet_view, app.session, effective_dark(app),

@@ -42,6 +42,9 @@ std::map<std::string, ImFont*, std::less<>> g_fonts;
 std::map<std::string, ImFont*, std::less<>> g_interface_families;
 std::map<std::string, std::string> g_family_files;  // the file each named family draws with
 std::map<std::string, std::string> g_workbook_files;  // the file each style of a workbook family draws with
+// The regular named families that draw cell text ("cell", "serif",
+// "mono"), by name, with their own face: they take East Asian pictures.
+std::map<std::string, LoadedFontFile, std::less<>> g_cell_text_faces;
 
 constexpr float kCellFontPixels = 14.0f;
 
@@ -720,6 +723,14 @@ void publish_glyph_status() {
 // (the language's set and the wanted characters) and each workbook
 // family's regular style's (the language's set for families). Characters
 // below U+0100 are every font's own.
+// The em of a font of the atlas in pixels: `pixels` is its line box (as
+// the toolkit sizes fonts); 0 when the face does not parse.
+float atlas_em_pixels(const std::string& bytes, std::uint32_t face, float pixels) {
+  const std::optional<FontVerticalMetrics> m = font_vertical_metrics(bytes, face);
+  const float box = m ? m->ascent + m->descent : 0.0f;
+  return box > 0 ? pixels / box : 0.0f;
+}
+
 void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, float pixels) {
   const auto east_asian_only = [](std::vector<char32_t> chars) {
     std::erase_if(chars, [](char32_t c) { return c < 0x100; });
@@ -731,6 +742,8 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
   if (!interface.characters.empty()) {
     if (const auto ui = defs.data.find("ui"); ui != defs.data.end()) {
       interface.own.push_back({ui->second.bytes, 0, range_pairs(text_glyph_ranges())});
+      // At the interface font's em, as the scripts merged into it are.
+      interface.em_pixels = atlas_em_pixels(*ui->second.bytes, 0, pixels);
     }
     // What the script fallbacks cover is theirs, asked for yet or not.
     for (const ScriptFallbackFont* f : all_script_fallback_fonts()) {
@@ -745,9 +758,25 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
     GlyphTarget target{family, {}, east_asian_only(family_chars)};
     for (const std::string& key : keys) {
       if (const auto data = defs.data.find(key); data != defs.data.end()) {
+        // At the em of the family's first face, which the atlas holds at the cell size.
+        if (target.own.empty()) target.em_pixels = atlas_em_pixels(*data->second.bytes, data->second.index, kCellFontPixels);
         target.own.push_back({data->second.bytes, data->second.index, range_pairs(text_glyph_ranges())});
       }
     }
+    request.families.insert(family);
+    job.targets.push_back(std::move(target));
+  }
+  // The named families that draw cell text in their own faces take the
+  // characters cell texts asked for, and the language's set for families,
+  // at their em: a cell's ideographs then advance and draw as on its page.
+  std::vector<char32_t> cell_chars = east_asian_only(std::vector<char32_t>(g_wanted.begin(), g_wanted.end()));
+  for (char32_t c : east_asian_only(family_chars)) {
+    if (!g_wanted.contains(c)) cell_chars.push_back(c);
+  }
+  for (const auto& [family, file] : g_cell_text_faces) {
+    if (cell_chars.empty()) break;
+    GlyphTarget target{family, {{file.bytes, file.file.face, range_pairs(text_glyph_ranges())}}, cell_chars};
+    target.em_pixels = atlas_em_pixels(*file.bytes, file.file.face, kCellFontPixels);
     request.families.insert(family);
     job.targets.push_back(std::move(target));
   }
@@ -1014,6 +1043,7 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
 void load_interface_families(ImFontAtlas& atlas) {
   g_interface_families.clear();
   g_family_files.clear();
+  g_cell_text_faces.clear();
   const std::shared_ptr<const std::string> interface_bytes =
       interface_font_path().empty() ? nullptr : font_file_bytes(interface_font_path());
   const bool interface_readable = interface_bytes != nullptr && is_readable_font(*interface_bytes, 0);
@@ -1048,6 +1078,10 @@ void load_interface_families(ImFontAtlas& atlas) {
           merge(*own, *interface_bytes, 0, "ui", family, ranges);
         }
         if (family == "cell") cell = own;
+        if (family == "cell" || family == "serif" || family == "mono") {
+          add_ready_pictures(atlas, family, g_last_build ? g_last_build->glyph_language : std::string(), font);
+          g_cell_text_faces.emplace(std::string(family), *own);
+        }
         g_interface_families[std::string(family)] = font;
         g_family_files[std::string(family)] = file.path;
         return true;

@@ -36,16 +36,21 @@ struct GlyphFile {
 };
 
 // A font of the atlas that takes pictures: the faces it has of its own
-// (a character they cover is not taken) and the characters it asks for.
+// (a character they cover is not taken), the characters it asks for, and
+// its em in atlas pixels, which its pictures are drawn at, so that a
+// character advances by the same ems on screen as on paper (0: sized as
+// the toolkit sizes a merged font of the job's pixels, by its line box).
 struct GlyphTarget {
   std::string name;
   std::vector<GlyphFace> own;
   std::vector<char32_t> characters;
+  float em_pixels = 0;
 };
 
 // What to rasterise: each character from the source file the printed
 // pages fall back to for it (`view::fallback_file_for`) when that is a
-// source, else from the first source file that has it, sized as the toolkit sizes a merged font of `pixels` (by its line box).
+// source, else from the first source file that has it, at its target's em
+// (or sized as the toolkit sizes a merged font of `pixels`, by its line box).
 struct GlyphJob {
   float pixels = 14.0f;
   std::vector<GlyphFile> sources;

@@ -8,14 +8,19 @@
 #include <string>
 #include <string_view>
 
-#include "gui/app/internal/app.h"
+#include "core/json.h"
 #include "gui/i18n/shown_text.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/rect.h"
+#include "gui/state/internal/pane_host.h"
 
 namespace tabloom::gui {
 
+struct PaneParts;
+
 // Draws the panes that show this frame at the right edge of `area` and
-// returns what is left of it for the grid.
-Rect show_side_panes(GuiApp& app, Rect area, bool dark);
+// returns what is left of it for the grid; their bodies get `parts`.
+Rect show_side_panes(const PaneParts& parts, Rect area, bool dark);
 
 // A pane's note in the dimmed text colour ("No comments on this sheet yet...").
 void pane_label(const i18n::ShownText& text);

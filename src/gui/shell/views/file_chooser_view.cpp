@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"

@@ -10,7 +10,9 @@
 
 #include "core/unicode.h"
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"

@@ -10,7 +10,8 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/dialogs/form/form.h"
 #include "gui/dialogs/format_cells/internal/gradient.h"

@@ -8,7 +8,7 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/local_queries/internal/state.h"

@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/dialogs/command_search/internal/state.h"

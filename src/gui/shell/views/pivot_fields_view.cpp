@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/pane_host.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/widgets/internal/interface_palette.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/pane_host.h"
 #include "gui/state/internal/sheet_view_requests.h"
 #include "gui/widgets/internal/interface_palette.h"

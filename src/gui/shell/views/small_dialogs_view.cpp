@@ -6,7 +6,8 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/chrome/file_view/open/internal/recent.h"
 #include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/spelling/internal/state.h"

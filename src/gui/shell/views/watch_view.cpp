@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/pane_host.h"
 #include "gui/internal/app_commands.h"
 #include "gui/panes/internal/task_panes.h"

@@ -15,7 +15,7 @@ struct OpenJob;
 struct WorkerJobs {
   // A dialog's long command (dialogs/host/long_run.h).
   std::shared_ptr<LongRun> long_run;
-  // A large workbook file being read (app/internal/open_job.h).
+  // A large workbook file being read (state/internal/open_job.h).
   std::shared_ptr<OpenJob> open_job;
 };
 

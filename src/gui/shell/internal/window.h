@@ -1,6 +1,7 @@
 // The window shell: one window with an OpenGL context (3.3, else 2.1), the
 // frame loop that turns window-system events into the program's own events
-// and drives GuiApp, and the capture of screenshots.
+// and drives GuiApp, the drawing of one frame of it, and the capture of
+// screenshots.
 #pragma once
 
 #include <functional>
@@ -57,6 +58,13 @@ void set_window_class_environment(const std::string& app_id);
 // changes for the moment of the start; run_window's own start of the
 // events then changes nothing.
 void start_window_events();
+
+// One frame of the window drawn with the toolkit (shell/internal/draw.cpp):
+// the title bar, ribbon, formula bar, side panes, grid and bottom strip, or
+// the File view, with the popups, dialog and messages over them; each part
+// is handed the parts of the application it draws, and where the frame put
+// the areas is recorded in them.
+void draw_frame(GuiApp& app);
 
 // Runs until the window closes. `on_created` is called once the window and
 // its renderer exist, with a handle other threads may use to ask for a frame.

@@ -1,6 +1,6 @@
 // The worksheet's shortcut map, a view of the action table, and carrying
 // its actions out.
-#include "gui/app/internal/shortcuts.h"
+#include "gui/shortcuts/internal/shortcuts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,13 @@
 #include "calc/once.h"
 #include "core/json.h"
 #include "engine/document.h"
+#include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/script_shortcuts.h"
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/command_hooks.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/ui_state.h"
+#include "gui/state/internal/sheet_view_requests.h"
+#include "gui/state/internal/user_messages.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/validation.h"
@@ -48,9 +51,9 @@ core::json::JsonValue args_of(std::string_view text) {
 }
 
 // The saved script bound to the chord, from a fresh listing of the scripts.
-std::optional<std::string> find_script_for_chord(GuiApp& app, const std::string& chord) {
+std::optional<std::string> find_script_for_chord(engine::Engine& engine, const std::string& chord) {
   core::Result<core::json::JsonValue> listing =
-      engine::execute(app.engine, "view.macros", core::json::JsonValue::object());
+      engine::execute(engine, "view.macros", core::json::JsonValue::object());
   if (!listing.ok() || !listing.value().is_array()) return std::nullopt;
   for (const core::json::JsonValue& entry : listing.value().items()) {
     if (std::optional<std::string> name = engine::script_name_for_chord(chord, entry)) return name;
@@ -99,15 +102,15 @@ namespace {
 
 // The workbook script whose shortcut is Ctrl+Shift and the letter: run it
 // atomically (failures reported as any command's) and claim the press.
-bool run_script_shortcut(GuiApp& app, Key k) {
+bool run_script_shortcut(const ShortcutParts& parts, Key k) {
   const char letter = static_cast<char>('A' + (static_cast<int>(k) - static_cast<int>(Key::A)));
   const std::optional<std::string> script =
-      find_script_for_chord(app, engine::script_chord_text(std::string(1, letter)));
+      find_script_for_chord(parts.engine, engine::script_chord_text(std::string(1, letter)));
   if (!script) return false;
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set("atomic", true);
   p.set("name", *script);
-  app.execute_and_report("automate.runScript", std::move(p));
+  parts.commands.execute_and_report("automate.runScript", std::move(p));
   return true;
 }
 
@@ -128,9 +131,9 @@ core::Result<std::string> stamp_text(const model::Workbook& wb, core::Region reg
 namespace {
 
 // Default-width columns that fit in the scrolling part of the cell area.
-std::int64_t shortcut_page_columns(const GuiApp& app, const model::Sheet& sheet) {
-  const float zoom = view::view_zoom(sheet.zoom, static_cast<float>(app.ui_state.grid_scale) / 100.0f);
-  float width = app.sheet_view.grid_rect ? app.sheet_view.grid_rect->w : 0.0f;
+std::int64_t shortcut_page_columns(const ShortcutParts& parts, const model::Sheet& sheet) {
+  const float zoom = view::view_zoom(sheet.zoom, static_cast<float>(parts.ui_state.grid_scale) / 100.0f);
+  float width = parts.sheet_view.grid_rect ? parts.sheet_view.grid_rect->w : 0.0f;
   if (sheet.freeze) width -= static_cast<float>(sheet.col_offset(sheet.freeze->second)) * zoom;
   const double fit = std::max(1.0, static_cast<double>(width) / zoom);
   const double col_width = std::max(1.0, static_cast<double>(sheet.default_col_width));
@@ -158,70 +161,70 @@ SelectionLines selection_lines(const engine::Document* doc) {
 
 }  // namespace
 
-bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional<Key> physical,
+bool perform_key_action(const ShortcutParts& parts, Key key, Modifiers modifiers, std::optional<Key> physical,
                         bool text_this_frame) {
   const bool mac = mac_keyboard_layout();
   // Ctrl+Alt with typed text is AltGr producing a character.
   if (!mac && modifiers.alt && modifiers.ctrl && text_this_frame) return false;
   const Key table_key = shortcut_table_key(key, physical);
   if (modifiers.shift && (modifiers.ctrl || modifiers.command) && !modifiers.alt && table_key >= Key::A &&
-      table_key <= Key::Z && run_script_shortcut(app, table_key)) {
+      table_key <= Key::Z && run_script_shortcut(parts, table_key)) {
     return true;
   }
   const std::optional<KeyAction> action = shortcut_action(key, physical, modifiers, mac);
   if (!action) return false;
-  carry_out_key_action(app, *action, modifiers);
+  carry_out_key_action(parts, *action, modifiers);
   return true;
 }
 
-bool perform_ribbon_shortcut(GuiApp& app, Key key, Modifiers modifiers) {
+bool perform_ribbon_shortcut(const ShortcutParts& parts, Key key, Modifiers modifiers) {
   const std::optional<KeyAction> action = ribbon_shortcut_action(key, modifiers, mac_keyboard_layout());
   if (!action) return false;
-  carry_out_key_action(app, *action, modifiers);
+  carry_out_key_action(parts, *action, modifiers);
   return true;
 }
 
-void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifiers& modifiers) {
+void carry_out_key_action(const ShortcutParts& parts, const KeyAction& key_action, const Modifiers& modifiers) {
   using K = KeyAction::Kind;
   const KeyAction* action = &key_action;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   const core::CellRef active = doc != nullptr ? doc->selection.active : core::CellRef{};
   const core::CellRef anchor = doc != nullptr ? doc->selection.anchor : core::CellRef{};
-  auto extend_to = [&app, active, anchor](core::CellRef target) {
+  auto extend_to = [&parts, active, anchor](core::CellRef target) {
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("active", active.to_a1());
     p.set("range", core::RangeRef::make(anchor.row, anchor.col, target.row, target.col).to_a1());
-    (void)app.run_engine_command("selection.set", std::move(p));
-    if (engine::Document* d = app.engine.active_document_mut()) d->selection.anchor = anchor;
-    app.sheet_view.scroll_to_active = true;
-    app.sheet_view.reveal_far_corner = true;
+    (void)parts.commands.run_engine_command("selection.set", std::move(p));
+    if (engine::Document* d = parts.engine.active_document_mut()) d->selection.anchor = anchor;
+    parts.sheet_view.scroll_to_active = true;
+    parts.sheet_view.reveal_far_corner = true;
   };
   switch (action->kind) {
     case K::Command: {
       core::json::JsonValue params = args_of(action->args);
-      if (run_instead_hooks(app, action->id, HookStage::Instead, params, ActionSurface::Keyboard)) break;
-      app.execute_and_report(action->id, std::move(params));
-      app.sheet_view.scroll_to_active = true;
+      if (parts.commands.gesture_taken(action->id, HookStage::Instead, params, ActionSurface::Keyboard)) break;
+      parts.commands.execute_and_report(action->id, std::move(params));
+      parts.sheet_view.scroll_to_active = true;
       break;
     }
     case K::Dialog:
-      app.run_command(action->id, args_of(action->args));
+      parts.commands.run_command(action->id, args_of(action->args));
       break;
     case K::EditActiveCell:
-      app.begin_cell_edit(std::nullopt, false);
+      parts.commands.begin_cell_edit(std::nullopt, false);
       break;
     case K::InsertDate:
     case K::InsertTime:
       if (doc != nullptr) {
         // The stamp is the user's local date or time; without a readable clock nothing is typed.
         core::Result<std::string> stamp =
-            stamp_text(*doc->workbook, app.ui_state.format_region, action->kind == K::InsertDate,
+            stamp_text(*doc->workbook, parts.ui_state.format_region, action->kind == K::InsertDate,
                        platform::local_now_serial());
         if (stamp.ok()) {
-          app.begin_cell_edit(std::move(stamp).value(), false);
+          parts.commands.begin_cell_edit(std::move(stamp).value(), false);
         } else {
-          app.messages.notice = Notice{stamp.error(), true, std::nullopt};
+          parts.messages.notice = Notice{stamp.error(), true, std::nullopt};
         }
       }
       break;
@@ -244,26 +247,25 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
               ? model::display_text(*doc->workbook, *sheet, active.row - 1, active.col)
               : model::format_cell_value(*doc->workbook, sheet->value_at(active.row - 1, active.col),
                                          "General");
-      app.begin_cell_edit(text, false);
+      parts.commands.begin_cell_edit(text, false);
       break;
     }
     case K::PageRight:
     case K::PageLeft: {
       if (sheet == nullptr) break;
-      const std::int64_t n = shortcut_page_columns(app, *sheet);
+      const std::int64_t n = shortcut_page_columns(parts, *sheet);
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("dc", action->kind == K::PageRight ? n : -n);
       p.set("dr", 0);
       p.set("extend", modifiers.shift);
-      (void)app.run_engine_command("selection.move", std::move(p));
-      app.sheet_view.scroll_to_active = true;
-      app.sheet_view.reveal_far_corner = modifiers.shift;
+      (void)parts.commands.run_engine_command("selection.move", std::move(p));
+      parts.sheet_view.scroll_to_active = true;
+      parts.sheet_view.reveal_far_corner = modifiers.shift;
       break;
     }
     case K::OpenContextMenu:
-      if (const std::optional<std::pair<float, float>> centre =
-              app.cell_screen_center(active.row, active.col)) {
-        app.sheet_view.context_menu_at = *centre;
+      if (const std::optional<Rect> cell = parts.commands.cell_screen_rect(active.row, active.col)) {
+        parts.sheet_view.context_menu_at = std::make_pair(cell->x + cell->w / 2, cell->y + cell->h / 2);
       }
       break;
     case K::OpenDropDown: {
@@ -274,9 +276,9 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
         for (const core::RangeRef& r : v.ranges) listed = listed || r.contains(active);
       }
       if (listed) {
-        app.sheet_view.open_cell_list = active;
+        parts.sheet_view.open_cell_list = active;
       } else if (sheet->has_filter_button(active.row, active.col)) {
-        app.sheet_view.open_filter_menu = active;
+        parts.sheet_view.open_filter_menu = active;
       }
       break;
     }
@@ -285,7 +287,7 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
       const std::int64_t wanted = static_cast<std::int64_t>(sheet->zoom) + action->delta;
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("percent", std::clamp<std::int64_t>(wanted, 10, 400));
-      app.execute_and_report("view.zoom", std::move(p));
+      parts.commands.execute_and_report("view.zoom", std::move(p));
       break;
     }
     case K::DeleteBySelection:
@@ -296,12 +298,12 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
       const bool whole = remove || (doc != nullptr && doc->selection.ranges.size() == 1);
       if (whole && lines != SelectionLines::Cells) {
         const bool rows = lines == SelectionLines::Rows;
-        app.execute_and_report(remove ? (rows ? "home.deleteRows" : "home.deleteColumns")
+        parts.commands.execute_and_report(remove ? (rows ? "home.deleteRows" : "home.deleteColumns")
                                       : (rows ? "home.insertRows" : "home.insertColumns"),
                                core::json::JsonValue::object());
-        app.sheet_view.scroll_to_active = true;
+        parts.sheet_view.scroll_to_active = true;
       } else {
-        app.run_command(remove ? "deleteCells" : "insertCells", core::json::JsonValue::object());
+        parts.commands.run_command(remove ? "deleteCells" : "insertCells", core::json::JsonValue::object());
       }
       break;
     }

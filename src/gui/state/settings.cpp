@@ -1,8 +1,10 @@
 // Reading and writing the settings files.
-#include "gui/app/internal/settings.h"
+#include "gui/state/internal/settings.h"
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
+#include "gui/internal/host.h"
 #include "gui/internal/log.h"
+#include "gui/internal/ui_state.h"
 #include "gui/internal/ui_helpers.h"
 #include "platform/environment.h"
 #include "platform/file_replace.h"
@@ -38,26 +40,26 @@ std::string detect_system_language() {
   return "en";
 }
 
-SettingsFiles load_settings(GuiApp& app) {
+SettingsFiles load_settings(engine::Engine& engine, UiState& ui_state, HostServices& host) {
   SettingsFiles files;
   if (!platform::settings_enabled()) {
     files.prefs.state = engine::PrefsFileState::Disabled;
     // Without settings the interface stays English, but numbers and dates
     // still follow the system's region.
-    app.ui_state.format_region = detect_format_region();
-    app.engine.set_format_region(app.ui_state.format_region);
+    ui_state.format_region = detect_format_region();
+    engine.set_format_region(ui_state.format_region);
     return files;
   }
   files.ui_path = ui_state_path();
   files.prefs = engine::load_prefs_file();
-  app.engine.prefs = files.prefs.prefs;
+  engine.prefs = files.prefs.prefs;
   if (!files.prefs.problem.empty()) log_record(LogLevel::Warn, "tabloom", files.prefs.problem);
   if (files.prefs.repaired_pens > 0) {
-    app.engine.push_host_request(
+    engine.push_host_request(
         engine::HostRequest::message(engine::pen_repair_message(files.prefs.repaired_pens)));
     // The repaired colours are written back at once (a damaged file never is).
     if (files.prefs.state == engine::PrefsFileState::Loaded) {
-      (void)engine::save_prefs_file(files.prefs, app.engine.prefs);
+      (void)engine::save_prefs_file(files.prefs, engine.prefs);
     }
   }
   UiState state = UiState::new_default();
@@ -75,12 +77,15 @@ SettingsFiles load_settings(GuiApp& app) {
       }
     }
   }
-  app.ui_state = std::move(state);
-  app.engine.set_format_region(app.ui_state.format_region);
+  ui_state = std::move(state);
+  // The chooser keeps its recent folders with the host while the program runs.
+  host.chooser_folders = ui_state.chooser_folders;
+  engine.set_format_region(ui_state.format_region);
   return files;
 }
 
-core::Status save_settings(const GuiApp& app, const SettingsFiles& files) {
+core::Status save_settings(const engine::Engine& engine, const UiState& ui_state, const HostServices& host,
+                           const SettingsFiles& files) {
   // Each file is written whatever became of the other; the first failure is reported.
   core::Status first = core::ok_status();
   auto note = [&first](core::Status s) {
@@ -88,12 +93,13 @@ core::Status save_settings(const GuiApp& app, const SettingsFiles& files) {
   };
   if (files.ui_path) {
     if (std::optional<std::string> dir = platform::settings_dir()) note(platform::create_private_dir(*dir));
-    const std::string text =
-        core::json::to_string(app.ui_state.to_json_value(), core::json::Layout::Pretty, 2);
+    UiState kept = ui_state;
+    kept.chooser_folders = host.chooser_folders;
+    const std::string text = core::json::to_string(kept.to_json_value(), core::json::Layout::Pretty, 2);
     note(platform::replace_file(*files.ui_path, text, platform::ReplaceOptions{.new_mode = 0600}));
   }
   if (files.prefs.state != engine::PrefsFileState::Disabled)
-    note(engine::save_prefs_file(files.prefs, app.engine.prefs));
+    note(engine::save_prefs_file(files.prefs, engine.prefs));
   return first;
 }
 

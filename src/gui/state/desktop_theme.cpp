@@ -1,11 +1,12 @@
 // The desktop theme watcher thread and the frame's side of it.
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/state/internal/desktop_theme.h"
 
 #include <system_error>
 #include <thread>
 
-#include "gui/app/internal/app.h"
 #include "gui/internal/log.h"
+#include "gui/internal/ui_state.h"
+#include "gui/state/internal/window_state.h"
 
 namespace tabloom::gui {
 
@@ -47,15 +48,12 @@ std::shared_ptr<DesktopThemeChannel> spawn_desktop_theme_thread(DarkModeDetector
   return channel;
 }
 
-void poll_desktop_theme(GuiApp& app) {
-  if (!app.display.desktop_theme) return;
-  for (platform::DesktopDarkMode mode : app.display.desktop_theme->drain()) {
-    if (mode != platform::DesktopDarkMode::Unknown)
-      app.display.desktop_dark = mode == platform::DesktopDarkMode::Dark;
+void poll_desktop_theme(DisplayState& display) {
+  if (!display.desktop_theme) return;
+  for (platform::DesktopDarkMode mode : display.desktop_theme->drain()) {
+    if (mode != platform::DesktopDarkMode::Unknown) display.desktop_dark = mode == platform::DesktopDarkMode::Dark;
   }
 }
-
-bool effective_dark(const GuiApp& app) { return effective_dark(app.ui_state, app.display); }
 
 bool effective_dark(const UiState& ui, const DisplayState& display) {
   if (ui.system_theme && display.desktop_dark) return *display.desktop_dark;

@@ -1,7 +1,6 @@
 // Following the desktop's light or dark setting: a thread that reports the
 // setting once and then each change, checked every few seconds, and the
-// frame's non-blocking look at what arrived. Also the formula language that
-// belongs to an interface language.
+// frame's non-blocking look at what arrived, and the visuals in force.
 #pragma once
 
 #include <chrono>
@@ -17,7 +16,6 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
 struct DisplayState;
 struct UiState;
 
@@ -43,12 +41,11 @@ std::shared_ptr<DesktopThemeChannel> spawn_desktop_theme_thread(
     DarkModeDetector detect = platform::detect_desktop_dark_mode,
     std::chrono::milliseconds interval = std::chrono::seconds(4));
 
-// The frame's look at the watcher: the last known answer becomes the app's
-// desktop_dark; unknown answers leave it as it was.
-void poll_desktop_theme(GuiApp& app);
+// The frame's look at the watcher: the last known answer becomes
+// `desktop_dark`; unknown answers leave it as it was.
+void poll_desktop_theme(DisplayState& display);
 // The visuals in force: the desktop's when the theme follows it and the
 // desktop has said, else the interface state's own setting.
-bool effective_dark(const GuiApp& app);
 bool effective_dark(const UiState& ui, const DisplayState& display);
 
 }  // namespace tabloom::gui

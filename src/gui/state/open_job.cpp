@@ -1,5 +1,5 @@
 // The worker that reads a large workbook file while the window draws.
-#include "gui/app/internal/open_job.h"
+#include "gui/state/internal/open_job.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,9 +16,10 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/progress.h"
-#include "gui/app/internal/app.h"
-#include "gui/state/internal/user_messages.h"
 #include "gui/internal/log.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
+#include "gui/state/internal/workbook_session.h"
 #include "platform/thread.h"
 
 namespace tabloom::gui {
@@ -109,22 +110,22 @@ void run_open(std::shared_ptr<OpenJob> job) {
 
 // The job's engine becomes the application's when nothing changed the
 // application's meanwhile; otherwise the opened document joins it.
-void install_opened(GuiApp& app, OpenJob& job, const JsonValue& answer) {
-  const engine::Document* doc = app.engine.active_document();
+void install_opened(engine::Engine& engine, OpenJob& job, const JsonValue& answer) {
+  const engine::Document* doc = engine.active_document();
   const bool unchanged = doc != nullptr && doc->id == job.document && doc->revision == job.revision &&
-                         app.engine.journal.size() == job.journal &&
-                         app.engine.documents().size() == job.documents;
+                         engine.journal.size() == job.journal &&
+                         engine.documents().size() == job.documents;
   if (unchanged) {
-    std::shared_ptr<engine::ProgressSink> own = app.engine.progress;
-    app.engine = std::move(job.engine);
-    app.engine.progress = std::move(own);
+    std::shared_ptr<engine::ProgressSink> own = engine.progress;
+    engine = std::move(job.engine);
+    engine.progress = std::move(own);
     return;
   }
   if (answer.find("alreadyOpen") != nullptr) return;
   engine::Document* opened = job.engine.active_document_mut();
   if (opened == nullptr) return;
-  app.engine.add_document(std::move(*opened));
-  for (engine::HostRequest& r : job.engine.take_host_requests()) app.engine.push_host_request(std::move(r));
+  engine.add_document(std::move(*opened));
+  for (engine::HostRequest& r : job.engine.take_host_requests()) engine.push_host_request(std::move(r));
 }
 
 }  // namespace
@@ -135,17 +136,18 @@ bool opens_on_worker(const std::string& path) {
   return !ec && size >= kOpenInPlaceBytes;
 }
 
-bool start_open_job(GuiApp& app, const JsonValue& params, const JsonValue& password_params, const std::string& path) {
-  if (app.workers.open_job) {
+bool start_open_job(const OpenJobParts& parts, const JsonValue& params, const JsonValue& password_params,
+                    const std::string& path) {
+  if (parts.workers.open_job) {
     const std::string name = std::filesystem::path(path).filename().string();
-    app.messages.message_box =
-        MessageBox{"YXO Sheets", app.workers.open_job->name + " is still being opened. Wait until it is open, or " +
+    parts.messages.message_box =
+        MessageBox{"YXO Sheets", parts.workers.open_job->name + " is still being opened. Wait until it is open, or " +
                                      "cancel it, and then open " + name + " again."};
-    log_record(LogLevel::Info, "tabloom", "opening " + name + " refused: " + app.workers.open_job->name +
+    log_record(LogLevel::Info, "tabloom", "opening " + name + " refused: " + parts.workers.open_job->name +
                                               " is still being read");
     return true;
   }
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = parts.engine.active_document();
   auto job = std::make_shared<OpenJob>();
   job->path = path;
   job->name = std::filesystem::path(path).filename().string();
@@ -153,11 +155,11 @@ bool start_open_job(GuiApp& app, const JsonValue& params, const JsonValue& passw
   job->password_params = password_params;
   job->document = doc != nullptr ? doc->id : 0;
   job->revision = doc != nullptr ? doc->revision : 0;
-  job->journal = app.engine.journal.size();
-  job->documents = app.engine.documents().size();
-  job->started_at_ms = app.clock.frame_started_at;
+  job->journal = parts.engine.journal.size();
+  job->documents = parts.engine.documents().size();
+  job->started_at_ms = parts.clock.frame_started_at;
   job->started_wall_ms = wall_ms();
-  job->engine = app.engine.clone();
+  job->engine = parts.engine.clone();
   job->engine.progress = job->sink;
   g_workers_running.fetch_add(1, std::memory_order_acq_rel);
   try {
@@ -166,10 +168,10 @@ bool start_open_job(GuiApp& app, const JsonValue& params, const JsonValue& passw
     g_workers_running.fetch_sub(1, std::memory_order_acq_rel);
     return false;
   }
-  ++app.clock.engine_commands_run;
+  ++parts.clock.engine_commands_run;
   log_record(LogLevel::Info, "tabloom", "opening " + job->name + " on a worker");
-  app.workers.open_job = std::move(job);
-  app.window.repaint = true;
+  parts.workers.open_job = std::move(job);
+  parts.window.repaint = true;
   return true;
 }
 
@@ -179,7 +181,7 @@ void set_open_job_wake(std::function<void()> wake) {
   slot.wake = std::move(wake);
 }
 
-bool open_job_active(const GuiApp& app) { return app.workers.open_job != nullptr; }
+bool open_job_active(const WorkerJobs& workers) { return workers.open_job != nullptr; }
 
 std::optional<OpenJobProgress> open_job_progress(const WorkerJobs& workers) {
   if (!workers.open_job) return std::nullopt;
@@ -198,26 +200,26 @@ void cancel_open_job(WorkerJobs& workers, UserMessages& messages, WindowRequests
   window.repaint = true;
 }
 
-void poll_open_job(GuiApp& app) {
-  if (!app.workers.open_job) return;
-  if (!app.workers.open_job->finished.load(std::memory_order_acquire)) {
+std::optional<FinishedOpen> poll_open_job(const OpenJobParts& parts) {
+  if (!parts.workers.open_job) return std::nullopt;
+  if (!parts.workers.open_job->finished.load(std::memory_order_acquire)) {
     // The progress bar moves a step every tenth of a second.
-    app.window.repaint_after_ms = 100;
-    return;
+    parts.window.repaint_after_ms = 100;
+    return std::nullopt;
   }
-  std::shared_ptr<OpenJob> job = std::move(app.workers.open_job);
+  std::shared_ptr<OpenJob> job = std::move(parts.workers.open_job);
   if (job->thread.joinable()) job->thread.join();
-  app.window.repaint = true;
+  parts.window.repaint = true;
   engine::CommandResult<JsonValue> answer = std::move(job->answer);
   if (answer.ok()) {
-    install_opened(app, *job, answer.value());
-    app.clock.opened_book_to_show = job->name;
+    install_opened(parts.engine, *job, answer.value());
+    parts.clock.opened_book_to_show = job->name;
   }
   char text[160];
   std::snprintf(text, sizeof text, "read in %.0f ms, in the window %.0f ms after the open began", job->read_ms,
                 wall_ms() - job->started_wall_ms);
   log_record(LogLevel::Info, "tabloom", job->name + (answer.ok() ? " " : " failed: ") + text);
-  app.finish_workbook_open(answer, job->password_params, job->path);
+  return FinishedOpen{std::move(answer), std::move(job->password_params), std::move(job->path)};
 }
 
 void note_open_job_drawn(WorkerJobs& workers, Rect bar, Rect cancel) {
@@ -226,19 +228,19 @@ void note_open_job_drawn(WorkerJobs& workers, Rect bar, Rect cancel) {
   workers.open_job->cancel_rect = cancel;
 }
 
-JsonValue open_job_report(const GuiApp& app) {
-  if (!app.workers.open_job) return JsonValue();
+JsonValue open_job_report(const WorkerJobs& workers) {
+  if (!workers.open_job) return JsonValue();
   JsonValue r = JsonValue::object();
-  r.set("name", app.workers.open_job->name);
-  r.set("path", app.workers.open_job->path);
+  r.set("name", workers.open_job->name);
+  r.set("path", workers.open_job->path);
   auto put = [&r](std::string_view key, const std::optional<Rect>& c) {
     if (!c) return;
     JsonValue rect = JsonValue::array();
     for (const float v : {c->x, c->y, c->w, c->h}) rect.push_back(static_cast<double>(v));
     r.set(std::string(key), std::move(rect));
   };
-  put("bar", app.workers.open_job->bar_rect);
-  put("cancel", app.workers.open_job->cancel_rect);
+  put("bar", workers.open_job->bar_rect);
+  put("cancel", workers.open_job->cancel_rect);
   return r;
 }
 

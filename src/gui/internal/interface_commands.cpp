@@ -1,11 +1,11 @@
-// The interface's own commands as data, in the order `app.commands` lists
-// them, the unlisted ones last.
-#include "gui/actions/internal/interface_commands.h"
+// The rows of the interface's own commands.
+#include "gui/internal/interface_commands.h"
 
 namespace tabloom::gui {
 
 namespace {
 
+// In the order `app.commands` lists them; the unlisted ones last.
 constexpr InterfaceCommand kInterfaceCommands[] = {
     {"ui.ribbonTab", "Ribbon Tab", "", true},
     {"view.collapseRibbon", "Collapse Ribbon", "", true},
@@ -16,8 +16,7 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
      "{on?: bool} (toggles without it) \u2192 {on}", true},
     {"options.csvAsText", "Import CSV/TSV/TXT fields as text", "{on?: bool} (toggles without it) \u2192 {on}",
      true},
-    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)",
-     true},
+    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)", true},
     {"view.gridScale", "Cell Grid Size",
      "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)", true},
     {"ui.dialog", "Open Dialog", "", true},
@@ -44,20 +43,11 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"app.region.get", "Regional Format", "\u2192 {region}", true},
     {"app.region.set", "Regional Format",
      "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)", true},
-    {"ui.headerFooter.edit", "Header & Footer",
-     "{footer?: bool} (enters the Page Layout view and edits the first printed page's header or footer) "
-     "\u2192 {open, key?, section?, caret?, texts?}",
-     true},
-    {"ui.headerFooter.insert", "Insert Header & Footer Element",
-     "{tag: "
-     "\"&[Page]\"|\"&[Pages]\"|\"&[Date]\"|\"&[Time]\"|\"&[Path]\"|\"&[File]\"|\"&[Tab]\"|\"&[Picture]\"} "
-     "(at the editor's caret)",
-     true},
-    {"ui.headerFooter.preset", "Header & Footer Preset",
-     "{index: 0\u20136, footer?: bool} (replaces the band for the edited page's kind)", true},
+    {"ui.headerFooter.edit", "Header & Footer", "{footer?: bool} (enters the Page Layout view and edits the first printed page's header or footer) \u2192 {open, key?, section?, caret?, texts?}", true},
+    {"ui.headerFooter.insert", "Insert Header & Footer Element", "{tag: \"&[Page]\"|\"&[Pages]\"|\"&[Date]\"|\"&[Time]\"|\"&[Path]\"|\"&[File]\"|\"&[Tab]\"|\"&[Picture]\"} (at the editor's caret)", true},
+    {"ui.headerFooter.preset", "Header & Footer Preset", "{index: 0\u20136, footer?: bool} (replaces the band for the edited page's kind)", true},
     {"ui.headerFooter.goTo", "Go to Header or Footer", "{footer: bool}", true},
-    {"ui.headerFooter.option", "Header & Footer Options",
-     "{differentFirst?: bool|\"toggle\", differentOddEven?: bool|\"toggle\"}", true},
+    {"ui.headerFooter.option", "Header & Footer Options", "{differentFirst?: bool|\"toggle\", differentOddEven?: bool|\"toggle\"}", true},
     {"ui.headerFooter.close", "Close Header & Footer", "{store?: bool} (true: store what was typed)", true},
     {"view.expandFormulaBar", "Expand Formula Bar", "", false},
     {"ui.message.dismiss", "Dismiss Message", "", false},

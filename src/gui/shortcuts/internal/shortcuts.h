@@ -1,6 +1,6 @@
 // The keyboard shortcut maps of the worksheet and of the ribbon, views of
 // the action table from one key press to an action, and carrying the
-// action out against the app.
+// action out through the program's calls and the parts it changes.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,29 @@
 #include "gui/actions/internal/actions.h"
 #include "gui/internal/events.h"
 
-namespace tabloom::gui {
-
-class GuiApp;
-}  // namespace tabloom::gui
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
 namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 namespace tabloom::gui {
+
+class AppCommands;
+struct SheetViewRequests;
+struct UiState;
+struct UserMessages;
+
+// What a shortcut's action runs through and changes: the program's calls,
+// the engine (the selection, the workbook's scripts), the sheet view's
+// requests (scroll, menus to open), the interface state and the notices.
+struct ShortcutParts {
+  AppCommands& commands;
+  engine::Engine& engine;
+  SheetViewRequests& sheet_view;
+  const UiState& ui_state;
+  UserMessages& messages;
+};
 
 // The action of a key press; none when the map does not claim it. The
 // physical key (the key at the same place on a US layout) decides for every
@@ -49,15 +64,15 @@ core::Result<std::string> stamp_text(const model::Workbook& workbook, core::Regi
 // press (the grid's own keys then act). A workbook script whose shortcut is
 // Ctrl+Shift and the letter is offered the press first. `text_this_frame`:
 // the frame's input holds typed text, so Ctrl+Alt with it is AltGr typing.
-bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional<Key> physical = std::nullopt,
+bool perform_key_action(const ShortcutParts& parts, Key key, Modifiers modifiers, std::optional<Key> physical = std::nullopt,
                         bool text_this_frame = false);
 
 // Carries out the ribbon's shortcut for a press that nothing before it
 // took; false when its map does not claim the press.
-bool perform_ribbon_shortcut(GuiApp& app, Key key, Modifiers modifiers);
+bool perform_ribbon_shortcut(const ShortcutParts& parts, Key key, Modifiers modifiers);
 
 // Carries out one action of a shortcut map: commands with failures shown,
 // dialogs opened, and the grid's own moves; `modifiers` are the press's.
-void carry_out_key_action(GuiApp& app, const KeyAction& action, const Modifiers& modifiers);
+void carry_out_key_action(const ShortcutParts& parts, const KeyAction& action, const Modifiers& modifiers);
 
 }  // namespace tabloom::gui

@@ -1,8 +1,8 @@
-// The interface's own commands as data: each changes the interface state
-// and never reaches the engine. Their ids, labels (which an action that
-// runs one shows) and parameter synopses are here; what each does is the
-// application's (`interface_command_runs`, app/internal/control_methods.h),
-// a row of the same id in the same order.
+// The interface's own commands, which change the interface state and never
+// reach the engine: each one's id, label and parameter synopsis, and whether
+// `app.commands` lists it. What each one does is the application's
+// (app/ui_commands.cpp); the action table, the ribbon and the command search
+// read only these rows.
 #pragma once
 
 #include <optional>
@@ -11,15 +11,14 @@
 
 namespace tabloom::gui {
 
-// One command: its id, label and parameter synopsis, and whether
-// `app.commands` lists it.
 struct InterfaceCommand {
   std::string_view id;
   std::string_view label;
   std::string_view params;
   bool listed = true;
 };
-// In listing order, the unlisted ones last.
+
+// In listing order: the listed ones first.
 std::span<const InterfaceCommand> interface_commands();
 bool is_interface_command(std::string_view id);
 // The label of an interface command; none for any other id.

@@ -1,0 +1,34 @@
+// Messages the engine or the window composed (a notice, a status text, a
+// toast, a message box's text) in the interface language. Such a message is
+// English with parts filled in ("3 cells outside the grid were skipped."),
+// so it is found in the catalogue either as a key or as a notice template:
+// a key "Notice|{count} cells outside the grid were skipped." whose words
+// match the message and whose placeholders stand for the parts between.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gui/i18n/language.h"
+
+namespace tabloom::gui::i18n {
+
+// The context of the catalogue's notice templates.
+inline constexpr std::string_view kNoticeContext = "Notice|";
+
+struct TranslatedMessage {
+  std::string text;      // what to show
+  std::string_view key;  // the catalogue key of the first paragraph (static data)
+  bool whole = false;    // every paragraph was found in the catalogue
+};
+
+// The message in the language. Paragraphs (the parts between blank lines)
+// are translated one by one: a paragraph that is a key, or a notice
+// template's text without placeholders, shows its translation; one that a
+// notice template matches shows the template's translation with the parts
+// it matched filled in. A part matched by "{notice}" is itself such a
+// message and is translated in turn; other parts (counts, names) are kept.
+// A paragraph found nowhere stays as it is and `whole` is false.
+TranslatedMessage translate_message(Language language, std::string_view text);
+
+}  // namespace tabloom::gui::i18n

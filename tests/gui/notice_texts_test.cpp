@@ -1,0 +1,168 @@
+// The notices the engine and the window compose, in every interface
+// language: how a composed message is matched against the catalogue's keys
+// and notice templates, and the notices and message box an open of each
+// kind of file leaves, each of which must come out translated.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../io/ods/ods_test_util.h"
+#include "../io/xls/xls_test_util.h"
+#include "../io/xlsb/xlsb_test_util.h"
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/file/program_codecs.h"
+#include "gui/app/internal/app.h"
+#include "gui/i18n/internal/tables.h"
+#include "gui/i18n/message_text.h"
+#include "gui/internal/refusal_text.h"
+#include "kept_results_workbook.h"
+#include "scratch_dir.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using i18n::Language;
+using i18n::translate_message;
+
+std::vector<Language> languages_with_tables() {
+  std::vector<Language> out;
+  for (std::size_t i = 0; i < i18n::kLanguageCount; ++i) {
+    const auto language = static_cast<Language>(i);
+    if (!i18n::detail::table_for(language).empty()) out.push_back(language);
+  }
+  return out;
+}
+
+TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
+  const i18n::TranslatedMessage de = translate_message(Language::de, "7 cells outside the grid were skipped.");
+  EXPECT_TRUE(de.whole);
+  EXPECT_EQ(de.text, "Zellen außerhalb des Rasters wurden übersprungen: 7.");
+  EXPECT_EQ(de.key, "Notice|{count} cells outside the grid were skipped.");
+  // English shows the message as it came.
+  EXPECT_EQ(translate_message(Language::en, "7 cells outside the grid were skipped.").text,
+            "7 cells outside the grid were skipped.");
+  // The singular has its own entry, chosen over the template.
+  const std::string one =
+      "Saved formula results were kept and may be out of date: 1 formula had no saved result and was calculated "
+      "with YXO Sheets' supported functions.";
+  const std::string many =
+      "Saved formula results were kept and may be out of date: 12 formulas had no saved result and were "
+      "calculated with YXO Sheets' supported functions.";
+  EXPECT_NE(translate_message(Language::fr, one).text.find("\u00a0: 1 formule n'avait"), std::string::npos);
+  EXPECT_NE(translate_message(Language::fr, many).text.find("\u00a0: 12 formules n'avaient"), std::string::npos);
+}
+
+TEST(NoticeText, ANoticeWithinANoticeIsTranslatedToo) {
+  const i18n::TranslatedMessage ja = translate_message(
+      Language::ja, "3 items in this file were handled differently. First: 40 cells outside the grid were skipped.");
+  EXPECT_TRUE(ja.whole);
+  EXPECT_EQ(ja.text,
+            "このファイルの 3 個の項目は異なる方法で処理されました。最初の項目: "
+            "グリッドの範囲外にあるセルをスキップしました: 40 個。");
+  // The inner notice unknown: the outer words are translated, the whole is not.
+  const i18n::TranslatedMessage partly =
+      translate_message(Language::de, "2 items in this file were handled differently. First: the moon is blue");
+  EXPECT_FALSE(partly.whole);
+  EXPECT_EQ(partly.text, "2 Elemente dieser Datei wurden anders behandelt. Zuerst: the moon is blue");
+}
+
+TEST(NoticeText, ParagraphsAreTranslatedOneByOne) {
+  const i18n::TranslatedMessage ru =
+      translate_message(Language::ru, "Nothing to paste.\n\n9 additional import warnings.");
+  EXPECT_TRUE(ru.whole);
+  EXPECT_EQ(ru.text, "Нечего вставлять.\n\nДругие предупреждения импорта: 9.");
+  const i18n::TranslatedMessage mixed = translate_message(Language::ru, "Nothing to paste.\n\nunknown words");
+  EXPECT_FALSE(mixed.whole);
+  EXPECT_EQ(mixed.text, "Нечего вставлять.\n\nunknown words");
+}
+
+TEST(NoticeText, WordsThatDifferFromEveryTemplateMatchNothing) {
+  for (const char* text : {"cells outside the grid were skipped.",  // no count
+                           "7 cells outside the grid were skipped",  // no full stop
+                           "7 cells inside the grid were skipped.", ""}) {
+    const i18n::TranslatedMessage m = translate_message(Language::de, text);
+    EXPECT_FALSE(m.whole) << text;
+    EXPECT_EQ(m.text, text);
+  }
+}
+
+// The refusals the window turns the engine's errors into.
+TEST(NoticeText, RefusalsOfTheWindowAreTranslated) {
+  for (const char* error : {"the clipboard is empty", "nothing to undo", "nothing to redo", "no workbook open",
+                            "no preserved VBA project", "select a cell in a PivotTable",
+                            "Select a cell inside a table first", "select a cell in a table",
+                            "explicit opt-in is required", "internal error in `x.y` (z): boom",
+                            "command `review.nextComment` is not available right now: there are no comments in "
+                            "this workbook"}) {
+    const std::string shown = refusal_text(std::string_view(error)).text;
+    for (Language language : languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, shown);
+      EXPECT_TRUE(m.whole && m.text != shown) << i18n::code(language) << ": " << shown;
+    }
+  }
+}
+
+// Files of each kind the program imports, each leaving notices on open.
+std::string xls_with_repeated_names() {
+  namespace x = io::xls::testing;
+  const x::Bytes file =
+      x::container(x::workbook_stream({}, {{"Data", x::number(0, 0, 1)}, {"Data", x::number(0, 0, 2)}}));
+  return std::string(file.begin(), file.end());
+}
+
+std::string xlsb_one_cell() {
+  namespace x = io::xlsb::test_util;
+  return x::xlsb_package({{"Data", x::worksheet({{0, x::row_header(0)}, {5, x::cell(0, x::f64_bytes(1))}})}});
+}
+
+std::string ods_with_a_long_name() {
+  namespace o = io::ods::test_util;
+  const std::string cell =
+      R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row>)";
+  return o::ods_package(o::content_doc(o::table(std::string(40, 'N'), cell)));
+}
+
+TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
+  engine::install_program_codecs();
+  const test::ScratchDir dir("notice-texts");
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = dir.str(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const std::vector<std::string> paths = {
+      write("names.xls", xls_with_repeated_names()),
+      write("cells.xlsb", xlsb_one_cell()),
+      write("long.ods", ods_with_a_long_name()),
+      write("open.csv", "a,b\n1,\"never closed\n2,3\n"),
+      test::write_kept_results_workbook(dir),
+  };
+  std::size_t notices = 0;
+  for (const std::string& path : paths) {
+    GuiApp app{engine::Engine{}};
+    JsonValue params = JsonValue::object();
+    params.set("path", path);
+    app.open_workbook_with(params, params, path);
+    std::vector<std::string> shown;
+    if (app.messages.notice) shown.push_back(app.messages.notice->text);
+    if (app.messages.message_box) shown.push_back(app.messages.message_box->text);
+    EXPECT_FALSE(shown.empty()) << path << " opened without a notice";
+    for (const std::string& text : shown) {
+      ++notices;
+      for (Language language : languages_with_tables()) {
+        const i18n::TranslatedMessage m = translate_message(language, text);
+        EXPECT_TRUE(m.whole) << i18n::code(language) << " lacks a key or notice template for: " << text;
+        EXPECT_NE(m.text, text) << i18n::code(language) << ": " << text;
+      }
+    }
+  }
+  EXPECT_GE(notices, paths.size());
+}
+
+}  // namespace
+}  // namespace tabloom::gui
