@@ -21,6 +21,7 @@
 #include "gui/dialogs/find/internal/state.h"
 #include "gui/dialogs/goal_seek/internal/state.h"
 #include "gui/dialogs/goto/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/dialogs/insert_chart/internal/state.h"
@@ -64,7 +65,7 @@ std::size_t journal_count(const Harness& h, std::string_view id) {
 // A long command's answer once its worker has ended and been taken in.
 core::Result<JsonValue> dialogs_answered(GuiApp& app, core::Result<JsonValue> started) {
   if (!started.ok()) return started;
-  return wait_for_long_run(app);
+  return wait_for_long_run({app.workers, app.window, app.clock}, dialog_context_of(app));
 }
 
 void open(Harness& h, std::string_view id, std::string_view params = "{}") {
@@ -682,7 +683,7 @@ TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
   EXPECT_EQ(cell_text(h, "D1"), "keep?");
   ASSERT_TRUE(analysis_replace(h.ctx(), d).ok());
   EXPECT_FALSE(analysis->overwrite.has_value()) << "a Replace allows its own run only";
-  ASSERT_TRUE(wait_for_long_run(h.app).ok());
+  ASSERT_TRUE(wait_for_long_run({h.app.workers, h.app.window, h.app.clock}, h.ctx()).ok());
   EXPECT_NE(cell_text(h, "D1"), "keep?");
   EXPECT_FALSE(h.app.dialog.has_value()) << "the finished run closes the dialog";
   // The next run over the report asks again.

@@ -1,6 +1,7 @@
 // Dialog state from a command's typed parameters: the field each parameter
 // gets, defaults and the selection filled in, the checks before OK, and the
 // submit through the command.
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/views/internal/dialog_state.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "dialog_frames.h"
 #include "engine/registry.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
-#include "dialog_frames.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

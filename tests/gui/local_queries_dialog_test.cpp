@@ -140,7 +140,7 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
   // The refresh would write over J2: asked, nothing written, no `replace` sent.
   core::Result<JsonValue> refreshed = query_refresh(h.app, *h.app.dialog);
   ASSERT_TRUE(refreshed.ok()) << "the refresh starts";
-  EXPECT_FALSE(wait_for_long_run(h.app).ok());
+  EXPECT_FALSE(wait_for_long_run({h.app.workers, h.app.window, h.app.clock}, h.ctx()).ok());
   ASSERT_TRUE(query_replace_question(*h.app.dialog).has_value());
   EXPECT_EQ(*query_replace_question(*h.app.dialog),
             "The output of Query1 would overwrite existing cells. Replace them?");
@@ -155,7 +155,7 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
     EXPECT_FALSE(e.id == "data.refreshQuery" && replace != nullptr && replace->is_bool() && replace->as_bool());
   }
   ASSERT_TRUE(query_refresh_replace(h.app, *h.app.dialog).ok());
-  ASSERT_TRUE(wait_for_long_run(h.app).ok());
+  ASSERT_TRUE(wait_for_long_run({h.app.workers, h.app.window, h.app.clock}, h.ctx()).ok());
   EXPECT_FALSE(query_replace_question(*h.app.dialog).has_value());
   EXPECT_EQ(query_cell(h, "J2"), "ann");
 }

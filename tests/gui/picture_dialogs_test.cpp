@@ -11,6 +11,7 @@
 #include "app_harness.h"
 #include "engine/document.h"
 #include "engine/executor.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/picture/internal/state.h"
 #include "gui/internal/host.h"
 #include "gui/print/internal/print_jobs.h"

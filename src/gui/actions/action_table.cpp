@@ -5,7 +5,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/page_layout/internal/header_footer_tab.h"
+#include "gui/actions/internal/header_footer_actions.h"
 #include "model/sheet.h"
 
 namespace tabloom::gui {
@@ -1562,7 +1562,7 @@ const std::vector<UiAction>& action_rows() {
   static const std::vector<UiAction> rows = [] {
     std::vector<UiAction> all = keytip_action_rows();
     for (UiAction& a : ribbon_action_rows()) all.push_back(std::move(a));
-    for (UiAction& a : page_layout::header_footer_action_rows()) all.push_back(std::move(a));
+    for (UiAction& a : header_footer_action_rows()) all.push_back(std::move(a));
     return all;
   }();
   return rows;

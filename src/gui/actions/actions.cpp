@@ -10,8 +10,6 @@
 #include "engine/registry.h"
 #include "gui/internal/interface_commands.h"
 #include "gui/internal/ui_state.h"
-#include "gui/page_layout/internal/header_editor.h"
-#include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -241,7 +239,7 @@ void ActionStates::key_of(const ActionScene& scene, Key& key) {
   key.formula_bar = scene.engine.prefs.formula_bar;
   key.ruler_hidden = scene.engine.hide_ruler;
   key.comments_shown = scene.engine.show_comments;
-  if (page_layout::header_editor_open(scene.page_layout)) key.header_sheet = scene.page_layout->header_editor->sheet;
+  if (scene.header_sheet) key.header_sheet = *scene.header_sheet;
 }
 
 ActionState ActionStates::state(const ActionScene& scene, std::size_t action_index) {

@@ -21,6 +21,7 @@
 #include "gui/control/control_server.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/dialogs/internal/dialog_views.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/text_box_edit.h"
@@ -87,6 +88,7 @@ bool batch_has_text(const InputBatch& events) {
 
 GuiApp::GuiApp(engine::Engine e)
     : engine(std::move(e)), ui_state(UiState::new_default()), grid(std::make_unique<grid::GridState>()) {
+  add_dialog_views();
   engine.set_format_region(ui_state.format_region);
 }
 
@@ -101,8 +103,8 @@ void GuiApp::begin_frame(double now_ms) {
   update_fonts();
   poll_desktop_theme(display);
   update_visuals();
-  poll_background_jobs(*this);
-  poll_long_run(*this);
+  poll_background_jobs(printing, messages, *this, ui_state, clock);
+  poll_long_run({workers, window, clock}, dialog_context_of(*this));
   if (std::optional<FinishedOpen> opened = poll_open_job(open_job_parts_of(*this)))
     finish_workbook_open(opened->answer, opened->password_params, opened->path);
   control_pump(now_ms);

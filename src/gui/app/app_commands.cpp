@@ -7,6 +7,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/clipboard.h"
 #include "gui/dialogs/host/internal/long_run.h"
+#include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/ribbon/internal/ribbon_parts.h"
 
 namespace tabloom::gui {
@@ -41,8 +42,8 @@ RibbonParts ribbon_parts_of(GuiApp& app) {
 }
 
 ActionScene action_scene_of(const GuiApp& app) {
-  return ActionScene{app.engine, app.ui_state, effective_dark(app), app.page_layout.get(),
-                     app.clock.engine_commands_run};
+  return ActionScene{app.engine, app.ui_state, effective_dark(app),
+                     page_layout::edited_header_sheet(app.page_layout.get()), app.clock.engine_commands_run};
 }
 
 void GuiApp::show_toast(std::string text) { messages.toast = std::make_pair(std::move(text), clock.last_frame_at); }
@@ -65,7 +66,8 @@ bool GuiApp::is_own_clipboard_copy(const std::string& text) const {
 
 core::Result<JsonValue> GuiApp::start_long_run(const DialogState& dialog, std::string command, JsonValue params,
                                                LongRunDone done) {
-  return gui::start_long_run(*this, dialog, std::move(command), std::move(params), std::move(done));
+  return gui::start_long_run({workers, window, clock}, engine, dialog, std::move(command), std::move(params),
+                             std::move(done));
 }
 
 bool GuiApp::long_run_active() const { return gui::long_run_active(workers); }

@@ -19,6 +19,7 @@
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/sheet/internal/grid_inspect.h"

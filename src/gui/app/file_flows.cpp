@@ -186,7 +186,7 @@ void GuiApp::show_pdf_job_notes(const JsonValue& result, bool printed) {
 }
 
 core::Result<JsonValue> GuiApp::print_to_worker(const JsonValue& options) {
-  return gui::print_to_worker(*this, options);
+  return gui::print_to_worker(printing, host, *this, engine, options);
 }
 
 void GuiApp::print_workbook(const JsonValue& options) {

@@ -11,11 +11,11 @@
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/dialogs/handoffs/handoffs.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/page_layout/internal/header_editor.h"
-#include "gui/views/handoffs/handoffs.h"
 #include "gui/views/internal/view_registry.h"
 #include "platform/files.h"
 
@@ -237,7 +237,7 @@ core::Result<JsonValue> print_settings(GuiApp& app, const JsonValue& params) {
 }
 
 core::Result<JsonValue> print_submit(GuiApp& app, const JsonValue& params) {
-  return print_to_worker(app, params);
+  return app.print_to_worker(params);
 }
 
 core::Result<JsonValue> set_language(GuiApp& app, const JsonValue& params) {

@@ -1,50 +1,21 @@
-// The Header & Footer tab's action rows.
+// The Header & Footer tab's condition and the labels of its presets.
 #include "gui/page_layout/internal/header_footer_tab.h"
 
 #include <filesystem>
 
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "gui/actions/internal/header_footer_actions.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/sheet.h"
-#include "model/workbook.h"
 
 namespace tabloom::gui::page_layout {
 
-namespace {
-
-// The sheet whose header or footer is being edited, else the active one.
-const model::Sheet* tab_sheet(const engine::Engine& engine, const PageLayoutState* state) {
-  const engine::Document* doc = engine.active_document();
-  if (doc == nullptr) return nullptr;
-  if (header_editor_open(state)) {
-    if (const std::optional<std::size_t> at = doc->workbook->sheet_index_by_name(state->header_editor->sheet))
-      return doc->workbook->sheet(*at);
-  }
-  return doc->workbook->active();
+std::optional<std::string_view> edited_header_sheet(const PageLayoutState* pages) {
+  if (!header_editor_open(pages)) return std::nullopt;
+  return std::string_view(pages->header_editor->sheet);
 }
-
-bool different_first(const ActionScene& scene) {
-  const model::Sheet* s = tab_sheet(scene.engine, scene.page_layout);
-  return s != nullptr && s->print.different_first;
-}
-
-bool different_odd_even(const ActionScene& scene) {
-  const model::Sheet* s = tab_sheet(scene.engine, scene.page_layout);
-  return s != nullptr && s->print.different_odd_even;
-}
-
-bool always(const ActionScene&) { return true; }
-
-UiAction row(std::string_view id, std::string_view target, std::string_view args, std::string_view label,
-             std::string_view tooltip, std::optional<Icon> icon = std::nullopt, ActionQuery enabled = always,
-             ActionQuery checked = nullptr) {
-  return UiAction{.id = id, .kind = ActionKind::Command, .target = target, .args = args, .label = label, .icon = icon,
-                  .tooltip = tooltip, .enabled = enabled, .checked = checked};
-}
-
-}  // namespace
 
 bool header_footer_tab_shown(const PageLayoutState* pages) { return header_editor_open(pages); }
 
@@ -71,53 +42,12 @@ std::optional<std::string> header_preset_label(const engine::Engine& engine, con
     const char digit = action_id.back();
     if (digit < '0' || digit > '9') return std::nullopt;
     const engine::Document* doc = engine.active_document();
-    const model::Sheet* sheet = tab_sheet(engine, pages);
+    const model::Sheet* sheet = header_footer_sheet(engine, edited_header_sheet(pages));
     if (doc == nullptr || sheet == nullptr) return std::nullopt;
     const std::string file = doc->path ? std::filesystem::path(*doc->path).filename().string() : doc->name;
     return named_preset_label(static_cast<std::size_t>(digit - '0'), sheet->name, file);
   }
   return std::nullopt;
-}
-
-std::vector<UiAction> header_footer_action_rows() {
-  constexpr std::string_view kInsert = "ui.headerFooter.insert";
-  constexpr std::string_view kPreset = "ui.headerFooter.preset";
-  return {
-      {.id = "picker:headerFooter.header", .kind = ActionKind::Picker, .target = "headerFooter.headerPresets",
-       .label = "Header", .icon = Icon::HeaderFooter},
-      {.id = "picker:headerFooter.footer", .kind = ActionKind::Picker, .target = "headerFooter.footerPresets",
-       .label = "Footer", .icon = Icon::HeaderFooter},
-      row("headerFooter.header:0", kPreset, R"({"index":0})", "(none)", ""),
-      row("headerFooter.header:1", kPreset, R"({"index":1})", "Page 1", ""),
-      row("headerFooter.header:2", kPreset, R"({"index":2})", "Page 1 of ?", ""),
-      row("headerFooter.header:3", kPreset, R"({"index":3})", "Sheet Name", ""),
-      row("headerFooter.header:4", kPreset, R"({"index":4})", "File Name", ""),
-      row("headerFooter.header:5", kPreset, R"({"index":5})", "Sheet Name, Page 1", ""),
-      row("headerFooter.header:6", kPreset, R"({"index":6})", "File Name, Page 1", ""),
-      row("headerFooter.footer:0", kPreset, R"({"index":0,"footer":true})", "(none)", ""),
-      row("headerFooter.footer:1", kPreset, R"({"index":1,"footer":true})", "Page 1", ""),
-      row("headerFooter.footer:2", kPreset, R"({"index":2,"footer":true})", "Page 1 of ?", ""),
-      row("headerFooter.footer:3", kPreset, R"({"index":3,"footer":true})", "Sheet Name", ""),
-      row("headerFooter.footer:4", kPreset, R"({"index":4,"footer":true})", "File Name", ""),
-      row("headerFooter.footer:5", kPreset, R"({"index":5,"footer":true})", "Sheet Name, Page 1", ""),
-      row("headerFooter.footer:6", kPreset, R"({"index":6,"footer":true})", "File Name, Page 1", ""),
-      row("headerFooter.pageNumber", kInsert, R"({"tag":"&[Page]"})", "Page\nNumber", "Page Number", Icon::PageNumber),
-      row("headerFooter.numberOfPages", kInsert, R"({"tag":"&[Pages]"})", "Number\nof Pages", "Number of Pages", Icon::NumberOfPages),
-      row("headerFooter.currentDate", kInsert, R"({"tag":"&[Date]"})", "Current\nDate", "Current Date", Icon::CurrentDate),
-      row("headerFooter.currentTime", kInsert, R"({"tag":"&[Time]"})", "Current\nTime", "Current Time", Icon::CurrentTime),
-      row("headerFooter.filePath", kInsert, R"({"tag":"&[Path]&[File]"})", "File\nPath", "File Path", Icon::Folder),
-      row("headerFooter.fileName", kInsert, R"({"tag":"&[File]"})", "File\nName", "File Name", Icon::FileName),
-      row("headerFooter.sheetName", kInsert, R"({"tag":"&[Tab]"})", "Sheet\nName", "Sheet Name", Icon::Sheet),
-      row("headerFooter.goToHeader", "ui.headerFooter.goTo", R"({"footer":false})", "Go to\nHeader", "Go to Header",
-          Icon::GoToHeader),
-      row("headerFooter.goToFooter", "ui.headerFooter.goTo", R"({"footer":true})", "Go to\nFooter", "Go to Footer",
-          Icon::GoToFooter),
-      row("headerFooter.differentFirst", "ui.headerFooter.option", R"({"differentFirst":"toggle"})",
-          "Different First Page", "", std::nullopt, always, different_first),
-      row("headerFooter.differentOddEven", "ui.headerFooter.option", R"({"differentOddEven":"toggle"})",
-          "Different Odd & Even Pages", "", std::nullopt, always, different_odd_even),
-      row("insert.headerFooter", "ui.headerFooter.edit", "{}", "Header\n& Footer", "Header & Footer", Icon::HeaderFooter),
-  };
 }
 
 }  // namespace tabloom::gui::page_layout

@@ -8,9 +8,13 @@
 
 #include "core/unicode.h"
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/i18n/translate.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/host.h"
+#include "gui/internal/ui_state.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "io/base64.h"
 
 namespace tabloom::gui {
@@ -256,39 +260,42 @@ core::Result<core::json::JsonValue> apply_print_settings_json(PrintPanel& panel,
   return print_status_json(panel);
 }
 
-void poll_background_jobs(GuiApp& app) {
-  app.printing.print_panel.poll();
-  if (app.printing.print_panel.status == app.printing.last_print_status) return;
-  app.printing.last_print_status = app.printing.print_panel.status;
-  if (!app.printing.print_panel.status) return;
-  switch (app.printing.print_panel.status->kind) {
+void poll_background_jobs(PrintingState& printing, UserMessages& messages, AppCommands& commands,
+                          const UiState& ui, const FrameClock& clock) {
+  printing.print_panel.poll();
+  if (printing.print_panel.status == printing.last_print_status) return;
+  printing.last_print_status = printing.print_panel.status;
+  if (!printing.print_panel.status) return;
+  switch (printing.print_panel.status->kind) {
     case PrintStatusKind::Submitted:
     case PrintStatusKind::Cancelled:
-      app.messages.toast = std::make_pair(print_status_text(*app.printing.print_panel.status,
-                                                            i18n::language_or_english(app.ui_state.language)),
-                                          app.clock.frame_started_at);
+      messages.toast = std::make_pair(
+          print_status_text(*printing.print_panel.status, i18n::language_or_english(ui.language)),
+          clock.frame_started_at);
       break;
     case PrintStatusKind::Failed:
     case PrintStatusKind::WorkerStopped:
-      app.report_error(print_status_text(*app.printing.print_panel.status,
-                                         i18n::language_or_english(app.ui_state.language)));
+      commands.report_error(
+          print_status_text(*printing.print_panel.status, i18n::language_or_english(ui.language)));
       break;
     default:
       break;
   }
 }
 
-core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::json::JsonValue& options) {
+core::Result<core::json::JsonValue> print_to_worker(PrintingState& printing, HostServices& host,
+                                                    AppCommands& commands, const engine::Engine& engine,
+                                                    const core::json::JsonValue& options) {
   // Without a printing back-end the job is refused before anything is rendered.
-  if (!app.host.print_submit_worker && !app.host.print_pdf_handler)
+  if (!host.print_submit_worker && !host.print_pdf_handler)
     return core::make_error("Printing is unavailable here; export a PDF instead.");
-  if (app.host.print_submit_worker && !app.printing.print_panel.ready()) {
+  if (host.print_submit_worker && !printing.print_panel.ready()) {
     return core::make_error("Select an available printer in File > Print before submitting.");
   }
-  if (app.printing.print_panel.is_submitting())
+  if (printing.print_panel.is_submitting())
     return core::make_error("A print job is already being submitted.");
   YXO_ASSIGN_OR_RETURN(core::json::JsonValue printed,
-                       with_error_text(app.run_action(
+                       with_error_text(commands.run_action(
                            "file.print", options.is_object() ? options : core::json::JsonValue::object())));
   const core::json::JsonValue* b64 = printed.is_object() ? printed.find("base64") : nullptr;
   if (b64 == nullptr || !b64->is_string()) return core::make_error("The print command did not produce a PDF.");
@@ -298,19 +305,19 @@ core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::jso
   core::json::JsonValue r = core::json::JsonValue::object();
   r.set("bytes", static_cast<std::uint64_t>(bytes));
   r.set("printing", true);
-  if (!app.host.print_submit_worker) {
+  if (!host.print_submit_worker) {
     // A host that takes the finished PDF itself (no spooler of ours).
-    app.host.print_pdf_handler(*pdf);
+    host.print_pdf_handler(*pdf);
     r.set("pending", false);
     r.order_keys_deep();
     return r;
   }
-  PrintJobRequest request = app.printing.print_panel.job_request();
+  PrintJobRequest request = printing.print_panel.job_request();
   // The queue shows the job under the workbook's name.
-  if (const engine::Document* doc = app.engine.active_document())
+  if (const engine::Document* doc = engine.active_document())
     request.document_name = std::filesystem::path(doc->display_name()).stem().string();
-  YXO_TRY(app.printing.print_panel.begin_submission(app.host.print_submit_worker(std::move(*pdf), std::move(request))));
-  app.printing.last_print_status.reset();
+  YXO_TRY(printing.print_panel.begin_submission(host.print_submit_worker(std::move(*pdf), std::move(request))));
+  printing.last_print_status.reset();
   r.set("pending", true);
   r.order_keys_deep();
   return r;

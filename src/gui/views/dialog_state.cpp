@@ -1,5 +1,5 @@
 // Dialog state: fields derived from a command's typed parameters, their
-// prefill, checks and submit.
+// prefill and checks.
 #include "gui/views/internal/dialog_state.h"
 
 #include <charconv>
@@ -10,8 +10,6 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "gui/dialogs/host/internal/host.h"
-#include "gui/views/internal/dialog_context.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -296,18 +294,6 @@ JsonValue dialog_command_params(const DialogState& dialog) {
     if (!optional_and_blank) params.set(m.first, m.second);
   }
   return params;
-}
-
-core::Result<JsonValue> submit_dialog(const DialogContext& ctx) {
-  if (!ctx.dialog) return core::make_error("no dialog is open");
-  if (!ctx.dialog->submit_command)
-    return core::make_error("this dialog has no OK command; drive it with its own commands");
-  if (std::optional<std::string> problem = dialog_problem(*ctx.dialog)) return core::make_error(*problem);
-  // OK goes through the host's decision, as the window's OK does.
-  std::optional<DialogState> d = take_dialog(ctx);
-  DialogOutcome out;
-  out.submitted = true;
-  return finish_dialog_frame(ctx, std::move(*d), std::move(out));
 }
 
 }  // namespace tabloom::gui

@@ -1,17 +1,12 @@
-// The registry's rows, gathered from the views' folders, and the operations
-// every view shares: opening by id, OK and Cancel.
+// The registry's rows, the panes of views/ and those added at start-up, and
+// opening a view by its id.
 #include "gui/views/internal/view_registry.h"
 
 #include <unordered_map>
 
-#include "gui/dialogs/catalogue/internal/catalogue.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
-#include "gui/dialogs/host/internal/host.h"
-#include "gui/dialogs/internal/dedicated.h"
 #include "gui/internal/app_commands.h"
 #include "gui/views/comments/comments.h"
 #include "gui/views/format_chart/format_chart.h"
-#include "gui/views/handoffs/handoffs.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
@@ -25,35 +20,47 @@ using core::json::JsonValue;
 
 namespace {
 
-const std::vector<ViewRow>& rows() {
-  static const std::vector<ViewRow> all = [] {
-    std::vector<ViewRow> r = {invalid_draft_view(),  comments_pane_view(),     watch_pane_view(),
-                              selection_pane_view(), format_chart_pane_view(), pivot_fields_pane_view()};
-    for (std::vector<ViewRow> group :
-         {catalogue_views(), dedicated_dialog_views(), data_tool_dialog_views(), handoff_views()}) {
-      r.insert(r.end(), group.begin(), group.end());
+// The rows in the order they came, and an index by id; the panes of views/
+// are there from the first look.
+struct Registry {
+  std::deque<ViewRow> rows;
+  std::unordered_map<std::string_view, const ViewRow*> by_id;
+
+  Registry() {
+    for (const ViewRow& row : {invalid_draft_view(), comments_pane_view(), watch_pane_view(), selection_pane_view(),
+                               format_chart_pane_view(), pivot_fields_pane_view()}) {
+      add(row);
     }
-    return r;
-  }();
-  return all;
+  }
+
+  void add(const ViewRow& row) {
+    rows.push_back(row);
+    by_id.emplace(rows.back().id, &rows.back());
+  }
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
 }
 
 }  // namespace
 
-std::span<const ViewRow> view_registry() { return rows(); }
+const std::deque<ViewRow>& view_registry() { return registry().rows; }
+
+void add_views(std::span<const ViewRow> rows) {
+  Registry& r = registry();
+  for (const ViewRow& row : rows) r.add(row);
+}
 
 const ViewRow* find_view(std::string_view id) {
-  static const std::unordered_map<std::string_view, const ViewRow*> by_id = [] {
-    std::unordered_map<std::string_view, const ViewRow*> m;
-    for (const ViewRow& row : rows()) m.emplace(row.id, &row);
-    return m;
-  }();
-  const auto it = by_id.find(id);
-  return it == by_id.end() ? nullptr : it->second;
+  const Registry& r = registry();
+  const auto it = r.by_id.find(id);
+  return it == r.by_id.end() ? nullptr : it->second;
 }
 
 const ViewRow* find_pane(std::string_view pane) {
-  for (const ViewRow& row : rows()) {
+  for (const ViewRow& row : registry().rows) {
     if (row.kind == ViewKind::Pane && row.pane == pane) return &row;
   }
   return nullptr;
@@ -74,25 +81,6 @@ core::Status open_view(const DialogContext& ctx, std::string_view id, const Json
   // A pane replaces the open dialog, as any other dialog would.
   if (row->kind == ViewKind::Pane) ctx.dialog.reset();
   return row->open(ctx, *row, params);
-}
-
-core::Result<JsonValue> confirm_open_dialog(const DialogContext& ctx) {
-  if (!ctx.dialog) return core::make_error("no dialog is open");
-  const ViewRow* row = find_view(ctx.dialog->kind);
-  if (row != nullptr && row->confirm != nullptr) return row->confirm(ctx);
-  return submit_dialog(ctx);
-}
-
-// Cancel goes through the host, so a child dialog hands back to its parent.
-core::Status cancel_open_dialog(const DialogContext& ctx) {
-  if (!ctx.dialog) return core::ok_status();
-  const ViewRow* row = find_view(ctx.dialog->kind);
-  if (row != nullptr && row->cancel != nullptr) return row->cancel(ctx);
-  std::optional<DialogState> d = take_dialog(ctx);
-  DialogOutcome out;
-  out.keep_open = false;
-  (void)finish_dialog_frame(ctx, std::move(*d), std::move(out));
-  return core::ok_status();
 }
 
 }  // namespace tabloom::gui

@@ -11,6 +11,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

@@ -25,9 +25,6 @@ class Engine;
 namespace tabloom::gui {
 
 struct UiState;
-namespace page_layout {
-struct PageLayoutState;
-}  // namespace page_layout
 
 // What an action runs. Command, Dialog, CatalogCommand, Picker and Tab
 // targets mean what the keytip kinds of the same names mean; Grid actions
@@ -101,15 +98,15 @@ struct Shortcut {
 };
 
 // What the actions' enabled and checked queries read: the workbooks, the
-// interface's settings, whether it is drawn dark now, the Page Layout
-// view's state (its header editor; none before the view's first frame),
-// and the number of engine commands run so far, which ActionStates keeps
-// its states for.
+// interface's settings, whether it is drawn dark now, the sheet whose
+// header or footer the Page Layout view's editor edits (none while it is
+// closed), and the number of engine commands run so far, which
+// ActionStates keeps its states for.
 struct ActionScene {
   const engine::Engine& engine;
   const UiState& ui;
   bool dark = false;
-  const page_layout::PageLayoutState* page_layout = nullptr;
+  std::optional<std::string_view> header_sheet{};
   std::uint64_t commands_run = 0;
 };
 

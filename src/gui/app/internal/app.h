@@ -84,12 +84,6 @@ struct SheetViewParts;
 
 // ---- the parts the application object owns ----
 
-// The print settings and the job being printed; the status last told to the user.
-struct PrintingState {
-  PrintPanel print_panel;
-  std::optional<PrintStatus> last_print_status;
-};
-
 // The window's chrome: the title bar's and ribbon's memory and what their
 // last frame drew, keytip mode, the actions' enabled and checked states,
 // the sheet tabs and status bar, and the Quick Analysis button.

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_model.h"
 #include "gui/views/internal/dialog_state.h"

@@ -17,6 +17,7 @@
 #include "gui/internal/ui_helpers.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/view_registry.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
 #include "model/workbook.h"
 
@@ -188,6 +189,36 @@ core::Result<JsonValue> finish_dialog_frame(const DialogContext& ctx, DialogStat
     if (parent) ctx.dialog = std::move(*parent);
   }
   return answer;
+}
+
+core::Result<JsonValue> submit_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  if (!ctx.dialog->submit_command)
+    return core::make_error("this dialog has no OK command; drive it with its own commands");
+  if (std::optional<std::string> problem = dialog_problem(*ctx.dialog)) return core::make_error(*problem);
+  // OK goes through the decision table, as the window's OK does.
+  std::optional<DialogState> d = take_dialog(ctx);
+  DialogOutcome out;
+  out.submitted = true;
+  return finish_dialog_frame(ctx, std::move(*d), std::move(out));
+}
+
+core::Result<JsonValue> confirm_open_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  const ViewRow* row = find_view(ctx.dialog->kind);
+  if (row != nullptr && row->confirm != nullptr) return row->confirm(ctx);
+  return submit_dialog(ctx);
+}
+
+core::Status cancel_open_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::ok_status();
+  const ViewRow* row = find_view(ctx.dialog->kind);
+  if (row != nullptr && row->cancel != nullptr) return row->cancel(ctx);
+  std::optional<DialogState> d = take_dialog(ctx);
+  DialogOutcome out;
+  out.keep_open = false;
+  (void)finish_dialog_frame(ctx, std::move(*d), std::move(out));
+  return core::ok_status();
 }
 
 }  // namespace tabloom::gui

@@ -10,8 +10,12 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/progress.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app_commands.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
+#include "gui/state/internal/workbook_session.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "platform/thread.h"
 
@@ -84,25 +88,26 @@ void run_on_worker(LongRun* run) {
   run->finished.store(true, std::memory_order_release);
 }
 
-// The run's engine becomes the application's, keeping the application's own progress sink.
-bool adopt_long_run(GuiApp& app, LongRun& run) {
-  const engine::Document* doc = app.engine.active_document();
+// The run's engine becomes the program's, keeping the program's own progress sink.
+bool adopt_long_run(engine::Engine& engine, LongRun& run) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr || doc->id != run.document || doc->revision != run.revision ||
-      app.engine.journal.size() != run.journal) {
+      engine.journal.size() != run.journal) {
     return false;
   }
-  std::shared_ptr<engine::ProgressSink> own = app.engine.progress;
-  app.engine = std::move(run.engine);
-  app.engine.progress = std::move(own);
+  std::shared_ptr<engine::ProgressSink> own = engine.progress;
+  engine = std::move(run.engine);
+  engine.progress = std::move(own);
   return true;
 }
 
 }  // namespace
 
-core::Result<JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, std::string command, JsonValue params,
+core::Result<JsonValue> start_long_run(const LongRunParts& parts, const engine::Engine& engine,
+                                       const DialogState& dialog, std::string command, JsonValue params,
                                        LongRunDone done) {
-  if (app.workers.long_run) return core::make_error("Another command is still running.");
-  const engine::Document* doc = app.engine.active_document();
+  if (parts.workers.long_run) return core::make_error("Another command is still running.");
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return core::make_error("No workbook is open.");
   auto run = std::make_shared<LongRun>();
   run->kind = dialog.kind;
@@ -111,18 +116,18 @@ core::Result<JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, s
   run->done = std::move(done);
   run->document = doc->id;
   run->revision = doc->revision;
-  run->journal = app.engine.journal.size();
-  run->engine = app.engine.clone();
+  run->journal = engine.journal.size();
+  run->engine = engine.clone();
   run->engine.progress = run->sink;
   run->params = std::move(params);
-  ++app.clock.engine_commands_run;
+  ++parts.clock.engine_commands_run;
   try {
     run->thread = std::thread(run_on_worker, run.get());
   } catch (const std::system_error& e) {
     return core::make_error(std::string("cannot start a thread: ") + e.what());
   }
-  app.workers.long_run = std::move(run);
-  app.window.repaint_soon = true;
+  parts.workers.long_run = std::move(run);
+  parts.window.repaint_soon = true;
   JsonValue reply = JsonValue::object();
   reply.set("running", true);
   return reply;
@@ -145,24 +150,23 @@ void cancel_long_run(WorkerJobs& workers) {
 namespace {
 
 // Takes in the ended run: its engine, its dialog's answer. Returns the answer.
-core::Result<JsonValue> take_in_long_run(GuiApp& app) {
-  std::shared_ptr<LongRun> run = std::move(app.workers.long_run);
+core::Result<JsonValue> take_in_long_run(const LongRunParts& parts, const DialogContext& ctx) {
+  std::shared_ptr<LongRun> run = std::move(parts.workers.long_run);
   if (run->thread.joinable()) run->thread.join();
-  app.window.repaint = true;
+  parts.window.repaint = true;
   core::Result<JsonValue> answer = std::move(run->answer);
   if (run->cancelled) {
-    app.messages.toast =
-        std::make_pair(run->title + ": stopped; the workbook is unchanged.", app.clock.last_frame_at);
+    ctx.messages.toast =
+        std::make_pair(run->title + ": stopped; the workbook is unchanged.", parts.clock.last_frame_at);
     return core::make_error("The command was cancelled.");
   }
-  if (answer.ok() && !adopt_long_run(app, *run)) {
+  if (answer.ok() && !adopt_long_run(ctx.engine, *run)) {
     answer = core::make_error("The workbook changed while " + run->title + " ran; its result was not applied.");
   }
   std::optional<DialogState> dialog;
-  const DialogContext ctx = dialog_context_of(app);
-  if (app.dialog && app.dialog->kind == run->kind) dialog = take_dialog(ctx);
+  if (ctx.dialog && ctx.dialog->kind == run->kind) dialog = take_dialog(ctx);
   const bool keep_open = run->done(ctx, dialog ? &*dialog : nullptr, answer);
-  if (answer.ok()) app.drain_host_requests();
+  if (answer.ok()) ctx.commands.drain_host_requests();
   if (dialog) {
     DialogOutcome out;
     out.keep_open = keep_open;
@@ -173,19 +177,19 @@ core::Result<JsonValue> take_in_long_run(GuiApp& app) {
 
 }  // namespace
 
-void poll_long_run(GuiApp& app) {
-  if (!app.workers.long_run) return;
-  if (!app.workers.long_run->finished.load(std::memory_order_acquire)) {
-    app.window.repaint_soon = true;
+void poll_long_run(const LongRunParts& parts, const DialogContext& ctx) {
+  if (!parts.workers.long_run) return;
+  if (!parts.workers.long_run->finished.load(std::memory_order_acquire)) {
+    parts.window.repaint_soon = true;
     return;
   }
-  (void)take_in_long_run(app);
+  (void)take_in_long_run(parts, ctx);
 }
 
-core::Result<JsonValue> wait_for_long_run(GuiApp& app) {
-  if (!app.workers.long_run) return core::make_error("No command is running.");
-  if (app.workers.long_run->thread.joinable()) app.workers.long_run->thread.join();
-  return take_in_long_run(app);
+core::Result<JsonValue> wait_for_long_run(const LongRunParts& parts, const DialogContext& ctx) {
+  if (!parts.workers.long_run) return core::make_error("No command is running.");
+  if (parts.workers.long_run->thread.joinable()) parts.workers.long_run->thread.join();
+  return take_in_long_run(parts, ctx);
 }
 
 void note_long_run_cancel(WorkerJobs& workers, Rect rect) {

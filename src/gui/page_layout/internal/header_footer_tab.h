@@ -1,16 +1,13 @@
-// The Header & Footer ribbon tab's actions: presets for each band, the
-// element buttons that insert tags at the editor's caret, Go to Header and
-// Go to Footer, and the two page-set options, each an interface command of
-// the header editor. Shown while the editor is open.
+// The Header & Footer ribbon tab as the Page Layout view has it: whether
+// it is shown (a header or footer is being edited), the sheet being edited,
+// and what the presets of its Header and Footer menus show. Its actions are
+// rows of the action table (actions/internal/header_footer_actions.h).
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "gui/actions/internal/actions.h"
 
 namespace tabloom::engine {
 class Engine;
@@ -20,7 +17,9 @@ namespace tabloom::gui::page_layout {
 
 struct PageLayoutState;
 
-std::vector<UiAction> header_footer_action_rows();
+// The sheet whose header or footer is being edited; none while the editor
+// is closed (or before the view was first painted).
+std::optional<std::string_view> edited_header_sheet(const PageLayoutState* pages);
 // The contextual tab's condition: a header or footer is being edited
 // (`pages`: the Page Layout view's state, none before it was first painted).
 bool header_footer_tab_shown(const PageLayoutState* pages);

@@ -6,8 +6,9 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/refusal_text.h"
+#include "gui/state/internal/user_messages.h"
 
 namespace tabloom::gui {
 

@@ -16,10 +16,17 @@
 #include "gui/i18n/language.h"
 #include "gui/print/internal/print_jobs.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
+class AppCommands;
+struct FrameClock;
 struct HostServices;
-class GuiApp;
+struct UiState;
+struct UserMessages;
 
 enum class PrintStatusKind : std::uint8_t {
   FindingPrinters,
@@ -115,12 +122,23 @@ core::Result<core::json::JsonValue> apply_print_settings_json(PrintPanel& panel,
                                                               const HostServices& host);
 core::json::JsonValue print_status_json(const PrintPanel& panel);
 
-// Each frame: the panel takes the workers' results; a new status of a
-// submitted or failed job is told to the user (toast, or the message box).
-void poll_background_jobs(GuiApp& app);
+// The print settings and the job being printed; the status last told to the user.
+struct PrintingState {
+  PrintPanel print_panel;
+  std::optional<PrintStatus> last_print_status;
+};
 
-// "file.print" rendered to PDF and handed to the print worker with the
-// panel's settings: {printing, bytes, pending}.
-core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::json::JsonValue& options);
+// Each frame: the panel takes the workers' results; a new status of a
+// submitted or failed job is told to the user in the interface's language
+// (a toast stamped at the frame's start, or the message box).
+void poll_background_jobs(PrintingState& printing, UserMessages& messages, AppCommands& commands,
+                          const UiState& ui, const FrameClock& clock);
+
+// "file.print" (run as the interface's actions are) rendered to PDF and
+// handed to the print worker with the panel's settings: {printing, bytes,
+// pending}.
+core::Result<core::json::JsonValue> print_to_worker(PrintingState& printing, HostServices& host,
+                                                    AppCommands& commands, const engine::Engine& engine,
+                                                    const core::json::JsonValue& options);
 
 }  // namespace tabloom::gui

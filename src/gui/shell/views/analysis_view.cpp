@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <string>
 
-#include "gui/state/internal/window_state.h"
 #include "gui/dialogs/analysis/internal/state.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 

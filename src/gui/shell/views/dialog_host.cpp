@@ -10,8 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "gui/state/internal/user_messages.h"
-#include "gui/state/internal/window_state.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/long_run.h"
@@ -22,7 +21,8 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
+#include "gui/state/internal/user_messages.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/view_registry.h"
 

@@ -11,6 +11,7 @@
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/host.h"
 #include "gui/internal/ui_state.h"
@@ -18,7 +19,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
-#include "gui/views/form/form.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/goto/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app_commands.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 

@@ -1,10 +1,10 @@
 // The Goal Seek dialog's body: its three fields, OK and Cancel.
 #include <imgui.h>
 
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/goal_seek/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
 
 namespace tabloom::gui {
 

@@ -12,6 +12,7 @@
 #include "gui/state/internal/window_state.h"
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/insert_chart/internal/state.h"
@@ -23,9 +24,10 @@
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
+#include "gui/widgets/internal/interface_palette.h"
 
 namespace tabloom::gui {
 

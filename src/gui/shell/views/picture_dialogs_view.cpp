@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/picture/internal/state.h"
 #include "gui/internal/host.h"
@@ -14,7 +15,6 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_context.h"
 
 namespace tabloom::gui {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/scenarios/internal/state.h"
@@ -16,7 +17,6 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
-#include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 

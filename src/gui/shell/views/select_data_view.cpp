@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/internal/refusal_text.h"
-#include "gui/state/internal/user_messages.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/select_data/internal/state.h"
 #include "gui/internal/app_commands.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 

@@ -9,7 +9,7 @@
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/chrome/file_view/open/internal/recent.h"
-#include "gui/widgets/internal/interface_palette.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
@@ -22,8 +22,9 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/form/form.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
+#include "gui/widgets/internal/interface_palette.h"
 
 namespace tabloom::gui {
 

@@ -8,6 +8,7 @@
 
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/dialogs/solver/internal/state.h"
@@ -16,7 +17,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
-#include "gui/views/form/form.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 

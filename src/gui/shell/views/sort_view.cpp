@@ -5,13 +5,13 @@
 
 #include "engine/engine.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
-#include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 

@@ -27,7 +27,6 @@ struct Document;
 
 namespace tabloom::gui {
 
-struct DialogContext;
 template <typename T>
 class OneShotChannel;
 struct PickedFile;
@@ -237,8 +236,5 @@ std::optional<std::string> dialog_problem(const DialogState& dialog);
 // The submit command's parameters: the values of the fields, without the
 // empty optional ones; values no field names are passed on as they are.
 core::json::JsonValue dialog_command_params(const DialogState& dialog);
-// OK: checks the fields, then runs the submit command through the router.
-// The dialog closes on success and stays open (with the error) otherwise.
-core::Result<core::json::JsonValue> submit_dialog(const DialogContext& ctx);
 
 }  // namespace tabloom::gui

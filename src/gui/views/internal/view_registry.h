@@ -1,13 +1,16 @@
 // The registry of dialogs and panes: one row per view, naming how it opens
 // (its toolkit-free state, built from the opener's parameters), how the
-// control channel confirms and cancels it. Each view keeps its state and
-// row in a folder of its own under views/; its drawing lives beside the
-// shell (shell/views/), the one place that may use the toolkit, which finds
-// a view's body by its id. Opening an id that no row names is an error that
-// names it, never an empty window.
+// control channel confirms and cancels it. The panes of views/ keep their
+// state and row in a folder of their own here and are in the registry from
+// the start; the dialogs above add theirs as the program starts
+// (`add_views`, dialogs/internal/dialog_views.h). A view's drawing lives
+// beside the shell (shell/views/), the one place that may use the toolkit,
+// which finds a view's body by its id. Opening an id that no row names is
+// an error that names it, never an empty window.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,8 +50,11 @@ struct ViewRow {
   bool form = false;
 };
 
-// Every row; ids are unique.
-std::span<const ViewRow> view_registry();
+// Every row; ids are unique. Rows stay where they are as rows are added.
+const std::deque<ViewRow>& view_registry();
+// Adds rows after those the registry holds: at start-up, before the views
+// are looked up.
+void add_views(std::span<const ViewRow> rows);
 // Exact, case-sensitive; none for an unknown id.
 const ViewRow* find_view(std::string_view id);
 // The pane row shown under a pane name; none for an unknown name.
@@ -63,8 +69,5 @@ core::Status open_task_pane(const DialogContext& ctx, const ViewRow& row, const 
 
 // Opens the view `id` names; an unknown id is an error naming it.
 core::Status open_view(const DialogContext& ctx, std::string_view id, const core::json::JsonValue& params);
-// The open dialog's OK and Cancel as the control channel asks for them.
-core::Result<core::json::JsonValue> confirm_open_dialog(const DialogContext& ctx);
-core::Status cancel_open_dialog(const DialogContext& ctx);
 
 }  // namespace tabloom::gui

@@ -75,4 +75,15 @@ core::Result<core::json::JsonValue> finish_dialog_frame(const DialogContext& ctx
 // it is not the program's own copy.
 core::json::JsonValue dialog_submit_params(const DialogContext& ctx, const DialogState& dialog);
 
+// OK: checks the fields, then runs the submit command through the router.
+// The dialog closes on success and stays open (with the error) otherwise.
+core::Result<core::json::JsonValue> submit_dialog(const DialogContext& ctx);
+
+// The open dialog's OK and Cancel as the control channel asks for them: a
+// row's own confirm or cancel where it has one, else the submit above or a
+// close through the decision table, so a child dialog hands back to its
+// parent.
+core::Result<core::json::JsonValue> confirm_open_dialog(const DialogContext& ctx);
+core::Status cancel_open_dialog(const DialogContext& ctx);
+
 }  // namespace tabloom::gui

@@ -17,17 +17,34 @@
 #include "gui/internal/app_commands.h"
 #include "gui/internal/rect.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogState;
+struct FrameClock;
+struct WindowRequests;
 struct WorkerJobs;
 
-// Starts `command` on a worker over a copy of the engine, for the dialog
+// What a run keeps and asks for beside the dialogs' context: the worker's
+// slot, the window's requests (another frame soon, a repaint) and the
+// frame clock (the count of engine commands run, the time a toast is
+// stamped with).
+struct LongRunParts {
+  WorkerJobs& workers;
+  WindowRequests& window;
+  FrameClock& clock;
+};
+
+// Starts `command` on a worker over a copy of `engine`, for the dialog
 // (its kind and title name the run); `done` (app_commands.h) gets its
 // answer. The reply is {"running": true}; a second run while one is under
 // way is refused.
-core::Result<core::json::JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, std::string command,
+core::Result<core::json::JsonValue> start_long_run(const LongRunParts& parts, const engine::Engine& engine,
+                                                   const DialogState& dialog, std::string command,
                                                    core::json::JsonValue params, LongRunDone done);
 
 bool long_run_active(const WorkerJobs& workers);
@@ -45,13 +62,14 @@ std::optional<LongRunProgress> long_run_progress(const WorkerJobs& workers);
 // Asks the run to stop; its result will be dropped whatever it is.
 void cancel_long_run(WorkerJobs& workers);
 
-// At the start of a frame: a run that ended is taken in (or dropped) and
-// its dialog told; while one runs, another frame is asked for soon.
-void poll_long_run(GuiApp& app);
+// At the start of a frame: a run that ended is taken in (its engine becomes
+// the context's, or it is dropped) and its dialog told; while one runs,
+// another frame is asked for soon.
+void poll_long_run(const LongRunParts& parts, const DialogContext& ctx);
 
 // Waits for the run's worker to end, then takes it in as a frame would;
 // the command's answer (an error when it was cancelled).
-core::Result<core::json::JsonValue> wait_for_long_run(GuiApp& app);
+core::Result<core::json::JsonValue> wait_for_long_run(const LongRunParts& parts, const DialogContext& ctx);
 
 // Where the progress window's Cancel was last drawn, for the control channel.
 void note_long_run_cancel(WorkerJobs& workers, Rect rect);

@@ -1,8 +1,9 @@
 // Opening and submitting the generic form dialog.
-#include "gui/views/form/form.h"
+#include "gui/dialogs/form/form.h"
 
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app_commands.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"

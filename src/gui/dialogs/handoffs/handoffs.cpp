@@ -1,5 +1,5 @@
 // Open, Save As and the File view's pages as registry rows.
-#include "gui/views/handoffs/handoffs.h"
+#include "gui/dialogs/handoffs/handoffs.h"
 
 #include <array>
 
