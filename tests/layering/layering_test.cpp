@@ -392,22 +392,8 @@ std::string gui_included_path(const std::string& line) {
   return close == std::string::npos ? "" : line.substr(opener.size(), close - opener.size());
 }
 
-// Includes that still run upward while the folders are being put in order:
-// "file includes folder/" lines, each of which must still occur. The list
-// only shrinks; a new upward include fails the test.
-std::set<std::string> gui_known_upward() {
-  std::set<std::string> known;
-  std::ifstream in(fs::path(YXO_SOURCE_ROOT) / "tests" / "layering" / "gui_upward_known.txt");
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') known.insert(line);
-  return known;
-}
-
 TEST(Layering, EveryGuiFolderIncludesOnlyFoldersBelowIt) {
   const fs::path gui = fs::path(YXO_SOURCE_ROOT) / "src" / "gui";
-  const std::set<std::string> known = gui_known_upward();
-  std::set<std::string> seen;
   std::ostringstream report;
   for (const auto& entry : fs::recursive_directory_iterator(gui)) {
     if (!entry.is_regular_file()) continue;
@@ -428,17 +414,10 @@ TEST(Layering, EveryGuiFolderIncludesOnlyFoldersBelowIt) {
       if (path.empty()) continue;
       const std::string used = gui_folder_of(path);
       if (used.empty() || used == own || gui_allowed().at(own).count(used)) continue;
-      const std::string key = "src/gui/" + relative + " includes " + used + "/";
-      if (known.count(key)) {
-        seen.insert(key);
-        continue;
-      }
       report << "src/gui/" << relative << ":" << number << " includes " << used << "/, which stands above " << own
              << "/\n";
     }
   }
-  for (const std::string& key : known)
-    if (!seen.count(key)) report << "gui_upward_known.txt still lists \"" << key << "\", which no longer occurs\n";
   EXPECT_TRUE(report.str().empty()) << report.str();
 }
 

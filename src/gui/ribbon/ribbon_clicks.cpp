@@ -16,6 +16,7 @@
 #include "gui/internal/events.h"
 #include "gui/internal/ui_state.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/state/internal/desktop_theme.h"
@@ -82,8 +83,8 @@ bool add_selected_object(const engine::Engine& engine, const SheetViewRequests& 
 }  // namespace
 
 ActionScene ribbon_scene(const RibbonParts& parts) {
-  return ActionScene{parts.engine, parts.ui, effective_dark(parts.ui, parts.display), parts.page_layout,
-                     parts.clock.engine_commands_run};
+  return ActionScene{parts.engine, parts.ui, effective_dark(parts.ui, parts.display),
+                     page_layout::edited_header_sheet(parts.page_layout), parts.clock.engine_commands_run};
 }
 
 void run_ribbon_action(const RibbonParts& parts, std::string_view action_id) {
