@@ -10,6 +10,10 @@
 
 namespace tabloom::gui {
 
+namespace page_layout {
+struct PageLayoutState;
+}  // namespace page_layout
+
 class AppCommands;
 struct DisplayState;
 struct FrameClock;
