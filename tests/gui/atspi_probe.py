@@ -34,7 +34,8 @@ screen reader would, for the program tests (a test-only oracle).
                                       application
                                       for SECONDS, or until an event has named
                                       or said each TEXT
-Exits 3 when the application does not show on the bus within 10 seconds.
+Exits 3 when the application does not show on the bus within 60 seconds
+(generous: a loaded machine only makes the tests slower).
 """
 import json
 import sys
@@ -51,7 +52,7 @@ warnings.simplefilter("ignore", DeprecationWarning)
 
 
 def find_application(name):
-    deadline = time.time() + 10
+    deadline = time.time() + 60
     while time.time() < deadline:
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):

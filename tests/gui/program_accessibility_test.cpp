@@ -185,7 +185,7 @@ TEST_F(ProgramAccessibility, AScreenReaderFindsTheCellsTabsAndTheActiveCell) {
   // The reader walks the tree while the program may still be renaming its
   // nodes: wait until the cell and the sheet view both read as they should.
   JsonValue t;
-  for (int i = 0; i < 50; ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 100) {
     t = tree_when([&](const JsonValue& n) { return ax_text(n, "name") == active; });
     if (ax_find(t, [&](const JsonValue& n) { return ax_text(n, "name") == view_label; }) != nullptr) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -301,7 +301,7 @@ TEST_F(ProgramAccessibility, TheProgramGoesOnWhenTheBusGoesAway) {
   }
   (void)test::control_call(client(), "cell.set", R"({"cell":"D5","input":"7"})");
   JsonValue report;
-  for (int i = 0; i < 100; ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 50) {
     report = inspect();
     if (ax_text(report, "nameBox") == "B3") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -341,7 +341,7 @@ TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
             nullptr);
   // Escape leaves the File view (the key reaches a later frame).
   (void)test::control_call(client(), "ui.key", R"({"key":"Escape"})");
-  for (int i = 0; i < 100 && !inspect().find("backstage")->is_null(); ++i)
+  for (int waited = 0; waited < test::kProgramWaitMs && !inspect().find("backstage")->is_null(); waited += 20)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(inspect().find("backstage")->is_null());
   (void)test::control_call(client(), "ui.dialog", R"({"name":"goalSeek"})");
@@ -391,8 +391,8 @@ TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
   EXPECT_NE(ax_named(*find, "entry", "Replace with:"), nullptr);
   // (The text is published with the frame after it was set.)
   JsonValue with;
-  for (int i = 0; i < 50 && ax_text(with, "text") != "total"; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int waited = 0; waited < test::kProgramWaitMs && ax_text(with, "text") != "total"; waited += 100) {
+    if (waited > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     with = probe_json("text 'YXO Sheets' 'Replace with:' entry");
   }
   EXPECT_EQ(ax_text(with, "text"), "total") << core::json::to_string(with);
@@ -477,7 +477,7 @@ TEST_F(ProgramAccessibility, AReaderWalksTheSheetAsATableReadsCellsAndActsOnCont
   EXPECT_EQ(ax_texts(bold, "actions"), std::vector<std::string>{"click"});
   EXPECT_EQ(ax_member(bold, "done") != nullptr && bold.find("done")->as_bool(), true);
   bool bolded = false;
-  for (int i = 0; i < 100 && !bolded; ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs && !bolded; waited += 50) {
     bolded = journal_has("home.bold", before);
     if (!bolded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -519,7 +519,7 @@ TEST_F(ProgramAccessibility, AReaderReadsCellsOffScreenAndSelectsRowsAndColumnsT
   EXPECT_TRUE(probe_json("select 'YXO Sheets' add-column 1").find("done")->as_bool());
   EXPECT_EQ(selection_becomes("5:5,B:B"), "5:5,B:B");
   JsonValue lines;
-  for (int i = 0; i < 50; ++i) {  // until the bridge has the frame that shows it
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 50) {  // until the bridge has the frame that shows it
     lines = probe_json("lines 'YXO Sheets' 4 1");
     if (ax_texts(lines, "columns").size() == 1) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -557,7 +557,7 @@ TEST_F(ProgramAccessibility, AReaderChoosesCellsAndHearsOfCellsItAskedFor) {
   // The count once the bridge has the frame that shows the selection.
   auto chosen_becomes = [&](std::size_t wanted) {
     JsonValue now;
-    for (int i = 0; i < 50; ++i) {
+    for (int waited = 0; waited < test::kProgramWaitMs; waited += 100) {
       now = probe_json("choose 'YXO Sheets' count");
       if (ax_member(now, "count") != nullptr && now.find("count")->as_number().as_f64() == static_cast<double>(wanted))
         break;
@@ -590,8 +590,8 @@ TEST_F(ProgramAccessibility, AReaderChoosesCellsAndHearsOfCellsItAskedFor) {
   // A cell far away, asked for by position, then changed.
   // (Asked again while the bridge takes the frames the selection changes made.)
   JsonValue asked;
-  for (int i = 0; i < 10 && ax_member(asked, "cell") == nullptr; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int waited = 0; waited < test::kProgramWaitMs && ax_member(asked, "cell") == nullptr; waited += 100) {
+    if (waited > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     asked = probe_json("table 'YXO Sheets' 899999 3");
   }
   const JsonValue* far = ax_member(asked, "cell");
@@ -624,7 +624,7 @@ TEST_F(ProgramAccessibility, FileViewEntriesActWhenAReaderAsks) {
   const JsonValue open = probe_json("act 'YXO Sheets' 'push button' Open");
   EXPECT_EQ(ax_texts(open, "actions"), std::vector<std::string>{"click"});
   std::string page;
-  for (int i = 0; i < 100 && page != "open"; ++i) {
+  for (int waited = 0; waited < test::kProgramWaitMs && page != "open"; waited += 50) {
     const JsonValue report = inspect();  // kept: `b` points into it
     const JsonValue* b = report.find("backstage");
     page = b != nullptr && b->is_string() ? b->as_string() : "";
@@ -735,7 +735,7 @@ TEST_F(ProgramAccessibilityFoundBySession, TheProgramRegistersAgainWhenTheBusCom
   auto bridge = [&] { return inspect().find("accessibility")->find("bridge")->as_string(); };
   auto wait_bridge = [&](std::string_view prefix) {
     std::string b;
-    for (int i = 0; i < 150; ++i) {
+    for (int waited = 0; waited < test::kProgramWaitMs; waited += 100) {
       b = bridge();
       if (b.rfind(prefix, 0) == 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

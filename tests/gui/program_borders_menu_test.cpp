@@ -63,8 +63,18 @@ JsonValue borders_until(mcp::ControlClient& client, const std::function<bool(con
     report = test::control_call(client, "ui.inspect");
   }
   // Two more frames, so that what the report says has been drawn.
-  (void)test::control_call(client, "ui.inspect");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 2);
   return test::control_call(client, "ui.inspect");
+}
+
+// The report once the drop-down's entry stands where it stood a frame
+// before: a drop-down settles its place and width over its first frames.
+JsonValue borders_steady(mcp::ControlClient& client, std::string_view action) {
+  return test::inspect_when_steady(client, [action](const JsonValue& r) {
+    const BordersBox b = borders_control(r, action);
+    return b.found ? std::to_string(b.x) + " " + std::to_string(b.y) + " " + std::to_string(b.w) : std::string();
+  });
 }
 
 std::size_t borders_journal(mcp::ControlClient& client) { return test::control_call(client, "engine.journal").items().size(); }
@@ -89,16 +99,9 @@ TEST(ProgramBordersMenu, MiniaturesForEachPresetAndAPreviewOnTheSelectionBeforeT
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
                                              std::to_string(borders.y + borders.h / 2) + "}");
   report = borders_until(client, [](const JsonValue& r) { return borders_control(r, "home.borders:inside").found; });
-  // A drop-down settles its place over its first frames: the picture is
-  // taken once the entries stand where they stood before it.
-  BordersShot menu;
-  for (int i = 0; i < 10; ++i) {
-    const BordersBox was = borders_control(report, "home.borders:all");
-    menu = borders_screenshot(client, "gui-borders-menu-miniatures.png");
-    report = test::control_call(client, "ui.inspect");
-    const BordersBox now = borders_control(report, "home.borders:all");
-    if (was.found && now.found && was.x == now.x && was.y == now.y) break;
-  }
+  // The picture is taken once the entries stand still.
+  report = borders_steady(client, "home.borders:all");
+  const BordersShot menu = borders_screenshot(client, "gui-borders-menu-miniatures.png");
   const BordersBox none = borders_control(report, "home.borders:none");
   const BordersBox all = borders_control(report, "home.borders:all");
   const BordersBox inside = borders_control(report, "home.borders:inside");
@@ -177,17 +180,9 @@ TEST(ProgramBordersMenu, GermanEntriesAreDrawnInsideTheirBoxes) {
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
                                              std::to_string(borders.y + borders.h / 2) + "}");
   report = borders_until(client, [](const JsonValue& r) { return borders_control(r, "home.borders:inside").found; });
-  // The drop-down settles its place and width over its first frames: wait
-  // for two reports in a row that show it at one place.
-  BordersBox was = borders_control(report, "home.borders:all");
-  report = borders_until(client, [&was](const JsonValue& r) {
-    const BordersBox now = borders_control(r, "home.borders:all");
-    const bool settled = was.found && now.found && was.x == now.x && was.w == now.w;
-    was = now;
-    return settled;
-  });
+  report = borders_steady(client, "home.borders:all");
   test::control_call(client, "ui.drawnTexts", R"({"record":true})");
-  (void)borders_until(client, [](const JsonValue&) { return true; });
+  test::wait_frames(client, 3);
   const JsonValue drawn = test::control_call(client, "ui.drawnTexts");
   test::control_call(client, "ui.drawnTexts", R"({"record":false})");
   (void)borders_screenshot(client, "gui-borders-menu-de.png");

@@ -303,9 +303,7 @@ TEST_F(ProgramChromeClicks, TheTabColorPaletteTakesTheArrowKeysEnterAndEscape) {
   if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
   const std::string env = test::x_client_environment(started_.program->xauthority(), dir_);
   ASSERT_FALSE(env.empty());
-  auto x_keys = [&env](const std::string& keys) {
-    return std::system((env + " xdotool key --delay 60 " + keys + " > /dev/null 2>&1").c_str());
-  };
+  auto x_keys = [&](const std::string& keys) { return test::x_keys_a_frame_apart(client(), env, keys); };
   command("home.insertSheet", R"({"name":"Keys"})");
   command("sheet.activate", R"({"sheet":0})");
   command("selection.set", R"({"range":"C3"})");

@@ -41,9 +41,7 @@ TEST(ProgramDialogPaste, CtrlVPastesTheCopiedCellIntoTheFocusedBoxAndNotIntoTheG
   mcp::ControlClient& client = *started.client;
   const std::string env = test::x_client_environment(started.program->xauthority(), dir);
   ASSERT_FALSE(env.empty());
-  auto x_keys = [&env](const std::string& keys) {
-    return std::system((env + " xdotool key --delay 80 " + keys + " > /dev/null 2>&1").c_str());
-  };
+  auto x_keys = [&](const std::string& keys) { return test::x_keys_a_frame_apart(client, env, keys); };
   (void)test::inspect_when_drawn(client);
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly"}})");
   test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A1"}})");

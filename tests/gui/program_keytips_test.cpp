@@ -111,9 +111,7 @@ TEST(ProgramKeytips, RealKeysWalkSequencesOnAnyLayoutAndShortcutsLeaveTheMode) {
   mcp::ControlClient& client = *started.client;
   const std::string env = test::x_client_environment(started.program->xauthority(), dir);
   ASSERT_FALSE(env.empty());
-  auto x_keys = [&env](const std::string& keys) {
-    return std::system((env + " xdotool key --delay 60 " + keys + " > /dev/null 2>&1").c_str());
-  };
+  auto x_keys = [&](const std::string& keys) { return test::x_keys_a_frame_apart(client, env, keys); };
   keytip_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"keytip"}})");
   keytip_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A1"}})");
 

@@ -325,6 +325,28 @@ inline core::json::JsonValue inspect_until(mcp::ControlClient& client,
   return r;
 }
 
+// `ui.inspect` once the injected input is handled and what `place` reads
+// from the report (a popup's frame, which settles its place and size over
+// its first frames) is the same, and not empty, in two reports a frame
+// apart. The last report when it never held within the wait: the caller's
+// assertions on it fail.
+inline core::json::JsonValue inspect_when_steady(mcp::ControlClient& client,
+                                                 const std::function<std::string(const core::json::JsonValue&)>& place) {
+  wait_input_handled(client);
+  wait_frames(client, 1);
+  core::json::JsonValue r = control_call(client, "ui.inspect");
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kProgramWaitMs)) {
+    wait_frames(client, 1);
+    core::json::JsonValue next = control_call(client, "ui.inspect");
+    const std::string now = place(next);
+    const bool steady = !now.empty() && now == place(r);
+    r = std::move(next);
+    if (steady) return r;
+  }
+  return r;
+}
+
 // A cell's screen rectangle as the program lays it out now (ui.cell.rect).
 struct CellBox {
   float x = 0, y = 0, w = 0, h = 0;

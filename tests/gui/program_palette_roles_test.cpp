@@ -98,6 +98,17 @@ JsonValue roles_settled(mcp::ControlClient& client) {
   return test::control_call(client, "ui.inspect");
 }
 
+// The report once the toolkit's shadowed popups (a drop-down, a screen tip)
+// stand still: a popup settles its place and size over its first frames,
+// and the picture taken after an earlier report would show it elsewhere.
+JsonValue popups_settled(mcp::ControlClient& client) {
+  return test::inspect_when_steady(client, [](const JsonValue& r) {
+    const JsonValue* popups = r.find("shadowedPopups");
+    return popups != nullptr && popups->is_array() && !popups->items().empty() ? core::json::to_string(*popups)
+                                                                                : std::string();
+  });
+}
+
 std::optional<RoleRect> pane_control(const JsonValue& report, std::string_view suffix) {
   for (const JsonValue& c : report.find("paneControls")->items()) {
     const std::string& name = c.find("name")->as_string();
@@ -237,7 +248,13 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
     const std::optional<test::CellBox> c3 = test::cell_box(c, "C3");
     ASSERT_TRUE(link && c3);
     test::control_call(c, "ui.move", R"({"x":)" + std::to_string(link->x + 6) + R"(,"y":)" + std::to_string(link->y + link->h / 2) + "}");
-    JsonValue report = roles_settled(c);
+    // The link's tip shows once the pointer has rested on it.
+    JsonValue report = test::inspect_until(c, [](const JsonValue& r) {
+      const JsonValue* view = r.find("sheetView");
+      const JsonValue* shown = view != nullptr ? view->find("tips") : nullptr;
+      return shown != nullptr && shown->is_array() && shown->items().size() >= 3;
+    });
+    test::wait_frames(c, 2);
     Image shot = test::kept_screenshot(c, std::string("gui-palette-tips-") + k.name + ".png");
     // Each tip filled with its role, its text legible on it; the note's tip shaded below.
     int tips = 0;
@@ -266,7 +283,10 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
     command("selection.set", R"({"cell":"E8"})");
     test::control_call(c, "ui.move", R"({"x":)" + std::to_string(e8->x + 300) + R"(,"y":)" + std::to_string(e8->y + 200) + "}");
     test::control_call(c, "ui.text", R"({"text":"=ROUND("})");
-    report = roles_settled(c);
+    report = test::inspect_until(c, [](const JsonValue& r) {
+      return r.find("argumentTip") != nullptr && !r.find("argumentTip")->is_null();
+    });
+    test::wait_frames(c, 2);
     ASSERT_TRUE(report.find("argumentTip") != nullptr && !report.find("argumentTip")->is_null());
     shot = test::kept_screenshot(c, std::string("gui-palette-argument-hint-") + k.name + ".png");
     const RoleRect hint{e8->x + 4, e8->y + e8->h + 8, 200, 30};
@@ -282,7 +302,7 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
     ASSERT_GT(borders.w, 0.0f);
     test::control_call(c, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
                                           std::to_string(borders.y + borders.h / 2) + "}");
-    report = roles_settled(c);
+    report = popups_settled(c);
     ASSERT_EQ(report.find("shadowedPopups")->items().size(), 1u) << core::json::to_string(*report.find("shadowedPopups"));
     const RoleRect menu = role_rect_of(&report.find("shadowedPopups")->items()[0]);
     shot = test::kept_screenshot(c, std::string("gui-palette-ribbon-menu-") + k.name + ".png");
@@ -302,7 +322,7 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
     ASSERT_GT(bold.w, 0.0f);
     test::control_call(c, "ui.move", R"({"x":)" + std::to_string(bold.x + bold.w / 2) + R"(,"y":)" +
                                          std::to_string(bold.y + bold.h / 2) + "}");
-    report = roles_settled(c);
+    report = popups_settled(c);
     ASSERT_EQ(report.find("shadowedPopups")->items().size(), 1u) << "no screen tip, or it has no shadow";
     const RoleRect tip = role_rect_of(&report.find("shadowedPopups")->items()[0]);
     shot = test::kept_screenshot(c, std::string("gui-palette-screen-tip-") + k.name + ".png");

@@ -394,6 +394,10 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
   call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
   call("selection.set", R"({"range":"A1:B3"})");
   call("edit.copy", R"({"range":"A1:B3"})");
+  // A worker rasterises the language's East Asian glyphs while the window
+  // goes on drawing its texts with the missing glyph, of another width than
+  // theirs: the screens are looked at once the glyphs are in the atlas.
+  ASSERT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
   seen_.clear();
   step_of_.clear();
   step([] {});
@@ -685,12 +689,14 @@ TEST_F(ProgramTexts, SwitchingTheLanguageRedrawsTheScreensInIt) {
       continue;
     }
     call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
-    // The Japanese glyphs take a font build of their own first.
-    for (int i = 0; i < 250 && c.language == i18n::Language::ja &&
-                    log().find("interface fonts built for Japanese") == std::string::npos;
-         ++i) {
+    // The Japanese glyphs take a font build of their own first, and a
+    // worker rasterises them.
+    for (int waited = 0; waited < test::kProgramWaitMs && c.language == i18n::Language::ja &&
+                         log().find("interface fonts built for Japanese") == std::string::npos;
+         waited += 20) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    ASSERT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
     two_frames(client());
     (void)take_texts(client());
     two_frames(client());

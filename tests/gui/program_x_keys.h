@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "program_launcher.h"
@@ -30,6 +31,23 @@ inline std::string x_client_environment(const std::string& xauthority, const Scr
     return {};
   }
   return "XAUTHORITY=" + xauthority + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+}
+
+// Real key presses, as xdotool names them ("Down", "ctrl+c"), one after
+// another, each once the window has drawn two frames after the one before:
+// keys that reach the window within one frame (a loaded machine's frames
+// come slowly) are seen by the toolkit together, a key pressed twice in a
+// frame as once. The status of the first xdotool that failed, else 0.
+inline int x_keys_a_frame_apart(mcp::ControlClient& client, const std::string& env, const std::string& names) {
+  std::istringstream each(names);
+  for (std::string name; each >> name;) {
+    if (const int status = std::system((env + " xdotool key " + name + " > /dev/null 2>&1").c_str()); status != 0) {
+      return status;
+    }
+    wait_input_handled(client);
+    wait_frames(client, 2);
+  }
+  return 0;
 }
 
 }  // namespace tabloom::gui::test
