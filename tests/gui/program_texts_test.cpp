@@ -439,7 +439,9 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
         menus.emplace_back(std::string(row.tab), std::string(row.action));
     }
     std::string shown_tab;
-    for (const auto& [tab, action] : menus) {
+    for (const auto& menu : menus) {
+      const std::string& tab = menu.first;
+      const std::string& action = menu.second;
       if (tab != shown_tab) call("ui.ribbon", R"({"tab":")" + tab + R"("})");
       shown_tab = tab;
       step([&] { call("ui.ribbon", R"({"click":")" + action + R"("})"); });
