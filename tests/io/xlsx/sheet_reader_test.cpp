@@ -221,7 +221,7 @@ class FixtureWorkbook {
     std::ifstream in(std::string(YXO_SHARED_FIXTURES_DIR) + "/" + std::string(file), std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), {});
     auto opened = package::open_package(testing::as_bytes(bytes_));
-    EXPECT_TRUE(opened.ok()) << file;
+    EXPECT_TRUE(opened.ok()) << file << " in " << YXO_SHARED_FIXTURES_DIR;
     if (!opened.ok()) return;
     package_ = std::make_unique<package::Package>(std::move(opened).value());
     context_ = std::make_unique<WorkbookReadContext>(*package_);
@@ -243,7 +243,11 @@ class FixtureWorkbook {
     EXPECT_TRUE(read.ok());
     return read.ok() ? std::move(read).value() : model::Sheet();
   }
-  const std::vector<std::string>& warnings() const { return context_->warnings.texts(); }
+  // None when the workbook could not be read (that failure is reported).
+  const std::vector<std::string>& warnings() const {
+    static const std::vector<std::string> none;
+    return context_ ? context_->warnings.texts() : none;
+  }
 
  private:
   std::string bytes_;
