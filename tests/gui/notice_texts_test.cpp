@@ -62,8 +62,8 @@ TEST(NoticeText, ANoticeWithinANoticeIsTranslatedToo) {
       Language::ja, "3 items in this file were handled differently. First: 40 cells outside the grid were skipped.");
   EXPECT_TRUE(ja.whole);
   EXPECT_EQ(ja.text,
-            "このファイルの 3 個の項目は異なる方法で処理されました。最初の項目: "
-            "グリッドの範囲外にあるセルをスキップしました: 40 個。");
+            "このファイルの 3 個の項目は異なる方法で処理されました。最初の項目："
+            "グリッドの範囲外にあるセルをスキップしました：40 個。");
   // The inner notice unknown: the outer words are translated, the whole is not.
   const i18n::TranslatedMessage partly =
       translate_message(Language::de, "2 items in this file were handled differently. First: the moon is blue");
