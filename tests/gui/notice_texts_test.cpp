@@ -53,8 +53,8 @@ TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
   const std::string many =
       "Saved formula results were kept and may be out of date: 12 formulas had no saved result and were "
       "calculated with YXO Sheets' supported functions.";
-  EXPECT_NE(translate_message(Language::fr, one).text.find("\u00a0: 1 formule n'avait"), std::string::npos);
-  EXPECT_NE(translate_message(Language::fr, many).text.find("\u00a0: 12 formules n'avaient"), std::string::npos);
+  EXPECT_NE(translate_message(Language::fr, one).text.find("\u00a0: 1 formule n’avait"), std::string::npos);
+  EXPECT_NE(translate_message(Language::fr, many).text.find("\u00a0: 12 formules n’avaient"), std::string::npos);
 }
 
 TEST(NoticeText, ANoticeWithinANoticeIsTranslatedToo) {
