@@ -744,6 +744,11 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
   if (!interface.characters.empty()) {
     if (const auto ui = defs.data.find("ui"); ui != defs.data.end()) {
       interface.own.push_back({ui->second.bytes, 0, range_pairs(text_glyph_ranges())});
+      // At the interface font's em, as a desktop program draws a fallback
+      // at its text's size: an ideograph then stands about a quarter taller
+      // than a Latin capital, as in the CJK faces' own designs, where the
+      // fallback's taller line box would draw it a tenth smaller.
+      interface.em_pixels = atlas_em_pixels(*ui->second.bytes, 0, pixels);
     }
     // What the script fallbacks cover is theirs, asked for yet or not.
     for (const ScriptFallbackFont* f : all_script_fallback_fonts()) {
