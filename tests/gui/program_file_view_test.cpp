@@ -509,14 +509,13 @@ TEST(ProgramScriptText, HebrewRunsRightToLeftArabicJoinsAndEastAsianTextFindsIts
     fv_call(client, "cell.set", core::json::to_string(a));
   }
   fv_call(client, "selection.set", R"({"range":"A4"})");
-  // The East Asian glyphs arrive from their worker once a frame has asked
-  // for them: each of the cells' distinct characters has its picture.
+  // The cells' glyphs are pictured from the faces their printed page takes
+  // once a frame has asked for them: each of the cells' distinct East
+  // Asian characters has its picture, and the Hebrew and Arabic letters.
   const JsonValue glyphs = test::wait_glyphs_arrived(client);
   ASSERT_TRUE(glyphs.is_object()) << "the glyphs never arrived";
   EXPECT_FALSE(glyphs.find("pending")->as_bool());
-  EXPECT_GE(glyphs.find("wanted")->as_number().as_f64(), 14.0);  // こんにちは 안녕하세요 你好世界
-  EXPECT_GE(glyphs.find("pictures")->as_number().as_f64(), 14.0);
-  EXPECT_NE(started.program->log().find("East Asian glyphs rasterised on a worker"), std::string::npos);
+  EXPECT_GE(glyphs.find("cellPictures")->as_number().as_f64(), 14.0 + 8.0);  // こんにちは 안녕하세요 你好世界 שלום سلام
   const FvImage shot = fv_screenshot(client, "gui-script-order.png");
   std::map<std::string, test::CellBox> box;
   for (const auto& c : cells) {

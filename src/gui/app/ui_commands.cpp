@@ -192,6 +192,7 @@ JsonValue glyphs_json() {
   g.set("language", status.language);
   g.set("pictures", static_cast<double>(status.pictures));
   g.set("wanted", static_cast<double>(status.wanted));
+  g.set("cellPictures", static_cast<double>(status.cell_pictures));
   // What texts drew as the missing glyph since the last report.
   JsonValue missing = JsonValue::array();
   for (const char32_t c : take_missing_glyphs_drawn()) {

@@ -9,12 +9,15 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/chrome/fonts/internal/font_families.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/widgets/internal/fixed_colours.h"
+#include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/ui_text.h"
+#include "view/font_choice.h"
 
 namespace tabloom::gui {
 
@@ -116,6 +119,53 @@ void draw_placed(ImDrawList* list, ImFont* font, float size, ImVec2 top_left, Im
     const float y = (from == font ? y0 : fallback_top) + g.y * scale;
     list->PrimRectUV(ImVec2(x + glyph->X0 * k, y + glyph->Y0 * k), ImVec2(x + glyph->X1 * k, y + glyph->Y1 * k),
                      ImVec2(glyph->U0, glyph->V0), ImVec2(glyph->U1, glyph->V1), colour);
+  }
+}
+
+// Whether a font of the painter's is a workbook font whose text may draw in
+// the faces its printed page takes (not an interface family).
+bool is_workbook_font(const ImFontResolver& fonts, const view::FontSpec& spec) {
+  if (!fonts || spec.family.empty()) return false;
+  const auto named = named_font_families();
+  return std::find(named.begin(), named.end(), spec.family) == named.end();
+}
+
+// A line shaped as its page shapes it: each glyph's picture from its run's
+// face at the line's pen positions, the baseline at `baseline`; the
+// characters no font has are reported.
+void draw_shaped_line(ImDrawList* list, const view::FontSpec& font, float x, float baseline, ImU32 colour,
+                      std::string_view text) {
+  const std::shared_ptr<const view::ShapedText> shaped = shaped_cell_line(text, font);
+  for (const char32_t c : shaped->missing) note_character_without_font(c);
+  const float em = picture_em(font.size);
+  const float k = font.size / em;
+  // The line starts on a whole pixel and each picture a whole number of
+  // pixels from it, so a text draws the same wherever its alignment puts it.
+  const float x0 = std::floor(x);
+  const float y0 = std::round(baseline);
+  const bool recording = recording_face_runs();
+  for (const view::ShapedRun& r : shaped->runs) {
+    DrawnFaceRun drawn;
+    for (const view::ShapedGlyph& g : r.glyphs) {
+      if (recording && g.text_end > g.text_begin && g.text_end <= text.size()) {
+        drawn.text.append(text.substr(g.text_begin, g.text_end - g.text_begin));
+      }
+      drawn.missing_glyph = drawn.missing_glyph || g.id == 0;
+      const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em);
+      if (pic == nullptr || pic->width <= 0) continue;
+      const float left = x0 + std::round(g.x + pic->left * k);
+      const float top = y0 + std::round(-g.y + pic->top * k);
+      list->PrimReserve(6, 4);
+      list->PrimRectUV(ImVec2(left, top), ImVec2(left + pic->width * k, top + pic->height * k), ImVec2(pic->u0, pic->v0),
+                       ImVec2(pic->u1, pic->v1), colour);
+    }
+    if (recording && r.face) {
+      drawn.path = r.face->path;
+      drawn.index = r.face->index;
+      drawn.family = r.face->family;
+      drawn.line = std::string(text);
+      note_face_run(std::move(drawn));
+    }
   }
 }
 
@@ -310,25 +360,47 @@ void ImGuiPainter::draw_text_in(const view::TextRun& run, const view::RectF& box
 
 void ImGuiPainter::draw_run(const view::TextRun& run, const view::RectF* cut) {
   if (run.text.empty() || !(run.font.size > 0.0f)) return;
-  // Hebrew and Arabic draw as the interface font's shaped glyphs (the
-  // font is chosen for them); `text_at` orders and shapes the same way.
-  const std::string visual = needs_visual_order(run.text) ? display_text(run.text) : std::string();
-  ImFont* font = font_for(run.font, visual.empty() ? run.text : std::string_view(visual));
-  const float scale = run.font.size / font->FontSize;
-  // The toolkit places text by its top-left corner: the baseline less the ascent.
-  const ImVec2 top_left(run.origin.x, run.origin.y - font->Ascent * scale);
+  // A workbook font's text that its face does not show whole, or whose
+  // script is shaped as a whole, draws in the faces its printed page takes.
+  const bool in_page_faces = is_workbook_font(fonts_, run.font) && draws_shaped_runs(run.text, run.font);
+  ImFont* font = nullptr;
+  if (!in_page_faces) {
+    // Hebrew and Arabic draw as the interface font's shaped glyphs (the
+    // font is chosen for them); `text_at` orders and shapes the same way.
+    const std::string visual = needs_visual_order(run.text) ? display_text(run.text) : std::string();
+    font = font_for(run.font, visual.empty() ? run.text : std::string_view(visual));
+  }
   // The sheet painters draw what the workbook holds: cell texts, headers'
   // numbers and letters. An interface text reaches them already translated.
   const ui::ShownText shown = ui::as_is(run.text, ui::AsIs::CellContent);
-  list_->PushTextureID(font->ContainerAtlas->TexID);
+  list_->PushTextureID(font != nullptr ? font->ContainerAtlas->TexID : ImGui::GetIO().Fonts->TexID);
   const int first_vertex = list_->VtxBuffer.Size;
   const int first_index = list_->IdxBuffer.Size;
-  // Placed glyph by glyph where the shaper puts them (kerned pairs, marks on
-  // their letters), line by line a font size apart as the toolkit spaces lines.
-  note_wanted_glyphs(run.text);
-  draw_shaped_text(list_, font, run.font.size, top_left.x, top_left.y, im_rgba(run.color), run.text);
+  std::string_view face_name;
+  if (font == nullptr) {
+    // Lines a font size apart, as the toolkit spaces them.
+    std::string_view text = run.text;
+    for (float baseline = run.origin.y;; baseline += run.font.size) {
+      const std::size_t end_of_line = text.find('\n');
+      const std::string_view line = text.substr(0, end_of_line);
+      if (!line.empty()) draw_shaped_line(list_, run.font, run.origin.x, baseline, im_rgba(run.color), line);
+      if (end_of_line == std::string_view::npos) break;
+      text.remove_prefix(end_of_line + 1);
+    }
+    const view::FontFileChoice* face = view::font_file_for(run.font.family, run.font.bold, run.font.italic);
+    if (face != nullptr) face_name = face->family;
+  } else {
+    const float scale = run.font.size / font->FontSize;
+    // The toolkit places text by its top-left corner: the baseline less the ascent.
+    const ImVec2 top_left(run.origin.x, run.origin.y - font->Ascent * scale);
+    // Placed glyph by glyph where the shaper puts them (kerned pairs, marks on
+    // their letters), line by line a font size apart as the toolkit spaces lines.
+    note_wanted_glyphs(run.text);
+    draw_shaped_text(list_, font, run.font.size, top_left.x, top_left.y, im_rgba(run.color), run.text);
+    if (font->ConfigData != nullptr) face_name = font->ConfigData->Name;
+  }
   if (run.angle == 0.0f) {
-    i18n::note_drawn(shown, i18n::DrawnFace{run.font.size, font->ConfigData != nullptr ? font->ConfigData->Name : ""});
+    i18n::note_drawn(shown, i18n::DrawnFace{run.font.size, face_name});
   } else {
     i18n::note_drawn(shown);
     // The glyphs, laid out unclipped, are turned about the pen origin; the
@@ -431,6 +503,8 @@ view::RectF ImGuiPainter::clip() const {
 
 float ImGuiTextMeasure::advance(std::string_view text, const view::FontSpec& font) const {
   if (text.empty() || !(font.size > 0.0f)) return 0.0f;
+  // As the painter draws it: in the faces of its printed page.
+  if (is_workbook_font(fonts_, font) && draws_shaped_runs(text, font)) return shaped_cell_line(text, font)->advance;
   const std::string visual = needs_visual_order(text) ? display_text(text) : std::string();
   const std::string_view shown = visual.empty() ? text : std::string_view(visual);
   ImFont* f = resolve_font(fonts_, font, shown);

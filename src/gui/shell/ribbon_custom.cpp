@@ -795,7 +795,7 @@ void draw_symbol_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a
 }
 
 // The Draw tab's rows: widths and heights at 100 %, times the zoom.
-float width_ink_tool(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 74 * p.z; }
+float width_ink_tool(RibbonPaint& p, const RibbonRow&, const UiAction& action) { return ink_tool_width(p, action); }
 float height_ink_tool(RibbonPaint& p) { return 64 * p.z; }
 float width_pen_gallery(RibbonPaint& p, const RibbonRow&, const UiAction&) {
   float w = 0;

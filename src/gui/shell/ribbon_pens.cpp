@@ -6,8 +6,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -238,6 +240,16 @@ void start_draw_tab(RibbonPaint& p) {
     parts.messages.message_box = MessageBox{"YXO Sheets", std::string(kInvalidPenColourMessage)};
 }
 
+float ink_tool_width(const RibbonPaint& p, const UiAction& action) {
+  const std::string all(caption_text(action_label(action)).shown());
+  float widest = 0;
+  for (std::string_view line : caption_lines(all)) {
+    widest = std::max(widest, ImGui::GetFont()->CalcTextSizeA(kInkToolCaptionPoints * p.z, FLT_MAX, 0, line.data(),
+                                                              line.data() + line.size()).x);
+  }
+  return std::max(74 * p.z, widest + 8 * p.z);
+}
+
 void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r) {
   const RibbonParts& parts = p.parts;
   const float z = p.z;
@@ -263,7 +275,7 @@ void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action,
   const std::string all(caption.shown());
   const std::vector<std::string_view> lines = caption_lines(all);
   ImFont* font = ImGui::GetFont();
-  const float size = 15 * z;
+  const float size = kInkToolCaptionPoints * z;
   const float first = r.y + (lines.size() == 1 ? 49 : 44) * z;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, lines[i].data(), lines[i].data() + lines[i].size());

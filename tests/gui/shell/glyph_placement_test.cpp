@@ -18,6 +18,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -25,6 +26,7 @@
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/ui_text.h"
 #include "platform/files.h"
+#include "view/text_measure.h"
 
 namespace tabloom::gui {
 namespace {
@@ -582,61 +584,67 @@ TEST(GlyphPlacement, AFaceWithoutTheScriptsLettersDrawsThemInTheInterfaceFont) {
 
 // A Cambria cell draws in Caladea, Cambria's twin, as its printed page
 // does; a letter with marks Caladea lacks one of (Yoruba's dotted vowels
-// with their tones) is drawn whole in the interface font, its mark never
-// taken from Caladea onto the interface font's letter, and nothing is drawn
-// as the missing glyph.
+// with their tones) is drawn whole in the face the page takes for it, its
+// mark never taken from Caladea onto that face's letter, and nothing is
+// drawn as the missing glyph.
 TEST(GlyphPlacement, ALetterItsFaceLacksIsDrawnWholeInTheFallbackFace) {
   HeadlessToolkit toolkit(900, 400, false);
   // Ẹ̀kọ́ Ọ̀yọ́: E and O with dot below (not in Caladea), grave and acute.
   const std::string text = "\u1EB8\u0300k\u1ECD\u0301 \u1ECC\u0300y\u1ECD\u0301";
-  note_wanted_glyphs(text);
   FontBuild build;
   build.families = {"Cambria"};
   rebuild_toolkit_fonts(build);
-  ImFont* interface_font = ImGui::GetIO().Fonts->Fonts[0];
   ImFont* cambria = cell_font("Cambria", false, false);
   ASSERT_NE(cambria, nullptr);
-  ASSERT_NE(cambria, interface_font);
   ASSERT_NE(cambria->ConfigData, nullptr);
   ASSERT_NE(std::string(cambria->ConfigData->Name).find("Caladea"), std::string::npos) << cambria->ConfigData->Name;
-  (void)take_missing_glyphs_drawn();
-  std::vector<InkedQuad> quads;
-  toolkit.frame(InputBatch{}, [&] {
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    const int first = list->VtxBuffer.Size;
-    CellFontMemo cell_fonts;  // as the grid chooses
-    const ImFontResolver cells = [&cell_fonts](const view::FontSpec& f, std::string_view t) {
-      return cell_fonts.font_for(f.family, f.bold, f.italic, t);
-    };
-    ImGuiPainter painter(list, cells);
-    view::FontSpec font;
-    font.family = "Cambria";
-    font.size = 30;
-    painter.draw_text(view::TextRun{text, font, view::PointF{50, 200}, 0.0f, 0.0f, view::Rgba{0, 0, 0, 255},
-                                    std::nullopt, std::nullopt});
-    quads = glyph_quads_from(list, first);
-  });
-  EXPECT_EQ(take_missing_glyphs_drawn(), std::vector<char32_t>{});
-  // Each drawn picture, by where it samples the atlas: the font it came from.
-  const auto picture_of = [](ImFont* font, char32_t c) {
-    const ImFontGlyph* g = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
-    return g != nullptr ? ImVec2(g->U0, g->V0) : ImVec2(-1, -1);
+  const auto draw = [&] {
+    std::vector<InkedQuad> quads;
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetWindowDrawList();
+      const int first = list->VtxBuffer.Size;
+      CellFontMemo cell_fonts;  // as the grid chooses
+      const ImFontResolver cells = [&cell_fonts](const view::FontSpec& f, std::string_view t) {
+        return cell_fonts.font_for(f.family, f.bold, f.italic, t);
+      };
+      ImGuiPainter painter(list, cells);
+      view::FontSpec font;
+      font.family = "Cambria";
+      font.size = 30;
+      painter.draw_text(view::TextRun{text, font, view::PointF{50, 200}, 0.0f, 0.0f, view::Rgba{0, 0, 0, 255},
+                                      std::nullopt, std::nullopt});
+      quads = glyph_quads_from(list, first);
+    });
+    return quads;
   };
-  const struct {
-    char32_t c;
-    ImFont* font;
-  } want[] = {{0x1EB8, interface_font}, {0x0300, interface_font}, {U'k', cambria},         {0x1ECD, interface_font},
-              {0x0301, interface_font}, {0x1ECC, interface_font}, {0x0300, interface_font}, {U'y', cambria},
-              {0x1ECD, interface_font}, {0x0301, interface_font}};
-  ASSERT_EQ(quads.size(), std::size(want));
-  for (std::size_t i = 0; i < quads.size(); ++i) {
-    SCOPED_TRACE(i);
-    const ImVec2 uv = picture_of(want[i].font, want[i].c);
-    EXPECT_EQ(quads[i].uv.x, uv.x);
-    EXPECT_EQ(quads[i].uv.y, uv.y);
+  (void)draw();  // asks for the pictures
+  if (atlas_lacks_asked_glyphs()) rebuild_toolkit_fonts(build);
+  (void)take_missing_glyphs_drawn();
+  record_face_runs(true);
+  const std::vector<InkedQuad> quads = draw();
+  const std::vector<DrawnFaceRun> runs = take_face_runs();
+  record_face_runs(false);
+  EXPECT_EQ(take_missing_glyphs_drawn(), std::vector<char32_t>{});
+  // The faces the page takes, run by run, and their texts.
+  const view::ShapedText page = view::shared_shaping_text().shape(text, view::FontSpec{"Cambria", 30, false, false});
+  ASSERT_EQ(runs.size(), page.runs.size());
+  std::size_t glyphs = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].text);
+    EXPECT_EQ(runs[i].path, page.runs[i].face->path);
+    EXPECT_FALSE(runs[i].missing_glyph);
+    // k and y come from Caladea, the dotted vowels with their tones from another face.
+    const bool own = runs[i].text == "k" || runs[i].text == "y";
+    EXPECT_EQ(runs[i].family == "Caladea", own) << runs[i].family;
+    glyphs += page.runs[i].glyphs.size();
   }
-  // The Caladea grave differs from the interface font's: the test tells them apart.
-  EXPECT_NE(picture_of(cambria, 0x0300).x, picture_of(interface_font, 0x0300).x);
+  const std::vector<std::string> texts = {"\u1EB8\u0300", "k", "\u1ECD\u0301 \u1ECC\u0300", "y", "\u1ECD\u0301"};
+  std::vector<std::string> drawn;
+  for (const DrawnFaceRun& r : runs) drawn.push_back(r.text);
+  EXPECT_EQ(drawn, texts);
+  // A picture for each inked glyph (the space draws none).
+  EXPECT_EQ(quads.size(), glyphs - 1);
+  ASSERT_GE(quads.size(), 3u);
   // The tone sits over its letter, not beside it.
   EXPECT_LT(quads[1].left, quads[2].left);
   EXPECT_GT(quads[1].left, quads[0].left - 1.0f);

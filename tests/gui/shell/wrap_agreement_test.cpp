@@ -37,8 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One sheet whose A1 holds the text wrapped, column A `width` pixels wide.
-model::Workbook wrapped_book(const std::string& text, float width) {
+// One sheet whose A1 holds the text wrapped, column A `width` pixels wide,
+// in Calibri or Calibri bold.
+model::Workbook wrapped_book(const std::string& text, float width, bool bold = false) {
   model::Workbook wb;
   wb.sheets.clear();
   model::Sheet sheet = model::Sheet::new_named("S");
@@ -46,6 +47,7 @@ model::Workbook wrapped_book(const std::string& text, float width) {
   sheet.rows[0].size = 400;
   model::Style style;
   style.font.name = "Calibri";
+  style.font.bold = bold;
   style.align.wrap = true;
   model::Cell cell = model::Cell::from_value(core::Value::text(text));
   cell.style = wb.styles.intern(style);
@@ -134,9 +136,9 @@ TEST(WrapAgreement, AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf)
       "\xE3\x81\x97\xE3\x82\x87\xE3\x81\x86",
   };
   // What may never start a line: 、。ゃゅょっャュョッェー.
-  const std::vector<std::string> no_start = {
-      "\xE3\x80\x81", "\xE3\x80\x82", "\xE3\x82\x83", "\xE3\x82\x85", "\xE3\x82\x87", "\xE3\x81\xA3",
-      "\xE3\x83\xA3", "\xE3\x83\xA5", "\xE3\x83\xA7", "\xE3\x83\x83", "\xE3\x82\xA7", "\xE3\x83\xBC"};
+  const std::vector<std::string> no_start = {"\xE3\x80\x81", "\xE3\x80\x82", "\xE3\x82\x83", "\xE3\x82\x85",
+                                             "\xE3\x82\x87", "\xE3\x81\xA3", "\xE3\x83\xA3", "\xE3\x83\xA5",
+                                             "\xE3\x83\xA7", "\xE3\x83\x83", "\xE3\x82\xA7", "\xE3\x83\xBC"};
   HeadlessToolkit toolkit(800, 600, false);
   ASSERT_TRUE(build_with_glyphs_of(texts[0] + texts[1])) << "the East Asian pictures never arrived";
   const fs::path dir = fs::temp_directory_path() / ("yxo_wrap_agreement_" + std::to_string(::getpid()));
@@ -147,25 +149,29 @@ TEST(WrapAgreement, AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf)
   for (std::size_t t = 0; t < texts.size(); ++t) {
     const std::string& text = texts[t];
     // Two kana a line would part キャッ, which has no place to break.
-    const std::vector<float> widths = t == 0 ? std::vector<float>{40, 48, 56, 64, 80, 100}
-                                             : std::vector<float>{56, 64, 72, 80, 100};
+    const std::vector<float> widths =
+        t == 0 ? std::vector<float>{40, 48, 56, 64, 80, 100} : std::vector<float>{56, 64, 72, 80, 100};
+    // A bold cell's ideographs come from the same face at the same em.
     for (const float width : widths) {
-      SCOPED_TRACE(std::to_string(t) + " at " + std::to_string(width));
-      const model::Workbook wb = wrapped_book(text, width);
-      const std::vector<std::string> grid = grid_lines(toolkit, wb);
-      const std::vector<std::string> pdf =
-          pdf_lines(wb, dir / ("w" + std::to_string(t) + "_" + std::to_string(static_cast<int>(width)) + ".pdf"));
-      EXPECT_EQ(grid, pdf);
-      std::string joined;
-      for (const std::string& line : grid) {
-        for (const std::string& mark : no_start) EXPECT_FALSE(line.starts_with(mark)) << line;
-        joined += line;
+      for (const bool bold : {false, true}) {
+        SCOPED_TRACE(std::to_string(t) + " at " + std::to_string(width) + (bold ? " bold" : ""));
+        const model::Workbook wb = wrapped_book(text, width, bold);
+        const std::vector<std::string> grid = grid_lines(toolkit, wb);
+        const std::vector<std::string> pdf =
+            pdf_lines(wb, dir / ("w" + std::to_string(t) + "_" + std::to_string(static_cast<int>(width)) +
+                                 (bold ? "b" : "") + ".pdf"));
+        EXPECT_EQ(grid, pdf);
+        std::string joined;
+        for (const std::string& line : grid) {
+          for (const std::string& mark : no_start) EXPECT_FALSE(line.starts_with(mark)) << line;
+          joined += line;
+        }
+        EXPECT_EQ(joined, text);
+        if (grid.size() > 1) ++wrapped;
       }
-      EXPECT_EQ(joined, text);
-      if (grid.size() > 1) ++wrapped;
     }
   }
-  EXPECT_GE(wrapped, 10);  // the cases wrap
+  EXPECT_GE(wrapped, 20);  // the cases wrap
   fs::remove_all(dir);
 }
 

@@ -26,6 +26,7 @@
 #include "gui/i18n/internal/tables.h"
 #include "gui/i18n/language.h"
 #include "gui/internal/log.h"
+#include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/glyph_rasteriser.h"
 #include "gui/shell/internal/hangul_syllables.h"
@@ -711,6 +712,7 @@ void publish_glyph_status() {
   status.language = g.ready_for ? g.ready_for->language : std::string();
   for (const auto& [target, pictures] : g.ready.per_target) status.pictures += pictures.size();
   status.wanted = g_wanted.size();
+  status.cell_pictures = face_glyphs_held();
   for (const InterfaceFontFamily& family : interface_font_families()) {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
   }
@@ -742,6 +744,11 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
   if (!interface.characters.empty()) {
     if (const auto ui = defs.data.find("ui"); ui != defs.data.end()) {
       interface.own.push_back({ui->second.bytes, 0, range_pairs(text_glyph_ranges())});
+      // At the interface font's em, as a desktop program draws a fallback
+      // at its text's size: an ideograph then stands about a quarter taller
+      // than a Latin capital, as in the CJK faces' own designs, where the
+      // fallback's taller line box would draw it a tenth smaller.
+      interface.em_pixels = atlas_em_pixels(*ui->second.bytes, 0, pixels);
     }
     // What the script fallbacks cover is theirs, asked for yet or not.
     for (const ScriptFallbackFont* f : all_script_fallback_fonts()) {
@@ -828,7 +835,9 @@ void note_edited_glyphs() {
   note_wanted_glyphs(text);
 }
 
-bool atlas_lacks_asked_glyphs() { return glyph_demand().grew() && g_last_build.has_value(); }
+bool atlas_lacks_asked_glyphs() {
+  return (glyph_demand().grew() || face_glyphs_asked()) && g_last_build.has_value();
+}
 
 std::optional<FontBuild> font_build_for_wanted_glyphs() {
   GlyphState& g = glyph_state();
@@ -896,7 +905,7 @@ float load_interface_fonts(ImFontAtlas& atlas) {
 bool atlas_holds(const FontBuild& build) {
   const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   if (!g_built_here || !g_last_build || !atlas.IsBuilt() || atlas.Fonts.Size == 0 || glyph_state().arrived ||
-      glyph_demand().grew()) {
+      glyph_demand().grew() || face_glyphs_asked()) {
     return false;
   }
   if (g_last_build->glyph_language != build.glyph_language) return false;
@@ -916,6 +925,7 @@ void forget_toolkit_fonts() {
   g_workbook_files.clear();
   g_sized.clear();
   clear_shaping_fonts();
+  forget_face_glyphs();
 }
 
 void rebuild_toolkit_fonts(const FontBuild& build) {
@@ -1017,8 +1027,10 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   }
   // Rasterised here rather than when the renderer asks for the texture, so
   // that the log tells what a build costs.
+  reserve_face_glyphs(atlas);
   atlas.Build();
   fill_pictures(atlas);
+  place_face_glyphs(atlas);
   g_definitions = std::move(defs);
   glyph_state().arrived = false;
   glyph_state().pixels = interface_pixels;

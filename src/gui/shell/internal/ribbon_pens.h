@@ -15,7 +15,10 @@ struct Rect;
 void start_draw_tab(RibbonPaint& p);
 
 // Select Objects, Eraser or Ink to Shape: an icon over its caption, lit
-// while the eraser is on (the Eraser).
+// while the eraser is on (the Eraser); as wide as its caption's widest
+// line and no narrower than 74 points.
+inline constexpr float kInkToolCaptionPoints = 15.0f;
+float ink_tool_width(const RibbonPaint& p, const UiAction& action);
 void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r);
 // The ready-made pens as one row of tiles, each lit while the pen draws with
 // it; a click is the tile's commands, in order.

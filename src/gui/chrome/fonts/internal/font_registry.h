@@ -131,6 +131,9 @@ struct AtlasFontStatus {
   std::string language;
   std::size_t pictures = 0;
   std::size_t wanted = 0;
+  // The pictures of shaped cell text's glyphs, drawn in the faces their
+  // printed pages take.
+  std::size_t cell_pictures = 0;
 };
 void set_atlas_font_status(AtlasFontStatus status);
 AtlasFontStatus atlas_font_status();

@@ -1,0 +1,90 @@
+// Cell text drawn in the faces its printed page takes: a line whose font's
+// face lacks one of its characters, or that holds a script shaped as a
+// whole (right-to-left letters, Thai, Devanagari ...), is shaped by the
+// view's shaping text, each cluster in the face the font choice picks for
+// it, and each glyph is drawn from its own picture in the toolkit's atlas,
+// rasterised from that face at about the cell's em. The pictures the
+// frames ask for are taken by the next atlas build (the frame that asked
+// is drawn again), up to a bound on their room. Included only by the
+// shell's sources.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/painter.h"
+#include "view/text_measure.h"
+
+struct ImFontAtlas;
+
+namespace tabloom::gui {
+
+// Whether a text in a workbook font is drawn from its shaped runs rather
+// than from its family's atlas font: some character its face lacks, or a
+// character of a script the page shapes as a whole. ASCII text never is,
+// and no font lookup is made for a character the face has. Remembered per
+// font and text, up to a bound.
+bool draws_shaped_runs(std::string_view text, const view::FontSpec& font);
+
+// The line (no line feed) shaped as its printed page shapes it, at the
+// font's size; remembered per font and text, up to a bound.
+std::shared_ptr<const view::ShapedText> shaped_cell_line(std::string_view text, const view::FontSpec& font);
+
+// The em, in atlas pixels, at which the glyphs of a text drawn at `pixels`
+// are pictured: its own size to a quarter of a pixel, or for a large text
+// the nearest of a ladder of sizes.
+float picture_em(float pixels);
+
+// A glyph's picture in the atlas: where it samples the texture, and its
+// box from the pen position on the baseline (pixels at `em`, y down).
+struct FaceGlyphPicture {
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  float left = 0, top = 0, width = 0, height = 0;
+  float em = 0;
+};
+
+// The picture of the face's glyph at the em, none when the atlas does not
+// hold it yet: then it is asked for, and `face_glyphs_asked` tells the
+// frame to build the atlas again. A glyph that draws nothing (a space) has
+// a picture of no size.
+const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
+                                           std::uint32_t glyph, float em);
+
+// Whether frames asked for pictures the atlas does not hold.
+bool face_glyphs_asked();
+// Before the atlas packs: reserves room for the pictures held and asked for
+// (those drawn least recently left out beyond the bound) and rasterises them.
+void reserve_face_glyphs(ImFontAtlas& atlas);
+// Once it is built: copies the pictures in and notes where each lies.
+void place_face_glyphs(ImFontAtlas& atlas);
+// Forgets every placed picture (the atlas goes).
+void forget_face_glyphs();
+// How many pictures the atlas holds.
+std::size_t face_glyphs_held();
+
+// Notes a character no installed font has, drawn as its face's missing
+// glyph: reported with what the frames drew that way, and warned of in the
+// log once.
+void note_character_without_font(char32_t c);
+
+// The runs of shaped cell text drawn while a test records them: each run's
+// face (file and family as the file names it) and the text its glyphs
+// stand for, the line it is a run of, and whether a glyph drawn was a
+// face's missing glyph.
+struct DrawnFaceRun {
+  std::string path;
+  std::uint32_t index = 0;
+  std::string family;
+  std::string text;
+  std::string line;
+  bool missing_glyph = false;
+};
+void record_face_runs(bool on);
+bool recording_face_runs();
+void note_face_run(DrawnFaceRun run);
+std::vector<DrawnFaceRun> take_face_runs();
+
+}  // namespace tabloom::gui
