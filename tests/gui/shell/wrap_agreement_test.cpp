@@ -132,13 +132,17 @@ TEST(WrapAgreement, AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf)
       "\xE3\x82\xA6\xE3\x82\xA7\xE3\x83\x96\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90\xE3\x83\xBC\xE3\x81\xAE\xE3\x82\xAD"
       "\xE3\x83\xA3\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA5\xE3\x82\x92\xE3\x83\x81\xE3\x82\xA7\xE3\x83\x83\xE3\x82\xAF"
       "\xE3\x81\x97\xE3\x82\x87\xE3\x81\x86",
+      // ショッピングカート、チェーン。 in a column two and three kana wide:
+      // ショッ and チェー have no place a line may start inside them.
+      "\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0\xE3\x82\xAB\xE3\x83\xBC"
+      "\xE3\x83\x88\xE3\x80\x81\xE3\x83\x81\xE3\x82\xA7\xE3\x83\xBC\xE3\x83\xB3\xE3\x80\x82",
   };
   // What may never start a line: 、。ゃゅょっャュョッェー.
   const std::vector<std::string> no_start = {
       "\xE3\x80\x81", "\xE3\x80\x82", "\xE3\x82\x83", "\xE3\x82\x85", "\xE3\x82\x87", "\xE3\x81\xA3",
       "\xE3\x83\xA3", "\xE3\x83\xA5", "\xE3\x83\xA7", "\xE3\x83\x83", "\xE3\x82\xA7", "\xE3\x83\xBC"};
   HeadlessToolkit toolkit(800, 600, false);
-  ASSERT_TRUE(build_with_glyphs_of(texts[0] + texts[1])) << "the East Asian pictures never arrived";
+  ASSERT_TRUE(build_with_glyphs_of(texts[0] + texts[1] + texts[2])) << "the East Asian pictures never arrived";
   const fs::path dir = fs::temp_directory_path() / ("yxo_wrap_agreement_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   // Widths that put a break just before the comma, the full stop or a
@@ -147,8 +151,9 @@ TEST(WrapAgreement, AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf)
   for (std::size_t t = 0; t < texts.size(); ++t) {
     const std::string& text = texts[t];
     // Two kana a line would part キャッ, which has no place to break.
-    const std::vector<float> widths = t == 0 ? std::vector<float>{40, 48, 56, 64, 80, 100}
-                                             : std::vector<float>{56, 64, 72, 80, 100};
+    const std::vector<float> widths = t == 0   ? std::vector<float>{40, 48, 56, 64, 80, 100}
+                                      : t == 1 ? std::vector<float>{56, 64, 72, 80, 100}
+                                               : std::vector<float>{36, 50};
     for (const float width : widths) {
       SCOPED_TRACE(std::to_string(t) + " at " + std::to_string(width));
       const model::Workbook wb = wrapped_book(text, width);
