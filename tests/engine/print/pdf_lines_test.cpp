@@ -22,6 +22,7 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "pdf_page_text.h"
+#include "rtl_words.h"
 
 namespace tabloom::engine::print {
 namespace {
@@ -30,11 +31,11 @@ namespace fs = std::filesystem;
 using test::command_output;
 using test::tool_installed;
 
-const std::string kShalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // שלום
-const std::string kOlam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";    // עולם
-const std::string kYafe = "\xD7\x99\xD7\xA4\xD7\x94";              // יפה
-const std::string kSalam = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";    // سلام
-const std::string kKitab = "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8";    // كتاب
+using test::kKitab;
+using test::kOlam;
+using test::kSalam;
+using test::kShalom;
+using test::kYafe;
 
 struct Word {
   std::u32string text;
