@@ -177,48 +177,26 @@ bool strongly_right_to_left(char32_t c) {
   return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
 
-// Whether the character may turn text right to left: a Hebrew or Arabic
-// letter, or a control that embeds, overrides or isolates.
-bool may_turn_right_to_left(char32_t c) {
-  const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
-  return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_RIGHT_TO_LEFT_EMBEDDING ||
-         d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_RIGHT_TO_LEFT_ISOLATE || d == U_FIRST_STRONG_ISOLATE;
-}
+// An embedding, override or isolate: a text that holds one is ordered line
+// by line by the painter, which honours it.
+bool is_explicit_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
-bool is_bidi_control(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-// A piece of a line as the painter is to draw it: without bidirectional
-// controls (their work is done), and, when it reads right to left without
-// a letter that would tell the painter so, reversed cluster by cluster with
-// each cluster's first character mirrored ("(" for ")").
+// A piece of a line as the painter is to draw it: as it stands, or, when it
+// reads right to left without a letter that would tell the painter so,
+// reversed cluster by cluster with each cluster's first character mirrored
+// ("(" for ")").
 std::string drawn_piece(std::string_view piece, bool rtl) {
   bool strong = false;
-  bool controls = false;
-  for (std::size_t at = 0; at < piece.size();) {
-    const char32_t c = core::decode_utf8(piece, at);
-    strong = strong || strongly_right_to_left(c);
-    controls = controls || is_bidi_control(c);
-  }
+  for (std::size_t at = 0; at < piece.size() && !strong;) strong = strongly_right_to_left(core::decode_utf8(piece, at));
+  if (!rtl || strong) return std::string(piece);
   std::string out;
   out.reserve(piece.size());
-  const auto append = [&out](std::string_view part, bool mirror) {
-    for (std::size_t at = 0; at < part.size();) {
-      const char32_t c = core::decode_utf8(part, at);
-      if (is_bidi_control(c)) continue;
-      core::append_utf8(out, mirror ? static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c))) : c);
-      mirror = false;
-    }
-  };
-  if (!rtl || strong) {
-    if (!controls) return std::string(piece);
-    append(piece, false);
-    return out;
-  }
   const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(piece);
   for (std::size_t k = clusters.size() - 1; k > 0; --k) {
-    append(piece.substr(clusters[k - 1], clusters[k] - clusters[k - 1]), true);
+    const std::string_view cluster = piece.substr(clusters[k - 1], clusters[k] - clusters[k - 1]);
+    std::size_t at = 0;
+    core::append_utf8(out, static_cast<char32_t>(u_charMirror(static_cast<UChar32>(core::decode_utf8(cluster, at)))));
+    out.append(cluster.substr(at));
   }
   return out;
 }
@@ -229,17 +207,17 @@ std::string drawn_piece(std::string_view piece, bool rtl) {
 // pieces left to right.
 void order_lines(MeasuredText& out, std::size_t first, std::string_view para, bool rtl, const FontSpec& font,
                  const TextMeasure& measure) {
-  if (!rtl) {
-    bool turns = false;
-    for (std::size_t at = 0; at < para.size() && !turns;) {
-      if (static_cast<unsigned char>(para[at]) < 0x80) {
-        ++at;
-        continue;
-      }
-      turns = may_turn_right_to_left(core::decode_utf8(para, at));
+  bool turns = rtl;
+  for (std::size_t at = 0; at < para.size();) {
+    if (static_cast<unsigned char>(para[at]) < 0x80) {
+      ++at;
+      continue;
     }
-    if (!turns) return;
+    const char32_t c = core::decode_utf8(para, at);
+    if (is_explicit_bidi_control(c)) return;
+    turns = turns || strongly_right_to_left(c);
   }
+  if (!turns) return;
   const Utf16Text utf16 = utf16_text(para);
   const std::vector<std::size_t>& offsets = utf16.offsets;
   const auto unit_at = [&offsets](std::size_t byte) {

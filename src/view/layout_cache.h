@@ -50,7 +50,8 @@ struct MeasuredText {
 // split between character clusters). wrap_width <= 0 keeps each paragraph
 // on one line. With a direction, each paragraph's bidirectional levels are
 // resolved over the whole paragraph in that direction and each line is
-// ordered from them after breaking.
+// ordered from them after breaking (a paragraph with an embedding, override
+// or isolate of its own is left to the painter, line by line).
 MeasuredText measure_text(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure,
                           TextDirection direction = TextDirection::Unordered);
 

@@ -128,6 +128,10 @@ TEST(CellLines, EveryLineOfACellIsOrderedInTheCellsOneDirection) {
       {"a bracket read right to left mirrors", "(note", false, ReadingOrder::RightToLeft, false,
        {{"note", ")"}}, true},
       {"English in context stays whole", "hello?!", false, std::nullopt, false, {{"hello?!"}}, false},
+      // A text forcing its own direction (left-to-right override around
+      // Hebrew) is drawn whole: the painter honours the override.
+      {"an override is the painter's", "\xE2\x80\xAD" + kShalom + "\xE2\x80\xAC hi", false, std::nullopt, false,
+       {{"\xE2\x80\xAD" + kShalom + "\xE2\x80\xAC hi"}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
