@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <unicode/uchar.h>
+
 #include "core/unicode.h"
 
 namespace tabloom::view {
@@ -18,14 +20,7 @@ using model::VAlign;
 constexpr std::uint32_t kLastColumn = 16383;
 constexpr std::uint32_t kOverflowReach = 20;
 
-bool is_rtl_letter(char32_t c) {
-  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
-}
-bool is_digit_class(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669); }
-bool is_ltr_letter(char32_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0x058F && c != 0xD7 && c != 0xF7) ||
-         (c >= 0x0900 && c < 0x2000) || (c >= 0x3040 && c < 0xFB1D);
-}
+bool is_right_to_left_class(UCharDirection d) { return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC; }
 
 HAlign mirrored(HAlign a, bool rtl) {
   if (!rtl) return a;
@@ -82,6 +77,27 @@ PointF rotated_text_origin(const RectF& r, float w, float h, float a, HAlign ali
   return PointF{left - minx, top - miny};
 }
 
+// The line's runs from its pen start along the baseline, turned by the
+// screen angle `a`: its pieces left to right, or right to left when the
+// sheet is painted mirrored (the mirror then puts them back in order).
+void place_line(std::vector<PlacedRun>& runs, const MeasuredLine& line, PointF origin, float a, bool mirrored_later) {
+  if (line.runs.empty()) {
+    runs.push_back(PlacedRun{line.text, origin, line.width});
+    return;
+  }
+  float along = 0.0f;
+  const auto put = [&](const LineRun& piece) {
+    runs.push_back(PlacedRun{piece.text, PointF{origin.x + along * std::cos(a), origin.y + along * std::sin(a)},
+                             piece.width});
+    along += piece.width;
+  };
+  if (mirrored_later) {
+    for (auto it = line.runs.rbegin(); it != line.runs.rend(); ++it) put(*it);
+  } else {
+    for (const LineRun& piece : line.runs) put(piece);
+  }
+}
+
 }  // namespace
 
 FontSpec cell_font(const model::Font& font, float zoom) {
@@ -106,11 +122,14 @@ bool text_is_right_to_left(std::optional<model::ReadingOrder> order, bool sheet_
     }
   }
   if (first == 0) return sheet_rtl;
-  if (is_rtl_letter(first)) return true;
-  if (is_digit_class(first)) {
+  const UCharDirection d = u_charDirection(static_cast<UChar32>(first));
+  if (is_right_to_left_class(d)) return true;
+  if (d == U_ARABIC_NUMBER || d == U_EUROPEAN_NUMBER) {
+    // A number first: the text's letters, of either direction, make it
+    // read left to right; without any the sheet decides.
     for (std::size_t k = 0; k < text.size();) {
-      const char32_t c = core::decode_utf8(text, k);
-      if (is_rtl_letter(c) || is_ltr_letter(c)) return false;
+      const UCharDirection e = u_charDirection(static_cast<UChar32>(core::decode_utf8(text, k)));
+      if (is_right_to_left_class(e) || e == U_LEFT_TO_RIGHT) return false;
     }
     return sheet_rtl;
   }
@@ -137,6 +156,11 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
   const bool rotated = rotation != 0 && !stacked;
   const float digit_width = std::max(measure.advance("0", in.font), 1.0f);
 
+  // One direction for the whole text: every line is ordered in it, and a
+  // General text aligns by it.
+  const bool rtl_text = text_is_right_to_left(in.align.reading_order, in.sheet_right_to_left, in.display.text);
+  const TextDirection direction = rtl_text ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+  const bool mirrored_later = in.sheet_right_to_left;
   HAlign align = mirrored(in.align.h, in.sheet_right_to_left);
   if (in.align.h == HAlign::General) {
     if (in.value_class == ValueClass::Number) {
@@ -144,10 +168,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
     } else if (in.value_class == ValueClass::BoolOrError) {
       align = HAlign::Center;
     } else {
-      align = in.display.numeric || text_is_right_to_left(in.align.reading_order, in.sheet_right_to_left,
-                                                          in.display.text)
-                  ? HAlign::Right
-                  : HAlign::Left;
+      align = in.display.numeric || rtl_text ? HAlign::Right : HAlign::Left;
     }
   }
   const VAlign valign = in.align.v;
@@ -175,7 +196,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
       out.halign = align;
     }
     const float wrap = stacked ? 0.0f : std::max(text_right - r.left - 2.0f * pad - indent, 4.0f);
-    const MeasuredText& m = cache.get(source, in.font, wrap, measure);
+    const MeasuredText& m = cache.get(source, in.font, wrap, measure, stacked ? TextDirection::Unordered : direction);
     float x = text_start + pad + indent;
     if (align == HAlign::Right) {
       x = text_right - pad;
@@ -203,7 +224,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
       } else if (align == HAlign::Center || align == HAlign::CenterAcross) {
         lx = x - line.width / 2.0f;
       }
-      out.runs.push_back(PlacedRun{line.text, PointF{lx, y + lh * static_cast<float>(i) + m.metrics.ascent}, line.width});
+      place_line(out.runs, line, PointF{lx, y + lh * static_cast<float>(i) + m.metrics.ascent}, 0.0f, mirrored_later);
     }
     return out;
   }
@@ -220,7 +241,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
     }
   }
   out.font = font;
-  const MeasuredText* m = &cache.get(text, font, 0.0f, measure);
+  const MeasuredText* m = &cache.get(text, font, 0.0f, measure, direction);
   float text_width = m->width;
   const bool numeric = in.display.numeric || in.value_class == ValueClass::Number;
   if (!out.shrunk && numeric && text_width > available - 2.0f * pad && in.align.h != HAlign::Fill) {
@@ -237,7 +258,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
     const float k = std::floor((available - 2.0f * pad - text_width) / c);
     if (k >= 1.0f && std::isfinite(k)) {
       text.insert(in.display.repeat_at, repeated(unit, static_cast<std::size_t>(std::min(k, 4096.0f))));
-      m = &cache.get(text, font, 0.0f, measure);
+      m = &cache.get(text, font, 0.0f, measure, direction);
       text_width = m->width;
     }
   }
@@ -295,23 +316,24 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
   const float y = valign == VAlign::Top ? t : valign == VAlign::Bottom ? b : (t + b) / 2.0f;
 
   if (!rotated) {
-    out.runs.push_back(PlacedRun{text, PointF{x, y + m->metrics.ascent}, text_width});
+    place_line(out.runs, m->lines.front(), PointF{x, y + m->metrics.ascent}, 0.0f, mirrored_later);
   } else {
     const float a = -static_cast<float>(rotation) * std::numbers::pi_v<float> / 180.0f;
     out.angle = -a;
     if (in.align.wrap && std::abs(rotation) == 90) {
       // Upright text wraps to the cell's height.
-      const MeasuredText& w = cache.get(in.display.text, font, std::max(r.height() - 2.0f * pad, 4.0f), measure);
+      const MeasuredText& w =
+          cache.get(in.display.text, font, std::max(r.height() - 2.0f * pad, 4.0f), measure, direction);
       const PointF o = rotated_text_origin(text_rect, w.width, w.height(), a, align, valign, pad, indent);
       const float lh = w.metrics.line_height;
       for (std::size_t i = 0; i < w.lines.size(); ++i) {
         const float down = lh * static_cast<float>(i);
         const PointF tl{o.x - down * std::sin(a), o.y + down * std::cos(a)};
-        out.runs.push_back(PlacedRun{w.lines[i].text, baseline_of(tl, a, w.metrics.ascent), w.lines[i].width});
+        place_line(out.runs, w.lines[i], baseline_of(tl, a, w.metrics.ascent), a, mirrored_later);
       }
     } else {
       const PointF o = rotated_text_origin(text_rect, text_width, height, a, align, valign, pad, indent);
-      out.runs.push_back(PlacedRun{text, baseline_of(o, a, m->metrics.ascent), text_width});
+      place_line(out.runs, m->lines.front(), baseline_of(o, a, m->metrics.ascent), a, mirrored_later);
     }
   }
 

@@ -94,8 +94,11 @@ CellTextLayout layout_cell_text(const CellTextInput& input, const ViewportGeomet
 // clip change of its own).
 void paint_cell_text(Painter& painter, const CellTextLayout& layout, Rgba background = kWhite);
 
-// The right-to-left rule of a text: reading order first, else the first
-// strong character (Arabic and Hebrew letters), else the sheet's direction.
+// The direction of a cell's whole text: its reading order when explicit;
+// in context, its first character that is not white space: a Hebrew or
+// Arabic letter reads right to left; a digit left to right when the text
+// holds a letter of either direction, else as the sheet does; anything
+// else left to right. A blank text takes the sheet's direction.
 bool text_is_right_to_left(std::optional<model::ReadingOrder> order, bool sheet_right_to_left, std::string_view text);
 
 }  // namespace tabloom::view

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 
 #include "core/unicode.h"
 #include "core/value.h"
@@ -21,12 +23,44 @@ namespace {
 
 void add_line(MeasuredText& out, std::string_view text, const FontSpec& font, const TextMeasure& measure) {
   const float w = measure.advance(text, font);
-  out.lines.push_back(MeasuredLine{std::string(text), w});
+  out.lines.push_back(MeasuredLine{std::string(text), w, {}});
   out.width = std::max(out.width, w);
 }
 
+// What the East Asian rules keep from a line's edges: closing brackets and
+// punctuation, "、", "。", "!", small kana and "ー" never start a line (the
+// strict classes), an opening bracket never ends one.
+bool never_starts_line(char32_t c) {
+  switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK)) {
+    case U_LB_CLOSE_PUNCTUATION:
+    case U_LB_CLOSE_PARENTHESIS:
+    case U_LB_EXCLAMATION:
+    case U_LB_INFIX_NUMERIC:
+    case U_LB_NONSTARTER:
+    case U_LB_CONDITIONAL_JAPANESE_STARTER:
+      return true;
+    default:
+      return false;
+  }
+}
+bool never_ends_line(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK) == U_LB_OPEN_PUNCTUATION;
+}
+
+// Whether the word may be split before its cluster `at` (0 < at < count):
+// the cluster after the split may start a line and the one before may end one.
+bool may_split_before(std::string_view word, const std::vector<std::size_t>& clusters, std::size_t at) {
+  std::size_t i = clusters[at];
+  if (never_starts_line(core::decode_utf8(word, i))) return false;
+  i = clusters[at - 1];
+  return !never_ends_line(core::decode_utf8(word, i));
+}
+
 // Breaks a word wider than the line between its character clusters (a
-// letter keeps its marks): as many as fit on each line, at least one. The
+// letter keeps its marks, an emoji sequence stays whole): as many as fit on
+// each line, at least one. A split that would start a line with a
+// character that may not start one, or end it with one that may not end
+// one, moves back a cluster at a time, as word processors do. The
 // measured prefixes never pass one line, so the cost follows the word's
 // length.
 std::string_view break_long_word(MeasuredText& out, std::string_view word, const FontSpec& font, float width,
@@ -41,6 +75,18 @@ std::string_view break_long_word(MeasuredText& out, std::string_view word, const
       ++last;
     }
     if (last + 1 == clusters.size()) return word.substr(begin);  // the rest fits: it starts the next line
+    // The split moves back to the nearest cluster the rules allow; where
+    // none is allowed before it, forward, so that the line hangs past its
+    // end (as a full stop hangs in the margin); with none at all the rest
+    // of the word stays whole.
+    std::size_t split = last;
+    while (split > first + 1 && !may_split_before(word, clusters, split)) --split;
+    if (!may_split_before(word, clusters, split)) {
+      split = last + 1;
+      while (split + 1 < clusters.size() && !may_split_before(word, clusters, split)) ++split;
+      if (split + 1 == clusters.size()) return word.substr(begin);
+    }
+    last = split;
     add_line(out, word.substr(begin, clusters[last] - begin), font, measure);
     first = last;
   }
@@ -126,9 +172,102 @@ void wrap_paragraph(MeasuredText& out, std::string_view para, const FontSpec& fo
   if (line_start != std::string_view::npos) add_line(out, para.substr(line_start, line_end - line_start), font, measure);
 }
 
+bool strongly_right_to_left(char32_t c) {
+  const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
+  return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+// An embedding, override or isolate: a text that holds one is ordered line
+// by line by the painter, which honours it.
+bool is_explicit_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// A piece of a line as the painter is to draw it: as it stands, or, when it
+// reads right to left without a letter that would tell the painter so,
+// reversed cluster by cluster with each cluster's first character mirrored
+// ("(" for ")").
+std::string drawn_piece(std::string_view piece, bool rtl) {
+  bool strong = false;
+  for (std::size_t at = 0; at < piece.size() && !strong;) strong = strongly_right_to_left(core::decode_utf8(piece, at));
+  if (!rtl || strong) return std::string(piece);
+  std::string out;
+  out.reserve(piece.size());
+  const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(piece);
+  for (std::size_t k = clusters.size() - 1; k > 0; --k) {
+    const std::string_view cluster = piece.substr(clusters[k - 1], clusters[k] - clusters[k - 1]);
+    std::size_t at = 0;
+    core::append_utf8(out, static_cast<char32_t>(u_charMirror(static_cast<UChar32>(core::decode_utf8(cluster, at)))));
+    out.append(cluster.substr(at));
+  }
+  return out;
+}
+
+// Orders the lines [first, end) of `out`, broken from the paragraph, from
+// its bidirectional levels resolved over the whole paragraph (each line's
+// trailing spaces already left out): a line of mixed directions gets its
+// pieces left to right.
+void order_lines(MeasuredText& out, std::size_t first, std::string_view para, bool rtl, const FontSpec& font,
+                 const TextMeasure& measure) {
+  bool turns = rtl;
+  for (std::size_t at = 0; at < para.size();) {
+    if (static_cast<unsigned char>(para[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const char32_t c = core::decode_utf8(para, at);
+    if (is_explicit_bidi_control(c)) return;
+    turns = turns || strongly_right_to_left(c);
+  }
+  if (!turns) return;
+  const Utf16Text utf16 = utf16_text(para);
+  const std::vector<std::size_t>& offsets = utf16.offsets;
+  const auto unit_at = [&offsets](std::size_t byte) {
+    return static_cast<int32_t>(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
+  };
+  UErrorCode status = U_ZERO_ERROR;
+  const auto length = static_cast<int32_t>(utf16.units.size());
+  UBiDi* bidi = ubidi_openSized(length, 0, &status);
+  UBiDi* line_bidi = ubidi_openSized(length, 0, &status);
+  if (U_SUCCESS(status)) {
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(utf16.units.data()), length, rtl ? 1 : 0, nullptr, &status);
+  }
+  std::size_t cursor = 0;  // where the next line is looked for
+  for (std::size_t i = first; U_SUCCESS(status) && i < out.lines.size(); ++i) {
+    MeasuredLine& line = out.lines[i];
+    const std::size_t begin = para.find(line.text, cursor);
+    if (line.text.empty() || begin == std::string_view::npos) continue;
+    cursor = begin + line.text.size();
+    ubidi_setLine(bidi, unit_at(begin), unit_at(cursor), line_bidi, &status);
+    const int32_t count = U_SUCCESS(status) ? ubidi_countRuns(line_bidi, &status) : 0;
+    std::vector<LineRun> runs;
+    for (int32_t k = 0; U_SUCCESS(status) && k < count; ++k) {
+      int32_t start = 0;
+      int32_t size = 0;
+      const bool piece_rtl = ubidi_getVisualRun(line_bidi, k, &start, &size) == UBIDI_RTL;
+      const int32_t line_start = unit_at(begin);
+      const std::size_t from = offsets[static_cast<std::size_t>(line_start + start)];
+      const std::size_t to = offsets[static_cast<std::size_t>(line_start + start + size)];
+      std::string text = drawn_piece(para.substr(from, to - from), piece_rtl);
+      if (!text.empty()) runs.push_back(LineRun{std::move(text), 0.0f});
+    }
+    if (!U_SUCCESS(status)) break;
+    if (runs.size() == 1 && runs.front().text == line.text) continue;
+    line.width = 0.0f;
+    for (LineRun& run : runs) {
+      run.width = measure.advance(run.text, font);
+      line.width += run.width;
+    }
+    line.runs = std::move(runs);
+  }
+  if (line_bidi != nullptr) ubidi_close(line_bidi);
+  if (bidi != nullptr) ubidi_close(bidi);
+  out.width = 0.0f;
+  for (const MeasuredLine& line : out.lines) out.width = std::max(out.width, line.width);
+}
+
 }  // namespace
 
-MeasuredText measure_text(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure) {
+MeasuredText measure_text(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure,
+                          TextDirection direction) {
   MeasuredText out;
   out.metrics = measure.metrics(font);
   std::size_t start = 0;
@@ -136,10 +275,14 @@ MeasuredText measure_text(std::string_view text, const FontSpec& font, float wra
     const std::size_t nl = text.find('\n', start);
     std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+    const std::size_t first_line = out.lines.size();
     if (wrap_width > 0.0f && !para.empty()) {
       wrap_paragraph(out, para, font, wrap_width, measure);
     } else {
       add_line(out, para, font, measure);
+    }
+    if (direction != TextDirection::Unordered) {
+      order_lines(out, first_line, para, direction == TextDirection::RightToLeft, font, measure);
     }
     if (nl == std::string_view::npos) break;
     start = nl + 1;
@@ -154,12 +297,13 @@ std::size_t LayoutCache::KeyHash::operator()(const Key& k) const {
   mix(std::hash<float>{}(k.font.size));
   mix(static_cast<std::size_t>(k.font.bold) * 2 + static_cast<std::size_t>(k.font.italic));
   mix(std::hash<float>{}(k.wrap_width));
+  mix(static_cast<std::size_t>(k.direction));
   return h;
 }
 
 const MeasuredText& LayoutCache::get(std::string_view text, const FontSpec& font, float wrap_width,
-                                     const TextMeasure& measure) {
-  Key key{std::string(text), font, wrap_width > 0.0f ? wrap_width : 0.0f};
+                                     const TextMeasure& measure, TextDirection direction) {
+  Key key{std::string(text), font, wrap_width > 0.0f ? wrap_width : 0.0f, direction};
   if (auto it = current_.find(key); it != current_.end()) return it->second;
   if (auto it = previous_.find(key); it != previous_.end()) {
     MeasuredText value = std::move(it->second);
@@ -169,7 +313,7 @@ const MeasuredText& LayoutCache::get(std::string_view text, const FontSpec& font
   }
   ++misses_;
   if (current_.size() >= capacity_ / 2) previous_ = std::exchange(current_, Map{});
-  MeasuredText value = measure_text(text, font, wrap_width, measure);
+  MeasuredText value = measure_text(text, font, wrap_width, measure, direction);
   return current_.emplace(std::move(key), std::move(value)).first->second;
 }
 

@@ -16,9 +16,26 @@
 
 namespace tabloom::view {
 
+// Whose is the order of a line's right-to-left pieces: the painter's, each
+// line ordered by itself (Unordered), or the layout's, every line of a
+// paragraph in the direction given for the whole text.
+enum class TextDirection : std::uint8_t { Unordered, LeftToRight, RightToLeft };
+
+// A piece of a line in one direction, as the painter is to draw it.
+struct LineRun {
+  std::string text;
+  float width = 0.0f;
+};
+
 struct MeasuredLine {
   std::string text;
   float width = 0.0f;
+  // When the layout orders the line and it holds pieces of both directions:
+  // its pieces left to right as shown (their widths add up to the line's);
+  // empty when the line draws as one run. A right-to-left piece of neutral
+  // characters only (no letter to set its direction) comes reversed, its
+  // brackets mirrored, so that any painter draws it as it stands.
+  std::vector<LineRun> runs;
 };
 
 struct MeasuredText {
@@ -28,10 +45,15 @@ struct MeasuredText {
   float height() const { return metrics.line_height * static_cast<float>(lines.size()); }
 };
 
-// Breaks the text at line feeds and, when wrap_width > 0, greedily at spaces
-// so that each line fits (a word wider than the line is broken between
-// characters). wrap_width <= 0 keeps each paragraph on one line.
-MeasuredText measure_text(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure);
+// Breaks the text at line feeds and, when wrap_width > 0, where Unicode line
+// breaking allows so that each line fits (a piece wider than the line is
+// split between character clusters). wrap_width <= 0 keeps each paragraph
+// on one line. With a direction, each paragraph's bidirectional levels are
+// resolved over the whole paragraph in that direction and each line is
+// ordered from them after breaking (a paragraph with an embedding, override
+// or isolate of its own is left to the painter, line by line).
+MeasuredText measure_text(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure,
+                          TextDirection direction = TextDirection::Unordered);
 
 // At most `capacity` entries, in two generations: when the newer one fills
 // half the capacity the older is dropped, so what the last frames used stays.
@@ -39,7 +61,8 @@ MeasuredText measure_text(std::string_view text, const FontSpec& font, float wra
 class LayoutCache {
  public:
   explicit LayoutCache(std::size_t capacity = 4096) : capacity_(std::max<std::size_t>(capacity, 2)) {}
-  const MeasuredText& get(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure);
+  const MeasuredText& get(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure,
+                          TextDirection direction = TextDirection::Unordered);
   std::size_t size() const { return current_.size() + previous_.size(); }
   // Forgets every text laid out: the fonts that measured them have changed
   // (a font atlas built again with a workbook's families).
@@ -61,6 +84,7 @@ class LayoutCache {
     std::string text;
     FontSpec font;
     float wrap_width;
+    TextDirection direction;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {

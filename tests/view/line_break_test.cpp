@@ -63,5 +63,51 @@ TEST(LineBreak, LinesBreakWhereTheScriptAllows) {
   }
 }
 
+// A piece the breaker cannot break but wider than the line is split between
+// character clusters, never so that a line starts with a character that
+// may not start one (。、,) or ends with one that may not end one ("("):
+// the split moves back a cluster, or, where no earlier split is allowed,
+// forward, the line then hanging past its end. Emoji sequences and flags
+// stay whole (one code point is 5 points here).
+TEST(LineBreak, UnbreakablePiecesSplitBetweenClustersWhereALineMayStartAndEnd) {
+  struct Case {
+    const char* name;
+    std::string text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a full stop after a word that just fits", "abcdef\xE3\x80\x82", 30, {"abcde", "f\xE3\x80\x82"}},
+      {"an ideographic comma after digits", "123\xE3\x80\x81" "456", 15, {"12", "3\xE3\x80\x81", "456"}},
+      // 合計123,456円。
+      {"a digit group's comma never starts a line",
+       "\xE5\x90\x88\xE8\xA8\x88" "123,456" "\xE5\x86\x86\xE3\x80\x82", 15,
+       {"\xE5\x90\x88\xE8\xA8\x88", "12", "3,4", "56", "\xE5\x86\x86\xE3\x80\x82"}},
+      {"brackets keep to what they enclose", "abc(def)", 20, {"abc", "(de", "f)"}},
+      // ショッピング two kana wide: ショッ has no allowed split, so it hangs.
+      {"small kana never start a line in a narrow column",
+       "\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0", 10,
+       {"\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83", "\xE3\x83\x94\xE3\x83\xB3", "\xE3\x82\xB0"}},
+      // ヴァーチャル one kana wide.
+      {"nor the prolonged sound mark", "\xE3\x83\xB4\xE3\x82\xA1\xE3\x83\xBC\xE3\x83\x81\xE3\x83\xA3\xE3\x83\xAB", 5,
+       {"\xE3\x83\xB4\xE3\x82\xA1\xE3\x83\xBC", "\xE3\x83\x81\xE3\x83\xA3", "\xE3\x83\xAB"}},
+      // a, b, a family of three joined by zero-width joiners (25 points), c, d.
+      {"an emoji sequence stays whole",
+       "ab\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" "cd", 20,
+       {"ab", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", "cd"}},
+      // x, the flag of Japan (two regional indicators), y.
+      {"a flag stays whole", "x\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5y", 5, {"x", "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", "y"}},
+  };
+  const FixedAdvanceMeasure measure;
+  FontSpec font;
+  font.size = 10;
+  for (const Case& c : cases) {
+    const MeasuredText m = measure_text(c.text, font, c.width, measure);
+    std::vector<std::string> lines;
+    for (const MeasuredLine& line : m.lines) lines.push_back(line.text);
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::view

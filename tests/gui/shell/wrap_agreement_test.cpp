@@ -3,15 +3,19 @@
 // as recorded, measured as the window measures them) against the text the
 // PDF reads back (pdftotext, run as a program), for Japanese text whose
 // ideographic commas, full stops and small kana may never start a line.
-// Right-to-left words print in the order the screen shows them.
+// Right-to-left words print in the order the screen shows them, and each
+// line of a wrapped cell of both directions in the cell's one direction.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <fstream>
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,10 +28,12 @@
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "model/alignment.h"
 #include "model/cell.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "pdf_page_text.h"
+#include "rtl_words.h"
 #include "view/layout_cache.h"
 #include "view/recording_painter.h"
 #include "view/sheet_paint.h"
@@ -38,8 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // One sheet whose A1 holds the text wrapped, column A `width` pixels wide,
-// in Calibri or Calibri bold.
-model::Workbook wrapped_book(const std::string& text, float width, bool bold = false) {
+// in Calibri or Calibri bold, in the reading order given.
+model::Workbook wrapped_book(const std::string& text, float width, bool bold = false,
+                             std::optional<model::ReadingOrder> order = std::nullopt) {
   model::Workbook wb;
   wb.sheets.clear();
   model::Sheet sheet = model::Sheet::new_named("S");
@@ -49,6 +56,7 @@ model::Workbook wrapped_book(const std::string& text, float width, bool bold = f
   style.font.name = "Calibri";
   style.font.bold = bold;
   style.align.wrap = true;
+  style.align.reading_order = order;
   model::Cell cell = model::Cell::from_value(core::Value::text(text));
   cell.style = wb.styles.intern(style);
   sheet.set_cell(0, 0, cell);
@@ -56,8 +64,8 @@ model::Workbook wrapped_book(const std::string& text, float width, bool bold = f
   return wb;
 }
 
-// The lines the grid draws A1's text in, top to bottom.
-std::vector<std::string> grid_lines(HeadlessToolkit& toolkit, const model::Workbook& wb) {
+// The text runs the grid draws A1's text in: their pen starts and texts.
+std::vector<std::pair<view::PointF, std::string>> grid_runs(HeadlessToolkit& toolkit, const model::Workbook& wb) {
   const model::Sheet& sheet = *wb.sheets.front();
   const view::SheetGeometry geometry = view::SheetGeometry::of_sheet(sheet);
   view::ViewportSpec spec;
@@ -79,12 +87,19 @@ std::vector<std::string> grid_lines(HeadlessToolkit& toolkit, const model::Workb
     view::paint_viewport(recording, view::SheetPaintContext{wb, sheet, vp, measure, cache, nullptr, view::DisplayOptions{}});
     shapes = recording.take();
   });
-  std::vector<std::pair<float, std::string>> lines;
+  std::vector<std::pair<view::PointF, std::string>> runs;
   for (const view::PaintedShape& s : shapes) {
     if (s.kind == view::PaintedShape::Kind::Text && !s.text.empty() && !s.points.empty()) {
-      lines.emplace_back(s.points.front().y, s.text);
+      runs.emplace_back(s.points.front(), s.text);
     }
   }
+  return runs;
+}
+
+// The lines the grid draws A1's text in, top to bottom.
+std::vector<std::string> grid_lines(HeadlessToolkit& toolkit, const model::Workbook& wb) {
+  std::vector<std::pair<float, std::string>> lines;
+  for (auto& [at, text] : grid_runs(toolkit, wb)) lines.emplace_back(at.y, std::move(text));
   std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> out;
   for (auto& l : lines) out.push_back(std::move(l.second));
@@ -134,13 +149,17 @@ TEST(WrapAgreement, AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf)
       "\xE3\x82\xA6\xE3\x82\xA7\xE3\x83\x96\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90\xE3\x83\xBC\xE3\x81\xAE\xE3\x82\xAD"
       "\xE3\x83\xA3\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA5\xE3\x82\x92\xE3\x83\x81\xE3\x82\xA7\xE3\x83\x83\xE3\x82\xAF"
       "\xE3\x81\x97\xE3\x82\x87\xE3\x81\x86",
+      // ショッピングカート、チェーン。 in a column two and three kana wide:
+      // ショッ and チェー have no place a line may start inside them.
+      "\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0\xE3\x82\xAB\xE3\x83\xBC"
+      "\xE3\x83\x88\xE3\x80\x81\xE3\x83\x81\xE3\x82\xA7\xE3\x83\xBC\xE3\x83\xB3\xE3\x80\x82",
   };
   // What may never start a line: 、。ゃゅょっャュョッェー.
   const std::vector<std::string> no_start = {"\xE3\x80\x81", "\xE3\x80\x82", "\xE3\x82\x83", "\xE3\x82\x85",
                                              "\xE3\x82\x87", "\xE3\x81\xA3", "\xE3\x83\xA3", "\xE3\x83\xA5",
                                              "\xE3\x83\xA7", "\xE3\x83\x83", "\xE3\x82\xA7", "\xE3\x83\xBC"};
   HeadlessToolkit toolkit(800, 600, false);
-  ASSERT_TRUE(build_with_glyphs_of(texts[0] + texts[1])) << "the East Asian pictures never arrived";
+  ASSERT_TRUE(build_with_glyphs_of(texts[0] + texts[1] + texts[2])) << "the East Asian pictures never arrived";
   const fs::path dir = fs::temp_directory_path() / ("yxo_wrap_agreement_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   // Widths that put a break just before the comma, the full stop or a
@@ -149,8 +168,9 @@ TEST(WrapAgreement, AWrappedJapaneseCellBreaksAtTheSamePlacesInTheGridAndThePdf)
   for (std::size_t t = 0; t < texts.size(); ++t) {
     const std::string& text = texts[t];
     // Two kana a line would part キャッ, which has no place to break.
-    const std::vector<float> widths =
-        t == 0 ? std::vector<float>{40, 48, 56, 64, 80, 100} : std::vector<float>{56, 64, 72, 80, 100};
+    const std::vector<float> widths = t == 0   ? std::vector<float>{40, 48, 56, 64, 80, 100}
+                                      : t == 1 ? std::vector<float>{56, 64, 72, 80, 100}
+                                               : std::vector<float>{36, 50};
     // A bold cell's ideographs come from the same face at the same em.
     for (const float width : widths) {
       for (const bool bold : {false, true}) {
@@ -232,9 +252,9 @@ std::vector<std::size_t> shown_word_order(const std::string& line, const std::ve
 // the order the grid shows them (the first Hebrew word rightmost).
 TEST(WrapAgreement, RightToLeftWordsPrintInTheOrderTheScreenShowsThem) {
   if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
-  const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // שלום
-  const std::string olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";    // עולם
-  const std::string yafe = "\xD7\x99\xD7\xA4\xD7\x94";              // יפה
+  const std::string& shalom = engine::print::test::kShalom;
+  const std::string& olam = engine::print::test::kOlam;
+  const std::string& yafe = engine::print::test::kYafe;
   const std::string marhaban = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // مرحبا
   const std::string bil_alam = "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85";  // بالعالم
   const std::vector<std::string> texts = {
@@ -279,6 +299,107 @@ TEST(WrapAgreement, RightToLeftWordsPrintInTheOrderTheScreenShowsThem) {
   // The Hebrew sentence's first word is its rightmost.
   EXPECT_EQ(shown_word_order(texts[0], {0, shalom.size() + 1, shalom.size() + olam.size() + 2}),
             (std::vector<std::size_t>{2, 1, 0}));
+  fs::remove_all(dir);
+}
+
+// The words of a drawn text in the order the screen shows them, left to
+// right, as code points in logical order.
+std::vector<std::u32string> shown_words(const std::string& text) {
+  std::vector<std::size_t> starts;
+  std::vector<std::u32string> words;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) {
+      starts.push_back(at);
+      words.push_back(code_points(text.substr(at, end - at)));
+    }
+    at = end + 1;
+  }
+  std::vector<std::u32string> out;
+  for (std::size_t i : shown_word_order(text, starts)) out.push_back(words[i]);
+  return out;
+}
+
+std::u32string sorted_letters(std::u32string word) {
+  std::sort(word.begin(), word.end());
+  return word;
+}
+
+// A cell of both directions, wrapped, shows each line's words in the same
+// order in the grid (its drawn runs left to right, each as the screen
+// orders it) and on its printed page: the order of the cell's one
+// direction, whatever each line starts with.
+TEST(WrapAgreement, AWrappedCellOfBothDirectionsShowsEachLineInTheSameOrderInTheGridAndThePdf) {
+  if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const std::string& shalom = engine::print::test::kShalom;
+  const std::string& olam = engine::print::test::kOlam;
+  const std::string& yafe = engine::print::test::kYafe;
+  const std::string& salam = engine::print::test::kSalam;
+  const std::string& kitab = engine::print::test::kKitab;
+  struct Case {
+    std::string text;
+    std::optional<model::ReadingOrder> order;
+    std::vector<std::vector<std::string>> lines;  // each line's words left to right
+  };
+  const std::vector<Case> cases = {
+      {shalom + " " + olam + " hello " + yafe, std::nullopt, {{olam, shalom}, {yafe, "hello"}}},
+      {salam + " Excel " + kitab, model::ReadingOrder::LeftToRight, {{salam, "Excel"}, {kitab}}},
+      {salam + " Excel " + kitab, std::nullopt, {{"Excel", salam}, {kitab}}},
+  };
+  HeadlessToolkit toolkit(800, 600, false);
+  const fs::path dir = fs::temp_directory_path() / ("yxo_wrap_directions_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (std::size_t t = 0; t < cases.size(); ++t) {
+    const Case& c = cases[t];
+    SCOPED_TRACE(c.text);
+    const model::Workbook wb = wrapped_book(c.text, 90, false, c.order);
+    // The grid: runs grouped by baseline, left to right.
+    std::map<float, std::vector<std::pair<float, std::string>>> by_line;
+    for (auto& [at, text] : grid_runs(toolkit, wb)) by_line[at.y].emplace_back(at.x, std::move(text));
+    std::vector<std::vector<std::u32string>> grid;
+    for (auto& [y, runs] : by_line) {
+      std::sort(runs.begin(), runs.end());
+      std::vector<std::u32string>& line = grid.emplace_back();
+      for (const auto& [x, text] : runs) {
+        for (std::u32string& w : shown_words(text)) line.push_back(sorted_letters(std::move(w)));
+      }
+    }
+    // The page: words by their boxes, a line by where they stand.
+    const fs::path file = dir / ("d" + std::to_string(t) + ".pdf");
+    std::ofstream(file, std::ios::binary) << engine::print::export_pdf(wb, {}).bytes;
+    const std::string bbox = engine::print::test::command_output("pdftotext -bbox '" + file.string() + "' -");
+    std::vector<std::tuple<double, double, std::u32string>> words;  // middle, left, letters
+    for (std::size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+      const auto number = [&](const char* name) {
+        return std::stod(bbox.substr(bbox.find(std::string(name) + "=\"", at) + std::string(name).size() + 2));
+      };
+      const std::size_t open = bbox.find('>', at);
+      const std::size_t close = bbox.find("</word>", at);
+      words.emplace_back((number("yMin") + number("yMax")) / 2, number("xMin"),
+                         sorted_letters(code_points(bbox.substr(open + 1, close - open - 1))));
+    }
+    std::sort(words.begin(), words.end());
+    std::vector<std::vector<std::pair<double, std::u32string>>> page_lines;
+    double middle = -100;
+    for (const auto& [m, x, w] : words) {
+      if (m - middle > 4) page_lines.emplace_back();
+      middle = m;
+      page_lines.back().emplace_back(x, w);
+    }
+    std::vector<std::vector<std::u32string>> page;
+    for (auto& line : page_lines) {
+      std::sort(line.begin(), line.end());
+      std::vector<std::u32string>& out = page.emplace_back();
+      for (auto& [x, w] : line) out.push_back(w);
+    }
+    std::vector<std::vector<std::u32string>> expected;
+    for (const std::vector<std::string>& line : c.lines) {
+      std::vector<std::u32string>& out = expected.emplace_back();
+      for (const std::string& w : line) out.push_back(sorted_letters(code_points(w)));
+    }
+    EXPECT_EQ(grid, expected);
+    EXPECT_EQ(page, expected);
+  }
   fs::remove_all(dir);
 }
 
