@@ -20,6 +20,7 @@
 #include "gui/i18n/message_text.h"
 #include "gui/internal/refusal_text.h"
 #include "kept_results_workbook.h"
+#include "languages_with_tables.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -28,15 +29,6 @@ namespace {
 using core::json::JsonValue;
 using i18n::Language;
 using i18n::translate_message;
-
-std::vector<Language> languages_with_tables() {
-  std::vector<Language> out;
-  for (std::size_t i = 0; i < i18n::kLanguageCount; ++i) {
-    const auto language = static_cast<Language>(i);
-    if (!i18n::detail::table_for(language).empty()) out.push_back(language);
-  }
-  return out;
-}
 
 TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
   const i18n::TranslatedMessage de = translate_message(Language::de, "7 cells outside the grid were skipped.");
@@ -100,7 +92,7 @@ TEST(NoticeText, RefusalsOfTheWindowAreTranslated) {
                             "command `review.nextComment` is not available right now: there are no comments in "
                             "this workbook"}) {
     const std::string shown = refusal_text(std::string_view(error)).text;
-    for (Language language : languages_with_tables()) {
+    for (Language language : test::languages_with_tables()) {
       const i18n::TranslatedMessage m = translate_message(language, shown);
       EXPECT_TRUE(m.whole && m.text != shown) << i18n::code(language) << ": " << shown;
     }
@@ -154,7 +146,7 @@ TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
     EXPECT_FALSE(shown.empty()) << path << " opened without a notice";
     for (const std::string& text : shown) {
       ++notices;
-      for (Language language : languages_with_tables()) {
+      for (Language language : test::languages_with_tables()) {
         const i18n::TranslatedMessage m = translate_message(language, text);
         EXPECT_TRUE(m.whole) << i18n::code(language) << " lacks a key or notice template for: " << text;
         EXPECT_NE(m.text, text) << i18n::code(language) << ": " << text;
