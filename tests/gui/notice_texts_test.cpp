@@ -4,6 +4,7 @@
 // kind of file leaves, each of which must come out translated.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -119,14 +120,17 @@ std::string ods_with_a_long_name() {
   return o::ods_package(o::content_doc(o::table(std::string(40, 'N'), cell)));
 }
 
+// The path of a file of the scratch folder written with `bytes`.
+std::string written(const test::ScratchDir& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir.str(name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
 TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
   engine::install_program_codecs();
   const test::ScratchDir dir("notice-texts");
-  const auto write = [&](const std::string& name, const std::string& bytes) {
-    const std::string path = dir.str(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  };
+  const auto write = [&](const std::string& name, const std::string& bytes) { return written(dir, name, bytes); };
   const std::vector<std::string> paths = {
       write("names.xls", xls_with_repeated_names()),
       write("cells.xlsb", xlsb_one_cell()),
@@ -154,6 +158,36 @@ TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
     }
   }
   EXPECT_GE(notices, paths.size());
+}
+
+// A failed open tells why in a message box, in the interface language, with
+// the file's name as it is.
+TEST(NoticeText, AFailedOpenSaysWhyInTheInterfaceLanguage) {
+  engine::install_program_codecs();
+  const test::ScratchDir dir("failed-open-texts");
+  const auto write = [&](const std::string& name, const std::string& bytes) { return written(dir, name, bytes); };
+  const std::vector<std::string> paths = {
+      write("picture.xlsx", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0')),
+      write("Quartal 3.xlsx", std::string("PK\x03\x04", 4) + std::string(40, 'x')),
+      write("empty.xlsx", ""),
+  };
+  for (const std::string& path : paths) {
+    GuiApp app{engine::Engine{}};
+    JsonValue params = JsonValue::object();
+    params.set("path", path);
+    app.open_workbook_with(params, params, path);
+    ASSERT_TRUE(app.messages.message_box.has_value()) << path << " opened";
+    const std::string& text = app.messages.message_box->text;
+    const std::string name = std::filesystem::path(path).filename().string();
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, text);
+      EXPECT_TRUE(m.whole) << i18n::code(language) << " lacks a template for: " << text;
+      EXPECT_NE(m.text, text) << i18n::code(language);
+      EXPECT_NE(m.text.find(name), std::string::npos) << i18n::code(language) << ": " << m.text;
+    }
+    EXPECT_EQ(translate_message(Language::de, text).text.rfind("„" + path + "“ kann nicht geöffnet werden: ", 0), 0u)
+        << text;
+  }
 }
 
 }  // namespace

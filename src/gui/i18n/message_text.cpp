@@ -183,4 +183,16 @@ TranslatedMessage translate_message(Language language, std::string_view text) {
   return out;
 }
 
+std::string on_one_line(std::string_view text) {
+  std::string out;
+  for (;;) {
+    const std::size_t at = text.find(kParagraphBreak);
+    out += text.substr(0, at);
+    if (at == std::string_view::npos) break;
+    out += ' ';
+    text.remove_prefix(at + kParagraphBreak.size());
+  }
+  return out;
+}
+
 }  // namespace tabloom::gui::i18n

@@ -34,4 +34,8 @@ struct TranslatedMessage {
 // kept. A paragraph found nowhere stays as it is and `whole` is false.
 TranslatedMessage translate_message(Language language, std::string_view text);
 
+// A message's paragraphs one after another on one line, for a row that
+// shows a single line (the notice bar): "A:\n\nB\n\nC" is "A: B C".
+std::string on_one_line(std::string_view text);
+
 }  // namespace tabloom::gui::i18n
