@@ -199,16 +199,19 @@ bool names_a_warning_helper(std::string_view w) {
          w == "told" || w == "lost";
 }
 
-// Every sentence the readers under src/io can leave as a warning.
+// Every sentence the readers can leave as a warning: those under src/io and
+// the cell-picture reader of the package layer, which warns through them.
 std::vector<Sentence> reader_warning_sentences() {
   std::vector<std::pair<std::string, std::vector<Token>>> files;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(YXO_SOURCE_ROOT) / "src" / "io")) {
-    const std::string ext = e.path().extension().string();
-    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    files.emplace_back(e.path().lexically_relative(YXO_SOURCE_ROOT).string(), tokens_of(text.str()));
+  for (const char* folder : {"src/io", "src/package/richdata"}) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(YXO_SOURCE_ROOT) / folder)) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      files.emplace_back(e.path().lexically_relative(YXO_SOURCE_ROOT).string(), tokens_of(text.str()));
+    }
   }
   // Named texts: kName = "..." "...";
   std::map<std::string, std::string> constants;
@@ -394,8 +397,14 @@ TEST(ReaderWarningText, NamesStayAndInnerWarningsAreTranslated) {
        "List „Data“: Ovládací prvky a vložené objekty byly zahozeny: odkazuje na chybějící relaci"},
       {Language::zh, "left out 3 control characters that XML does not allow from xl/sharedStrings.xml",
        "已从 xl/sharedStrings.xml 中删除 3 个 XML 不允许的控制字符。"},
+      // The cell-picture reader leaves the detail empty for a part that is missing.
+      {Language::pt, "missing or damaged cell-picture part xl/richData/richValueRel.xml: ",
+       "A parte de imagens em células xl/richData/richValueRel.xml está ausente ou danificada."},
       {Language::ko, "Some formulas use a shared formula that is missing from the file; their saved results were kept as values.",
        "일부 수식이 파일에 없는 공유 수식을(를) 사용합니다. 저장된 결과를 값으로 유지했습니다."},
+      // What a formula uses is said in the language too.
+      {Language::de, "Some formulas use unknown function; their saved results were kept as values.",
+       "Einige Formeln verwenden eine unbekannte Funktion; ihre gespeicherten Ergebnisse wurden als Werte beibehalten."},
   };
   for (const Case& c : cases) {
     const i18n::TranslatedMessage m = i18n::translate_message(c.language, c.english);
