@@ -66,28 +66,25 @@ const std::vector<NoticeTemplate>& notice_templates() {
 }
 
 // Hands `take` each way the template's placeholders can cut `text` into
-// parts, none empty, the shortest first parts first, until `take` accepts
-// one; whether one was accepted. A literal may recur inside a part ("(" in
-// a notice and again after it), so every place it occurs is tried.
+// parts, none empty. A literal may recur inside a part ("(" in a notice and
+// again after it), so every place it occurs is tried.
 template <class Take>
-bool each_match(const NoticeTemplate& t, std::string_view text, std::size_t i, std::size_t pos,
+void each_match(const NoticeTemplate& t, std::string_view text, std::size_t i, std::size_t pos,
                 std::vector<std::string_view>& parts, Take& take) {
   const std::string_view literal = t.literals[i];
   if (i + 1 == t.literals.size()) {
-    if (text.size() < pos + 1 + literal.size() || !text.ends_with(literal)) return false;
+    if (text.size() < pos + 1 + literal.size() || !text.ends_with(literal)) return;
     parts.push_back(text.substr(pos, text.size() - literal.size() - pos));
-    const bool taken = take(static_cast<const std::vector<std::string_view>&>(parts));
+    take(parts);
     parts.pop_back();
-    return taken;
+    return;
   }
   for (std::size_t at = text.find(literal, pos + 1); at != std::string_view::npos;
        at = text.find(literal, at + 1)) {
     parts.push_back(text.substr(pos, at - pos));
-    const bool taken = each_match(t, text, i + 1, at + literal.size(), parts, take);
+    each_match(t, text, i + 1, at + literal.size(), parts, take);
     parts.pop_back();
-    if (taken) return true;
   }
-  return false;
 }
 
 template <class Take>
@@ -155,7 +152,6 @@ Reading read_paragraph(Language language, std::string_view text) {
       }
       reading.message.text = translate_with_args(language, t.key, pairs);
       if (!best || better(reading, *best)) best = std::move(reading);
-      return false;  // every reading is weighed
     });
   }
   if (best) return std::move(*best);
