@@ -291,5 +291,35 @@ TEST(AccessibilityFrame, NoticesAndSheetChangesAreAnnouncedOnce) {
   EXPECT_NE(axf_node(build_accessible_frame(accessible_scene_of(h.app)), "The range has no numbers."), nullptr);
 }
 
+// The notice bar is read as it is drawn: in the interface language, a job's
+// several warnings on its one row, and so announced.
+TEST(AccessibilityFrame, TheNoticeIsReadInTheInterfaceLanguage) {
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ::unsetenv("AT_SPI_BUS_ADDRESS");
+  Harness h;
+  h.app.ui_state.language = "de";
+  h.frame();
+  publish_accessibility(h.app, 0, 0, true);
+  h.app.messages.notice = Notice{"sheet \"Plan\" has no part; skipped", false, std::nullopt, false};
+  publish_accessibility(h.app, 0, 0, true);
+  const std::string german = "Blatt „Plan“ hat keinen Teil; übersprungen.";
+  EXPECT_NE(axf_node(build_accessible_frame(accessible_scene_of(h.app)), german), nullptr);
+  EXPECT_EQ(axf_node(build_accessible_frame(accessible_scene_of(h.app)), h.app.messages.notice->text), nullptr);
+
+  h.app.show_pdf_job_notes(test::object_of(R"({"warnings":["1 page was left out: at most 10000 pages are printed.",)"
+                                           R"("no styles part"]})"),
+                           false);
+  publish_accessibility(h.app, 0, 0, true);
+  const std::string job =
+      "Das PDF wurde mit 2 Warnungen exportiert: 1 Seite wurde weggelassen: Es werden höchstens 10000 Seiten "
+      "gedruckt. Kein Formatvorlagenteil";
+  EXPECT_NE(axf_node(build_accessible_frame(accessible_scene_of(h.app)), job), nullptr);
+
+  const core::json::JsonValue report = accessibility_report(h.app.accessibility.get(), accessible_scene_of(h.app));
+  std::vector<std::string> said;
+  for (const core::json::JsonValue& s : report.find("announcements")->items()) said.push_back(s.as_string());
+  EXPECT_EQ(said, (std::vector<std::string>{german, job}));
+}
+
 }  // namespace
 }  // namespace tabloom::gui

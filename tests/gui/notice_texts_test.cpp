@@ -4,6 +4,7 @@
 // kind of file leaves, each of which must come out translated.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "gui/i18n/message_text.h"
 #include "gui/internal/refusal_text.h"
 #include "kept_results_workbook.h"
+#include "languages_with_tables.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -28,15 +30,6 @@ namespace {
 using core::json::JsonValue;
 using i18n::Language;
 using i18n::translate_message;
-
-std::vector<Language> languages_with_tables() {
-  std::vector<Language> out;
-  for (std::size_t i = 0; i < i18n::kLanguageCount; ++i) {
-    const auto language = static_cast<Language>(i);
-    if (!i18n::detail::table_for(language).empty()) out.push_back(language);
-  }
-  return out;
-}
 
 TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
   const i18n::TranslatedMessage de = translate_message(Language::de, "7 cells outside the grid were skipped.");
@@ -100,7 +93,7 @@ TEST(NoticeText, RefusalsOfTheWindowAreTranslated) {
                             "command `review.nextComment` is not available right now: there are no comments in "
                             "this workbook"}) {
     const std::string shown = refusal_text(std::string_view(error)).text;
-    for (Language language : languages_with_tables()) {
+    for (Language language : test::languages_with_tables()) {
       const i18n::TranslatedMessage m = translate_message(language, shown);
       EXPECT_TRUE(m.whole && m.text != shown) << i18n::code(language) << ": " << shown;
     }
@@ -127,14 +120,17 @@ std::string ods_with_a_long_name() {
   return o::ods_package(o::content_doc(o::table(std::string(40, 'N'), cell)));
 }
 
+// The path of a file of the scratch folder written with `bytes`.
+std::string written(const test::ScratchDir& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir.str(name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
 TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
   engine::install_program_codecs();
   const test::ScratchDir dir("notice-texts");
-  const auto write = [&](const std::string& name, const std::string& bytes) {
-    const std::string path = dir.str(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  };
+  const auto write = [&](const std::string& name, const std::string& bytes) { return written(dir, name, bytes); };
   const std::vector<std::string> paths = {
       write("names.xls", xls_with_repeated_names()),
       write("cells.xlsb", xlsb_one_cell()),
@@ -154,7 +150,7 @@ TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
     EXPECT_FALSE(shown.empty()) << path << " opened without a notice";
     for (const std::string& text : shown) {
       ++notices;
-      for (Language language : languages_with_tables()) {
+      for (Language language : test::languages_with_tables()) {
         const i18n::TranslatedMessage m = translate_message(language, text);
         EXPECT_TRUE(m.whole) << i18n::code(language) << " lacks a key or notice template for: " << text;
         EXPECT_NE(m.text, text) << i18n::code(language) << ": " << text;
@@ -162,6 +158,46 @@ TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
     }
   }
   EXPECT_GE(notices, paths.size());
+}
+
+// A failed open tells why in a message box, in the interface language, with
+// the file's name as it is.
+TEST(NoticeText, AFailedOpenSaysWhyInTheInterfaceLanguage) {
+  engine::install_program_codecs();
+  const test::ScratchDir dir("failed-open-texts");
+  const auto write = [&](const std::string& name, const std::string& bytes) { return written(dir, name, bytes); };
+  const std::vector<std::string> paths = {
+      write("picture.xlsx", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0')),
+      write("Quartal 3.xlsx", std::string("PK\x03\x04", 4) + std::string(40, 'x')),
+      write("empty.xlsx", ""),
+  };
+  for (const std::string& path : paths) {
+    GuiApp app{engine::Engine{}};
+    JsonValue params = JsonValue::object();
+    params.set("path", path);
+    app.open_workbook_with(params, params, path);
+    ASSERT_TRUE(app.messages.message_box.has_value()) << path << " opened";
+    const std::string& text = app.messages.message_box->text;
+    const std::string name = std::filesystem::path(path).filename().string();
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, text);
+      EXPECT_TRUE(m.whole) << i18n::code(language) << " lacks a template for: " << text;
+      EXPECT_NE(m.text, text) << i18n::code(language);
+      EXPECT_NE(m.text.find(name), std::string::npos) << i18n::code(language) << ": " << m.text;
+    }
+    EXPECT_EQ(translate_message(Language::de, text).text.rfind("„" + path + "“ kann nicht geöffnet werden: ", 0), 0u)
+        << text;
+  }
+  // What the file turned out to be, and the kind of damage, are words of the
+  // sentence too; the reader's own detail after them stays as it came.
+  const std::string png = dir.str("picture.xlsx"), zip = dir.str("Quartal 3.xlsx");
+  EXPECT_EQ(translate_message(Language::de, "We can't open '" + png + "': it looks like a PNG image, not a workbook.").text,
+            "„" + png + "“ kann nicht geöffnet werden: Die Datei sieht aus wie ein PNG-Bild, nicht wie eine Arbeitsmappe.");
+  const i18n::TranslatedMessage damaged = translate_message(
+      Language::fr, "We can't open '" + zip + "': the file is not a valid zip package: end of central directory not found");
+  EXPECT_TRUE(damaged.whole);
+  EXPECT_EQ(damaged.text, "Impossible d'ouvrir «\u00a0" + zip +
+                              "\u00a0»\u00a0: le fichier n'est pas un package zip valide\u00a0: end of central directory not found");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "gui/i18n/message_text.h"
+#include "languages_with_tables.h"
 #include "engine/executor.h"
 #include "scratch_dir.h"
 
@@ -11,6 +13,7 @@ namespace tabloom::gui {
 namespace {
 
 using core::json::JsonValue;
+using i18n::Language;
 using test::Harness;
 
 void set_cell(Harness& h, const std::string& cell, const std::string& input) {
@@ -75,6 +78,37 @@ TEST(PdfJobNotice, PrintingSaysWhatThePagesCouldNotShow) {
   EXPECT_EQ(text.rfind("The print job was made with a warning: ", 0), 0u) << text;
   EXPECT_NE(text.find("2 characters have no glyph in any installed font and printed as a box: U+10FFFD"), std::string::npos)
       << text;
+}
+
+// A job with several warnings: each is a paragraph of the notice, translated
+// on its own, and the notice bar's one row shows them one after another.
+TEST(PdfJobNotice, SeveralWarningsAreEachTranslated) {
+  Harness h;
+  h.app.show_pdf_job_notes(
+      test::object_of(R"({"warnings":["3 pages were left out: at most 10000 pages are printed.",)"
+                      R"("1 picture was left out: not a readable PNG or JPEG picture within the size limits."]})"),
+      false);
+  ASSERT_TRUE(h.app.messages.notice.has_value());
+  const std::string& text = h.app.messages.notice->text;
+  EXPECT_TRUE(h.app.messages.notice->warning);
+  EXPECT_EQ(i18n::on_one_line(text),
+            "The PDF was exported with 2 warnings: 3 pages were left out: at most 10000 pages are printed. 1 picture "
+            "was left out: not a readable PNG or JPEG picture within the size limits.");
+  for (Language language : test::languages_with_tables()) {
+    const i18n::TranslatedMessage m = i18n::translate_message(language, text);
+    EXPECT_TRUE(m.whole) << i18n::code(language);
+    EXPECT_NE(m.text, text) << i18n::code(language);
+  }
+  EXPECT_EQ(i18n::on_one_line(i18n::translate_message(Language::de, text).text),
+            "Das PDF wurde mit 2 Warnungen exportiert: 3 Seiten wurden weggelassen: Es werden höchstens 10000 Seiten "
+            "gedruckt. 1 Bild wurde weggelassen: kein lesbares PNG- oder JPEG-Bild innerhalb der Größengrenzen.");
+  // A print job says the same in its own words.
+  h.app.show_pdf_job_notes(test::object_of(R"({"warnings":["2 pages were cut short: a page's content passed 64 MiB (pages 4, 9).",)"
+                                           R"("5 pictures were left out: the pictures of one job may take at most 256 MiB once decoded."]})"),
+                           true);
+  const i18n::TranslatedMessage ja = i18n::translate_message(Language::ja, h.app.messages.notice->text);
+  EXPECT_TRUE(ja.whole);
+  EXPECT_EQ(ja.text.rfind("印刷ジョブは 2 件の警告付きで作成されました:\n\n2 ページが途中で切れました", 0), 0u) << ja.text;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/i18n/message_text.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/ui_state.h"
@@ -78,6 +79,14 @@ class NodeList {
 
 i18n::Language language_of(const AccessibleScene& scene) { return i18n::language_or_english(scene.ui_state.language); }
 std::string tr(const AccessibleScene& scene, std::string_view english) { return std::string(i18n::translate(language_of(scene), english)); }
+// A notice or a message box's text as the window draws it: in the
+// interface language where the catalogue knows it, a notice on its one row.
+std::string notice_text(const AccessibleScene& scene, const Notice& notice) {
+  return i18n::on_one_line(i18n::translate_message(language_of(scene), notice.text).text);
+}
+std::string message_text(const AccessibleScene& scene, std::string_view text) {
+  return i18n::translate_message(language_of(scene), text).text;
+}
 
 void ribbon_nodes(const AccessibleScene& scene, NodeList& out) {
   const RibbonState& r = scene.ribbon;
@@ -427,10 +436,10 @@ void dialog_nodes(const AccessibleScene& scene, NodeList& out) {
   }
   if (scene.messages.message_box) {
     const float w = scene.display.window_size.first, h = scene.display.window_size.second;
-    out.add("message", "", AccessRole::Dialog, scene.messages.message_box->title, w / 2 - 200, h / 2 - 80, 400,
-            160);
-    out.add("message:text", "message", AccessRole::Label, scene.messages.message_box->text, w / 2 - 190,
-            h / 2 - 40, 380, 60);
+    out.add("message", "", AccessRole::Dialog, message_text(scene, scene.messages.message_box->title), w / 2 - 200,
+            h / 2 - 80, 400, 160);
+    out.add("message:text", "message", AccessRole::Label, message_text(scene, scene.messages.message_box->text),
+            w / 2 - 190, h / 2 - 40, 380, 60);
   }
 }
 
@@ -456,13 +465,13 @@ void remember(AccessibilityLayer& layer, std::string text) {
 // message box, another sheet of the same workbook, another ribbon tab.
 void watch_for_announcements(AccessibilityLayer& layer, const AccessibleScene& scene) {
   const std::optional<std::string> notice = scene.messages.notice && !scene.messages.notice->text.empty()
-                                                ? std::optional<std::string>(scene.messages.notice->text)
+                                                ? std::optional<std::string>(notice_text(scene, *scene.messages.notice))
                                                 : std::nullopt;
   if (notice && notice != layer.notice) remember(layer, *notice);
   layer.notice = notice;
   const std::optional<std::string> message =
-      scene.messages.message_box ? std::optional<std::string>(scene.messages.message_box->title + ": " +
-                                                            scene.messages.message_box->text)
+      scene.messages.message_box ? std::optional<std::string>(message_text(scene, scene.messages.message_box->title) +
+                                                            ": " + message_text(scene, scene.messages.message_box->text))
                                : std::nullopt;
   if (message && message != layer.message) remember(layer, *message);
   layer.message = message;
@@ -530,7 +539,7 @@ platform::AccessibleFrame build_accessible_frame(const AccessibleScene& scene) {
   } else {
     ribbon_nodes(scene, out);
     if (scene.messages.notice && !scene.messages.notice->text.empty())
-      out.add("notice", "", AccessRole::Label, scene.messages.notice->text, 0, 0, 0, 0);
+      out.add("notice", "", AccessRole::Label, notice_text(scene, *scene.messages.notice), 0, 0, 0, 0);
     grid_nodes(scene, out);
     sheet_tab_nodes(scene, out);
     popup_nodes(scene, out);

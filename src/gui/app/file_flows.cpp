@@ -179,9 +179,15 @@ void GuiApp::show_pdf_job_notes(const JsonValue& result, bool printed) {
     if (messages.notice && messages.notice->pdf_job) messages.notice.reset();
     return;
   }
+  // Several warnings follow as paragraphs of their own, so that each is
+  // translated; the notice bar draws them on its one row.
   std::string text = printed ? "The print job was made with " : "The PDF was exported with ";
-  text += texts.size() == 1 ? std::string("a warning:") : std::to_string(texts.size()) + " warnings:";
-  for (const std::string& w : texts) text += " " + w;
+  if (texts.size() == 1) {
+    text += "a warning: " + texts.front();
+  } else {
+    text += std::to_string(texts.size()) + " warnings:";
+    for (const std::string& w : texts) text += "\n\n" + w;
+  }
   messages.notice = Notice{std::move(text), true, std::nullopt, true};
 }
 

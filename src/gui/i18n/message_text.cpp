@@ -49,7 +49,7 @@ std::optional<NoticeTemplate> cut_template(std::string_view key) {
 }
 
 // The catalogue's notice templates, those with the most fixed words first so
-// that the most particular one matches.
+// that of two readings that cover as much, the most particular is taken.
 const std::vector<NoticeTemplate>& notice_templates() {
   static const std::vector<NoticeTemplate> templates = [] {
     std::vector<NoticeTemplate> out;
@@ -65,25 +65,44 @@ const std::vector<NoticeTemplate>& notice_templates() {
   return templates;
 }
 
-// The parts of `text` the template's placeholders stand for, each not empty;
-// none when its words differ.
-std::optional<std::vector<std::string_view>> match(const NoticeTemplate& t, std::string_view text) {
-  if (!text.starts_with(t.literals.front())) return std::nullopt;
-  std::vector<std::string_view> parts;
-  std::size_t pos = t.literals.front().size();
-  for (std::size_t i = 1; i < t.literals.size(); ++i) {
-    const std::string_view literal = t.literals[i];
-    if (i + 1 == t.literals.size()) {
-      if (text.size() < pos + 1 + literal.size() || !text.ends_with(literal)) return std::nullopt;
-      parts.push_back(text.substr(pos, text.size() - literal.size() - pos));
-      break;
-    }
-    const std::size_t at = text.find(literal, pos + 1);
-    if (at == std::string_view::npos) return std::nullopt;
-    parts.push_back(text.substr(pos, at - pos));
-    pos = at + literal.size();
+// Hands `take` each way the template's placeholders can cut `text` into
+// parts, none empty. A literal may recur inside a part ("(" in a notice and
+// again after it), so every place it occurs is tried.
+template <class Take>
+void each_match(const NoticeTemplate& t, std::string_view text, std::size_t i, std::size_t pos,
+                std::vector<std::string_view>& parts, Take& take) {
+  const std::string_view literal = t.literals[i];
+  if (i + 1 == t.literals.size()) {
+    if (text.size() < pos + 1 + literal.size() || !text.ends_with(literal)) return;
+    parts.push_back(text.substr(pos, text.size() - literal.size() - pos));
+    take(parts);
+    parts.pop_back();
+    return;
   }
-  return parts;
+  for (std::size_t at = text.find(literal, pos + 1); at != std::string_view::npos;
+       at = text.find(literal, at + 1)) {
+    parts.push_back(text.substr(pos, at - pos));
+    each_match(t, text, i + 1, at + literal.size(), parts, take);
+    parts.pop_back();
+  }
+}
+
+template <class Take>
+void each_match(const NoticeTemplate& t, std::string_view text, Take take) {
+  if (!text.starts_with(t.literals.front())) return;
+  std::vector<std::string_view> parts;
+  each_match(t, text, 1, t.literals.front().size(), parts, take);
+}
+
+// Placeholders whose parts are messages in turn: a notice must be found too;
+// an error's sentence or a feature's words from the reader are translated
+// when the catalogue knows them and otherwise kept as they came, like a name.
+enum class PartKind { kept, notice, detail };
+
+PartKind part_kind(std::string_view name) {
+  if (name == "notice") return PartKind::notice;
+  if (name == "error" || name == "what") return PartKind::detail;
+  return PartKind::kept;
 }
 
 // The catalogue's own copy of a key, which outlives every caller's text.
@@ -94,28 +113,53 @@ std::optional<std::string_view> catalogue_key(std::string_view text) {
   return *it;
 }
 
-TranslatedMessage translate_paragraph(Language language, std::string_view text) {
+// A paragraph translated, with how much of it the catalogue's words
+// covered: the literal text of the templates that matched it and of those
+// that matched the messages within it.
+struct Reading {
+  TranslatedMessage message;
+  std::size_t covered = 0;
+};
+
+// Whether `a` is the better reading: whole over partial, then the one whose
+// templates cover more of the text, so that "sheet \"{sheet}\": {notice}"
+// over a warning the catalogue knows wins over a template that takes the
+// sheet's words as one of its names.
+bool better(const Reading& a, const Reading& b) {
+  if (a.message.whole != b.message.whole) return a.message.whole;
+  return a.covered > b.covered;
+}
+
+Reading read_paragraph(Language language, std::string_view text) {
   std::optional<std::string_view> key = catalogue_key(text);
   if (!key) key = catalogue_key(std::string(kNoticeContext) + std::string(text));
-  if (key) return TranslatedMessage{std::string(translate(language, *key)), *key, true};
+  if (key) return Reading{TranslatedMessage{std::string(translate(language, *key)), *key, true}, text.size()};
+  std::optional<Reading> best;
   for (const NoticeTemplate& t : notice_templates()) {
-    const std::optional<std::vector<std::string_view>> parts = match(t, text);
-    if (!parts) continue;
-    TranslatedMessage out{{}, t.key, true};
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (std::size_t i = 0; i < parts->size(); ++i) {
-      if (t.names[i] == "notice") {
-        TranslatedMessage inner = translate_paragraph(language, (*parts)[i]);
-        out.whole = out.whole && inner.whole;
-        pairs.emplace_back(std::string(t.names[i]), std::move(inner.text));
-      } else {
-        pairs.emplace_back(std::string(t.names[i]), std::string((*parts)[i]));
+    each_match(t, text, [&](const std::vector<std::string_view>& parts) {
+      Reading reading{TranslatedMessage{{}, t.key, true}, t.literal_bytes};
+      std::vector<std::pair<std::string, std::string>> pairs;
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        const PartKind kind = part_kind(t.names[i]);
+        if (kind == PartKind::kept) {
+          pairs.emplace_back(std::string(t.names[i]), std::string(parts[i]));
+          continue;
+        }
+        Reading inner = read_paragraph(language, parts[i]);
+        if (kind == PartKind::notice) reading.message.whole = reading.message.whole && inner.message.whole;
+        reading.covered += inner.covered;
+        pairs.emplace_back(std::string(t.names[i]), std::move(inner.message.text));
       }
-    }
-    out.text = translate_with_args(language, t.key, pairs);
-    return out;
+      reading.message.text = translate_with_args(language, t.key, pairs);
+      if (!best || better(reading, *best)) best = std::move(reading);
+    });
   }
-  return TranslatedMessage{std::string(text), {}, false};
+  if (best) return std::move(*best);
+  return Reading{TranslatedMessage{std::string(text), {}, false}, 0};
+}
+
+TranslatedMessage translate_paragraph(Language language, std::string_view text) {
+  return read_paragraph(language, text).message;
 }
 
 }  // namespace
@@ -130,6 +174,18 @@ TranslatedMessage translate_message(Language language, std::string_view text) {
     out.whole = out.whole && one.whole;
     if (at == std::string_view::npos) break;
     out.text += kParagraphBreak;
+    text.remove_prefix(at + kParagraphBreak.size());
+  }
+  return out;
+}
+
+std::string on_one_line(std::string_view text) {
+  std::string out;
+  for (;;) {
+    const std::size_t at = text.find(kParagraphBreak);
+    out += text.substr(0, at);
+    if (at == std::string_view::npos) break;
+    out += ' ';
     text.remove_prefix(at + kParagraphBreak.size());
   }
   return out;

@@ -27,8 +27,15 @@ struct TranslatedMessage {
 // template's text without placeholders, shows its translation; one that a
 // notice template matches shows the template's translation with the parts
 // it matched filled in. A part matched by "{notice}" is itself such a
-// message and is translated in turn; other parts (counts, names) are kept.
-// A paragraph found nowhere stays as it is and `whole` is false.
+// message and is translated in turn, and must be found for the whole to be;
+// one matched by "{error}" or "{what}" (a reader's error sentence, the words
+// for what a formula uses) is translated when the catalogue knows it and is
+// kept as it came otherwise; other parts (counts, names, part names) are
+// kept. A paragraph found nowhere stays as it is and `whole` is false.
 TranslatedMessage translate_message(Language language, std::string_view text);
+
+// A message's paragraphs one after another on one line, for a row that
+// shows a single line (the notice bar): "A:\n\nB\n\nC" is "A: B C".
+std::string on_one_line(std::string_view text);
 
 }  // namespace tabloom::gui::i18n

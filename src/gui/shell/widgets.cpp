@@ -15,6 +15,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/widgets/internal/fixed_colours.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/i18n/message_text.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -440,7 +441,9 @@ std::optional<std::string> show_notice_bar(UserMessages& messages, float width, 
   // A notice longer than the row ends in an ellipsis before the buttons and
   // shows whole under the pointer. The program's own notices are interface
   // texts; a file's warnings are shown as the reader wrote them.
-  const ui::ShownText text = ui::tr_if_key(messages.notice->text, ui::AsIs::Message);
+  // A job's several warnings are paragraphs, each translated, drawn on the one row.
+  const ui::ShownText found = ui::tr_if_key(messages.notice->text, ui::AsIs::Message);
+  const ui::ShownText text = ui::reshown(found, i18n::on_one_line(found.shown()));
   const std::string shown = elided_text(text.shown(), std::max(0.0f, text_end - 8 - 40));
   widget_text(40, cy, ui::reshown(text, shown), p.text);
   if (shown.size() != text.shown().size() &&
