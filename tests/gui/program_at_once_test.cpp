@@ -7,6 +7,7 @@
 // folder (at-once-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -173,8 +174,30 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
   const FrameStrips white = frame_strips(after, kWhite, a1);
   ASSERT_GT(white.count, 0);
   EXPECT_GT(white.last, frame_strips(after, kFrame, a1).last);
+  // The status bar gives copy mode's prompt while the marks are up, and
+  // Ready alone once Escape has dropped them.
+  constexpr std::string_view kPrompt = "Select destination and press Enter or choose Paste";
+  const std::vector<std::string> copying = drawn_texts();
+  EXPECT_NE(std::find(copying.begin(), copying.end(), kPrompt), copying.end());
+  EXPECT_NE(std::find(copying.begin(), copying.end(), "Ready"), copying.end());
   (void)shot("at-once-copy-marquee.png");
   key("Escape");
+  const std::vector<std::string> dropped = drawn_texts();
+  EXPECT_EQ(std::find(dropped.begin(), dropped.end(), kPrompt), dropped.end());
+  EXPECT_NE(std::find(dropped.begin(), dropped.end(), "Ready"), dropped.end());
+  EXPECT_EQ(frame_strips(test::control_call(client(), "ui.inspect", R"({"range":"A1:B2"})"), kWhite, a1).count, 0);
+  // A paste by Enter ends copy mode too, and the copy lands in the cell.
+  key("C", true);
+  (void)test::control_call(client(), "ui.cell.click", R"({"cell":"C3"})");
+  settled();
+  const std::vector<std::string> pasting = drawn_texts();
+  EXPECT_NE(std::find(pasting.begin(), pasting.end(), kPrompt), pasting.end());
+  key("Enter");
+  EXPECT_EQ(cell_text("C3"), "5");
+  const std::vector<std::string> pasted = drawn_texts();
+  EXPECT_EQ(std::find(pasted.begin(), pasted.end(), kPrompt), pasted.end());
+  (void)test::control_call(client(), "ui.cell.click", R"({"cell":"A1"})");
+  settled();
 
   // The only formula using A1 is on Sheet2: a notice says so.
   (void)test::control_call(client(), "ui.ribbon", R"({"tab":"Formulas"})");

@@ -281,7 +281,7 @@ void draw_sheet_tabs(const SheetTabParts& ctx, const SheetViewRequests& sheet_vi
   // The grid draws its horizontal scroll bar into `scrollbar_slot`.
 }
 
-void draw_status_bar(const StatusBarParts& ctx, const WorkbookSession& session, const EditSession& editing,
+void draw_status_bar(const StatusBarParts& ctx, const EditSession& editing,
                      const Palette& p, const Rect& bar) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
@@ -291,7 +291,7 @@ void draw_status_bar(const StatusBarParts& ctx, const WorkbookSession& session, 
   // The mode and notices from the left margin.
   float x = bar.x + 12;
   const i18n::TextScreen screen("Status bar");
-  for (const StatusNotice& n : status_left_texts(ctx.engine, ctx.ui, session, editing)) {
+  for (const StatusNotice& n : status_left_texts(ctx.engine, ctx.ui, editing)) {
     const ui::ShownText shown = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
     const float w = text_width(shown.shown(), kStatusFontPoints);
     text_at(dl, Rect{x, bar.y, w, bar.h}, shown, col(n.danger ? p.notices.danger : p.text_secondary),
@@ -341,13 +341,13 @@ float bottom_strip_height(const engine::Engine& engine, const UiState& ui) {
 }
 
 void draw_bottom_strip(const SheetTabParts& tabs, const StatusBarParts& status, const SheetViewRequests& sheet_view,
-                       const WorkbookSession& session, bool dark, float width, float height) {
+                       bool dark, float width, float height) {
   const i18n::TextScreen screen("Sheet tabs");
   const Palette& p = Palette::of(dark);
   float bottom = height;
   if (status.ui.status_bar) {
     bottom -= kStatusBarPanelHeight;
-    draw_status_bar(status, session, tabs.editing, p, Rect{0, bottom, width, kStatusBarPanelHeight});
+    draw_status_bar(status, tabs.editing, p, Rect{0, bottom, width, kStatusBarPanelHeight});
   } else {
     status.bar.layout.reset();
   }

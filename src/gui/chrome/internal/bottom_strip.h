@@ -25,7 +25,6 @@ struct EditSession;
 struct HostServices;
 struct InputEvent;
 struct UiState;
-struct WorkbookSession;
 namespace grid {
 struct GridState;
 }
@@ -75,7 +74,7 @@ void begin_tab_rename(const SheetTabParts& ctx, std::uint64_t index);
 // its revision or the selection changed); the zoom shown (the slider's while it
 // is held) and the active sheet's view text.
 std::vector<StatusNotice> status_left_texts(const engine::Engine& engine, const UiState& ui,
-                                           const WorkbookSession& session, const EditSession& editing);
+                                           const EditSession& editing);
 std::vector<StatItem> status_stat_items_of(const StatusBarParts& ctx);
 int status_zoom(const StatusBarState& bar, const engine::Engine& engine);
 std::string_view status_view_text(const engine::Engine& engine);
