@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/translate.h"
 #include "image_fixtures.h"
 #include "program_launcher.h"
 
@@ -213,6 +215,55 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
   const std::vector<std::string> texts = drawn_texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "The formulas that use this cell are on other sheets."), texts.end());
   (void)shot("at-once-trace-other-sheet.png");
+}
+
+// Copy mode's prompt beside a selection's statistics, in the long German and
+// Russian texts and in Japanese, at 100 and 200 %: it ends short of the
+// statistics, shortened with an ellipsis where the bar has no room for it whole.
+TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatistics) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:B3","values":[[1,2],[3,4],[5,6]]})");
+  (void)test::control_call(client(), "ui.cell.drag", R"({"from":"A1","to":"B3"})");
+  settled();
+  key("C", true);
+  constexpr std::string_view kPrompt = "Select destination and press Enter or choose Paste";
+  for (const char* language : {"de", "ru", "ja"}) {
+    const std::string whole(i18n::translate(i18n::language_or_english(language), kPrompt));
+    (void)test::control_call(client(), "command",
+                             std::string(R"({"command":"app.language.set","params":{"language":")") + language + "\"}}");
+    for (const int scale : {100, 200}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(scale));
+      (void)test::control_call(client(), "command",
+                               R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(scale) + "}}");
+      (void)test::wait_glyphs_arrived(client());
+      const JsonValue report = settled();
+      const JsonValue* bottom = report.find("bottom");
+      const JsonValue* found = bottom != nullptr ? bottom->find("statusBar") : nullptr;
+      ASSERT_TRUE(found != nullptr && found->find("notices") != nullptr && found->find("stats") != nullptr);
+      const JsonValue& bar = *found;
+      const std::vector<JsonValue>& stats = bar.find("stats")->items();
+      ASSERT_EQ(stats.size(), 3u);
+      const double stats_left = stats.front().find("rect")->items()[0].as_number().as_f64();
+      std::string prompt;
+      for (const JsonValue& n : bar.find("notices")->items()) {
+        const std::vector<JsonValue>& r = n.find("rect")->items();
+        EXPECT_LE(r[0].as_number().as_f64() + r[2].as_number().as_f64(), stats_left - 6) << n.find("text")->as_string();
+        // The prompt is the notice that begins as it does.
+        if (n.find("text")->as_string().starts_with(whole.substr(0, 6))) prompt = n.find("text")->as_string();
+      }
+      ASSERT_FALSE(prompt.empty()) << core::json::to_string(bar);
+      if (prompt != whole) {
+        // Shortened: a beginning of the whole prompt, then an ellipsis.
+        ASSERT_TRUE(prompt.ends_with("\xE2\x80\xA6")) << prompt;
+        EXPECT_EQ(whole.rfind(prompt.substr(0, prompt.size() - 3), 0), 0u) << prompt;
+      } else {
+        EXPECT_EQ(scale, 100) << "the whole prompt fits beside the statistics only at 100 %";
+      }
+      (void)shot(std::string("at-once-copy-prompt-") + language + "-" + std::to_string(scale) + ".png");
+    }
+  }
+  (void)test::control_call(client(), "command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+  (void)test::control_call(client(), "command", R"({"command":"app.language.english"})");
 }
 
 TEST_F(ProgramAtOnce, TheKeyboardStaysInTheCommentsPaneAndMovesASelectedShape) {

@@ -478,6 +478,14 @@ JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarS
       stats.push_back(std::move(one));
     }
     status.set("stats", std::move(stats));
+    JsonValue notices = JsonValue::array();
+    for (const auto& [text, r] : status_bar.layout->notices) {
+      JsonValue one = JsonValue::object();
+      one.set("rect", rect(r));
+      one.set("text", text);
+      notices.push_back(std::move(one));
+    }
+    status.set("notices", std::move(notices));
     status.set("zoomIn", rect(status_bar.layout->zoom_in));
     status.set("zoomOut", rect(status_bar.layout->zoom_out));
     status.set("percent", rect(status_bar.layout->percent));

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <string>
+#include <vector>
 
+#include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/state/internal/sheet_view_requests.h"
@@ -42,6 +44,20 @@ float text_width(std::string_view text, float points, bool bold = false) {
   const UiFont f = strip_font(points, text, bold);
   const float w = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
   return bold && !f.bold_face ? w + 0.6f : w;
+}
+
+// The text cut after whole character clusters with an ellipsis after them,
+// as wide as `room` at most in the status bar's font; empty when not even
+// one cluster fits.
+std::string shortened_to(std::string_view text, float room) {
+  const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(text);
+  std::string best;
+  for (std::size_t i = 1; i < clusters.size(); ++i) {
+    std::string cut = std::string(text.substr(0, clusters[i])) + "\xE2\x80\xA6";
+    if (text_width(cut, kStatusFontPoints) > room) break;
+    best = std::move(cut);
+  }
+  return best;
 }
 
 // Text centred vertically in `r`, from its left edge or centred across it.
@@ -288,14 +304,26 @@ void draw_status_bar(const StatusBarParts& ctx, const EditSession& editing,
   const int zoom = status_zoom(ctx.bar, ctx.engine);
   StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(ctx),
                                         [](std::string_view t) { return text_width(t, kStatusFontPoints); });
-  // The mode and notices from the left margin.
+  // The mode and notices from the left margin, ending short of the
+  // statistics and the view buttons: a notice that does not fit is
+  // shortened with an ellipsis, and those after it are left out.
+  float limit = bar.x + bar.w;
+  for (const Rect& r : l.views) limit = std::min(limit, r.x);
+  for (const auto& [item, r] : l.stats) limit = std::min(limit, r.x);
+  limit -= 12;
   float x = bar.x + 12;
   const i18n::TextScreen screen("Status bar");
   for (const StatusNotice& n : status_left_texts(ctx.engine, ctx.ui, editing)) {
-    const ui::ShownText shown = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
+    const ui::ShownText whole = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
+    const bool fits = x + text_width(whole.shown(), kStatusFontPoints) <= limit;
+    const std::string shorter = fits ? std::string() : shortened_to(whole.shown(), limit - x);
+    if (!fits && shorter.empty()) break;
+    const ui::ShownText shown = fits ? whole : ui::reshown(whole, shorter);
     const float w = text_width(shown.shown(), kStatusFontPoints);
     text_at(dl, Rect{x, bar.y, w, bar.h}, shown, col(n.danger ? p.notices.danger : p.text_secondary),
             kStatusFontPoints, false);
+    l.notices.emplace_back(std::string(shown.shown()), Rect{x, bar.y, w, bar.h});
+    if (!fits) break;
     x += w + 12;
   }
   for (const auto& [item, r] : l.stats) {

@@ -80,7 +80,7 @@ int status_zoom(const StatusBarState& bar, const engine::Engine& engine);
 std::string_view status_view_text(const engine::Engine& engine);
 // For `ui.inspect`: the tabs where the last frame drew them (with the label
 // they are announced by), the rename draft, the open menu's rows, and the
-// status bar's statistics and zoom.
+// status bar's notices, statistics and zoom.
 core::json::JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarState& status_bar,
                                           const engine::Engine& engine, const DisplayState& display);
 // The sheet tabs (labelled by the sheet's name, the active one selected)

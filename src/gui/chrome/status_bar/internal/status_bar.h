@@ -96,6 +96,9 @@ struct StatusBarLayout {
   Rect percent, zoom_in, slider, zoom_out;
   std::array<Rect, 3> views{};  // in view_button_rows() order
   std::vector<std::pair<StatItem, Rect>> stats;
+  // The mode and notices as the frame drew them (shortened where they
+  // would reach the statistics or the view buttons).
+  std::vector<std::pair<std::string, Rect>> notices;
 };
 using StatusTextWidth = std::function<float(std::string_view text)>;
 StatusBarLayout layout_status_bar(const Rect& bar, int zoom, std::vector<StatItem> stats,
