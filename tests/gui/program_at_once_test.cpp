@@ -219,7 +219,8 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
 
 // Copy mode's prompt beside a selection's statistics, in the long German and
 // Russian texts and in Japanese, at 100 and 200 %: it ends short of the
-// statistics, shortened with an ellipsis where the bar has no room for it whole.
+// statistics, shortened with an ellipsis where the bar has no room for it
+// whole, in a bar as high as the interface size makes it.
 TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatistics) {
   if (!started()) return;
   execute("range.setValues", R"({"range":"A1:B3","values":[[1,2],[3,4],[5,6]]})");
@@ -248,6 +249,8 @@ TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatistics) {
       for (const JsonValue& n : bar.find("notices")->items()) {
         const std::vector<JsonValue>& r = n.find("rect")->items();
         EXPECT_LE(r[0].as_number().as_f64() + r[2].as_number().as_f64(), stats_left - 6) << n.find("text")->as_string();
+        // The bar is 26 points high at the interface size.
+        EXPECT_NEAR(r[3].as_number().as_f64(), 26.0 * scale / 100, 0.5);
         // The prompt is the notice that begins as it does.
         if (n.find("text")->as_string().starts_with(whole.substr(0, 6))) prompt = n.find("text")->as_string();
       }

@@ -302,16 +302,17 @@ void draw_status_bar(const StatusBarParts& ctx, const EditSession& editing,
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
   const int zoom = status_zoom(ctx.bar, ctx.engine);
-  StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(ctx),
-                                        [](std::string_view t) { return text_width(t, kStatusFontPoints); });
+  const float pt = interface_zoom_factor(ctx.ui);
+  StatusBarLayout l = layout_status_bar(
+      bar, zoom, status_stat_items_of(ctx), [](std::string_view t) { return text_width(t, kStatusFontPoints); }, pt);
   // The mode and notices from the left margin, ending short of the
   // statistics and the view buttons: a notice that does not fit is
   // shortened with an ellipsis, and those after it are left out.
   float limit = bar.x + bar.w;
   for (const Rect& r : l.views) limit = std::min(limit, r.x);
   for (const auto& [item, r] : l.stats) limit = std::min(limit, r.x);
-  limit -= 12;
-  float x = bar.x + 12;
+  limit -= 12 * pt;
+  float x = bar.x + 12 * pt;
   const i18n::TextScreen screen("Status bar");
   for (const StatusNotice& n : status_left_texts(ctx.engine, ctx.ui, editing)) {
     const ui::ShownText whole = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
@@ -324,7 +325,7 @@ void draw_status_bar(const StatusBarParts& ctx, const EditSession& editing,
             kStatusFontPoints, false);
     l.notices.emplace_back(std::string(shown.shown()), Rect{x, bar.y, w, bar.h});
     if (!fits) break;
-    x += w + 12;
+    x += w + 12 * pt;
   }
   for (const auto& [item, r] : l.stats) {
     // "Sum: 3,000": the label is translated where the figure is made.
@@ -336,25 +337,26 @@ void draw_status_bar(const StatusBarParts& ctx, const EditSession& editing,
     const ViewButtonRow& row = view_button_rows()[i];
     const Rect& r = l.views[i];
     if (row.view == view) {
-      dl->AddRectFilled(tl(r), br(r), col(p.pressed), 3.0f);
+      dl->AddRectFilled(tl(r), br(r), col(p.pressed), 3.0f * pt);
     } else if (hovered(r)) {
-      dl->AddRectFilled(tl(r), br(r), col(p.hover), 3.0f);
+      dl->AddRectFilled(tl(r), br(r), col(p.hover), 3.0f * pt);
     }
     const Icon icon = i == 0 ? Icon::NormalView : i == 1 ? Icon::PageOrientation : Icon::PageBreaks;
-    icon_in(dl, r, 14, icon, col(p.text_secondary));
+    icon_in(dl, r, 14 * pt, icon, col(p.text_secondary));
     tooltip_for(r, row.tooltip);
   }
-  icon_in(dl, l.zoom_out, 12, Icon::Minus, col(p.text_secondary));
+  icon_in(dl, l.zoom_out, 12 * pt, Icon::Minus, col(p.text_secondary));
   tooltip_for(l.zoom_out, "Zoom Out");
-  icon_in(dl, l.zoom_in, 12, Icon::Plus, col(p.text_secondary));
+  icon_in(dl, l.zoom_in, 12 * pt, Icon::Plus, col(p.text_secondary));
   tooltip_for(l.zoom_in, "Zoom In");
   // The slider: a track, the 100 % mark and the knob at the zoom.
   const float cy = l.slider.y + l.slider.h / 2;
   dl->AddLine(ImVec2(l.slider.x, cy), ImVec2(l.slider.x + l.slider.w, cy), col(p.text_secondary), 1.0f);
   const float mark = l.slider.x + zoom_slider_fraction(100) * l.slider.w;
-  dl->AddLine(ImVec2(mark, cy - 4), ImVec2(mark, cy + 4), col(p.text_secondary));
+  dl->AddLine(ImVec2(mark, cy - 4 * pt), ImVec2(mark, cy + 4 * pt), col(p.text_secondary));
   const float knob = l.slider.x + zoom_slider_fraction(static_cast<float>(zoom)) * l.slider.w;
-  dl->AddRectFilled(ImVec2(knob - 3, cy - 6), ImVec2(knob + 3, cy + 6), col(p.text_secondary), 1.5f);
+  dl->AddRectFilled(ImVec2(knob - 3 * pt, cy - 6 * pt), ImVec2(knob + 3 * pt, cy + 6 * pt), col(p.text_secondary),
+                    1.5f * pt);
   text_at(dl, l.percent, ui::as_is(std::to_string(zoom) + "%", ui::AsIs::Number), col(p.text_secondary), kStatusFontPoints, false);
   ctx.bar.layout = std::move(l);
 }
@@ -365,7 +367,7 @@ float bottom_strip_height(const engine::Engine& engine, const UiState& ui) {
   const engine::Document* doc = engine.active_document();
   const model::Workbook* wb = doc != nullptr ? doc->workbook.get() : nullptr;
   const bool tabs = wb == nullptr || wb->show_sheet_tabs || wb->show_horizontal_scroll;
-  return (ui.status_bar ? kStatusBarPanelHeight : 0.0f) + (tabs ? kSheetTabPanelHeight : 0.0f);
+  return (ui.status_bar ? kStatusBarPanelHeight * interface_zoom_factor(ui) : 0.0f) + (tabs ? kSheetTabPanelHeight : 0.0f);
 }
 
 void draw_bottom_strip(const SheetTabParts& tabs, const StatusBarParts& status, const SheetViewRequests& sheet_view,
@@ -374,8 +376,9 @@ void draw_bottom_strip(const SheetTabParts& tabs, const StatusBarParts& status, 
   const Palette& p = Palette::of(dark);
   float bottom = height;
   if (status.ui.status_bar) {
-    bottom -= kStatusBarPanelHeight;
-    draw_status_bar(status, tabs.editing, p, Rect{0, bottom, width, kStatusBarPanelHeight});
+    const float bar_height = kStatusBarPanelHeight * interface_zoom_factor(status.ui);
+    bottom -= bar_height;
+    draw_status_bar(status, tabs.editing, p, Rect{0, bottom, width, bar_height});
   } else {
     status.bar.layout.reset();
   }

@@ -24,7 +24,7 @@ struct Sheet;
 
 namespace tabloom::gui {
 
-inline constexpr float kStatusBarPanelHeight = 26.0f;
+inline constexpr float kStatusBarPanelHeight = 26.0f;  // points
 inline constexpr int kZoomLeast = 10;
 inline constexpr int kZoomMost = 400;
 
@@ -101,8 +101,10 @@ struct StatusBarLayout {
   std::vector<std::pair<std::string, Rect>> notices;
 };
 using StatusTextWidth = std::function<float(std::string_view text)>;
+// The items' sizes and gaps are points, laid out at `pixels_per_point`
+// (the interface size); `text_width` measures in pixels.
 StatusBarLayout layout_status_bar(const Rect& bar, int zoom, std::vector<StatItem> stats,
-                                  const StatusTextWidth& text_width);
+                                  const StatusTextWidth& text_width, float pixels_per_point = 1);
 
 // What the bar keeps between frames.
 struct StatusBarState {
