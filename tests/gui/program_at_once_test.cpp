@@ -220,8 +220,8 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
 // Copy mode's prompt beside a selection's statistics, in the long German and
 // Russian texts and in Japanese, at 100 and 200 %: it ends short of the
 // statistics, shortened with an ellipsis where the bar has no room for it
-// whole, in a bar as high as the interface size makes it.
-TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatistics) {
+// whole, in a bar, and above tabs, as high as the interface size makes them.
+TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatisticsAndTheBottomStripGrowsWithTheInterface) {
   if (!started()) return;
   execute("range.setValues", R"({"range":"A1:B3","values":[[1,2],[3,4],[5,6]]})");
   (void)test::control_call(client(), "ui.cell.drag", R"({"from":"A1","to":"B3"})");
@@ -255,6 +255,10 @@ TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatistics) {
         if (n.find("text")->as_string().starts_with(whole.substr(0, 6))) prompt = n.find("text")->as_string();
       }
       ASSERT_FALSE(prompt.empty()) << core::json::to_string(bar);
+      // The sheet tabs above the bar grow with the interface too: 30 points high.
+      const std::vector<JsonValue>& tabs = bottom->find("tabs")->items();
+      ASSERT_FALSE(tabs.empty());
+      for (const JsonValue& t : tabs) EXPECT_NEAR(t.find("rect")->items()[3].as_number().as_f64(), 30.0 * scale / 100, 0.5);
       if (prompt != whole) {
         // Shortened: a beginning of the whole prompt, then an ellipsis.
         ASSERT_TRUE(prompt.ends_with("\xE2\x80\xA6")) << prompt;
