@@ -13,6 +13,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app_harness.h"
 #include "engine/document.h"
@@ -312,6 +313,21 @@ TEST(FileViewPrint, PreviewArgumentsSizesAndTheCacheKey) {
   const PreviewSize fallback = preview_size(object_of(R"({"width":"x"})"));
   EXPECT_NEAR(fallback.width, 401.8, 0.1);
   EXPECT_FLOAT_EQ(fallback.height, 520);
+  // In pixels at the interface size, kept to the room beside the settings
+  // with the page's proportions, but never below a tenth of its size.
+  struct Room {
+    float points, width, height, expect_width, expect_height;
+  };
+  for (const Room& r : std::vector<Room>{{2, 1e6f, 1e6f, 880, 680},
+                                         {1.5f, 1e6f, 1e6f, 660, 510},
+                                         {2, 330, 1e6f, 330, 255},
+                                         {2, 1e6f, 340, 440, 340},
+                                         {2, 10, 10, 88, 68}}) {
+    const PreviewSize sized = preview_size(object_of(R"({"width":792,"height":612})"), r.points, r.width, r.height);
+    EXPECT_FLOAT_EQ(sized.width, r.expect_width) << r.points << " " << r.width << " " << r.height;
+    EXPECT_FLOAT_EQ(sized.height, r.expect_height) << r.points << " " << r.width << " " << r.height;
+    EXPECT_FLOAT_EQ(sized.page_width, 792);
+  }
   EXPECT_EQ(preview_caption(object_of(R"({"sheet":"Sheet1","range":"A1:F40"})")), "Sheet1 \xC2\xB7 A1:F40");
 
   Harness h;

@@ -7,6 +7,7 @@
 // folder (at-once-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/translate.h"
 #include "image_fixtures.h"
 #include "program_launcher.h"
 
@@ -173,8 +176,30 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
   const FrameStrips white = frame_strips(after, kWhite, a1);
   ASSERT_GT(white.count, 0);
   EXPECT_GT(white.last, frame_strips(after, kFrame, a1).last);
+  // The status bar gives copy mode's prompt while the marks are up, and
+  // Ready alone once Escape has dropped them.
+  constexpr std::string_view kPrompt = "Select destination and press Enter or choose Paste";
+  const std::vector<std::string> copying = drawn_texts();
+  EXPECT_NE(std::find(copying.begin(), copying.end(), kPrompt), copying.end());
+  EXPECT_NE(std::find(copying.begin(), copying.end(), "Ready"), copying.end());
   (void)shot("at-once-copy-marquee.png");
   key("Escape");
+  const std::vector<std::string> dropped = drawn_texts();
+  EXPECT_EQ(std::find(dropped.begin(), dropped.end(), kPrompt), dropped.end());
+  EXPECT_NE(std::find(dropped.begin(), dropped.end(), "Ready"), dropped.end());
+  EXPECT_EQ(frame_strips(test::control_call(client(), "ui.inspect", R"({"range":"A1:B2"})"), kWhite, a1).count, 0);
+  // A paste by Enter ends copy mode too, and the copy lands in the cell.
+  key("C", true);
+  (void)test::control_call(client(), "ui.cell.click", R"({"cell":"C3"})");
+  settled();
+  const std::vector<std::string> pasting = drawn_texts();
+  EXPECT_NE(std::find(pasting.begin(), pasting.end(), kPrompt), pasting.end());
+  key("Enter");
+  EXPECT_EQ(cell_text("C3"), "5");
+  const std::vector<std::string> pasted = drawn_texts();
+  EXPECT_EQ(std::find(pasted.begin(), pasted.end(), kPrompt), pasted.end());
+  (void)test::control_call(client(), "ui.cell.click", R"({"cell":"A1"})");
+  settled();
 
   // The only formula using A1 is on Sheet2: a notice says so.
   (void)test::control_call(client(), "ui.ribbon", R"({"tab":"Formulas"})");
@@ -190,6 +215,62 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
   const std::vector<std::string> texts = drawn_texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "The formulas that use this cell are on other sheets."), texts.end());
   (void)shot("at-once-trace-other-sheet.png");
+}
+
+// Copy mode's prompt beside a selection's statistics, in the long German and
+// Russian texts and in Japanese, at 100 and 200 %: it ends short of the
+// statistics, shortened with an ellipsis where the bar has no room for it
+// whole, in a bar, and above tabs, as high as the interface size makes them.
+TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatisticsAndTheBottomStripGrowsWithTheInterface) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:B3","values":[[1,2],[3,4],[5,6]]})");
+  (void)test::control_call(client(), "ui.cell.drag", R"({"from":"A1","to":"B3"})");
+  settled();
+  key("C", true);
+  constexpr std::string_view kPrompt = "Select destination and press Enter or choose Paste";
+  for (const char* language : {"de", "ru", "ja"}) {
+    const std::string whole(i18n::translate(i18n::language_or_english(language), kPrompt));
+    (void)test::control_call(client(), "command",
+                             std::string(R"({"command":"app.language.set","params":{"language":")") + language + "\"}}");
+    for (const int scale : {100, 200}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(scale));
+      (void)test::control_call(client(), "command",
+                               R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(scale) + "}}");
+      (void)test::wait_glyphs_arrived(client());
+      const JsonValue report = settled();
+      const JsonValue* bottom = report.find("bottom");
+      const JsonValue* found = bottom != nullptr ? bottom->find("statusBar") : nullptr;
+      ASSERT_TRUE(found != nullptr && found->find("notices") != nullptr && found->find("stats") != nullptr);
+      const JsonValue& bar = *found;
+      const std::vector<JsonValue>& stats = bar.find("stats")->items();
+      ASSERT_EQ(stats.size(), 3u);
+      const double stats_left = stats.front().find("rect")->items()[0].as_number().as_f64();
+      std::string prompt;
+      for (const JsonValue& n : bar.find("notices")->items()) {
+        const std::vector<JsonValue>& r = n.find("rect")->items();
+        EXPECT_LE(r[0].as_number().as_f64() + r[2].as_number().as_f64(), stats_left - 6) << n.find("text")->as_string();
+        // The bar is 26 points high at the interface size.
+        EXPECT_NEAR(r[3].as_number().as_f64(), 26.0 * scale / 100, 0.5);
+        // The prompt is the notice that begins as it does.
+        if (n.find("text")->as_string().starts_with(whole.substr(0, 6))) prompt = n.find("text")->as_string();
+      }
+      ASSERT_FALSE(prompt.empty()) << core::json::to_string(bar);
+      // The sheet tabs above the bar grow with the interface too: 30 points high.
+      const std::vector<JsonValue>& tabs = bottom->find("tabs")->items();
+      ASSERT_FALSE(tabs.empty());
+      for (const JsonValue& t : tabs) EXPECT_NEAR(t.find("rect")->items()[3].as_number().as_f64(), 30.0 * scale / 100, 0.5);
+      if (prompt != whole) {
+        // Shortened: a beginning of the whole prompt, then an ellipsis.
+        ASSERT_TRUE(prompt.ends_with("\xE2\x80\xA6")) << prompt;
+        EXPECT_EQ(whole.rfind(prompt.substr(0, prompt.size() - 3), 0), 0u) << prompt;
+      } else {
+        EXPECT_EQ(scale, 100) << "the whole prompt fits beside the statistics only at 100 %";
+      }
+      (void)shot(std::string("at-once-copy-prompt-") + language + "-" + std::to_string(scale) + ".png");
+    }
+  }
+  (void)test::control_call(client(), "command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+  (void)test::control_call(client(), "command", R"({"command":"app.language.english"})");
 }
 
 TEST_F(ProgramAtOnce, TheKeyboardStaysInTheCommentsPaneAndMovesASelectedShape) {

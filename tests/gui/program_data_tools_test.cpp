@@ -615,6 +615,27 @@ TEST_F(ProgramDataTools, QuickAnalysisOpensAtTheSelectionAndItsTotalLandsUnderIt
   tools_settle(c);
   EXPECT_FALSE(tools_quick(c).find("totalsOffered")->as_bool());
   EXPECT_TRUE(tools_drew(tools_texts(c, "Quick Analysis"), "No safe totals destination is available for this selection."));
+  // In Japanese, which has no spaces to break at, the sentence is broken
+  // between its characters and stays inside the popup.
+  (void)tools_call(c, "command", R"({"command":"app.language.set","params":{"language":"ja"}})");
+  (void)test::wait_glyphs_arrived(c);
+  (void)tools_call(c, "ui.drawnTexts");
+  tools_settle(c);
+  const JsonValue drawn = tools_call(c, "ui.drawnTexts");
+  bool found = false;
+  for (const JsonValue& t : drawn.find("texts")->items()) {
+    if (t.find("key")->is_null() || t.find("key")->as_string() != "No safe totals destination is available for this selection.")
+      continue;
+    found = true;
+    EXPECT_NE(t.find("text")->as_string(), "No safe totals destination is available for this selection.");
+    EXPECT_EQ(t.find("overrun"), nullptr) << "runs past the popup by " << core::json::to_string(*t.find("overrun"));
+  }
+  EXPECT_TRUE(found) << core::json::to_string(drawn).substr(0, 2000);
+  {
+    const auto [png, image] = tools_shot(c);
+    std::ofstream(gallery / "quickAnalysis-no-totals-ja.png", std::ios::binary) << png;
+  }
+  (void)tools_call(c, "command", R"({"command":"app.language.set","params":{"language":"en"}})");
 }
 
 // The strongly coloured pixels of a box of the shot, by colour (in steps of

@@ -239,6 +239,63 @@ TEST(ProgramFileView, EveryPageIsDrawnAndTheColumnNavigates) {
   EXPECT_TRUE(closed.find("backstage")->is_null()) << back->x << "," << back->y << " " << core::json::to_string(closed).substr(0, 3000);
 }
 
+// At 100, 150 and 200 % every entry of the column lies inside the window
+// without overlapping the next, the print preview's page lies right of the
+// settings and inside the window, and no text the view draws runs past its box.
+TEST(ProgramFileView, AtEveryInterfaceSizeTheColumnAndThePreviewStayInsideTheWindow) {
+  test::ScratchDir dir("program-file-view-sizes");
+  const std::string book = fv_write_book(dir);
+  test::StartedProgram started = test::start_program(dir, {book});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  for (const int scale : {100, 150, 200}) {
+    SCOPED_TRACE(scale);
+    fv_call(client, "command", R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(scale) + "}}");
+    fv_call(client, "command", R"({"command":"ui.backstage","params":{"page":"print"}})");
+    (void)fv_report_on(client, std::string("print"));
+    (void)fv_call(client, "ui.drawnTexts", R"({"record":true})");
+    const std::vector<FvItem> items = fv_items(fv_report_on(client, std::string("print")));
+    const JsonValue drawn = fv_call(client, "ui.drawnTexts");
+    (void)fv_call(client, "ui.drawnTexts", R"({"record":false})");
+    const FvImage shot = fv_screenshot(client, "gui-file-view-print-" + std::to_string(scale) + ".png");
+    ASSERT_GT(shot.width, 0u);
+    const auto width = static_cast<float>(shot.width), height = static_cast<float>(shot.height);
+    std::vector<const FvItem*> column;
+    for (const FvItem& i : items)
+      if (i.id.starts_with("nav:")) column.push_back(&i);
+    ASSERT_EQ(column.size(), 11u);
+    float column_right = 0;
+    for (std::size_t k = 0; k < column.size(); ++k) {
+      const FvItem& e = *column[k];
+      SCOPED_TRACE(e.id);
+      EXPECT_GE(e.y, 0.0f);
+      EXPECT_LE(e.y + e.h, height + 0.5f);
+      if (k > 0) {
+        EXPECT_GE(e.y, column[k - 1]->y + column[k - 1]->h - 0.5f);
+      }
+      column_right = std::max(column_right, e.x + e.w);
+    }
+    EXPECT_NEAR(column_right, 196.0f * static_cast<float>(scale) / 100.0f, 1.0f);
+    const FvItem* preview = fv_find(items, "preview:page");
+    ASSERT_NE(preview, nullptr);
+    const FvItem* print = fv_find(items, "tile:print");
+    ASSERT_NE(print, nullptr);
+    EXPECT_GE(preview->x, print->x + print->w);
+    EXPECT_LE(preview->x + preview->w, width - 0.5f) << preview->x << " + " << preview->w;
+    EXPECT_LE(preview->y + preview->h, height - 0.5f) << preview->y << " + " << preview->h;
+    EXPECT_GT(preview->w, 150.0f);
+    // The page's cells are drawn on it.
+    EXPECT_GT(fv_ink(shot, preview->x + 4, preview->y + 4, preview->w / 2, preview->h / 4), 40);
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (!t.find("screen")->as_string().starts_with("File view")) continue;
+      EXPECT_EQ(t.find("overrun"), nullptr) << t.find("text")->as_string() << " runs past its box by "
+                                            << core::json::to_string(*t.find("overrun"));
+    }
+  }
+}
+
 // Escape while a page's field is being typed in is the field's: it leaves
 // the field, and what was typed is stored; the next Escape, with no field
 // holding the keyboard, leaves the view.

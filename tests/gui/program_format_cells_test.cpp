@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json.h"
 #include "dialog_fit.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/translate.h"
 #include "image_fixtures.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
@@ -156,6 +159,52 @@ TEST_F(ProgramFormatCells, TheWindowKeepsItsSizeAndPlaceWhileTheTabsChange) {
     EXPECT_EQ(fc_box_of(*report.find("dialog")->find("window")), window);
     EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
     (void)test::kept_screenshot(c, std::string("dialog-gallery/formatCells-de-") + tab + ".png");
+    control_call(c, "ui.dialog.cancel");
+  }
+  control_call(c, "command", R"({"command":"app.language.english"})");
+}
+
+// The dialog node of the open dialog named `name`, if the last frame drew it.
+std::optional<FcBox> fc_node_box(const JsonValue& report, std::string_view name) {
+  for (const JsonValue& n : report.find("accessibility")->find("nodes")->items()) {
+    const JsonValue* parent = n.find("parent");
+    if (n.find("name")->as_string() != name || parent == nullptr || !parent->is_string() ||
+        !parent->as_string().starts_with("dialog:"))
+      continue;
+    const std::vector<JsonValue>& r = n.find("rect")->items();
+    return FcBox{r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(),
+                 r[3].as_number().as_f64()};
+  }
+  return std::nullopt;
+}
+
+// Chinese and Japanese have no spaces to break at: the Border tab's note
+// under the preview is broken between its characters and stays as wide as
+// the preview, and the Protection tab's note stays inside the window.
+TEST_F(ProgramFormatCells, EastAsianNotesWrapInsideTheirBoxes) {
+  mcp::ControlClient& c = client();
+  for (const char* language : {"ja", "zh"}) {
+    SCOPED_TRACE(language);
+    const i18n::Language lang = i18n::language_or_english(language);
+    control_call(c, "command", std::string(R"({"command":"app.language.set","params":{"language":")") + language + "\"}}");
+    control_call(c, "ui.dialog", R"({"name":"formatCells","tab":"Border"})");
+    (void)test::wait_glyphs_arrived(c);
+    JsonValue report = fc_settled(c);
+    const std::string note(
+        i18n::translate(lang, "Click the preview or a preset to add or remove lines with the selected style."));
+    const std::optional<FcBox> preview = fc_node_box(report, i18n::translate(lang, "Border preview"));
+    const std::optional<FcBox> text = fc_node_box(report, note);
+    ASSERT_TRUE(preview.has_value() && text.has_value());
+    EXPECT_GE(text->x, preview->x - 0.5);
+    EXPECT_LE(text->x + text->w, preview->x + preview->w + 0.5) << *text << " beside " << *preview;
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+    (void)test::kept_screenshot(c, std::string("dialog-gallery/formatCells-Border-") + language + ".png");
+    control_call(c, "ui.dialog.cancel");
+    control_call(c, "ui.dialog", R"({"name":"formatCells","tab":"Protection"})");
+    (void)test::wait_glyphs_arrived(c);
+    report = fc_settled(c);
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+    (void)test::kept_screenshot(c, std::string("dialog-gallery/formatCells-Protection-") + language + ".png");
     control_call(c, "ui.dialog.cancel");
   }
   control_call(c, "command", R"({"command":"app.language.english"})");

@@ -42,7 +42,7 @@ TEST(SheetTabStripFrames, TheActiveTabIsRevealedOnlyWhenTheTabsOrTheActiveSheetC
   HeadlessToolkit toolkit(kWidth, kHeight, false);
   auto frame = [&](const InputBatch& events = {}) {
     toolkit.frame(events, [&] {
-      draw_bottom_strip(sheet_tab_parts_of(h.app), status_bar_parts_of(h.app), h.app.sheet_view, h.app.session,
+      draw_bottom_strip(sheet_tab_parts_of(h.app), status_bar_parts_of(h.app), h.app.sheet_view,
                         effective_dark(h.app), kWidth, kHeight);
     });
   };

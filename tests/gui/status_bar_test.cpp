@@ -4,6 +4,7 @@
 // and notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app_harness.h"
@@ -132,20 +133,47 @@ TEST(StatusBar, LabelsModeAndNoticesFollowTheInterfaceLanguage) {
   h.app.ui_state.language = "de";
   EXPECT_EQ(texts(status_stat_items_of(status_bar_parts_of(h.app))),
             (std::vector<std::string>{"Mittelwert: 1.5", "Anzahl: 2", "Summe: 3"}));
-  EXPECT_EQ(status_left_texts(h.app.engine, h.app.ui_state, h.app.session, h.app.editing).front().text, "Bereit");
+  EXPECT_EQ(status_left_texts(h.app.engine, h.app.ui_state, h.app.editing).front().text, "Bereit");
   // Manual calculation, a circular reference and a pending copy, in this order.
   h.app.ui_state.language = "en";
   run_bar_command(h.app, "sheet.rename", R"({"sheet":0,"name":"Data"})");
   run_bar_command(h.app, "formulas.calculationOptions", R"({"mode":"manual"})");
   set_cell(h.app, "B1", "=B1+1");
-  h.app.session.copied_text = "x";
+  run_bar_command(h.app, "edit.copy", "{}");
   std::vector<std::string> left;
-  for (const StatusNotice& n : status_left_texts(h.app.engine, h.app.ui_state, h.app.session, h.app.editing))
+  for (const StatusNotice& n : status_left_texts(h.app.engine, h.app.ui_state, h.app.editing))
     left.push_back(n.text);
   ASSERT_GE(left.size(), 3u);
   EXPECT_EQ(left[0], "Ready");
   EXPECT_EQ(left[1], "Calculate");
   EXPECT_EQ(left.back(), "Select destination and press Enter or choose Paste");
+}
+
+TEST(StatusBar, TheCopyPromptShowsWhileTheCopiedCellsAreMarked) {
+  test::Harness h;
+  set_cell(h.app, "A1", "1");
+  auto prompt_shown = [&h] {
+    const std::vector<StatusNotice> left = status_left_texts(h.app.engine, h.app.ui_state, h.app.editing);
+    return std::any_of(left.begin(), left.end(), [](const StatusNotice& n) {
+      return n.text == "Select destination and press Enter or choose Paste";
+    });
+  };
+  EXPECT_FALSE(prompt_shown());
+  run_bar_command(h.app, "edit.copy", "{}");
+  EXPECT_TRUE(prompt_shown());
+  // On another sheet, where the copy is to go, it still shows.
+  run_bar_command(h.app, "home.insertSheet", "{}");
+  EXPECT_TRUE(prompt_shown());
+  // In French too.
+  h.app.ui_state.language = "fr";
+  EXPECT_EQ(status_left_texts(h.app.engine, h.app.ui_state, h.app.editing).back().text,
+            "S\u00e9lectionnez la destination et appuyez sur Entr\u00e9e ou choisissez Coller");
+  h.app.ui_state.language = "en";
+  // Dropping the copy (what Escape sends) takes the prompt away with the marks.
+  run_bar_command(h.app, "edit.clearClipboard", "{}");
+  EXPECT_FALSE(prompt_shown());
+  run_bar_command(h.app, "edit.cut", "{}");
+  EXPECT_TRUE(prompt_shown());
 }
 
 TEST(StatusBar, LayoutPlacesStatisticsLeftOfTheViewButtonsAndTheZoomAtTheRight) {

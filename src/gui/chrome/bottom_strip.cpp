@@ -7,6 +7,7 @@
 
 #include "calc/state.h"
 #include "core/json.h"
+#include "engine/copied_cells.h"
 #include "engine/document.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/grid/input/internal/grid_drag.h"
@@ -16,7 +17,6 @@
 #include "gui/internal/ui_state.h"
 #include "gui/state/internal/edit_session.h"
 #include "gui/state/internal/window_state.h"
-#include "gui/state/internal/workbook_session.h"
 #include "model/display.h"
 #include "model/workbook.h"
 
@@ -478,6 +478,14 @@ JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarS
       stats.push_back(std::move(one));
     }
     status.set("stats", std::move(stats));
+    JsonValue notices = JsonValue::array();
+    for (const auto& [text, r] : status_bar.layout->notices) {
+      JsonValue one = JsonValue::object();
+      one.set("rect", rect(r));
+      one.set("text", text);
+      notices.push_back(std::move(one));
+    }
+    status.set("notices", std::move(notices));
     status.set("zoomIn", rect(status_bar.layout->zoom_in));
     status.set("zoomOut", rect(status_bar.layout->zoom_out));
     status.set("percent", rect(status_bar.layout->percent));
@@ -500,7 +508,7 @@ JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarS
 // ---- the status bar ----
 
 std::vector<StatusNotice> status_left_texts(const engine::Engine& engine, const UiState& ui,
-                                           const WorkbookSession& session, const EditSession& editing) {
+                                           const EditSession& editing) {
   const i18n::Language language = i18n::language_or_english(ui.language);
   std::vector<StatusNotice> out;
   const std::string_view mode = edit_mode_name(editing.edit_mode);
@@ -520,7 +528,9 @@ std::vector<StatusNotice> status_left_texts(const engine::Engine& engine, const 
     constexpr std::string_view kDropped = "An object is selected, so typing goes nowhere. Click a cell to type there.";
     out.push_back({std::string(i18n::translate(language, kDropped)), false, kDropped});
   }
-  if (session.copied_text && !editing.cell_editor) {
+  // The prompt of copy mode, for as long as the copied cells are marked
+  // (Escape or a paste by Enter ends it), hidden while a cell is edited.
+  if (engine::copied_cells(engine) && !editing.cell_editor) {
     out.push_back(
         {std::string(i18n::translate(language, "Select destination and press Enter or choose Paste")), false,
          "Select destination and press Enter or choose Paste"});

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <string>
+#include <vector>
 
+#include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/state/internal/sheet_view_requests.h"
@@ -44,6 +46,20 @@ float text_width(std::string_view text, float points, bool bold = false) {
   return bold && !f.bold_face ? w + 0.6f : w;
 }
 
+// The text cut after whole character clusters with an ellipsis after them,
+// as wide as `room` at most in the status bar's font; empty when not even
+// one cluster fits.
+std::string shortened_to(std::string_view text, float room) {
+  const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(text);
+  std::string best;
+  for (std::size_t i = 1; i < clusters.size(); ++i) {
+    std::string cut = std::string(text.substr(0, clusters[i])) + "\xE2\x80\xA6";
+    if (text_width(cut, kStatusFontPoints) > room) break;
+    best = std::move(cut);
+  }
+  return best;
+}
+
 // Text centred vertically in `r`, from its left edge or centred across it.
 void text_at(ImDrawList* dl, const Rect& r, const ui::ShownText& shown, ImU32 colour, float points, bool centred,
              bool bold = false) {
@@ -71,38 +87,40 @@ void tooltip_for(const Rect& r, std::string_view text) {
   if (hovered(r)) ui::tooltip(ui::tr_if_key(text, ui::AsIs::Message));
 }
 
-void draw_tab(ImDrawList* dl, const Palette& p, const TabSlot& slot, const TabRename* rename) {
-  const Rect body{slot.rect.x, slot.rect.y + 1, slot.rect.w, slot.rect.h - 2};
+// `pt`: pixels per point at the interface size.
+void draw_tab(ImDrawList* dl, const Palette& p, const TabSlot& slot, const TabRename* rename, float pt) {
+  const Rect body{slot.rect.x, slot.rect.y + pt, slot.rect.w, slot.rect.h - 2 * pt};
   const bool active = slot.tab.active;
   if (active) {
-    const Rect bg{body.x, body.y - 2, body.w, body.h + 2};
-    dl->AddRectFilled(tl(bg), br(bg), col(p.tab_active_bg), 4.0f);
-    dl->AddRect(tl(bg), br(bg), col(p.border), 4.0f);
+    const Rect bg{body.x, body.y - 2 * pt, body.w, body.h + 2 * pt};
+    dl->AddRectFilled(tl(bg), br(bg), col(p.tab_active_bg), 4.0f * pt);
+    dl->AddRect(tl(bg), br(bg), col(p.border), 4.0f * pt);
   } else if (hovered(body)) {
-    dl->AddRectFilled(tl(body), br(body), col(p.hover), 4.0f);
+    dl->AddRectFilled(tl(body), br(body), col(p.hover), 4.0f * pt);
   }
   if (slot.tab.tab_color) {
-    dl->AddRectFilled(ImVec2(body.x + 6, body.y + body.h - 4), ImVec2(body.x + body.w - 6, body.y + body.h - 1),
-                      col(color_from_rgb_hex(*slot.tab.tab_color)), 1.0f);
+    dl->AddRectFilled(ImVec2(body.x + 6 * pt, body.y + body.h - 4 * pt),
+                      ImVec2(body.x + body.w - 6 * pt, body.y + body.h - pt), col(color_from_rgb_hex(*slot.tab.tab_color)),
+                      pt);
   } else if (active) {
-    const float w = std::min(slot.text_width, 48.0f);
+    const float w = std::min(slot.text_width, 48.0f * pt);
     const float cx = body.x + body.w / 2;
-    dl->AddRectFilled(ImVec2(cx - w / 2, body.y + body.h - 4.25f), ImVec2(cx + w / 2, body.y + body.h - 1.75f),
-                      col(p.accent), 1.0f);
+    dl->AddRectFilled(ImVec2(cx - w / 2, body.y + body.h - 4.25f * pt), ImVec2(cx + w / 2, body.y + body.h - 1.75f * pt),
+                      col(p.accent), pt);
   }
   if (rename == nullptr) {
     text_at(dl, body, ui::as_is(slot.tab.name, ui::AsIs::Name), col(active ? p.accent : p.text), kTabFontPoints, true, active);
     return;
   }
   // The rename field: the draft with its caret, in an input box inside the tab.
-  const Rect field{body.x + 6, body.y + 5, body.w - 12, body.h - 10};
+  const Rect field{body.x + 6 * pt, body.y + 5 * pt, body.w - 12 * pt, body.h - 10 * pt};
   dl->AddRectFilled(tl(field), br(field), col(p.input_bg), 2.0f);
   dl->AddRect(tl(field), br(field), col(p.accent), 2.0f);
   dl->PushClipRect(tl(field), br(field), true);
-  const Rect text_box{field.x + 3, field.y, field.w - 6, field.h};
+  const Rect text_box{field.x + 3 * pt, field.y, field.w - 6 * pt, field.h};
   text_at(dl, text_box, ui::as_is(rename->buffer, ui::AsIs::Name), col(p.text), kTabFontPoints, false);
   const float caret = text_box.x + text_width(std::string_view(rename->buffer).substr(0, rename->cursor), kTabFontPoints);
-  dl->AddLine(ImVec2(caret, field.y + 3), ImVec2(caret, field.y + field.h - 3), col(p.text));
+  dl->AddLine(ImVec2(caret, field.y + 3 * pt), ImVec2(caret, field.y + field.h - 3 * pt), col(p.text));
   dl->PopClipRect();
 }
 
@@ -206,8 +224,9 @@ void draw_tab_popups(const SheetTabParts& ctx, const Palette& p) {
   }
 }
 
+// `pt`: pixels per point at the interface size.
 void draw_sheet_tabs(const SheetTabParts& ctx, const SheetViewRequests& sheet_view, const Palette& p,
-                     const Rect& panel) {
+                     const Rect& panel, float pt) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   SheetTabsState& s = ctx.tabs;
   const engine::Document* doc = ctx.engine.active_document();
@@ -224,7 +243,7 @@ void draw_sheet_tabs(const SheetTabParts& ctx, const SheetViewRequests& sheet_vi
   const TabTextWidth width = [](std::string_view text, bool bold) {
     return text_width(text, kTabFontPoints, bold);
   };
-  std::optional<TabStripLayout> layout = layout_tab_strip(input, panel, width);
+  std::optional<TabStripLayout> layout = layout_tab_strip(input, panel, width, pt);
   if (layout) {
     // The active tab is brought into view when the tabs, the active sheet,
     // the document or the strip's width changed; else the user's scroll stays.
@@ -252,7 +271,7 @@ void draw_sheet_tabs(const SheetTabParts& ctx, const SheetViewRequests& sheet_vi
     if (scroll != s.scroll) {
       s.scroll = scroll;
       input.scroll = scroll;
-      layout = layout_tab_strip(input, panel, width);
+      layout = layout_tab_strip(input, panel, width, pt);
     }
   }
   s.layout = layout;
@@ -260,14 +279,14 @@ void draw_sheet_tabs(const SheetTabParts& ctx, const SheetViewRequests& sheet_vi
   dl->AddRectFilled(tl(panel), br(panel), col(p.tab_strip_bg));
   dl->AddLine(ImVec2(panel.x, panel.y + 0.5f), ImVec2(panel.x + panel.w, panel.y + 0.5f), col(p.border));
   for (const auto& [b, r] : layout->buttons) {
-    if (hovered(r)) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
-    icon_in(dl, r, 14, tab_button_icon(b), col(p.text_secondary));
+    if (hovered(r)) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f * pt);
+    icon_in(dl, r, 14 * pt, tab_button_icon(b), col(p.text_secondary));
     tooltip_for(r, tab_button_tooltip(b));
   }
   const TabRename* rename = s.rename ? &*s.rename : nullptr;
   dl->PushClipRect(tl(layout->strip), br(layout->strip), true);
   for (const TabSlot& slot : layout->tabs) {
-    draw_tab(dl, p, slot, rename != nullptr && rename->identity == slot.tab.identity ? rename : nullptr);
+    draw_tab(dl, p, slot, rename != nullptr && rename->identity == slot.tab.identity ? rename : nullptr, pt);
   }
   dl->PopClipRect();
   // The item holding the keyboard is ringed in the accent (a tab within the strip's clip).
@@ -275,28 +294,41 @@ void draw_sheet_tabs(const SheetTabParts& ctx, const SheetViewRequests& sheet_vi
     if (!s.focus || item != *s.focus) continue;
     const bool tab = !item.button;
     if (tab) dl->PushClipRect(tl(layout->strip), br(layout->strip), true);
-    dl->AddRect(ImVec2(r.x + 1, r.y + 1), ImVec2(r.x + r.w - 1, r.y + r.h - 1), col(p.accent), 4.0f, 0, 2.0f);
+    dl->AddRect(ImVec2(r.x + 1, r.y + 1), ImVec2(r.x + r.w - 1, r.y + r.h - 1), col(p.accent), 4.0f * pt, 0, 2.0f);
     if (tab) dl->PopClipRect();
   }
   // The grid draws its horizontal scroll bar into `scrollbar_slot`.
 }
 
-void draw_status_bar(const StatusBarParts& ctx, const WorkbookSession& session, const EditSession& editing,
+void draw_status_bar(const StatusBarParts& ctx, const EditSession& editing,
                      const Palette& p, const Rect& bar) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
   const int zoom = status_zoom(ctx.bar, ctx.engine);
-  StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(ctx),
-                                        [](std::string_view t) { return text_width(t, kStatusFontPoints); });
-  // The mode and notices from the left margin.
-  float x = bar.x + 12;
+  const float pt = interface_zoom_factor(ctx.ui);
+  StatusBarLayout l = layout_status_bar(
+      bar, zoom, status_stat_items_of(ctx), [](std::string_view t) { return text_width(t, kStatusFontPoints); }, pt);
+  // The mode and notices from the left margin, ending short of the
+  // statistics and the view buttons: a notice that does not fit is
+  // shortened with an ellipsis, and those after it are left out.
+  float limit = bar.x + bar.w;
+  for (const Rect& r : l.views) limit = std::min(limit, r.x);
+  for (const auto& [item, r] : l.stats) limit = std::min(limit, r.x);
+  limit -= 12 * pt;
+  float x = bar.x + 12 * pt;
   const i18n::TextScreen screen("Status bar");
-  for (const StatusNotice& n : status_left_texts(ctx.engine, ctx.ui, session, editing)) {
-    const ui::ShownText shown = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
+  for (const StatusNotice& n : status_left_texts(ctx.engine, ctx.ui, editing)) {
+    const ui::ShownText whole = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
+    const bool fits = x + text_width(whole.shown(), kStatusFontPoints) <= limit;
+    const std::string shorter = fits ? std::string() : shortened_to(whole.shown(), limit - x);
+    if (!fits && shorter.empty()) break;
+    const ui::ShownText shown = fits ? whole : ui::reshown(whole, shorter);
     const float w = text_width(shown.shown(), kStatusFontPoints);
     text_at(dl, Rect{x, bar.y, w, bar.h}, shown, col(n.danger ? p.notices.danger : p.text_secondary),
             kStatusFontPoints, false);
-    x += w + 12;
+    l.notices.emplace_back(std::string(shown.shown()), Rect{x, bar.y, w, bar.h});
+    if (!fits) break;
+    x += w + 12 * pt;
   }
   for (const auto& [item, r] : l.stats) {
     // "Sum: 3,000": the label is translated where the figure is made.
@@ -308,25 +340,26 @@ void draw_status_bar(const StatusBarParts& ctx, const WorkbookSession& session, 
     const ViewButtonRow& row = view_button_rows()[i];
     const Rect& r = l.views[i];
     if (row.view == view) {
-      dl->AddRectFilled(tl(r), br(r), col(p.pressed), 3.0f);
+      dl->AddRectFilled(tl(r), br(r), col(p.pressed), 3.0f * pt);
     } else if (hovered(r)) {
-      dl->AddRectFilled(tl(r), br(r), col(p.hover), 3.0f);
+      dl->AddRectFilled(tl(r), br(r), col(p.hover), 3.0f * pt);
     }
     const Icon icon = i == 0 ? Icon::NormalView : i == 1 ? Icon::PageOrientation : Icon::PageBreaks;
-    icon_in(dl, r, 14, icon, col(p.text_secondary));
+    icon_in(dl, r, 14 * pt, icon, col(p.text_secondary));
     tooltip_for(r, row.tooltip);
   }
-  icon_in(dl, l.zoom_out, 12, Icon::Minus, col(p.text_secondary));
+  icon_in(dl, l.zoom_out, 12 * pt, Icon::Minus, col(p.text_secondary));
   tooltip_for(l.zoom_out, "Zoom Out");
-  icon_in(dl, l.zoom_in, 12, Icon::Plus, col(p.text_secondary));
+  icon_in(dl, l.zoom_in, 12 * pt, Icon::Plus, col(p.text_secondary));
   tooltip_for(l.zoom_in, "Zoom In");
   // The slider: a track, the 100 % mark and the knob at the zoom.
   const float cy = l.slider.y + l.slider.h / 2;
   dl->AddLine(ImVec2(l.slider.x, cy), ImVec2(l.slider.x + l.slider.w, cy), col(p.text_secondary), 1.0f);
   const float mark = l.slider.x + zoom_slider_fraction(100) * l.slider.w;
-  dl->AddLine(ImVec2(mark, cy - 4), ImVec2(mark, cy + 4), col(p.text_secondary));
+  dl->AddLine(ImVec2(mark, cy - 4 * pt), ImVec2(mark, cy + 4 * pt), col(p.text_secondary));
   const float knob = l.slider.x + zoom_slider_fraction(static_cast<float>(zoom)) * l.slider.w;
-  dl->AddRectFilled(ImVec2(knob - 3, cy - 6), ImVec2(knob + 3, cy + 6), col(p.text_secondary), 1.5f);
+  dl->AddRectFilled(ImVec2(knob - 3 * pt, cy - 6 * pt), ImVec2(knob + 3 * pt, cy + 6 * pt), col(p.text_secondary),
+                    1.5f * pt);
   text_at(dl, l.percent, ui::as_is(std::to_string(zoom) + "%", ui::AsIs::Number), col(p.text_secondary), kStatusFontPoints, false);
   ctx.bar.layout = std::move(l);
 }
@@ -337,21 +370,25 @@ float bottom_strip_height(const engine::Engine& engine, const UiState& ui) {
   const engine::Document* doc = engine.active_document();
   const model::Workbook* wb = doc != nullptr ? doc->workbook.get() : nullptr;
   const bool tabs = wb == nullptr || wb->show_sheet_tabs || wb->show_horizontal_scroll;
-  return (ui.status_bar ? kStatusBarPanelHeight : 0.0f) + (tabs ? kSheetTabPanelHeight : 0.0f);
+  const float pt = interface_zoom_factor(ui);
+  return (ui.status_bar ? kStatusBarPanelHeight * pt : 0.0f) + (tabs ? kSheetTabPanelHeight * pt : 0.0f);
 }
 
 void draw_bottom_strip(const SheetTabParts& tabs, const StatusBarParts& status, const SheetViewRequests& sheet_view,
-                       const WorkbookSession& session, bool dark, float width, float height) {
+                       bool dark, float width, float height) {
   const i18n::TextScreen screen("Sheet tabs");
   const Palette& p = Palette::of(dark);
+  const float pt = interface_zoom_factor(status.ui);
   float bottom = height;
   if (status.ui.status_bar) {
-    bottom -= kStatusBarPanelHeight;
-    draw_status_bar(status, session, tabs.editing, p, Rect{0, bottom, width, kStatusBarPanelHeight});
+    const float bar_height = kStatusBarPanelHeight * pt;
+    bottom -= bar_height;
+    draw_status_bar(status, tabs.editing, p, Rect{0, bottom, width, bar_height});
   } else {
     status.bar.layout.reset();
   }
-  draw_sheet_tabs(tabs, sheet_view, p, Rect{0, bottom - kSheetTabPanelHeight, width, kSheetTabPanelHeight});
+  const float strip_height = kSheetTabPanelHeight * pt;
+  draw_sheet_tabs(tabs, sheet_view, p, Rect{0, bottom - strip_height, width, strip_height}, pt);
   draw_tab_popups(tabs, p);
 }
 

@@ -26,9 +26,8 @@ namespace tabloom::gui {
 
 namespace {
 
-// The column's width and row height in points, at the interface size.
+// The column's width at the interface size.
 float nav_width() { return 196.0f * pts(1); }
-float nav_row() { return 38.0f * pts(1); }
 
 ImU32 nav_col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -41,13 +40,13 @@ ImGuiWindowFlags file_view_window_flags(bool covered) {
 }
 
 // One entry of the column: a button the width of the column.
-bool nav_item(FileViewFrame& f, const NavEntry& e, float y, bool selected, ImU32 fg, ImU32 highlight) {
+bool nav_item(FileViewFrame& f, const NavEntry& e, float y, float nav_row, bool selected, ImU32 fg, ImU32 highlight) {
   ImGui::SetCursorScreenPos(ImVec2(0, y));
   const std::string id(nav_entry_id(e));
-  const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(nav_width(), nav_row()));
+  const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(nav_width(), nav_row));
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 a(0, y), b(nav_width(), y + nav_row());
+  const ImVec2 a(0, y), b(nav_width(), y + nav_row);
   if (selected) {
     dl->AddRectFilled(a, b, highlight);
     dl->AddRectFilled(a, ImVec2(pts(4), b.y), fg);
@@ -56,13 +55,13 @@ bool nav_item(FileViewFrame& f, const NavEntry& e, float y, bool selected, ImU32
     dl->AddRectFilled(a, b, ImGui::ColorConvertFloat4ToU32(ImVec4(h.x, h.y, h.z, h.w * 0.55f)));
   }
   DrawListIconPainter icons(dl);
-  paint_icon(icons, IconRect{pts(30 - 8.5f), y + nav_row() / 2 - pts(8.5f), pts(17), pts(17)}, nav_entry_icon(e),
+  paint_icon(icons, IconRect{pts(30 - 8.5f), y + nav_row / 2 - pts(8.5f), pts(17), pts(17)}, nav_entry_icon(e),
              icon_colour(fg));
   const ui::ShownText label = ui::tr(nav_entry_label(e));
-  draw_text(dl, pts(50), y + nav_row() / 2, label, fg, 14.0f, TextAnchor::LeftMiddle);
+  draw_text(dl, pts(50), y + nav_row / 2, label, fg, 14.0f, TextAnchor::LeftMiddle);
   const bool activated = keyboard_item(f.context.file_host.file_view, id, a, b, fg, 1.0f);
   f.context.file_host.file_view.items.push_back(
-      FileViewItem{id, std::string(label.shown()), Rect{0, y, nav_width(), nav_row()}, selected});
+      FileViewItem{id, std::string(label.shown()), Rect{0, y, nav_width(), nav_row}, selected});
   return clicked || activated;
 }
 
@@ -80,12 +79,13 @@ void draw_nav_column(FileViewFrame& f, float height, bool covered) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("##backstage_nav", nullptr, file_view_window_flags(covered));
   const BackstagePage page = current_page(f.context.file_host);
+  const float row = nav_row_height(height, pts(1));
   float y = pts(10);
   for (const NavEntry& e : nav_entries()) {
     switch (e.kind) {
       case NavEntry::Kind::Back:
-        if (nav_item(f, e, y, false, fg, highlight)) f.nav.close = true;
-        y += nav_row() + pts(10);
+        if (nav_item(f, e, y, row, false, fg, highlight)) f.nav.close = true;
+        y += row + pts(10);
         break;
       case NavEntry::Kind::Separator: {
         const ImVec4 c = ImGui::ColorConvertU32ToFloat4(fg);
@@ -95,19 +95,19 @@ void draw_nav_column(FileViewFrame& f, float height, bool covered) {
         break;
       }
       case NavEntry::Kind::Save:
-        if (nav_item(f, e, y, false, fg, highlight)) save_from_file_view(f.context, f.nav);
-        y += nav_row();
+        if (nav_item(f, e, y, row, false, fg, highlight)) save_from_file_view(f.context, f.nav);
+        y += row;
         break;
       case NavEntry::Kind::Close:
-        if (nav_item(f, e, y, false, fg, highlight)) close_from_file_view(f.context, f.nav);
-        y += nav_row();
+        if (nav_item(f, e, y, row, false, fg, highlight)) close_from_file_view(f.context, f.nav);
+        y += row;
         break;
       case NavEntry::Kind::Page: {
         // Options sits at the column's foot, below the others where the
         // window is too short for a gap (a large interface size).
-        const float at = e.page == BackstagePage::Options ? std::max(height - pts(10) - nav_row(), y) : y;
-        if (nav_item(f, e, at, page == e.page, fg, highlight)) f.nav.go_to = e.page;
-        if (e.page != BackstagePage::Options) y += nav_row();
+        const float at = e.page == BackstagePage::Options ? std::max(height - pts(10) - row, y) : y;
+        if (nav_item(f, e, at, row, page == e.page, fg, highlight)) f.nav.go_to = e.page;
+        if (e.page != BackstagePage::Options) y += row;
         break;
       }
     }

@@ -219,7 +219,12 @@ void print_preview_column(FileViewFrame& f, const std::vector<core::json::JsonVa
     return;
   }
   const core::json::JsonValue& entry = pages[state.preview_page];
-  const PreviewSize size = preview_size(entry);
+  // The page in points, as large as the room right of the settings and
+  // above the caption and the page buttons allows.
+  const float room_width = ImGui::GetCursorStartPos().x + f.page_width - ImGui::GetCursorPosX();
+  const float below = pts(4 + 8 + 26) + ImGui::GetTextLineHeightWithSpacing() + 2 * ImGui::GetFrameHeightWithSpacing();
+  const float room_height = ImGui::GetWindowHeight() - ImGui::GetCursorPosY() - below;
+  const PreviewSize size = preview_size(entry, pts(1), std::max(room_width, 1.0f), std::max(room_height, 1.0f));
   ImGui::Dummy(ImVec2(size.width, size.height));
   const ImVec2 a = ImGui::GetItemRectMin();
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -396,16 +396,51 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
   note_drawn_in(text, font, size, overrun);
 }
 
+namespace {
+
+// Whether the text holds Chinese, Japanese or Korean letters, which no
+// spaces part: the toolkit's wrapping, which breaks only at spaces, leaves
+// their lines as long or as short as the spaces that happen to stand in them.
+bool has_east_asian_letters(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = core::decode_utf8(text, pos);
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+        (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width) {
+  // The widest line drawn, told with the text: how far it runs past the wrap width.
+  float widest = 0;
   if (needs_visual_order(text.shown())) {
     // Broken where the text may be broken and never inside a cluster, each
     // line placed by the shaper in its paragraph's direction.
-    if (colour != 0) draw_wrapped_label(list, ImVec2(x, y), wrapped_label(text.shown(), wrap_width), colour);
+    const WrappedLabel wrapped = wrapped_label(text.shown(), wrap_width);
+    widest = wrapped.width;
+    if (colour != 0) draw_wrapped_label(list, ImVec2(x, y), wrapped, colour);
+  } else if (has_east_asian_letters(text.shown()) && wrap_width > 0) {
+    // The toolkit breaks only at spaces: these lines are broken by the
+    // program's line breaker, between the characters where it allows.
+    const std::string_view whole = text.shown();
+    const auto measure = [](std::string_view piece) { return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x; };
+    for (const LabelLine& line : label_lines(whole, wrap_width, measure)) {
+      const std::string_view piece = whole.substr(line.begin, line.end - line.begin);
+      list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, y), colour, piece.data(), piece.data() + piece.size());
+      widest = std::max(widest, measure(piece));
+      y += ImGui::GetFontSize();
+    }
   } else {
     const Visual v(text.shown());
     list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, y), colour, v.begin(), v.end(), wrap_width);
+    widest = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, wrap_width, v.begin(), v.end()).x;
   }
-  note_drawn_here(text);
+  note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(),
+                wrap_width > 0 ? i18n::overrun_of(x, x + widest, x, x + wrap_width) : 0.0f);
 }
 
 float text_width(const ShownText& text) {
@@ -463,20 +498,6 @@ void label_line(const ShownText& text, bool shaped) {
   drawn.draw_at(ImGui::GetItemRectMin());
   note_control(text, DialogControl::Kind::Text, faint);
   note_drawn_item(text);
-}
-
-// Whether the text holds Chinese, Japanese or Korean letters, which no
-// spaces part: the toolkit's wrapping, which breaks only at spaces, leaves
-// their lines as long or as short as the spaces that happen to stand in them.
-bool has_east_asian_letters(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t c = core::decode_utf8(text, pos);
-    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-        (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // A label of such letters broken by the program's line breaker (between

@@ -1,6 +1,7 @@
 // The File view's pages, its navigation column and the end of its frames.
 #include "gui/chrome/file_view/internal/file_view.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/document.h"
@@ -60,6 +61,13 @@ std::vector<NavEntry> nav_entries() {
   return {{K::Back},           {K::Page, P::Home},   {K::Page, P::New},    {K::Page, P::Open},
           {K::Separator},      {K::Page, P::Info},   {K::Save},            {K::Page, P::SaveAs},
           {K::Page, P::Print}, {K::Page, P::Export}, {K::Close},           {K::Page, P::Options}};
+}
+
+float nav_row_height(float column_height, float pixels_per_point) {
+  float rows = 0, separators = 0;
+  for (const NavEntry& e : nav_entries()) (e.kind == NavEntry::Kind::Separator ? separators : rows) += 1;
+  const float fits = (column_height - pixels_per_point * (10 + 10 + 10 + 17 * separators)) / rows;
+  return std::clamp(fits, 26 * pixels_per_point, 38 * pixels_per_point);
 }
 
 std::string_view nav_entry_id(const NavEntry& e) {

@@ -25,7 +25,6 @@ struct EditSession;
 struct HostServices;
 struct InputEvent;
 struct UiState;
-struct WorkbookSession;
 namespace grid {
 struct GridState;
 }
@@ -75,13 +74,13 @@ void begin_tab_rename(const SheetTabParts& ctx, std::uint64_t index);
 // its revision or the selection changed); the zoom shown (the slider's while it
 // is held) and the active sheet's view text.
 std::vector<StatusNotice> status_left_texts(const engine::Engine& engine, const UiState& ui,
-                                           const WorkbookSession& session, const EditSession& editing);
+                                           const EditSession& editing);
 std::vector<StatItem> status_stat_items_of(const StatusBarParts& ctx);
 int status_zoom(const StatusBarState& bar, const engine::Engine& engine);
 std::string_view status_view_text(const engine::Engine& engine);
 // For `ui.inspect`: the tabs where the last frame drew them (with the label
 // they are announced by), the rename draft, the open menu's rows, and the
-// status bar's statistics and zoom.
+// status bar's notices, statistics and zoom.
 core::json::JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarState& status_bar,
                                           const engine::Engine& engine, const DisplayState& display);
 // The sheet tabs (labelled by the sheet's name, the active one selected)

@@ -50,48 +50,51 @@ std::vector<SheetTab> sheet_tab_list(const model::Workbook& workbook) {
 }
 
 std::optional<TabStripLayout> layout_tab_strip(const TabStripInput& input, const Rect& panel,
-                                               const TabTextWidth& text_width) {
+                                               const TabTextWidth& text_width, float pixels_per_point) {
+  const float pt = pixels_per_point;
+  const float gap = kGap * pt, navigator = kNavigatorButton * pt, new_sheet = kNewSheetButton * pt;
+  const float tab_h = kSheetTabHeight * pt, tab_least = kSheetTabMinWidth * pt, padding = 32.0f * pt;
   if (!input.show_tabs && !input.show_horizontal_scroll) return std::nullopt;
   TabStripLayout layout;
   layout.panel = panel;
   float x = panel.x;
   if (input.show_tabs) {
-    x += kGap;
+    x += gap;
     for (TabButton b : {TabButton::Previous, TabButton::Next, TabButton::AllSheets}) {
-      layout.buttons.emplace_back(b, centred_in_band(x, panel, kNavigatorButton, kNavigatorButton));
-      x += kNavigatorButton;
+      layout.buttons.emplace_back(b, centred_in_band(x, panel, navigator, navigator));
+      x += navigator;
     }
-    x += kGap;
+    x += gap;
   }
   if (!input.document_open) return layout;
   const float available = std::max(panel.x + panel.w - x, 0.0f);
   float strip_w = 0;
   if (input.show_tabs) {
-    strip_w = input.show_horizontal_scroll ? std::max(0.6f * available, 100.0f) : std::max(available - 32.0f, 0.0f);
+    strip_w = input.show_horizontal_scroll ? std::max(0.6f * available, 100.0f * pt) : std::max(available - padding, 0.0f);
     // Tabs that need less than the share leave the rest to the scroll bar.
     auto name_width = [&](const SheetTab& tab) {
       float w = text_width(tab.name, tab.active);
-      if (input.rename && input.rename->first == tab.identity) w = std::max(w, text_width(input.rename->second, false) + 8);
+      if (input.rename && input.rename->first == tab.identity) w = std::max(w, text_width(input.rename->second, false) + 8 * pt);
       return w;
     };
     float all = 0;
-    for (const SheetTab& tab : input.tabs) all += std::max(name_width(tab) + 32.0f, kSheetTabMinWidth);
-    if (input.show_horizontal_scroll) strip_w = std::min(strip_w, std::max(all, 100.0f));
-    layout.strip = centred_in_band(x, panel, strip_w, kSheetTabHeight);
+    for (const SheetTab& tab : input.tabs) all += std::max(name_width(tab) + padding, tab_least);
+    if (input.show_horizontal_scroll) strip_w = std::min(strip_w, std::max(all, 100.0f * pt));
+    layout.strip = centred_in_band(x, panel, strip_w, tab_h);
     float tx = x - input.scroll;
     for (const SheetTab& tab : input.tabs) {
       const float w = name_width(tab);
-      const float tab_w = std::max(w + 32.0f, kSheetTabMinWidth);
-      layout.tabs.push_back(TabSlot{tab, centred_in_band(tx, panel, tab_w, kSheetTabHeight), w});
+      const float tab_w = std::max(w + padding, tab_least);
+      layout.tabs.push_back(TabSlot{tab, centred_in_band(tx, panel, tab_w, tab_h), w});
       tx += tab_w;
     }
     layout.content_width = all;
     x += strip_w;
-    layout.buttons.emplace_back(TabButton::NewSheet, centred_in_band(x, panel, kNewSheetButton, kNewSheetButton));
-    x += kNewSheetButton;
+    layout.buttons.emplace_back(TabButton::NewSheet, centred_in_band(x, panel, new_sheet, new_sheet));
+    x += new_sheet;
   }
   if (input.show_horizontal_scroll) {
-    const float left = input.show_tabs ? x + kGap : x;
+    const float left = input.show_tabs ? x + gap : x;
     float right = panel.x + panel.w;
     if (input.grid_rect) right = std::min(input.grid_rect->x + input.grid_rect->w, right);
     const float c = panel.y + panel.h / 2;

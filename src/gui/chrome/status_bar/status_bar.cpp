@@ -71,29 +71,30 @@ const std::array<ViewButtonRow, 3>& view_button_rows() {
 }
 
 StatusBarLayout layout_status_bar(const Rect& bar, int zoom, std::vector<StatItem> stats,
-                                  const StatusTextWidth& text_width) {
+                                  const StatusTextWidth& text_width, float pixels_per_point) {
+  const float pt = pixels_per_point;
   StatusBarLayout l;
   l.bar = bar;
   // From the right edge leftwards, as the items are placed.
-  float right = bar.x + bar.w - kMargin;
+  float right = bar.x + bar.w - kMargin * pt;
   const float percent_w = text_width(std::to_string(zoom) + "%");
-  l.percent = centred_in_band(right - percent_w, bar, percent_w, 18);
-  right = l.percent.x - 4;
-  l.zoom_in = centred_in_band(right - kZoomButton, bar, kZoomButton, kZoomButton);
-  right = l.zoom_in.x - 4;
-  l.slider = centred_in_band(right - kSliderWidth, bar, kSliderWidth, kZoomButton);
-  right = l.slider.x - 4;
-  l.zoom_out = centred_in_band(right - kZoomButton, bar, kZoomButton, kZoomButton);
-  right = l.zoom_out.x - 10;
+  l.percent = centred_in_band(right - percent_w, bar, percent_w, 18 * pt);
+  right = l.percent.x - 4 * pt;
+  l.zoom_in = centred_in_band(right - kZoomButton * pt, bar, kZoomButton * pt, kZoomButton * pt);
+  right = l.zoom_in.x - 4 * pt;
+  l.slider = centred_in_band(right - kSliderWidth * pt, bar, kSliderWidth * pt, kZoomButton * pt);
+  right = l.slider.x - 4 * pt;
+  l.zoom_out = centred_in_band(right - kZoomButton * pt, bar, kZoomButton * pt, kZoomButton * pt);
+  right = l.zoom_out.x - 10 * pt;
   for (std::size_t i = 3; i-- > 0;) {
-    l.views[i] = centred_in_band(right - 26, bar, 26, 20);
+    l.views[i] = centred_in_band(right - 26 * pt, bar, 26 * pt, 20 * pt);
     right = l.views[i].x;
   }
-  right -= 16;
+  right -= 16 * pt;
   for (std::size_t i = stats.size(); i-- > 0;) {
     const float w = text_width(stats[i].text);
-    l.stats.emplace_back(std::move(stats[i]), centred_in_band(right - w, bar, w, 18));
-    right -= w + 10;
+    l.stats.emplace_back(std::move(stats[i]), centred_in_band(right - w, bar, w, 18 * pt));
+    right -= w + 10 * pt;
   }
   std::reverse(l.stats.begin(), l.stats.end());
   return l;

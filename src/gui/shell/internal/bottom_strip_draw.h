@@ -13,13 +13,12 @@ struct SheetTabParts;
 struct SheetViewRequests;
 struct StatusBarParts;
 struct UiState;
-struct WorkbookSession;
 
 // The height the strip takes from the window's bottom this frame.
 float bottom_strip_height(const engine::Engine& engine, const UiState& ui);
 // Lays out and draws the strip along the window's bottom edge; records
 // where its pieces lie for the next frame's presses.
 void draw_bottom_strip(const SheetTabParts& tabs, const StatusBarParts& status, const SheetViewRequests& sheet_view,
-                       const WorkbookSession& session, bool dark, float width, float height);
+                       bool dark, float width, float height);
 
 }  // namespace tabloom::gui

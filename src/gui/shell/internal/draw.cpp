@@ -410,7 +410,7 @@ void draw_frame_parts(GuiApp& app) {
   const Rect area = show_side_panes(PaneParts{context, app.panes, app.objects, app.display}, shared, dark);
   // The strip first: the grid's horizontal bar goes into the slot it
   // leaves beside the tabs.
-  draw_bottom_strip(sheet_tab_parts_of(app), status_bar_parts_of(app), app.sheet_view, app.session, effective_dark(app),
+  draw_bottom_strip(sheet_tab_parts_of(app), status_bar_parts_of(app), app.sheet_view, effective_dark(app),
                     width, height);
   draw_grid(app, dl, area);
   draw_quick_analysis(app.chrome.quick_analysis, sheet_view_parts_of(app), app.editing,

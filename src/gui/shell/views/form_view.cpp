@@ -325,13 +325,12 @@ void draw_form_fields(DialogFrame& f) {
         const NoteParts note = note_parts(f.dialog, field);
         const float wrap =
             dialog_window_width(f.ctx.ui_state, f.display, f.dialog) - 24.0f * interface_zoom_factor(f.ctx.ui_state);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
-        ui::label_disabled(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args));
+        const float wrap_at = ImGui::GetCursorPosX() + wrap;
+        ui::label_disabled_wrapped(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args), wrap_at);
         if (!note.value_below.empty()) {
           ImGui::Dummy(ImVec2(0, 6));
-          ui::label_disabled(ui::as_is(note.value_below, ui::AsIs::FileName));
+          ui::label_disabled_wrapped(ui::as_is(note.value_below, ui::AsIs::FileName), wrap_at);
         }
-        ImGui::PopTextWrapPos();
         break;
       }
       case FieldKind::Choice:

@@ -452,9 +452,8 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
   }
   ImGui::EndDisabled();
   edges_changed |= border_preview(dark, fc, edges, pen, theme);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kBorderPreviewWidth);
-  ui::label_disabled(ui::tr("Click the preview or a preset to add or remove lines with the selected style."));
-  ImGui::PopTextWrapPos();
+  ui::label_disabled_wrapped(ui::tr("Click the preview or a preset to add or remove lines with the selected style."),
+                             ImGui::GetCursorPosX() + kBorderPreviewWidth);
   ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0, 4));
   edges_changed |= border_side_rows(edges);
@@ -587,10 +586,9 @@ bool fill_tab(const engine::Engine& engine, model::Style& s) {
 bool protection_tab(model::Style& s) {
   bool changed = ui::checkbox(ui::tr("Locked"), &s.protection.locked);
   changed |= ui::checkbox(ui::tr("Hidden"), &s.protection.hidden);
-  ImGui::PushTextWrapPos(500);
-  ui::label_disabled(ui::tr("Locking cells or hiding formulas has no effect until you protect the worksheet "
-                            "(Review \xE2\x80\xBA Protect Sheet)."));
-  ImGui::PopTextWrapPos();
+  ui::label_disabled_wrapped(ui::tr("Locking cells or hiding formulas has no effect until you protect the worksheet "
+                                    "(Review \xE2\x80\xBA Protect Sheet)."),
+                             500);
   return changed;
 }
 

@@ -54,6 +54,12 @@ std::vector<NavEntry> nav_entries();
 std::string_view nav_entry_id(const NavEntry& e);
 std::string_view nav_entry_label(const NavEntry& e);
 Icon nav_entry_icon(const NavEntry& e);
+// The height of one entry of a column `column_height` pixels high at
+// `pixels_per_point`: 38 points, less where the window is too short for
+// every entry (down to 26 points), so that the foot's entry is not cut.
+// The column keeps 10 points above its first entry, below Back and below
+// its foot, and 17 for each separator.
+float nav_row_height(float column_height, float pixels_per_point);
 
 // The page the File view shows; Home when its key is unknown.
 BackstagePage current_page(const FileViewHost& host);

@@ -164,11 +164,13 @@ void wait_for_print_preview(const FileViewState& state) {
   job.done.wait(g, [&job] { return job.result.has_value(); });
 }
 
-PreviewSize preview_size(const JsonValue& entry) {
+PreviewSize preview_size(const JsonValue& entry, float pixels_per_point, float room_width, float room_height) {
   PreviewSize s;
   s.page_width = static_cast<float>(positive_number(entry, "width").value_or(612));
   s.page_height = static_cast<float>(positive_number(entry, "height").value_or(792));
-  const float scale = std::min(520.0f / s.page_height, 440.0f / s.page_width);
+  const float full = std::min(520.0f / s.page_height, 440.0f / s.page_width) * pixels_per_point;
+  const float fits = std::min(room_width / s.page_width, room_height / s.page_height);
+  const float scale = std::clamp(fits, full / 10, full);
   s.width = s.page_width * scale;
   s.height = s.page_height * scale;
   return s;

@@ -27,7 +27,7 @@ namespace tabloom::gui {
 
 enum class Key : std::uint8_t;
 
-inline constexpr float kSheetTabPanelHeight = 32.0f;
+inline constexpr float kSheetTabPanelHeight = 32.0f;  // points
 inline constexpr float kSheetTabHeight = 30.0f;
 inline constexpr float kSheetTabMinWidth = 72.0f;
 inline constexpr float kTabMenuRowHeight = 24.0f;
@@ -77,8 +77,10 @@ struct TabStripInput {
   std::optional<std::pair<std::uint64_t, std::string_view>> rename;  // identity, draft
 };
 // None when neither tabs nor the scroll bar are shown (no panel at all).
+// Its sizes and gaps are points, laid out at `pixels_per_point` (the
+// interface size); `text_width` measures in pixels.
 std::optional<TabStripLayout> layout_tab_strip(const TabStripInput& input, const Rect& panel,
-                                               const TabTextWidth& text_width);
+                                               const TabTextWidth& text_width, float pixels_per_point = 1);
 // The scroll offset kept within the tabs' width, and the least change of
 // it that shows the tab in `slot` whole.
 float clamp_tab_scroll(const TabStripLayout& layout, float scroll);

@@ -24,7 +24,7 @@ struct Sheet;
 
 namespace tabloom::gui {
 
-inline constexpr float kStatusBarPanelHeight = 26.0f;
+inline constexpr float kStatusBarPanelHeight = 26.0f;  // points
 inline constexpr int kZoomLeast = 10;
 inline constexpr int kZoomMost = 400;
 
@@ -96,10 +96,15 @@ struct StatusBarLayout {
   Rect percent, zoom_in, slider, zoom_out;
   std::array<Rect, 3> views{};  // in view_button_rows() order
   std::vector<std::pair<StatItem, Rect>> stats;
+  // The mode and notices as the frame drew them (shortened where they
+  // would reach the statistics or the view buttons).
+  std::vector<std::pair<std::string, Rect>> notices;
 };
 using StatusTextWidth = std::function<float(std::string_view text)>;
+// The items' sizes and gaps are points, laid out at `pixels_per_point`
+// (the interface size); `text_width` measures in pixels.
 StatusBarLayout layout_status_bar(const Rect& bar, int zoom, std::vector<StatItem> stats,
-                                  const StatusTextWidth& text_width);
+                                  const StatusTextWidth& text_width, float pixels_per_point = 1);
 
 // What the bar keeps between frames.
 struct StatusBarState {

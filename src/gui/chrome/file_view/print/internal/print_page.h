@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <string>
@@ -46,12 +47,17 @@ bool print_preview_busy(const FileViewState& state);
 void wait_for_print_preview(const FileViewState& state);
 
 // The paper's size in points (612 x 792 when the entry has none) and its
-// size on screen: at most 440 wide and 520 high.
+// size on screen in pixels: at most 440 points wide and 520 high at
+// `pixels_per_point`, and smaller where the room beside the settings is
+// smaller (never below a tenth of that size), so that the page stays
+// inside the window at a large interface size.
 struct PreviewSize {
   float page_width = 612, page_height = 792;
   float width = 0, height = 0;
 };
-PreviewSize preview_size(const core::json::JsonValue& entry);
+PreviewSize preview_size(const core::json::JsonValue& entry, float pixels_per_point = 1,
+                         float room_width = std::numeric_limits<float>::infinity(),
+                         float room_height = std::numeric_limits<float>::infinity());
 // "Sheet1 · A1:F40".
 std::string preview_caption(const core::json::JsonValue& entry);
 
