@@ -761,5 +761,47 @@ TEST_F(ProgramTexts, LaterDialogsAreDrawnInTheChosenLanguage) {
   call("command", R"({"command":"app.language.english"})");
 }
 
+// "Series" is both the Fill Series dialog and the Format Chart pane's section
+// of the chart's series, which Japanese and Russian call by other words:
+// each screen draws its own word, and the pane never the dialog's.
+TEST_F(ProgramTexts, TheChartPaneAndTheFillSeriesDialogNameSeriesInTheirOwnWords) {
+  call("engine.execute",
+       R"({"command":"range.setValues","params":{"range":"A1:B3","values":[["Region","Sales"],["North",10],["South",40]]}})");
+  call("engine.execute", R"({"command":"insert.chart","params":{"range":"A1:B3","type":"column","at":"D2","width":300,"height":200}})");
+  // A click on the chart selects it; the pane formats the selected chart.
+  const std::optional<test::CellBox> d2 = test::cell_box(client(), "D2");
+  ASSERT_TRUE(d2.has_value());
+  call("ui.click", R"({"x":)" + std::to_string(d2->x + 100) + R"(,"y":)" + std::to_string(d2->y + 80) + "}");
+  test::wait_input_handled(client());
+  struct Case {
+    i18n::Language language;
+    std::string_view dialog, pane;
+  };
+  for (const Case c : {Case{i18n::Language::ja, "連続データ", "系列"},
+                       Case{i18n::Language::ru, "Прогрессия", "Ряд"}}) {
+    const std::string code(i18n::code(c.language));
+    if (c.language == i18n::Language::ja && !east_asian_font("ja")) continue;
+    call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+    seen_.clear();
+    step([&] { call("ui.dialog", R"({"name":"series"})"); });
+    step([&] { call("ui.dialog.cancel"); });
+    step([&] { call("ui.dialog", R"({"name":"formatChart"})"); });
+    std::string drawn;
+    bool dialog_word = false, pane_word = false;
+    for (const Seen& s : seen_) {
+      if (s.text.empty() || s.key.find("Series") == std::string::npos) continue;
+      drawn += "\n  " + s.screen + ": \u201c" + s.text + "\u201d for \u201c" + s.key + "\u201d";
+      if (s.screen == "Dialog: series" && s.key == "Series") dialog_word = dialog_word || s.text == c.dialog;
+      if (s.screen == "Pane: formatChart") {
+        pane_word = pane_word || s.text == c.pane;
+        EXPECT_NE(s.text, c.dialog) << code << ": the chart pane shows the Fill Series dialog's word" << drawn;
+      }
+    }
+    EXPECT_TRUE(dialog_word) << code << ": the Fill Series dialog is not titled \u201c" << c.dialog << "\u201d" << drawn;
+    EXPECT_TRUE(pane_word) << code << ": the chart pane has no section \u201c" << c.pane << "\u201d" << drawn;
+  }
+  call("command", R"({"command":"app.language.english"})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

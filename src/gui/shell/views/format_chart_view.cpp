@@ -33,9 +33,10 @@ namespace tabloom::gui {
 
 namespace {
 
-// A section's header, named for the control channel by its title.
-bool section_header(PaneHost& panes, const char* title) {
-  const bool open = ui::collapsing_header(ui::tr(title));
+// A section's header, named for the control channel by its title; `key` is
+// the catalogue's text for it where the title alone names something else too.
+bool section_header(PaneHost& panes, const char* title, const char* key = nullptr) {
+  const bool open = ui::collapsing_header(ui::tr(key != nullptr ? key : title));
   note_pane_control(panes, std::string("formatChart.section.") + title, title);
   return open;
 }
@@ -358,7 +359,8 @@ void draw_format_chart_pane(const PaneParts& parts) {
       error_bar_row(parts, *chart, named ? std::string_view(resolved->series[i].name) : std::string_view("Series"), i);
     }
   }
-  if (section_header(parts.panes, "Series")) {
+  // "Series" alone is the Fill Series dialog's title.
+  if (section_header(parts.panes, "Series", "Format Chart|Series")) {
     const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(parts, *doc, *chart);
     for (std::size_t i = 0; i < chart->series.size(); ++i) {
       const bool known = resolved && i < resolved->series.size();
