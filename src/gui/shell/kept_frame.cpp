@@ -441,6 +441,13 @@ void items_of(Workers& workers, const ImDrawData& data, int width, int height, s
   }
   bounds.push_back(Place{commands.size(), 0});
   const int parts = static_cast<int>(bounds.size()) - 1;
+  // Read in one part, the pieces go straight where they are kept (whose
+  // room the frame before last left), with nothing to agree on or copy.
+  if (parts == 1) {
+    items.clear();
+    for (const Command& c : commands) pieces_of(c, 0, c.count, items, nullptr);
+    return;
+  }
   struct Part {
     std::vector<Item> items;
     std::vector<PieceStart> starts;  // of its first command's pieces, when it starts in its middle
@@ -453,6 +460,8 @@ void items_of(Workers& workers, const ImDrawData& data, int width, int height, s
   workers.run(parts, [&](int p) {
     Part& part = read[static_cast<std::size_t>(p)];
     const Place from = bounds[static_cast<std::size_t>(p)], to = bounds[static_cast<std::size_t>(p) + 1];
+    // A piece is two triangles or one: room for a piece per four indices.
+    part.items.reserve(static_cast<std::size_t>(total / static_cast<std::uint64_t>(parts) / 4 + 16));
     for (std::size_t c = from.command; c < commands.size() && (c < to.command || (c == to.command && to.at > 0)); ++c) {
       const bool first = c == from.command, last = c == to.command;
       const unsigned stop = last ? to.at : commands[c].count;
@@ -709,6 +718,7 @@ std::vector<MoveCandidates> find_moves(Workers& workers, const std::vector<Item>
     };
     std::unordered_map<std::uint64_t, Seen> seen;
     const std::size_t step_before = std::max<std::size_t>(1, b.before.size() / kMostSampled);
+    seen.reserve(b.before.size() / step_before + 1);
     for (std::size_t i = 0; i < b.before.size(); i += step_before) {
       const Item& it = *b.before[i];
       Seen& s = seen[it.motion];
@@ -720,6 +730,7 @@ std::vector<MoveCandidates> find_moves(Workers& workers, const std::vector<Item>
     }
     std::unordered_map<std::uint64_t, int> votes;
     const std::size_t step_now = std::max<std::size_t>(1, b.now.size() / kMostSampled);
+    votes.reserve(64);
     for (std::size_t i = 0; i < b.now.size(); i += step_now) {
       const Item& it = *b.now[i];
       const auto found = seen.find(it.motion);
