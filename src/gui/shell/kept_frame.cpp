@@ -191,13 +191,16 @@ bool as_rectangle(const ImDrawVert* t[6], std::uint64_t base, Item& out) {
   return true;
 }
 
-void triangle_item(const ImDrawVert* t[3], std::uint64_t base, Item& out) {
+// `count` vertices of triangles drawn one after another (three for one,
+// six for two) as one piece of kind Triangle: every corner's place
+// relative to the anchor and its attributes, in order, are its key.
+void triangles_item(const ImDrawVert* const* t, int count, std::uint64_t base, Item& out) {
   out.kind = Kind::Triangle;
   out.ax = static_cast<int>(std::floor(t[0]->pos.x));
   out.ay = static_cast<int>(std::floor(t[0]->pos.y));
-  std::uint64_t key = mix(base, 0);
+  std::uint64_t key = mix(base, count == 3 ? 0 : 5);
   double x0 = t[0]->pos.x, x1 = x0, y0 = t[0]->pos.y, y1 = y0;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < count; ++k) {
     key = mix_double(mix_double(key, static_cast<double>(t[k]->pos.x) - out.ax), static_cast<double>(t[k]->pos.y) - out.ay);
     key = mix_attributes(key, *t[k]);
     x0 = std::min<double>(x0, t[k]->pos.x);
@@ -208,6 +211,22 @@ void triangle_item(const ImDrawVert* t[3], std::uint64_t base, Item& out) {
   out.key = key;
   out.motion = key;
   out.box = box_of(x0, y0, x1, y1);
+}
+
+void triangle_item(const ImDrawVert* t[3], std::uint64_t base, Item& out) { triangles_item(t, 3, base, out); }
+
+// The triangles (a, b, c) and (d, e, f) as one piece when they share an
+// edge (a glyph's quad, a turned text's, a step of a smooth line's edge):
+// a quad whose corners carry several colours or texture places is not a
+// rectangle of one of the other kinds, and its two triangles reach the
+// same few tiles. The piece reaches the tiles either triangle reaches,
+// with both in its key, so that a change of either changes those tiles.
+bool quad_item(const ImDrawVert* t[6], std::uint64_t base, Item& out) {
+  int shared = 0;
+  for (int i = 0; i < 3; ++i) shared += (t[i] == t[3] || t[i] == t[4] || t[i] == t[5]) ? 1 : 0;
+  if (shared != 2) return false;
+  triangles_item(t, 6, base, out);
+  return true;
 }
 
 }  // namespace
@@ -394,7 +413,7 @@ unsigned pieces_of(const Command& c, unsigned from, unsigned to, std::vector<Ite
     bool pair = false;
     if (i + 5 < c.count) {
       for (unsigned k = 3; k < 6; ++k) t[k] = c.vtx + c.idx[i + k];
-      pair = as_rectangle(t, c.base, item);
+      pair = as_rectangle(t, c.base, item) || quad_item(t, c.base, item);
     }
     if (!pair) triangle_item(t, c.base, item);
     i += pair ? 6 : 3;
