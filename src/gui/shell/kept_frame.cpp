@@ -12,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -966,7 +967,6 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
     struct Taken {
       FramePlan::Move move;
       const std::vector<std::uint64_t>* moved;
-      std::vector<std::uint64_t> joined;  // the sums of a move joined from several
     };
     std::vector<Taken> moves;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -975,17 +975,20 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
       if (!apart || !searches[k].best) continue;
       taken.push_back(c.scissor);
-      moves.push_back(Taken{*searches[k].best, &searches[k].best_moved, {}});
+      moves.push_back(Taken{*searches[k].best, &searches[k].best_moved});
     }
     // Boxes side by side that moved alike (panes of one sheet) move as one
     // area: the tiles across the edge between them are compared too,
-    // rather than drawn again as partly moved.
-    bool joined = false;
+    // rather than drawn again as partly moved. A tile is summed up alike
+    // within any area that holds it whole, so the joined area takes the
+    // sums of the tiles either part holds whole from that part, and only
+    // those across the edge are summed up.
+    std::deque<std::vector<std::uint64_t>> joined_sums;  // stays where it is as it grows
     for (bool again = true; again;) {
       again = false;
       for (std::size_t i = 0; i < moves.size() && !again; ++i) {
         for (std::size_t j = i + 1; j < moves.size() && !again; ++j) {
-          FramePlan::Move& a = moves[i].move;
+          const FramePlan::Move& a = moves[i].move;
           const FramePlan::Move& b = moves[j].move;
           if (a.dx != b.dx || a.dy != b.dy) continue;
           const PixelRect u{std::min(a.area.x0, b.area.x0), std::min(a.area.y0, b.area.y0),
@@ -995,23 +998,40 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
           const bool one_above = a.area.x0 == b.area.x0 && a.area.x1 == b.area.x1 &&
                                  (a.area.y1 == b.area.y0 || b.area.y1 == a.area.y0);
           if (!side_by_side && !one_above) continue;
-          a.area = u;
-          moves[i].moved = nullptr;
+          std::vector<std::uint64_t>& sums = joined_sums.emplace_back(tiles.size(), kSeed);
+          PixelRect across_edge{width, height, 0, 0};  // the tiles held whole by neither part
+          for (int ty = u.y0 / kTile; ty <= (u.y1 - 1) / kTile; ++ty) {
+            for (int tx = u.x0 / kTile; tx <= (u.x1 - 1) / kTile; ++tx) {
+              const PixelRect r = tile_rect(tx, ty, screen);
+              if (!contains(u, r)) continue;
+              const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+              if (contains(a.area, r)) {
+                sums[t] = (*moves[i].moved)[t];
+              } else if (contains(b.area, r)) {
+                sums[t] = (*moves[j].moved)[t];
+              } else {
+                across_edge = PixelRect{std::min(across_edge.x0, r.x0), std::min(across_edge.y0, r.y0),
+                                        std::max(across_edge.x1, r.x1), std::max(across_edge.y1, r.y1)};
+              }
+            }
+          }
+          if (!across_edge.empty()) {
+            std::vector<std::uint64_t> edge(tiles.size(), kSeed);
+            hash_tiles(s.workers, s.items, s.rows, {TileSums{a.dx, a.dy, across_edge, &edge}}, across);
+            for (int ty = across_edge.y0 / kTile; ty <= (across_edge.y1 - 1) / kTile; ++ty) {
+              for (int tx = across_edge.x0 / kTile; tx <= (across_edge.x1 - 1) / kTile; ++tx) {
+                const PixelRect r = tile_rect(tx, ty, screen);
+                if (!contains(u, r) || contains(a.area, r) || contains(b.area, r)) continue;
+                const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+                sums[t] = edge[t];
+              }
+            }
+          }
+          moves[i] = Taken{FramePlan::Move{u, a.dx, a.dy}, &sums};
           moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(j));
-          again = joined = true;
+          again = true;
         }
       }
-    }
-    if (joined) {
-      std::vector<TileSums> sums;
-      for (Taken& t : moves) {
-        if (t.moved != nullptr) continue;
-        t.joined.assign(tiles.size(), kSeed);
-        sums.push_back(TileSums{t.move.dx, t.move.dy, t.move.area, &t.joined});
-      }
-      hash_tiles(s.workers, s.items, s.rows, sums, across);
-      for (Taken& t : moves)
-        if (t.moved == nullptr) t.moved = &t.joined;
     }
     for (const Taken& taken_move : moves) {
       const FramePlan::Move& m = taken_move.move;
