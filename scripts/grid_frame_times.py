@@ -16,6 +16,7 @@ and as JSON; and the program's own log line of its first frame.
   scripts/grid_frame_times.py [--build build] [--program PATH] [--rows 1000000]
                               [--events 120] [--size 3840x2160]
                               [--reader] [--page-layout] [--first-frames 5]
+                              [--pin CPUS] [--perf FILE]
 
 --program measures another build of the program (an older copy, to compare
 before and after back to back); --size the screen and window size.
@@ -33,6 +34,13 @@ most time of its first frame (its own log line, as startup_times.py reads
 it), when the renderer had started, and what building the font atlas cost;
 it measures nothing else.
 
+--pin CPUS starts the program under `taskset -c CPUS` (a list such as
+8-13), its rasteriser's threads with it, so that runs on a shared machine
+compete for the same cores. --perf FILE records the warm scroll, and
+only it, with `perf record -g` into FILE (PERF_ARGS in the environment
+replaces the -g, e.g. PERF_ARGS="--call-graph dwarf" for a build without
+frame pointers).
+
 --reader runs the program inside a session bus with the accessibility bus,
 as on a desktop with a screen reader, so its accessibility bridge is live.
 """
@@ -41,6 +49,7 @@ import json
 import os
 import re
 import secrets
+import signal
 import socket
 import subprocess
 import sys
@@ -139,7 +148,7 @@ def go_to(ch, row):
     ch.call("ui.key", {"key": "ArrowUp"})
 
 
-def measure(ch, scenario, events, cells_rect, pid=None):
+def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None):
     """One scenario's frames, measured by the program, and the sheet's
     scroll before, at the turn (after the first 30 events: the wheel goes
     down 30 notches before it comes back up) and after: a scenario that
@@ -148,6 +157,12 @@ def measure(ch, scenario, events, cells_rect, pid=None):
     y = cells_rect[1] + cells_rect[3] / 2
     scroll_before = ch.call("ui.inspect").get("scroll")
     ch.call("ui.perf", {"measure": True})
+    recorder = None
+    if perf_file and pid is not None:
+        recorder = subprocess.Popen(["perf", "record", "-q"] + os.environ.get("PERF_ARGS", "-g").split() +
+                                    ["-F", "1999", "-p", str(pid), "-o", perf_file],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)  # perf attaches to every thread before the events start
     cpu_before = process_cpu_seconds(pid)
     turn = min(events, 30) - 1
     scroll_at_turn = None
@@ -164,6 +179,9 @@ def measure(ch, scenario, events, cells_rect, pid=None):
     time.sleep(0.5)
     result = ch.call("ui.perf")
     cpu_after = process_cpu_seconds(pid)
+    if recorder is not None:
+        recorder.send_signal(signal.SIGINT)
+        recorder.wait(timeout=60)
     ch.call("ui.perf", {"measure": False})
     result["scroll"] = [scroll_before, scroll_at_turn, ch.call("ui.inspect").get("scroll")]
     if cpu_before is not None and cpu_after is not None and result.get("frames"):
@@ -181,6 +199,8 @@ def main():
     ap.add_argument("--program")
     ap.add_argument("--size", default="3840x2160")
     ap.add_argument("--first-frames", type=int, default=0)
+    ap.add_argument("--pin", help="start the program under taskset -c PIN")
+    ap.add_argument("--perf", help="record the warm scroll with perf record -g into this file")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     cli = os.path.join(build, "apps", "yxo-sheets-cli", "yxo-sheets-cli")
@@ -206,7 +226,9 @@ def main():
     token = secrets.token_hex(32)
     port = 20000 + os.getpid() % 20000
     env = dict(os.environ, TABLOOM_CONTROL_TOKEN=token, XDG_STATE_HOME=tempfile.mkdtemp(prefix="yxo-frames-"))
-    program = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % (width, height), gui, "--control", str(port), fixture]
+    pinned = ["taskset", "-c", args.pin] if args.pin else []
+    program = (["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % (width, height)] + pinned +
+               [gui, "--control", str(port), fixture])
     if args.reader:
         runtime = tempfile.mkdtemp(prefix="yxo-frames-run-")
         env["XDG_RUNTIME_DIR"] = runtime
@@ -237,7 +259,8 @@ def main():
         go_to(ch, 500000)
         ch.call("ui.wheel", {"x": cells[0] + cells[2] / 2, "y": cells[1] + cells[3] / 2, "dy": -120.0})  # caches warm
         time.sleep(0.5)
-        results["warm scroll at row 500,000"] = measure(ch, "scroll", args.events, cells, pid)
+        results["warm scroll at row 500,000"] = measure(ch, "scroll", args.events, cells, pid,
+                                                        os.path.abspath(args.perf) if args.perf else None)
         results["jumps between row 2 and row 900,000"] = measure(ch, "jump", args.events, cells, pid)
         ch.call("home.insertSheet", {"name": "Empty"})
         if args.page_layout:
@@ -254,6 +277,8 @@ def main():
         first = re.search(r"first frame painted (\d+) ms after start", f.read())
     first_ms = int(first.group(1)) if first else None
     print("screen: %dx%d" % (width, height))
+    print("pinned to: %s" % (args.pin or "no cores"))
+    print("load: %.1f %.1f %.1f" % os.getloadavg())
     print("view: %s" % ("Page Layout" if args.page_layout else "Normal"))
     print("accessibility bridge: %s" % bridge)
     print("first frame (with the fixture): %s ms after start" % first_ms)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -191,13 +192,16 @@ bool as_rectangle(const ImDrawVert* t[6], std::uint64_t base, Item& out) {
   return true;
 }
 
-void triangle_item(const ImDrawVert* t[3], std::uint64_t base, Item& out) {
+// `count` vertices of triangles drawn one after another (three for one,
+// six for two) as one piece of kind Triangle: every corner's place
+// relative to the anchor and its attributes, in order, are its key.
+void triangles_item(const ImDrawVert* const* t, int count, std::uint64_t base, Item& out) {
   out.kind = Kind::Triangle;
   out.ax = static_cast<int>(std::floor(t[0]->pos.x));
   out.ay = static_cast<int>(std::floor(t[0]->pos.y));
-  std::uint64_t key = mix(base, 0);
+  std::uint64_t key = mix(base, count == 3 ? 0 : 5);
   double x0 = t[0]->pos.x, x1 = x0, y0 = t[0]->pos.y, y1 = y0;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < count; ++k) {
     key = mix_double(mix_double(key, static_cast<double>(t[k]->pos.x) - out.ax), static_cast<double>(t[k]->pos.y) - out.ay);
     key = mix_attributes(key, *t[k]);
     x0 = std::min<double>(x0, t[k]->pos.x);
@@ -208,6 +212,22 @@ void triangle_item(const ImDrawVert* t[3], std::uint64_t base, Item& out) {
   out.key = key;
   out.motion = key;
   out.box = box_of(x0, y0, x1, y1);
+}
+
+void triangle_item(const ImDrawVert* t[3], std::uint64_t base, Item& out) { triangles_item(t, 3, base, out); }
+
+// The triangles (a, b, c) and (d, e, f) as one piece when they share an
+// edge (a glyph's quad, a turned text's, a step of a smooth line's edge):
+// a quad whose corners carry several colours or texture places is not a
+// rectangle of one of the other kinds, and its two triangles reach the
+// same few tiles. The piece reaches the tiles either triangle reaches,
+// with both in its key, so that a change of either changes those tiles.
+bool quad_item(const ImDrawVert* t[6], std::uint64_t base, Item& out) {
+  int shared = 0;
+  for (int i = 0; i < 3; ++i) shared += (t[i] == t[3] || t[i] == t[4] || t[i] == t[5]) ? 1 : 0;
+  if (shared != 2) return false;
+  triangles_item(t, 6, base, out);
+  return true;
 }
 
 }  // namespace
@@ -394,7 +414,7 @@ unsigned pieces_of(const Command& c, unsigned from, unsigned to, std::vector<Ite
     bool pair = false;
     if (i + 5 < c.count) {
       for (unsigned k = 3; k < 6; ++k) t[k] = c.vtx + c.idx[i + k];
-      pair = as_rectangle(t, c.base, item);
+      pair = as_rectangle(t, c.base, item) || quad_item(t, c.base, item);
     }
     if (!pair) triangle_item(t, c.base, item);
     i += pair ? 6 : 3;
@@ -441,6 +461,13 @@ void items_of(Workers& workers, const ImDrawData& data, int width, int height, s
   }
   bounds.push_back(Place{commands.size(), 0});
   const int parts = static_cast<int>(bounds.size()) - 1;
+  // Read in one part, the pieces go straight where they are kept (whose
+  // room the frame before last left), with nothing to agree on or copy.
+  if (parts == 1) {
+    items.clear();
+    for (const Command& c : commands) pieces_of(c, 0, c.count, items, nullptr);
+    return;
+  }
   struct Part {
     std::vector<Item> items;
     std::vector<PieceStart> starts;  // of its first command's pieces, when it starts in its middle
@@ -453,6 +480,8 @@ void items_of(Workers& workers, const ImDrawData& data, int width, int height, s
   workers.run(parts, [&](int p) {
     Part& part = read[static_cast<std::size_t>(p)];
     const Place from = bounds[static_cast<std::size_t>(p)], to = bounds[static_cast<std::size_t>(p) + 1];
+    // A piece is two triangles or one: room for a piece per four indices.
+    part.items.reserve(static_cast<std::size_t>(total / static_cast<std::uint64_t>(parts) / 4 + 16));
     for (std::size_t c = from.command; c < commands.size() && (c < to.command || (c == to.command && to.at > 0)); ++c) {
       const bool first = c == from.command, last = c == to.command;
       const unsigned stop = last ? to.at : commands[c].count;
@@ -709,6 +738,7 @@ std::vector<MoveCandidates> find_moves(Workers& workers, const std::vector<Item>
     };
     std::unordered_map<std::uint64_t, Seen> seen;
     const std::size_t step_before = std::max<std::size_t>(1, b.before.size() / kMostSampled);
+    seen.reserve(b.before.size() / step_before + 1);
     for (std::size_t i = 0; i < b.before.size(); i += step_before) {
       const Item& it = *b.before[i];
       Seen& s = seen[it.motion];
@@ -720,6 +750,7 @@ std::vector<MoveCandidates> find_moves(Workers& workers, const std::vector<Item>
     }
     std::unordered_map<std::uint64_t, int> votes;
     const std::size_t step_now = std::max<std::size_t>(1, b.now.size() / kMostSampled);
+    votes.reserve(64);
     for (std::size_t i = 0; i < b.now.size(); i += step_now) {
       const Item& it = *b.now[i];
       const auto found = seen.find(it.motion);
@@ -936,7 +967,6 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
     struct Taken {
       FramePlan::Move move;
       const std::vector<std::uint64_t>* moved;
-      std::vector<std::uint64_t> joined;  // the sums of a move joined from several
     };
     std::vector<Taken> moves;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -945,17 +975,20 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
       if (!apart || !searches[k].best) continue;
       taken.push_back(c.scissor);
-      moves.push_back(Taken{*searches[k].best, &searches[k].best_moved, {}});
+      moves.push_back(Taken{*searches[k].best, &searches[k].best_moved});
     }
     // Boxes side by side that moved alike (panes of one sheet) move as one
     // area: the tiles across the edge between them are compared too,
-    // rather than drawn again as partly moved.
-    bool joined = false;
+    // rather than drawn again as partly moved. A tile is summed up alike
+    // within any area that holds it whole, so the joined area takes the
+    // sums of the tiles either part holds whole from that part, and only
+    // those across the edge are summed up.
+    std::deque<std::vector<std::uint64_t>> joined_sums;  // stays where it is as it grows
     for (bool again = true; again;) {
       again = false;
       for (std::size_t i = 0; i < moves.size() && !again; ++i) {
         for (std::size_t j = i + 1; j < moves.size() && !again; ++j) {
-          FramePlan::Move& a = moves[i].move;
+          const FramePlan::Move& a = moves[i].move;
           const FramePlan::Move& b = moves[j].move;
           if (a.dx != b.dx || a.dy != b.dy) continue;
           const PixelRect u{std::min(a.area.x0, b.area.x0), std::min(a.area.y0, b.area.y0),
@@ -965,23 +998,40 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
           const bool one_above = a.area.x0 == b.area.x0 && a.area.x1 == b.area.x1 &&
                                  (a.area.y1 == b.area.y0 || b.area.y1 == a.area.y0);
           if (!side_by_side && !one_above) continue;
-          a.area = u;
-          moves[i].moved = nullptr;
+          std::vector<std::uint64_t>& sums = joined_sums.emplace_back(tiles.size(), kSeed);
+          PixelRect across_edge{width, height, 0, 0};  // the tiles held whole by neither part
+          for (int ty = u.y0 / kTile; ty <= (u.y1 - 1) / kTile; ++ty) {
+            for (int tx = u.x0 / kTile; tx <= (u.x1 - 1) / kTile; ++tx) {
+              const PixelRect r = tile_rect(tx, ty, screen);
+              if (!contains(u, r)) continue;
+              const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+              if (contains(a.area, r)) {
+                sums[t] = (*moves[i].moved)[t];
+              } else if (contains(b.area, r)) {
+                sums[t] = (*moves[j].moved)[t];
+              } else {
+                across_edge = PixelRect{std::min(across_edge.x0, r.x0), std::min(across_edge.y0, r.y0),
+                                        std::max(across_edge.x1, r.x1), std::max(across_edge.y1, r.y1)};
+              }
+            }
+          }
+          if (!across_edge.empty()) {
+            std::vector<std::uint64_t> edge(tiles.size(), kSeed);
+            hash_tiles(s.workers, s.items, s.rows, {TileSums{a.dx, a.dy, across_edge, &edge}}, across);
+            for (int ty = across_edge.y0 / kTile; ty <= (across_edge.y1 - 1) / kTile; ++ty) {
+              for (int tx = across_edge.x0 / kTile; tx <= (across_edge.x1 - 1) / kTile; ++tx) {
+                const PixelRect r = tile_rect(tx, ty, screen);
+                if (!contains(u, r) || contains(a.area, r) || contains(b.area, r)) continue;
+                const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+                sums[t] = edge[t];
+              }
+            }
+          }
+          moves[i] = Taken{FramePlan::Move{u, a.dx, a.dy}, &sums};
           moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(j));
-          again = joined = true;
+          again = true;
         }
       }
-    }
-    if (joined) {
-      std::vector<TileSums> sums;
-      for (Taken& t : moves) {
-        if (t.moved != nullptr) continue;
-        t.joined.assign(tiles.size(), kSeed);
-        sums.push_back(TileSums{t.move.dx, t.move.dy, t.move.area, &t.joined});
-      }
-      hash_tiles(s.workers, s.items, s.rows, sums, across);
-      for (Taken& t : moves)
-        if (t.moved == nullptr) t.moved = &t.joined;
     }
     for (const Taken& taken_move : moves) {
       const FramePlan::Move& m = taken_move.move;

@@ -440,7 +440,7 @@ void draw_rows(float x0, float x1, float scroll) {
 // Panes side by side that scroll alike (a sheet's frozen columns beside
 // its cells) move as one area: the tiles across the edge between them,
 // which lies inside a column of tiles, are compared rather than drawn
-// again as partly moved.
+// again as partly moved, and one of them that changed is drawn again.
 TEST(KeptFrame, PanesSideBySideThatScrollAlikeMoveAsOneArea) {
   constexpr float kEdge = 250;  // inside the tiles from 240 to 256
   struct Case {
@@ -448,25 +448,28 @@ TEST(KeptFrame, PanesSideBySideThatScrollAlikeMoveAsOneArea) {
     float right_scroll;
     std::size_t moves;
     bool edge_redrawn;
+    bool marked = false;  // a mark inside the edge's tiles, new in the second frame, only there
   };
   const Case cases[] = {
       {"alike", 40, 1, false},
       {"by another amount", 20, 2, true},
+      {"alike, with a mark drawn at the edge", 40, 1, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeadlessToolkit toolkit(1000, 700, false);
     FrameDamage damage;
-    const auto draw = [&](float left, float right) {
+    const auto draw = [&](float left, float right, bool mark) {
       toolkit.frame(InputBatch{}, [&] {
         ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 700), IM_COL32(240, 240, 240, 255));
         draw_rows(kPaneLeft, kEdge, left);
         draw_rows(kEdge, kPaneRight, right);
+        if (mark) ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(kEdge + 1, 300), ImVec2(kEdge + 4, 303), IM_COL32(200, 0, 0, 255));
       });
       return damage.plan(*ImGui::GetDrawData(), 1000, 700);
     };
-    (void)draw(0, 0);
-    const FramePlan plan = draw(40, c.right_scroll);
+    (void)draw(0, 0, false);
+    const FramePlan plan = draw(40, c.right_scroll, c.marked);
     ASSERT_FALSE(plan.whole);
     ASSERT_EQ(plan.moves.size(), c.moves);
     if (c.moves == 1) {
@@ -474,7 +477,7 @@ TEST(KeptFrame, PanesSideBySideThatScrollAlikeMoveAsOneArea) {
       EXPECT_EQ(plan.moves[0].dy, -40);
     }
     for (const int y : {200, 300, 400})
-      EXPECT_EQ(covered(plan.redraw, static_cast<int>(kEdge), y), c.edge_redrawn) << y;
+      EXPECT_EQ(covered(plan.redraw, static_cast<int>(kEdge), y), c.edge_redrawn || (c.marked && y == 300)) << y;
   }
 }
 

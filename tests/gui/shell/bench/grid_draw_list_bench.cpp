@@ -5,16 +5,20 @@
 // and vertices the frame hands the renderer. A second screen is the grid
 // painting benchmarks' formatted million rows (`grid_fixture.h`), scrolled
 // a row a frame, with and without the display list recorded (as the window
-// records it while a control channel is open).
+// records it while a control channel is open). And the same rows at
+// 1920 × 1080, each scrolled frame compared with the last one as a kept
+// frame is.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "grid_fixture.h"
 #include "gui/sheet/offscreen_sheet_view.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/kept_frame.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -77,28 +81,62 @@ void BM_GridDrawList4KCutTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_GridDrawList4KCutTexts)->Unit(benchmark::kMillisecond);
 
+// A toolkit frame of `view` scrolled `at` pixels down.
+void paint_frame(HeadlessToolkit& toolkit, grid::OffscreenSheetView& view, float at) {
+  const ImGuiTextMeasure measure;
+  toolkit.frame(InputBatch{}, [&] {
+    ImGuiPainter painter(ImGui::GetWindowDrawList());
+    view.paint(painter, measure, 0.0f, at);
+  });
+}
+
 // Argument: 1 records the display list as well.
 void BM_GridDrawList4KFormattedScroll(benchmark::State& state) {
   static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, 3840, 2160});
   view.set_recording(state.range(0) != 0);
   HeadlessToolkit toolkit(3840, 2160);
-  const ImGuiTextMeasure measure;
   float at = 20.0f * 500000;
-  auto frame = [&] {
-    toolkit.frame(InputBatch{}, [&] {
-      ImGuiPainter painter(ImGui::GetWindowDrawList());
-      view.paint(painter, measure, 0.0f, at);
-    });
-  };
-  frame();
+  paint_frame(toolkit, view, at);
   for (auto _ : state) {
     at += 20.0f;
-    frame();
+    paint_frame(toolkit, view, at);
   }
   view.set_recording(false);
   state.counters["cells"] = static_cast<double>(view.last_stats().cells);
 }
 BENCHMARK(BM_GridDrawList4KFormattedScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Comparing a scrolled frame with the last one, as the window does before
+// it draws a kept frame: the same rows at 1920 × 1080 scrolled a notch of
+// the wheel (three rows) a frame, each frame planned against the one
+// before. Argument: the threads the comparing is spread over. The counters
+// say how many areas each plan moved and what share of the screen it drew
+// again: a plan that found no move would cost less and be worth nothing.
+void BM_KeptFramePlan1080pScroll(benchmark::State& state) {
+  constexpr int kWidth = 1920, kHeight = 1080;
+  static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, kWidth, kHeight});
+  HeadlessToolkit toolkit(kWidth, kHeight);
+  FrameDamage damage(static_cast<int>(state.range(0)));
+  float at = 20.0f * 500000;
+  paint_frame(toolkit, view, at);
+  (void)damage.plan(*ImGui::GetDrawData(), kWidth, kHeight);
+  std::uint64_t moves = 0, redrawn = 0, plans = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    at += 60.0f;
+    paint_frame(toolkit, view, at);
+    state.ResumeTiming();
+    const FramePlan plan = damage.plan(*ImGui::GetDrawData(), kWidth, kHeight);
+    moves += plan.moves.size();
+    for (const PixelRect& r : plan.redraw)
+      redrawn += static_cast<std::uint64_t>(r.x1 - r.x0) * static_cast<std::uint64_t>(r.y1 - r.y0);
+    ++plans;
+  }
+  state.counters["moves"] = plans ? static_cast<double>(moves) / static_cast<double>(plans) : 0.0;
+  state.counters["redrawn"] =
+      plans ? static_cast<double>(redrawn) / static_cast<double>(plans) / (double{kWidth} * kHeight) : 0.0;
+}
+BENCHMARK(BM_KeptFramePlan1080pScroll)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grid_draw_list_bench
