@@ -156,6 +156,57 @@ std::optional<CellMut> CellStore::get_mut(std::uint32_t row, std::uint32_t col) 
   return CellMut(this, CellRef{row, col}, c, f->entry);
 }
 
+// ---- ordered value writes ----
+
+bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value value) {
+  if (!on_sheet(row, col)) return false;
+  const std::uint32_t number = row >> kBandShift;
+  const std::uint32_t offset = row & (kBandRows - 1);
+  const std::uint32_t key = make_key(offset, col);
+  std::size_t from = 0;
+  bool near = false;
+  if (chunk_ != nullptr && number == band_number_ && offset >= chunk_->first_row_offset() &&
+      offset <= chunk_->last_row_offset()) {
+    if (chunk_->keys[entry_] < key) {
+      from = entry_ + 1;
+      near = true;
+    }
+  } else if (chunk_ == nullptr || number != band_number_) {
+    const std::size_t bi = store_->band_lower_bound(number);
+    if (bi == store_->bands_.size() || store_->bands_[bi].number != number) return false;
+    band_ = store_->bands_[bi].band.mutate();
+    band_number_ = number;
+    chunk_ = nullptr;
+  }
+  if (!near) {
+    const std::size_t ci = chunk_for_row(*band_, offset);
+    if (ci == kNone) return false;
+    if (chunk_ == nullptr || ci != chunk_index_) {
+      chunk_index_ = ci;
+      chunk_ = band_->chunks[ci].mutate();
+      entry_ = 0;
+    }
+  }
+  Chunk& c = *chunk_;
+  // The next position written is mostly a few entries on (the values beside
+  // a block of formulas in between): stepped to, then searched by halves.
+  std::size_t i = from;
+  const std::size_t stop = std::min(c.size(), from + 4);
+  while (i < stop && c.keys[i] < key) ++i;
+  if (i == stop && i < c.size()) i = lower_index(c, i, key);
+  if (i == c.size() || c.keys[i] != key) return false;
+  entry_ = i;
+  if (value.is_empty() && !c.formula_at(i) && c.style_at(i) == 0) {
+    // The cell becomes blank and leaves the store, which changes its blocks.
+    forget();
+    band_ = nullptr;
+    store_->remove(row, col);
+    return true;
+  }
+  c.values[i] = std::move(value);
+  return true;
+}
+
 // ---- insertion and removal ----
 
 Band* CellStore::band_for_write(std::uint32_t number) {

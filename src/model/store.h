@@ -78,6 +78,30 @@ class CellMut {
   std::size_t index_;
 };
 
+// Sets the values of stored cells visited in row-major order, as a
+// write-back of many results does: the bands and chunks are walked once
+// instead of searched per cell, and each block is made writable once.
+// A position before the last one written is searched for as get_mut would.
+// The blank rule holds as for CellMut. Valid until another change of the
+// store than through this writer.
+class CellValueWriter {
+ public:
+  explicit CellValueWriter(CellStore& store) : store_(&store) {}
+  // Gives the stored cell at (row, col) the value; false when no cell is
+  // stored there (nothing is then added).
+  bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+
+ private:
+  void forget() { chunk_ = nullptr; }
+
+  CellStore* store_;
+  std::uint32_t band_number_ = 0;
+  cellmap::Band* band_ = nullptr;   // writable, of band_number_
+  std::size_t chunk_index_ = 0;
+  cellmap::Chunk* chunk_ = nullptr; // writable, of band_ at chunk_index_
+  std::size_t entry_ = 0;           // in chunk_, at or before the next entry written
+};
+
 // A lazy walk over the stored cells of a rectangle, row-major. Rows and
 // columns outside the rectangle are skipped by ordered lookups.
 class CellCursor {
@@ -291,6 +315,7 @@ class CellStore {
  private:
   friend class CellCursor;
   friend class CellMut;
+  friend class CellValueWriter;
 
   struct Found {
     std::size_t band;
