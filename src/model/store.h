@@ -78,6 +78,16 @@ class CellMut {
   std::size_t index_;
 };
 
+// Where a lookup found its cell, so that the next lookup near it (the next
+// row of a column read down, the next cell of a row) starts there. Every
+// hint gives the right answer: one from another store, or from this store
+// before it changed, only costs a full search.
+struct CellHint {
+  std::size_t band = 0;
+  std::size_t chunk = static_cast<std::size_t>(-1);
+  std::size_t entry = 0;
+};
+
 // Sets the values of stored cells visited in row-major order, as a
 // write-back of many results does: the bands and chunks are walked once
 // instead of searched per cell, and each block is made writable once.
@@ -190,6 +200,9 @@ class CellStore {
 
   std::optional<CellView> get(std::uint32_t row, std::uint32_t col) const;
   std::optional<CellView> get(core::CellRef pos) const { return get(pos.row, pos.col); }
+  // get(row, col), searched from where the hint points; the hint is moved
+  // to the cell found.
+  std::optional<CellView> get_near(std::uint32_t row, std::uint32_t col, CellHint& hint) const;
   // Write access to a stored cell; blocks are copied only when one is there.
   std::optional<CellMut> get_mut(std::uint32_t row, std::uint32_t col);
   // A cell is stored there and has a value other than Empty or a formula.

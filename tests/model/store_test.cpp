@@ -341,6 +341,47 @@ TEST(CellStoreTest, OrderedValueWritesMatchWritingEachCell) {
   }
 }
 
+// A lookup from a hint finds what a plain lookup finds, whatever the hint:
+// reads down columns and along rows over several chunks and bands, jumps
+// back, positions not stored, and a hint kept while the store changes
+// under it or carried over from another store.
+TEST(CellStoreTest, LookupsFromAHintFindWhatPlainLookupsFind) {
+  std::mt19937 rng(20261231);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  for (int round = 0; round < 30; ++round) {
+    CellStore s;
+    CellStore other;
+    const std::uint32_t rows = 1 + pick(400), cols = 1 + pick(round % 2 == 0 ? 6 : 700);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      for (std::uint32_t c = 0; c < cols; ++c) {
+        if (pick(3) != 0) s.insert(r, c, num(r * 1000.0 + c));
+        if (pick(9) == 0) other.insert(r, c, num(1));
+      }
+    }
+    CellHint hint;
+    CellHint other_hint;
+    for (int step = 0; step < 3000; ++step) {
+      std::uint32_t r = pick(rows + 2), c = pick(cols + 2);
+      if (step % 2 == 0) {
+        // Down a column from the last cell found, now and then with a gap.
+        r = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{step / 2 % (rows + 2)}, rows + 1));
+        c = step / 2 % 3;
+      }
+      if (pick(50) == 0) std::swap(hint, other_hint);
+      if (pick(40) == 0) s.insert(pick(rows), pick(cols), num(-1));
+      if (pick(40) == 0) s.remove(pick(rows), pick(cols));
+      const std::optional<CellView> want = s.get(r, c);
+      const std::optional<CellView> got = s.get_near(r, c, hint);
+      ASSERT_EQ(got.has_value(), want.has_value()) << r << "," << c;
+      if (want) {
+        EXPECT_EQ(got->value(), want->value()) << r << "," << c;
+      }
+      (void)other.get_near(pick(rows), pick(cols), other_hint);
+    }
+    EXPECT_FALSE(s.get_near(core::kMaxRows, 0, hint));
+  }
+}
+
 TEST(CellStoreTest, DiffOrderWithinBand) {
   CellStore a;
   a.insert(1, 1, num(1));
