@@ -66,7 +66,7 @@ bool RecalcContext::take_lambda_step() {
 
 Value RecalcContext::stored_value(std::uint64_t sheet_index, std::uint32_t row, std::uint32_t col) const {
   const model::Sheet* s = sheet(sheet_index);
-  return s == nullptr ? Value() : s->value_at(row, col);
+  return s == nullptr ? Value() : s->value_near(row, col, stored_hint_);
 }
 
 Value RecalcContext::evaluate_run_cell(const CellKey& key) {

@@ -23,6 +23,7 @@
 #include "core/value.h"
 #include "formula/ast.h"
 #include "model/cell.h"
+#include "model/store.h"
 
 namespace tabloom::model {
 struct Workbook;
@@ -216,6 +217,9 @@ class RecalcContext {
   AggregationCaches aggregation_caches_;
   // Sheets with a stored spill anchored at a run formula.
   std::unordered_set<std::uint64_t> stale_spill_sheets_;
+  // Where the last stored value read was found: formulas mostly read the
+  // cells of the row below the last one's.
+  mutable model::CellHint stored_hint_;
 };
 
 // True when a stored cell inside `rect` other than `anchor` has a formula or

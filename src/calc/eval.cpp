@@ -324,6 +324,11 @@ std::optional<CellRef> Evaluator::own_sheet_cell(const Expr& expr) const {
 }
 
 Value Evaluator::evaluate_value(const Expr& expr) {
+  // A number written in the formula is its own value in every mode: no
+  // shortcut, reference or intersection applies to it.
+  if (const auto* number = expr.get_if<formula::NumberNode>()) {
+    return node_guard_fails() ? Value::error(CellError::Num) : Value::number(number->value);
+  }
   if (call_depth == 0) {
     if (std::optional<Value> v = value_shortcut(expr)) return std::move(*v);
   }

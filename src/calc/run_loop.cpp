@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@
 #include "calc/state.h"
 #include "core/date.h"
 #include "functions/registry.h"
+#include "model/store.h"
 #include "model/workbook.h"
 #include "platform/thread.h"
 
@@ -327,13 +329,16 @@ void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKe
   const model::Sheet* sheet = nullptr;
   model::Sheet* target = nullptr;
   bool found = false;
-  const auto writable = [&] {
+  // The cells come in the store's order too, so the store is walked once.
+  std::optional<model::CellValueWriter> writer;
+  const auto writable = [&]() -> model::CellValueWriter& {
     if (target == nullptr) {
       // A sheet shared with a snapshot is copied here: reads go to the copy.
       target = workbook_.sheet_mut(sheet_index);
       sheet = target;
+      writer.emplace(target->cells);
     }
-    return target;
+    return *writer;
   };
   run.cells.for_each([&](const CellKey& key, const RunCell& run_cell) {
     if (!run_cell.computed()) return;
@@ -348,14 +353,14 @@ void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKe
     if (run_cell.stored() != nullptr) {
       if (!(*run_cell.stored() == value)) {
         if (changes != nullptr) changes->emplace_back(key, *run_cell.stored());
-        if (auto cell = writable()->cells.get_mut(key.row, key.col)) cell->set_value(value);
+        writable().set_value(key.row, key.col, value);
       }
     } else {
       std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
       if (!cell) return;
       if (!(cell->value() == value)) {
         if (changes != nullptr) changes->emplace_back(key, cell->value());
-        writable()->cells.get_mut(key.row, key.col)->set_value(value);
+        writable().set_value(key.row, key.col, value);
       }
     }
     // The stored cell of a run formula has a formula and now this value.

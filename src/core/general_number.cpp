@@ -157,15 +157,15 @@ void append_shortest_plain_decimal(std::string& out, double x) {
 // is correctly rounded, so it equals x exactly when the decimal reads back
 // as x. The first k that reads back is the shortest form, and m then ends
 // in a digit other than 0.
-bool append_short_plain_decimal(std::string& out, double x) {
+char* write_short_plain_decimal(char* out, double x) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr double kLimit = 1125899906842624.0;  // 2^50
   const double a = std::fabs(x);
-  if (!(a > 0) || !(a < kLimit)) return false;
+  if (!(a > 0) || !(a < kLimit)) return nullptr;
   for (std::size_t k = 0; k < std::size(kPowers); ++k) {
     const double y = a * kPowers[k];
-    if (!(y < kLimit)) return false;
+    if (!(y < kLimit)) return nullptr;
     // std::nearbyint for 0 <= y < 2^50, without the library call: adding
     // 2^52 leaves no bits below the units, so the sum rounds y to the
     // nearest integer, ties to even, as the default rounding mode does.
@@ -174,21 +174,30 @@ bool append_short_plain_decimal(std::string& out, double x) {
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m));
     const std::size_t count = static_cast<std::size_t>(end - digits);
-    if (x < 0) out += '-';
+    if (x < 0) *out++ = '-';
     if (count <= k) {
-      out += "0.";
-      out.append(k - count, '0');
-      out.append(digits, count);
+      *out++ = '0';
+      *out++ = '.';
+      out = std::fill_n(out, k - count, '0');
+      out = std::copy_n(digits, count, out);
     } else {
-      out.append(digits, count - k);
+      out = std::copy_n(digits, count - k, out);
       if (k > 0) {
-        out += '.';
-        out.append(digits + count - k, k);
+        *out++ = '.';
+        out = std::copy_n(digits + count - k, k, out);
       }
     }
-    return true;
+    return out;
   }
-  return false;
+  return nullptr;
+}
+
+bool append_short_plain_decimal(std::string& out, double x) {
+  char text[kShortPlainDecimalMax];
+  const char* end = write_short_plain_decimal(text, x);
+  if (end == nullptr) return false;
+  out.append(text, static_cast<std::size_t>(end - text));
+  return true;
 }
 
 }  // namespace tabloom::core

@@ -1,6 +1,7 @@
 // The General number text and the number comparison with tolerance.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,14 @@ void append_shortest_plain_decimal(std::string& out, double x);
 // hold), found by trying fraction lengths from none up; false, with nothing
 // appended, for every other number (zeros included).
 bool append_short_plain_decimal(std::string& out, double x);
+// Room for any text append_short_plain_decimal gives: at most a sign,
+// "0." and fifteen fraction digits, or a sign, sixteen digits and a point
+// (18 bytes).
+inline constexpr std::size_t kShortPlainDecimalMax = 24;
+// The same text written at `out`, which has room for kShortPlainDecimalMax
+// bytes: the end of the text, or null (nothing written) where
+// append_short_plain_decimal gives false.
+char* write_short_plain_decimal(char* out, double x);
 // Exponent text with up to n significant digits: "1.5E+20", "1E-10".
 std::string format_exponent(double x, int n);
 // Trailing fraction zeros and a trailing point removed; "-0" becomes "0".

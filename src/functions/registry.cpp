@@ -3,6 +3,9 @@
 // per-thread override.
 #include "functions/registry.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "core/unicode.h"
@@ -131,14 +134,51 @@ const FunctionRegistry& function_registry() {
   return global_registry();
 }
 
-const FunctionSpec* lookup_function(std::string_view name) { return function_registry().lookup(name); }
+namespace {
+
+// Changes whenever the registry in force on this thread may change, so that
+// names kept from an earlier registry are never answered from it.
+thread_local std::uint64_t g_registry_generation = 1;
+
+// The names found last, kept per thread in a small table indexed by a cheap
+// mix of the name: formulas call few functions, each very often, and the
+// name is checked against the row's own before the row is taken.
+struct FoundName {
+  std::uint64_t generation = 0;
+  const FunctionSpec* spec = nullptr;
+};
+constexpr std::size_t kFoundNames = 64;
+thread_local std::array<FoundName, kFoundNames> g_found_names{};
+
+std::size_t found_name_slot(std::string_view name) {
+  const auto front = static_cast<unsigned char>(name.front());
+  const auto back = static_cast<unsigned char>(name.back());
+  return (name.size() * 37 + front * 11 + back) % kFoundNames;
+}
+
+}  // namespace
+
+const FunctionSpec* lookup_function(std::string_view name) {
+  if (name.empty()) return function_registry().lookup(name);
+  FoundName& found = g_found_names[found_name_slot(name)];
+  if (found.generation == g_registry_generation && found.spec->name == name) return found.spec;
+  const FunctionSpec* spec = function_registry().lookup(name);
+  // Only a name written as the row's own is kept: the check above compares
+  // with that.
+  if (spec != nullptr && spec->name == name) found = FoundName{g_registry_generation, spec};
+  return spec;
+}
 
 std::span<const FunctionSpec> function_table() { return function_registry().specs(); }
 
 ScopedRegistryOverride::ScopedRegistryOverride(const FunctionRegistry& registry) : previous_(g_override) {
   g_override = &registry;
+  ++g_registry_generation;
 }
 
-ScopedRegistryOverride::~ScopedRegistryOverride() { g_override = previous_; }
+ScopedRegistryOverride::~ScopedRegistryOverride() {
+  g_override = previous_;
+  ++g_registry_generation;
+}
 
 }  // namespace tabloom::functions

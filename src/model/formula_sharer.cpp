@@ -230,24 +230,47 @@ struct FormulaSharer::Shapes {
     return have.legacy_implicit == want->legacy_implicit && have.file_functions == want->file_functions;
   }
 
-  // Appends how the printer writes the cell at 0-based (col, row) with the
-  // given flags; false when the cell is off the sheet.
-  static bool spell_cell(std::int64_t col, std::int64_t row, const SharerCell& flags, char* out, std::size_t& size) {
+  // Reads the address at text[at...] as the printer spells one: the "$"
+  // flags, one to three letters, a row without a leading zero. True when it
+  // spells the 0-based (col, row) with the flags given, and then moves `at`
+  // past it. What follows an address in the entry's text is never a letter,
+  // digit or "$", so a longer word here fails on the next part.
+  static bool is_spelled_cell(std::string_view text, std::size_t& at, std::int64_t col, std::int64_t row,
+                              const SharerCell& flags) {
     if (col < 0 || col >= std::int64_t{core::kMaxCols} || row < 0 || row >= std::int64_t{core::kMaxRows}) return false;
-    if (flags.col_abs) out[size++] = '$';
-    char letters[4];
-    std::size_t count = 0;
-    for (std::int64_t n = col + 1; n > 0; n = (n - 1) / 26) letters[count++] = static_cast<char>('A' + (n - 1) % 26);
-    while (count > 0) out[size++] = letters[--count];
-    if (flags.row_abs) out[size++] = '$';
-    size = static_cast<std::size_t>(std::to_chars(out + size, out + size + 8, row + 1).ptr - out);
+    std::size_t i = at;
+    const std::size_t n = text.size();
+    if (flags.col_abs) {
+      if (i == n || text[i] != '$') return false;
+      ++i;
+    }
+    std::int64_t letters_value = 0;
+    const std::size_t letters_from = i;
+    while (i < n && sharer_is_upper(text[i]) && i - letters_from < 3) {
+      letters_value = letters_value * 26 + (text[i] - 'A' + 1);
+      ++i;
+    }
+    if (i == letters_from || letters_value != col + 1) return false;
+    if (flags.row_abs) {
+      if (i == n || text[i] != '$') return false;
+      ++i;
+    }
+    if (i == n || text[i] < '1' || text[i] > '9') return false;
+    std::int64_t row_value = 0;
+    const std::size_t digits_from = i;
+    while (i < n && sharer_is_digit(text[i]) && i - digits_from < 7) {
+      row_value = row_value * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (row_value != row + 1) return false;
+    at = i;
     return true;
   }
 
   // Whether `text` is the entry's text with each address moved by
   // (rows, cols). An address reads the same as its cell only when it is
-  // spelled as the printer spells it, so the moved address is spelled here
-  // and compared.
+  // spelled as the printer spells it, so each address of the text is read
+  // back and compared with the moved one.
   static bool is_moved_text(const Entry& e, std::string_view text, std::int64_t rows, std::int64_t cols) {
     const std::string& base = e.base.body().text;
     std::size_t from = 0;  // in base
@@ -263,11 +286,9 @@ struct FormulaSharer::Shapes {
     };
     for (const Address& a : e.addresses) {
       if (!same(base.data() + from, a.begin - from)) return false;
-      char spelled[16];
-      std::size_t size = 0;
       const std::int64_t col = a.cell.col_abs ? a.cell.col : std::int64_t{a.cell.col} + cols;
       const std::int64_t row = a.cell.row_abs ? a.cell.row : std::int64_t{a.cell.row} + rows;
-      if (!spell_cell(col, row, a.cell, spelled, size) || !same(spelled, size)) return false;
+      if (!is_spelled_cell(text, at, col, row, a.cell)) return false;
       from = a.end;
     }
     return text.size() - at == base.size() - from && same(base.data() + from, base.size() - from);

@@ -54,6 +54,12 @@ core::Value Sheet::value_at(std::uint32_t row, std::uint32_t col) const {
   return v ? *v : core::Value();
 }
 
+core::Value Sheet::value_near(std::uint32_t row, std::uint32_t col, CellHint& hint) const {
+  if (auto c = cells.get_near(row, col, hint); c && c->is_filled()) return c->value();
+  auto spilled = spill_values.find(core::CellRef{row, col});
+  return spilled == spill_values.end() ? core::Value() : spilled->second;
+}
+
 const core::Value* Sheet::value_ref(std::uint32_t row, std::uint32_t col) const {
   if (auto c = cells.get(row, col); c && c->is_filled()) return &c->value();
   auto spilled = spill_values.find(core::CellRef{row, col});

@@ -163,6 +163,8 @@ struct Sheet {
   // The value shown: a stored cell's value when it has a value or formula,
   // else the spilled value there, else Empty.
   core::Value value_at(std::uint32_t row, std::uint32_t col) const;
+  // value_at, the store searched from where the hint points (see CellHint).
+  core::Value value_near(std::uint32_t row, std::uint32_t col, CellHint& hint) const;
   // The same value by reference; null when neither exists.
   const core::Value* value_ref(std::uint32_t row, std::uint32_t col) const;
   // A stored cell's style (even 0), else the row's style, else the column's, else 0.

@@ -143,6 +143,38 @@ std::optional<CellView> CellStore::get(std::uint32_t row, std::uint32_t col) con
   return CellView(&c.values[f->entry], &c.formula_at(f->entry), c.style_at(f->entry));
 }
 
+std::optional<CellView> CellStore::get_near(std::uint32_t row, std::uint32_t col, CellHint& hint) const {
+  if (!on_sheet(row, col)) return std::nullopt;
+  const std::uint32_t number = row >> kBandShift;
+  const std::uint32_t offset = row & (kBandRows - 1);
+  const std::uint32_t key = make_key(offset, col);
+  if (hint.band >= bands_.size() || bands_[hint.band].number != number) {
+    const std::size_t bi = band_lower_bound(number);
+    if (bi == bands_.size() || bands_[bi].number != number) return std::nullopt;
+    hint.band = bi;
+    hint.chunk = kNone;
+  }
+  const Band& band = *bands_[hint.band].band;
+  // A chunk holding rows on both sides of the row (or the row itself) is
+  // the one chunk that may hold it.
+  if (hint.chunk >= band.chunks.size() || offset < band.chunks[hint.chunk]->first_row_offset() ||
+      offset > band.chunks[hint.chunk]->last_row_offset()) {
+    const std::size_t ci = chunk_for_row(band, offset);
+    if (ci == kNone) return std::nullopt;
+    hint.chunk = ci;
+    hint.entry = 0;
+  }
+  const Chunk& c = *band.chunks[hint.chunk];
+  const std::size_t from = hint.entry < c.size() && c.keys[hint.entry] < key ? hint.entry + 1 : 0;
+  std::size_t i = from;
+  const std::size_t stop = std::min(c.size(), from + 8);
+  while (i < stop && c.keys[i] < key) ++i;
+  if (i == stop && i < c.size()) i = lower_index(c, i, key);
+  if (i == c.size() || c.keys[i] != key) return std::nullopt;
+  hint.entry = i;
+  return CellView(&c.values[i], &c.formula_at(i), c.style_at(i));
+}
+
 bool CellStore::is_filled(std::uint32_t row, std::uint32_t col) const {
   const auto v = get(row, col);
   return v && v->is_filled();
@@ -154,6 +186,57 @@ std::optional<CellMut> CellStore::get_mut(std::uint32_t row, std::uint32_t col) 
   Band* band = bands_[f->band].band.mutate();
   Chunk* c = band->chunks[f->chunk].mutate();
   return CellMut(this, CellRef{row, col}, c, f->entry);
+}
+
+// ---- ordered value writes ----
+
+bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value value) {
+  if (!on_sheet(row, col)) return false;
+  const std::uint32_t number = row >> kBandShift;
+  const std::uint32_t offset = row & (kBandRows - 1);
+  const std::uint32_t key = make_key(offset, col);
+  std::size_t from = 0;
+  bool near = false;
+  if (chunk_ != nullptr && number == band_number_ && offset >= chunk_->first_row_offset() &&
+      offset <= chunk_->last_row_offset()) {
+    if (chunk_->keys[entry_] < key) {
+      from = entry_ + 1;
+      near = true;
+    }
+  } else if (chunk_ == nullptr || number != band_number_) {
+    const std::size_t bi = store_->band_lower_bound(number);
+    if (bi == store_->bands_.size() || store_->bands_[bi].number != number) return false;
+    band_ = store_->bands_[bi].band.mutate();
+    band_number_ = number;
+    chunk_ = nullptr;
+  }
+  if (!near) {
+    const std::size_t ci = chunk_for_row(*band_, offset);
+    if (ci == kNone) return false;
+    if (chunk_ == nullptr || ci != chunk_index_) {
+      chunk_index_ = ci;
+      chunk_ = band_->chunks[ci].mutate();
+      entry_ = 0;
+    }
+  }
+  Chunk& c = *chunk_;
+  // The next position written is mostly a few entries on (the values beside
+  // a block of formulas in between): stepped to, then searched by halves.
+  std::size_t i = from;
+  const std::size_t stop = std::min(c.size(), from + 4);
+  while (i < stop && c.keys[i] < key) ++i;
+  if (i == stop && i < c.size()) i = lower_index(c, i, key);
+  if (i == c.size() || c.keys[i] != key) return false;
+  entry_ = i;
+  if (value.is_empty() && !c.formula_at(i) && c.style_at(i) == 0) {
+    // The cell becomes blank and leaves the store, which changes its blocks.
+    forget();
+    band_ = nullptr;
+    store_->remove(row, col);
+    return true;
+  }
+  c.values[i] = std::move(value);
+  return true;
 }
 
 // ---- insertion and removal ----

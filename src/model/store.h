@@ -78,6 +78,40 @@ class CellMut {
   std::size_t index_;
 };
 
+// Where a lookup found its cell, so that the next lookup near it (the next
+// row of a column read down, the next cell of a row) starts there. Every
+// hint gives the right answer: one from another store, or from this store
+// before it changed, only costs a full search.
+struct CellHint {
+  std::size_t band = 0;
+  std::size_t chunk = static_cast<std::size_t>(-1);
+  std::size_t entry = 0;
+};
+
+// Sets the values of stored cells visited in row-major order, as a
+// write-back of many results does: the bands and chunks are walked once
+// instead of searched per cell, and each block is made writable once.
+// A position before the last one written is searched for as get_mut would.
+// The blank rule holds as for CellMut. Valid until another change of the
+// store than through this writer.
+class CellValueWriter {
+ public:
+  explicit CellValueWriter(CellStore& store) : store_(&store) {}
+  // Gives the stored cell at (row, col) the value; false when no cell is
+  // stored there (nothing is then added).
+  bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+
+ private:
+  void forget() { chunk_ = nullptr; }
+
+  CellStore* store_;
+  std::uint32_t band_number_ = 0;
+  cellmap::Band* band_ = nullptr;   // writable, of band_number_
+  std::size_t chunk_index_ = 0;
+  cellmap::Chunk* chunk_ = nullptr; // writable, of band_ at chunk_index_
+  std::size_t entry_ = 0;           // in chunk_, at or before the next entry written
+};
+
 // A lazy walk over the stored cells of a rectangle, row-major. Rows and
 // columns outside the rectangle are skipped by ordered lookups.
 class CellCursor {
@@ -166,6 +200,9 @@ class CellStore {
 
   std::optional<CellView> get(std::uint32_t row, std::uint32_t col) const;
   std::optional<CellView> get(core::CellRef pos) const { return get(pos.row, pos.col); }
+  // get(row, col), searched from where the hint points; the hint is moved
+  // to the cell found.
+  std::optional<CellView> get_near(std::uint32_t row, std::uint32_t col, CellHint& hint) const;
   // Write access to a stored cell; blocks are copied only when one is there.
   std::optional<CellMut> get_mut(std::uint32_t row, std::uint32_t col);
   // A cell is stored there and has a value other than Empty or a formula.
@@ -291,6 +328,7 @@ class CellStore {
  private:
   friend class CellCursor;
   friend class CellMut;
+  friend class CellValueWriter;
 
   struct Found {
     std::size_t band;

@@ -137,6 +137,34 @@ TEST(RegistryTest, OverrideIsPerThreadAndNests) {
   EXPECT_EQ(function_table().size(), build_function_rows().size());
 }
 
+// Names written as the rows' own are answered from what was found before;
+// that never outlives the registry in force: an override's rows, the
+// process-wide rows again after it, and a later registry of the same names
+// (perhaps at the same place) each give their own row.
+TEST(RegistryTest, NamesFoundBeforeAreAnsweredFromTheRegistryInForce) {
+  const FunctionSpec* sum = lookup_function("SUM");
+  ASSERT_NE(sum, nullptr);
+  EXPECT_EQ(lookup_function("SUM"), sum);
+  EXPECT_EQ(lookup_function("sum"), sum);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<FunctionSpec> rows;
+    rows.push_back(row("SUM", static_cast<std::uint64_t>(round), static_cast<std::uint64_t>(round), {}));
+    rows.push_back(row("ROUND", 0, 0, {}));
+    const FunctionRegistry local(std::move(rows));
+    {
+      ScopedRegistryOverride guard(local);
+      for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(lookup_function("SUM"), &local.specs()[0]);
+        EXPECT_EQ(lookup_function("ROUND"), &local.specs()[1]);
+        EXPECT_EQ(lookup_function("COUNT"), nullptr);
+      }
+    }
+    EXPECT_EQ(lookup_function("SUM"), sum);
+    EXPECT_NE(lookup_function("COUNT"), nullptr);
+    EXPECT_EQ(lookup_function("ROUND")->max_args, function_registry().lookup("ROUND")->max_args);
+  }
+}
+
 }  // namespace
 }  // namespace registry_test
 }  // namespace tabloom::functions

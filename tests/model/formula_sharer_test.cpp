@@ -169,7 +169,7 @@ class SharerTextMaker {
   std::string spoil(std::string text) {
     if (text.empty()) return text;
     const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(text.size())));
-    switch (pick(7)) {
+    switch (pick(8)) {
       case 0: text.insert(at, " "); break;
       case 1: text[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at]))); break;
       case 2:
@@ -180,6 +180,8 @@ class SharerTextMaker {
       case 3: text[at] = one_of({"1", "2", "$", "A", "B"})[0]; break;
       case 4: text.erase(at, 1); break;
       case 5: text.insert(at, "\x01"); break;
+      // A longer word: a row or column with one more digit or letter.
+      case 6: text.insert(at, one_of({"7", "C"})); break;
       default: break;
     }
     return text;

@@ -290,6 +290,98 @@ TEST(CellStoreTest, GetMutKeepsBlankRuleAndCopiesOnWrite) {
   EXPECT_EQ(snapshot.get(2, 2)->value(), Value::number(5));
 }
 
+// A write-back through the ordered writer leaves what writing each cell
+// through get_mut leaves: positions mostly in row-major order over wide and
+// tall blocks (several chunks and bands), some out of order, some not
+// stored, some values blank; a copy taken before keeps its values.
+TEST(CellStoreTest, OrderedValueWritesMatchWritingEachCell) {
+  std::mt19937 rng(20261230);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  for (int round = 0; round < 40; ++round) {
+    CellStore s;
+    const std::uint32_t rows = 1 + pick(300), cols = 1 + pick(round % 2 == 0 ? 6 : 700);
+    const std::uint32_t first_row = pick(3) == 0 ? core::kLastRow - rows + 1 : pick(200);
+    for (std::uint32_t r = first_row; r < first_row + rows; ++r) {
+      for (std::uint32_t c = 0; c < cols; ++c) {
+        if (pick(4) == 0) continue;
+        Cell cell = num(r * 1000.0 + c);
+        if (pick(5) == 0) cell.style = 2;
+        s.insert(r, c, std::move(cell));
+      }
+    }
+    std::vector<std::pair<CellRef, Value>> writes;
+    for (std::uint32_t r = first_row; r < first_row + rows; ++r) {
+      for (std::uint32_t c = 0; c < cols; ++c) {
+        if (pick(3) == 0) continue;
+        writes.push_back({CellRef{r, c}, pick(6) == 0 ? Value() : Value::number(-1.0 - r - c)});
+      }
+    }
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+      if (pick(25) == 0) std::swap(writes[i], writes[pick(static_cast<std::uint32_t>(writes.size()))]);
+    }
+    writes.push_back({CellRef{core::kMaxRows, 0}, Value::number(1)});  // off the sheet
+    CellStore by_cell = s;
+    const CellStore before = s;
+    const Model kept = contents(before);
+    CellValueWriter writer(s);
+    for (const auto& [pos, value] : writes) {
+      auto m = by_cell.get_mut(pos.row, pos.col);
+      const bool stored = m.has_value();
+      if (m) m->set_value(value);
+      EXPECT_EQ(writer.set_value(pos.row, pos.col, value), stored) << pos.row << "," << pos.col;
+    }
+    EXPECT_EQ(contents(s), contents(by_cell));
+    for (auto [pos, cell] : by_cell.iter()) {
+      const std::optional<CellView> got = s.get(pos);
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->value(), cell.value());
+      EXPECT_EQ(got->style(), cell.style());
+    }
+    EXPECT_EQ(contents(before), kept);
+  }
+}
+
+// A lookup from a hint finds what a plain lookup finds, whatever the hint:
+// reads down columns and along rows over several chunks and bands, jumps
+// back, positions not stored, and a hint kept while the store changes
+// under it or carried over from another store.
+TEST(CellStoreTest, LookupsFromAHintFindWhatPlainLookupsFind) {
+  std::mt19937 rng(20261231);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  for (int round = 0; round < 30; ++round) {
+    CellStore s;
+    CellStore other;
+    const std::uint32_t rows = 1 + pick(400), cols = 1 + pick(round % 2 == 0 ? 6 : 700);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      for (std::uint32_t c = 0; c < cols; ++c) {
+        if (pick(3) != 0) s.insert(r, c, num(r * 1000.0 + c));
+        if (pick(9) == 0) other.insert(r, c, num(1));
+      }
+    }
+    CellHint hint;
+    CellHint other_hint;
+    for (int step = 0; step < 3000; ++step) {
+      std::uint32_t r = pick(rows + 2), c = pick(cols + 2);
+      if (step % 2 == 0) {
+        // Down a column from the last cell found, now and then with a gap.
+        r = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{step / 2 % (rows + 2)}, rows + 1));
+        c = step / 2 % 3;
+      }
+      if (pick(50) == 0) std::swap(hint, other_hint);
+      if (pick(40) == 0) s.insert(pick(rows), pick(cols), num(-1));
+      if (pick(40) == 0) s.remove(pick(rows), pick(cols));
+      const std::optional<CellView> want = s.get(r, c);
+      const std::optional<CellView> got = s.get_near(r, c, hint);
+      ASSERT_EQ(got.has_value(), want.has_value()) << r << "," << c;
+      if (want) {
+        EXPECT_EQ(got->value(), want->value()) << r << "," << c;
+      }
+      (void)other.get_near(pick(rows), pick(cols), other_hint);
+    }
+    EXPECT_FALSE(s.get_near(core::kMaxRows, 0, hint));
+  }
+}
+
 TEST(CellStoreTest, DiffOrderWithinBand) {
   CellStore a;
   a.insert(1, 1, num(1));

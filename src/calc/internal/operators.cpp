@@ -87,6 +87,27 @@ std::pair<std::size_t, std::size_t> broadcast_shape(const Value& left, const Val
   return {rows, cols};
 }
 
+bool is_arithmetic(BinaryOp op) {
+  return op == BinaryOp::Add || op == BinaryOp::Sub || op == BinaryOp::Mul || op == BinaryOp::Div ||
+         op == BinaryOp::Pow;
+}
+
+// An arithmetic operator over two numbers.
+Value arithmetic(BinaryOp op, double x, double y) {
+  switch (op) {
+    case BinaryOp::Add: return Value::number(x + y);
+    case BinaryOp::Sub: return Value::number(x - y);
+    case BinaryOp::Mul: return Value::number(x * y);
+    case BinaryOp::Div:
+      if (y == 0.0) return Value::error(CellError::Div0);
+      return Value::number(x / y);
+    default:
+      if (x == 0.0 && y == 0.0) return Value::error(CellError::Num);
+      if (x == 0.0 && y < 0.0) return Value::error(CellError::Div0);
+      return Value::number(std::pow(x, y));
+  }
+}
+
 Value operand_value(Evaluator& ev, const Expr& e) {
   // Outside a call, evaluate_value tries the shortcut itself.
   if (ev.call_depth > 0) {
@@ -193,6 +214,11 @@ EvalResult evaluate_value_chain(Evaluator& ev, const Expr& expr) {
   Value running = operand_value(ev, *cur);
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
     Value right = operand_value(ev, *it->second);
+    // Two numbers, the most common operands, need no coercion or broadcast.
+    if (running.is_number() && right.is_number() && is_arithmetic(it->first)) {
+      running = arithmetic(it->first, running.number_value(), right.number_value());
+      continue;
+    }
     if ((running.is_array() || right.is_array()) && !ev.charge_cells(broadcast_cell_count(running, right))) {
       running = Value::error(CellError::Calc);
       continue;
@@ -299,20 +325,7 @@ Value binary_scalar(BinaryOp op, const Value& left, const Value& right, core::Da
       if (!l.ok()) return Value::error(l.error());
       core::CellResult<double> r = right.to_number_in(ds);
       if (!r.ok()) return Value::error(r.error());
-      const double x = l.value();
-      const double y = r.value();
-      switch (op) {
-        case BinaryOp::Add: return Value::number(x + y);
-        case BinaryOp::Sub: return Value::number(x - y);
-        case BinaryOp::Mul: return Value::number(x * y);
-        case BinaryOp::Div:
-          if (y == 0.0) return Value::error(CellError::Div0);
-          return Value::number(x / y);
-        default:
-          if (x == 0.0 && y == 0.0) return Value::error(CellError::Num);
-          if (x == 0.0 && y < 0.0) return Value::error(CellError::Div0);
-          return Value::number(std::pow(x, y));
-      }
+      return arithmetic(op, l.value(), r.value());
     }
     case BinaryOp::Concat: {
       core::CellResult<std::string> l = left.display_text();

@@ -359,6 +359,10 @@ TEST(ShortPlainDecimal, IsTheShortestPlainDecimalWhereItAnswers) {
     }
     ++answered;
     ASSERT_EQ(shortcut, general) << std::hexfloat << x;
+    char text[core::kShortPlainDecimalMax];
+    const char* end = core::write_short_plain_decimal(text, x);
+    ASSERT_NE(end, nullptr) << x;
+    EXPECT_EQ(std::string_view(text, static_cast<std::size_t>(end - text)), general.substr(1)) << x;
   }
   EXPECT_GT(answered, numbers.size() / 2);
   std::string out;

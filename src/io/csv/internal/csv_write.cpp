@@ -65,7 +65,10 @@ void append_cell_text(std::string& out, const model::Workbook& workbook, General
                       const core::Value& value, model::StyleId style) {
   if (value.is_number() && std::isfinite(value.number_value()) && memo.is_general(style)) {
     // A CSV reader must not take 1E+20 for text, so no exponent.
-    if (!core::append_short_plain_decimal(out, value.number_value())) {
+    char text[core::kShortPlainDecimalMax];
+    if (const char* end = core::write_short_plain_decimal(text, value.number_value())) {
+      out.append(text, static_cast<std::size_t>(end - text));
+    } else {
       core::append_shortest_plain_decimal(out, value.number_value());
     }
     return;
