@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,9 +55,22 @@ std::string_view trimmed(std::string_view text) {
   return core::trim_white_space(text);
 }
 
+// An index of one to nine digits, as most are written; none for any other
+// text (parse_unsigned_text reads it).
+std::optional<std::uint64_t> plain_index(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::uint64_t index = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    index = index * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return index;
+}
+
 core::Value shared_string_value(WorkbookReadContext& context, std::optional<std::string_view> text) {
   if (!text) return {};
-  const auto index = package::parse_unsigned_text(*text);
+  std::optional<std::uint64_t> index = plain_index(*text);
+  if (!index) index = package::parse_unsigned_text(*text);
   if (!index) return {};
   if (*index >= context.shared_strings.size()) {
     context.warnings.push_loss(std::string(kMissingSharedString));
@@ -75,7 +90,10 @@ core::Value cached_number(WorkbookReadContext& context, std::string_view text) {
 
 core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
   // Numbers, the most common, are read first.
-  if (!cell.type || *cell.type == "n") return cell.value ? cached_number(context, trimmed(*cell.value)) : core::Value();
+  if (!cell.type || *cell.type == "n") {
+    if (cell.number) return core::Value::number(*cell.number);
+    return cell.value ? cached_number(context, trimmed(*cell.value)) : core::Value();
+  }
   const std::string_view type = *cell.type;
   if (type == "s") return shared_string_value(context, cell.value);
   if (type == "str")
@@ -158,38 +176,126 @@ bool eight_byte_digits(std::string_view text, std::uint64_t& mantissa, std::size
   }
 }
 
-// Decimal text of at most 15 digits ("-"? digits ("." digits)?), as
-// from_chars reads it: the digits as an integer are exact in a double, and
-// so is the power of ten, so one correctly rounded division gives the
-// correctly rounded value. None for any other text.
-std::optional<double> parse_short_decimal(std::string_view text) {
-  const auto& kPowers = kTenPowers;
-  std::size_t i = 0;
+// The eight digit bytes of `v` (the first in memory the most significant)
+// as a number.
+std::uint64_t eight_digits_value(std::uint64_t v) {
+  v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+
+constexpr std::uint64_t kDigitScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The digits from `p` up to the first other byte or `end`, added after
+// those in `mantissa`, eight at a time where eight bytes are left; gives how
+// many there were. Past 19 digits in all the mantissa is not kept.
+std::size_t take_digits(const char* p, const char* end, std::uint64_t& mantissa) {
+  const char* at = p;
+  while (end - at >= 8) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, at, sizeof v);
+    // The lowest byte flagged is the first that is not a digit: the bytes
+    // before it are digits, which neither borrow nor carry.
+    const std::uint64_t others = ((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull;
+    if (others == 0) {
+      mantissa = mantissa * 100'000'000 + eight_digits_value(v);
+      at += 8;
+      continue;
+    }
+    const auto digits = static_cast<std::size_t>(__builtin_ctzll(others) / 8);
+    if (digits > 0) {
+      // The digits moved to the end, "0" bytes in front of them.
+      v = (v << (8 * (8 - digits))) | (0x3030303030303030ull >> (8 * digits));
+      mantissa = mantissa * kDigitScales[digits] + eight_digits_value(v);
+    }
+    return static_cast<std::size_t>(at - p) + digits;
+  }
+  for (; at < end; ++at) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+    if (digit > 9) break;
+    mantissa = mantissa * 10 + digit;
+  }
+  return static_cast<std::size_t>(at - p);
+}
+
+// The digits of 16 to 19 places as an integer over a power of ten, read
+// through the x87 extended format: both are exact there and one division
+// rounds the quotient correctly to 64 bits. Rounding that again to a double
+// gives the correctly rounded double unless the quotient landed on the very
+// middle between two doubles (its 11 lowest bits 10000000000), where the
+// true value may lie on either side: none then (from_chars decides).
+std::optional<double> long_decimal_quotient(std::uint64_t mantissa, std::size_t fraction) {
+  if constexpr (std::numeric_limits<long double>::digits != 64) {
+    return std::nullopt;
+  } else {
+    static constexpr long double kLongPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+    if (fraction >= std::size(kLongPowers)) return std::nullopt;
+    const long double quotient = static_cast<long double>(mantissa) / kLongPowers[fraction];
+    std::uint64_t significand = 0;  // the x87 format's low eight bytes, its integer bit included
+    std::memcpy(&significand, &quotient, sizeof significand);
+    if ((significand & 0x7FF) == 0x400) return std::nullopt;
+    return static_cast<double>(quotient);
+  }
+}
+
+}  // namespace
+
+std::size_t read_decimal_prefix(std::string_view text, double& value) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  std::size_t at = 0;
   const bool negative = !text.empty() && text[0] == '-';
-  if (negative) ++i;
+  if (negative) ++at;
+  std::uint64_t mantissa = 0;
+  const std::size_t whole = take_digits(begin + at, end, mantissa);
+  if (whole == 0) return 0;
+  at += whole;
+  std::size_t fraction = 0;
+  if (at < text.size() && text[at] == '.') {
+    fraction = take_digits(begin + at + 1, end, mantissa);
+    if (fraction == 0) return 0;
+    at += 1 + fraction;
+  }
+  const std::size_t digits = whole + fraction;
+  if (digits > 19) return 0;
+  double magnitude = 0;
+  if (digits > 15) {
+    const std::optional<double> quotient = long_decimal_quotient(mantissa, fraction);
+    if (!quotient) return 0;
+    magnitude = *quotient;
+  } else {
+    magnitude = static_cast<double>(mantissa) / kTenPowers[fraction];
+  }
+  value = negative ? -magnitude : magnitude;
+  return at;
+}
+
+namespace {
+
+// Decimal text of at most 19 digits ("-"? digits ("." digits)?), as
+// from_chars reads it: up to 15 digits the digits as an integer are exact in
+// a double, and so is the power of ten, so one correctly rounded division
+// gives the correctly rounded value; longer ones are divided in the extended
+// format. None for any other text.
+std::optional<double> parse_short_decimal(std::string_view text) {
   {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
     std::uint64_t digits = 0;
     std::size_t after_point = 0;
     if (eight_byte_digits(text.substr(i), digits, after_point)) {
-      const double value = static_cast<double>(digits) / kPowers[after_point];
+      const double value = static_cast<double>(digits) / kTenPowers[after_point];
       return negative ? -value : value;
     }
   }
-  std::uint64_t mantissa = 0;
-  std::size_t digits = 0;
-  std::size_t fraction = 0;
-  const std::size_t int_start = i;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) mantissa = mantissa * 10 + (text[i] - '0');
-  if (i == int_start) return std::nullopt;
-  if (i < text.size() && text[i] == '.') {
-    const std::size_t frac_start = ++i;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) mantissa = mantissa * 10 + (text[i] - '0');
-    fraction = i - frac_start;
-    if (fraction == 0) return std::nullopt;
-  }
-  if (i != text.size() || digits > 15) return std::nullopt;
-  const double value = static_cast<double>(mantissa) / kPowers[fraction];
-  return negative ? -value : value;
+  double value = 0;
+  const std::size_t read = read_decimal_prefix(text, value);
+  if (read == 0 || read != text.size()) return std::nullopt;
+  return value;
 }
 
 // One leading "+" allowed; from_chars reads the rest.

@@ -84,6 +84,9 @@ struct CellFields {
   std::optional<std::string_view> inline_text;
   bool dynamic = false;                   // a cm attribute
   const FormulaFields* formula = nullptr;     // f
+  // The number `value` reads as, when the reader of the row already read it
+  // (read_decimal_prefix of a cell without a type).
+  std::optional<double> number;
 };
 
 // The attributes of one `row` element the row reader uses; views valid for the call.
@@ -141,6 +144,11 @@ const ArrayRange* covering_array_range(WorkbookReadContext& context, SheetDataSt
 std::optional<double> parse_cell_date(std::string_view text, core::DateSystem system);
 // The cached number of a cell: none for text that is not a finite number.
 std::optional<double> parse_cell_number(std::string_view text);
+// A decimal ("-"? digits ("." digits)?, at most 19 digits) at the start of
+// `text`, read as parse_cell_number reads that decimal alone: its length,
+// its value in `value`. 0 when the text does not start with one, or for the
+// few whose reading needs the general reader.
+std::size_t read_decimal_prefix(std::string_view text, double& value);
 // A cell reference written as programs write them ("B7", no "$", capitals):
 // what CellRef::parse_a1 gives, found without its general reading; none for
 // any other text.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/read_cancel.h"
+#include "io/xlsx/internal/plain_bytes.h"
 #include "io/xlsx/sheet_data.h"
 #include "package/xml/element.h"
 #include "package/xml/utf8.h"
@@ -123,11 +124,13 @@ class RowReader {
       fields.inline_text.reset();
       fields.dynamic = false;
       fields.formula = nullptr;
+      fields.number.reset();
       formula.text = {};
       formula.type.reset();
       formula.shared_index.reset();
       formula.ref.reset();
-      static_assert(sizeof(CellFields) == 5 * sizeof(std::optional<std::string_view>) + 2 * sizeof(void*),
+      static_assert(sizeof(CellFields) ==
+                        5 * sizeof(std::optional<std::string_view>) + 2 * sizeof(void*) + sizeof(std::optional<double>),
                     "reset() clears every field of CellFields");
       static_assert(sizeof(FormulaFields) == sizeof(std::string_view) + 3 * sizeof(std::optional<std::string_view>),
                     "reset() clears every field of FormulaFields");
@@ -271,7 +274,9 @@ class RowReader {
     std::size_t copied = pos;  // when decoding, the text before it is in out.owned
     bool decoding = false;
     while (end < text.size() && text[end] != '<') {
-      // Most bytes are printable characters other than "&": skipped by table.
+      // Most bytes are printable characters other than "&": skipped eight at
+      // a time, then by table.
+      while (text.size() - end >= 8 && eight_plain_bytes(text.data() + end)) end += 8;
       while (end < text.size() && kPlainTextByte[static_cast<unsigned char>(text[end])]) ++end;
       if (end >= text.size() || text[end] == '<') break;
       const auto b = static_cast<unsigned char>(text[end]);
@@ -371,7 +376,17 @@ class RowReader {
         if (holds_at(text, pos, "<v>")) {
           if (cell.has_value) return false;
           pos += 3;
-          if (!scan_element_text(text, pos, "</v>", max_text, cell.value)) return false;
+          // A number without a type is read where it stands.
+          double number = 0;
+          const std::size_t length = cell.fields.type ? 0 : read_decimal_prefix(text.substr(pos), number);
+          if (length != 0 && length <= max_text && holds_at(text, pos + length, "</v>")) {
+            cell.value.seen = text.substr(pos, length);
+            cell.value.in_document = true;
+            cell.fields.number = number;
+            pos += length + 4;
+          } else if (!scan_element_text(text, pos, "</v>", max_text, cell.value)) {
+            return false;
+          }
           cell.has_value = true;
         } else if (holds_at(text, pos, "<v/>")) {
           if (cell.has_value) return false;

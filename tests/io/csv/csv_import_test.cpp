@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,57 @@ TEST(ImportCsv, TypesFieldsAsEntriesButNeverAsFormulas) {
   EXPECT_EQ(only_sheet(text).cell(0, 0)->value(), Value::text("12%"));
   EXPECT_EQ(only_sheet(text).cell(0, 1)->value(), Value::text("'007"));
   EXPECT_EQ(only_sheet(text).cell(0, 2)->value(), Value::text("=1+1"));
+}
+
+// A field holding an error's text is typed as a user's entry of it: the
+// error value, whatever the letters' case and with spaces around it; a
+// leading apostrophe, a near miss or an import of texts keeps the text.
+TEST(ImportCsv, ErrorTextsBecomeErrorValuesAsTypedEntriesDo) {
+  using core::CellError;
+  struct Case {
+    std::string field;
+    std::optional<CellError> typed;  // none: the field's text
+    std::string text;                // the cell's text when not an error
+  };
+  const std::vector<Case> cases = {
+      {"#NULL!", CellError::Null, ""},
+      {"#DIV/0!", CellError::Div0, ""},
+      {"#VALUE!", CellError::Value, ""},
+      {"#REF!", CellError::Ref, ""},
+      {"#NAME?", CellError::Name, ""},
+      {"#NUM!", CellError::Num, ""},
+      {"#N/A", CellError::NA, ""},
+      {"#GETTING_DATA", CellError::GettingData, ""},
+      {"#SPILL!", CellError::Spill, ""},
+      {"#CALC!", CellError::Calc, ""},
+      {"#CIRC!", CellError::Circ, ""},
+      {"#n/a", CellError::NA, ""},
+      {"#div/0!", CellError::Div0, ""},
+      {" #N/A ", CellError::NA, ""},
+      {"\"#DIV/0!\"", CellError::Div0, ""},
+      {"'#N/A", std::nullopt, "#N/A"},
+      {"#DIV/0", std::nullopt, "#DIV/0"},
+      {"#N/A!", std::nullopt, "#N/A!"},
+      {"N/A", std::nullopt, "N/A"},
+      {"#NULL", std::nullopt, "#NULL"},
+      {"##N/A", std::nullopt, "##N/A"},
+  };
+  std::string line;
+  for (const Case& c : cases) line += c.field + ",";
+  const ImportedWorkbook typed = imported(line, options(true, ','));
+  const ImportedWorkbook texts = imported(line, options(false, ','));
+  for (std::uint32_t col = 0; col < cases.size(); ++col) {
+    const Case& c = cases[col];
+    const std::optional<model::CellView> cell = only_sheet(typed).cell(0, col);
+    ASSERT_TRUE(cell) << c.field;
+    EXPECT_EQ(cell->value(), c.typed ? Value::error(*c.typed) : Value::text(c.text)) << c.field;
+    EXPECT_EQ(cell->style(), 0u) << c.field;
+    const std::optional<model::CellView> text = only_sheet(texts).cell(0, col);
+    ASSERT_TRUE(text) << c.field;
+    EXPECT_TRUE(text->value().is_text()) << c.field;
+  }
+  EXPECT_EQ(only_sheet(texts).cell(0, 1)->value(), Value::text("#DIV/0!"));
+  EXPECT_EQ(only_sheet(texts).cell(0, 13)->value(), Value::text(" #N/A "));
 }
 
 TEST(ImportCsv, FieldsWithOneImpliedFormatShareOneStyle) {

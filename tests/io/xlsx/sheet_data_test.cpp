@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -281,10 +282,10 @@ TEST(ReadCellFormula, OversizedArrayRangesAreRefusedOncePerSheet) {
                 "some worksheet dynamic or legacy array ranges exceeded import limits and were dropped"}));
 }
 
-// Short decimals are read without the general reader; every text must give
-// exactly the double from_chars gives, sign of zero included, and texts it
-// does not take (too many digits, exponents, signs, dots at an end) are
-// still read by from_chars.
+// Decimals of up to 19 digits are read without the general reader; every
+// text must give exactly the double from_chars gives, sign of zero
+// included, and texts it does not take (too many digits, exponents, signs,
+// dots at an end) are still read by from_chars.
 TEST(ParseCellNumber, ShortDecimalsAreFromCharsBitForBit) {
   const auto from_chars_number = [](std::string_view text) -> std::optional<double> {
     std::string_view digits = text;
@@ -307,9 +308,27 @@ TEST(ParseCellNumber, ShortDecimalsAreFromCharsBitForBit) {
                                     "9.999999", "-1234567", "-1.234567", "1.", "1234567.", ".1234567", "1..2",
                                     "1.2.3.4", "12.3e", "1/2", "1:2", "1 2", "\xB1", "1\xB2", "123456789",
                                     "12345678.9", "-12345678", "0.5", "12.5", "1048576.5"};
+  // Digits past 15 around the middle between two doubles, where rounding
+  // twice could go wrong: the middle written to 16 to 19 places (either side
+  // of it) and middles that the digits hold exactly.
+  for (const char* exact : {"9007199254740993", "9007199254740995", "4503599627370496.5", "-4503599627370497.5",
+                            "1125899906842624.125", "2251799813685248.25", "0.5000000000000000555"}) {
+    texts.emplace_back(exact);
+  }
   std::mt19937_64 random(68);
+  std::uniform_real_distribution<double> magnitude(1.0, 1e6);
+  for (int i = 0; i < 5000; ++i) {
+    const double low = magnitude(random);
+    const long double middle = (static_cast<long double>(low) + std::nextafter(low, 2e6)) / 2;
+    const int whole = static_cast<int>(std::floor(std::log10(low))) + 1;
+    for (int places = 16; places <= 19; ++places) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%.*Lf", places - whole, middle);
+      texts.emplace_back(buffer);
+    }
+  }
   for (int i = 0; i < 20000; ++i) {
-    const int digits = 1 + static_cast<int>(random() % 17);
+    const int digits = 1 + static_cast<int>(random() % 20);
     const int point = static_cast<int>(random() % (digits + 1));
     std::string text = random() % 3 == 0 ? "-" : "";
     for (int d = 0; d < digits; ++d) {
@@ -324,6 +343,17 @@ TEST(ParseCellNumber, ShortDecimalsAreFromCharsBitForBit) {
     ASSERT_EQ(read.has_value(), expected.has_value()) << text;
     if (read) {
       EXPECT_TRUE(same_bits(*read, *expected)) << text << ": " << *read << " against " << *expected;
+    }
+    // The decimal the row reader reads in place, followed by the value's
+    // end tag: the same double for the bytes it takes.
+    double in_place = 0;
+    const std::size_t length = read_decimal_prefix(text + "</v>", in_place);
+    if (length == 0) continue;
+    const std::optional<double> prefix = from_chars_number(text.substr(0, length));
+    ASSERT_TRUE(prefix.has_value()) << text;
+    EXPECT_TRUE(same_bits(in_place, *prefix)) << text << ": " << in_place << " against " << *prefix;
+    if (length == text.size()) {
+      EXPECT_TRUE(read.has_value()) << text;
     }
   }
 }

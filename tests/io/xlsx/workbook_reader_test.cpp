@@ -211,10 +211,18 @@ TEST(WorkbookReader, PlainSharedStringsReadAsTheTreeReadsThem) {
       "<si><t/></si>",
       "<si>\n  <t>spaced item</t>\n</si>",
       "<si><t>1 &gt; 0 ]</t></si>",
+      // Longer texts, read eight bytes at a time: a reference, a tab and
+      // letters beyond ASCII past the first eight bytes, and at their ends.
+      "<si><t>the quick brown fox jumps over the lazy dog</t></si>",
+      "<si><t>twelve bytes&amp;then some more text&lt;</t></si>",
+      "<si><t>sixteen bytes in\ta tab, then Gr\xc3\xbc\xc3\x9f and \xe2\x82\xac</t></si>",
+      "<si><t>under_score not an escape_</t></si>",
   };
   const char* const spoilers[] = {
       "<si><t>by number &#65;</t></si>", "<si><t>cr\r\nlf</t></si>", "<si><t>bell\x07</t></si>",
       "<si><r><t>run</t></r></si>",      "<si><t xml:space=\"default\">other</t></si>",
+      "<si><t>a long plain text, then cr\r\nlf</t></si>", "<si><t>a long plain text, then \x7f</t></si>",
+      "<si><t>a long plain text, then &#x41;</t></si>",
   };
   const std::string rels =
       rel("rId1", "worksheet", "worksheets/sheet1.xml") + rel("rId2", "sharedStrings", "sharedStrings.xml");
@@ -229,8 +237,10 @@ TEST(WorkbookReader, PlainSharedStringsReadAsTheTreeReadsThem) {
     EXPECT_EQ(context.warnings.size(), 0u) << table;
     return context.shared_strings;
   };
+  // A count announced far beyond what the part holds reserves no more than it can hold.
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                           "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"9\">";
+                           "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"13\" "
+                           "uniqueCount=\"999999999\">";
   std::string body;
   for (const char* item : items) body += item;
   // A comment before the table keeps it from the plain read.
