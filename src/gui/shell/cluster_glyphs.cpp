@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -83,10 +84,9 @@ PictureStore& store() {
   return s;
 }
 
-// At most this many texels of pictures (a 2048 x 1024 part of the atlas):
-// a screen of East Asian text at several zooms fits, a long scroll through
-// many ideographs lets the ones drawn least recently go.
-constexpr std::size_t kMaxPictureTexels = std::size_t{2048} * 1024;
+// A screen of East Asian text at several zooms fits in the bound; a long
+// scroll through many ideographs lets the ones drawn least recently go.
+constexpr std::size_t kMaxPictureTexels = kMaxFaceGlyphTexels;
 
 FT_Face face_of(PictureStore& s, const std::shared_ptr<const view::FontFace>& face) {
   if (auto it = s.faces.find(face.get()); it != s.faces.end()) return it->second;
@@ -129,7 +129,7 @@ void rasterise(PictureStore& s, const PictureKey& key, HeldPicture& p) {
 
 struct FaceRunRecord {
   std::mutex lock;
-  bool on = false;
+  std::atomic<bool> on = false;
   std::vector<DrawnFaceRun> runs;
 };
 FaceRunRecord& face_run_record() {
@@ -220,13 +220,16 @@ void reserve_face_glyphs(ImFontAtlas& atlas) {
   for (const auto& [key, p] : s.held) order.emplace_back(p.used, key);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  // What the frames since the last build drew is always kept (a frame that
+  // lost its own pictures would ask for them again forever); what earlier
+  // frames drew, while there is room.
   std::size_t texels = 0;
   std::size_t kept = 0;
   for (const auto& [used, key] : order) {
     HeldPicture& p = s.held.at(key);
     if (!p.rasterised) rasterise(s, key, p);
     const std::size_t room = static_cast<std::size_t>(p.width + 1) * static_cast<std::size_t>(p.height + 1);
-    if (texels + room > kMaxPictureTexels) break;
+    if (used < s.build && texels + room > kMaxPictureTexels) break;
     texels += room;
     ++kept;
   }
@@ -300,11 +303,7 @@ void record_face_runs(bool on) {
   r.runs.clear();
 }
 
-bool recording_face_runs() {
-  FaceRunRecord& r = face_run_record();
-  const std::lock_guard guard(r.lock);
-  return r.on;
-}
+bool recording_face_runs() { return face_run_record().on.load(std::memory_order_relaxed); }
 
 void note_face_run(DrawnFaceRun run) {
   FaceRunRecord& r = face_run_record();

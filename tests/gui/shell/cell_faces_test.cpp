@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "core/value.h"
 #include "engine/print/export.h"
 #include "golden.h"
@@ -295,6 +296,66 @@ TEST_F(CellFaces, EachClusterDrawsInTheFaceItsPageEmbedsAndNoneAsAMissingGlyph) 
     EXPECT_GT(dark_pixels(row), 20u);
     EXPECT_TRUE(view::testing::matches_golden(cell.name, row, 48, 30));
   }
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// Ideographs from `first` on, `count` of them, as one line.
+std::string ideographs(char32_t first, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) core::append_utf8(out, first + static_cast<char32_t>(i));
+  return out;
+}
+
+// The glyph pictures stay within their bound: a frame's own pictures all
+// stay, those of earlier frames go, the least recently drawn first, once
+// the room is spent; a text drawn again after its pictures went asks for
+// them again.
+TEST_F(CellFaces, ThePicturesOfShapedTextStayWithinTheirBound) {
+  HeadlessToolkit toolkit(1200, 400, false);
+  FontBuild build;
+  build.families = {"Calibri"};
+  rebuild_toolkit_fonts(build);
+  const auto draw = [&](const std::string& text) {
+    toolkit.frame(InputBatch{}, [&] {
+      CellFontMemo cell_fonts;
+      const ImFontResolver fonts = [&cell_fonts](const view::FontSpec& f, std::string_view t) -> ImFont* {
+        return cell_fonts.font_for(f.family, f.bold, f.italic, t);
+      };
+      ImGuiPainter painter(ImGui::GetWindowDrawList(), fonts);
+      view::FontSpec font;
+      font.size = 100;  // about ten thousand texels an ideograph
+      painter.draw_text(view::TextRun{text, font, view::PointF{0, 150}, 0.0f, 0.0f, view::Rgba{0, 0, 0, 255},
+                                      std::nullopt, std::nullopt});
+    });
+  };
+  const std::string first = ideographs(0x4E00, 150);
+  const std::string second = ideographs(0x5E00, 150);
+  draw(first);
+  ASSERT_TRUE(atlas_lacks_asked_glyphs());
+  rebuild_toolkit_fonts(build);
+  const std::size_t after_first = face_glyphs_held();
+  EXPECT_GE(after_first, 150u);
+  draw(first);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());  // all held
+  rebuild_toolkit_fonts(build);              // a later build: the first line's frame is an earlier one
+  draw(second);
+  ASSERT_TRUE(atlas_lacks_asked_glyphs());
+  rebuild_toolkit_fonts(build);
+  // Both lines together would take more than the bound: some of the first went.
+  EXPECT_LT(face_glyphs_held(), after_first + 150);
+  EXPECT_GE(face_glyphs_held(), 150u);
+  draw(second);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());  // the frame's own stayed
+  draw(first);
+  EXPECT_TRUE(atlas_lacks_asked_glyphs());  // what went is asked for again
+  rebuild_toolkit_fonts(build);
+  draw(first);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // shell's sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,7 +57,10 @@ const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::Fon
 // Whether frames asked for pictures the atlas does not hold.
 bool face_glyphs_asked();
 // Before the atlas packs: reserves room for the pictures held and asked for
-// (those drawn least recently left out beyond the bound) and rasterises them.
+// and rasterises them. Those drawn since the last build all stay; those
+// drawn before, the most recent first, while the pictures' room stays
+// within a bound (`kMaxFaceGlyphTexels`).
+inline constexpr std::size_t kMaxFaceGlyphTexels = std::size_t{2048} * 1024;
 void reserve_face_glyphs(ImFontAtlas& atlas);
 // Once it is built: copies the pictures in and notes where each lies.
 void place_face_glyphs(ImFontAtlas& atlas);
