@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,49 @@ TEST_F(ProgramNotices, ARefusalIsASentenceAndANoticeBlocksNoClick) {
                                R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-box.png").string() + "\"}");
     }
   }
+}
+
+// In a translated interface a file's warning is drawn on the notice bar in
+// that language, and the accessibility tree says what was drawn.
+TEST(ProgramNoticeLanguage, AReaderWarningIsDrawnAndReadInTheInterfaceLanguage) {
+  test::ScratchDir dir("program-notice-language");
+  // UTF-16 text with an odd number of bytes: the reader drops the last one.
+  const std::string path = dir.str("halb.csv");
+  std::ofstream(path, std::ios::binary) << std::string("\xFF\xFE" "a\0,\0b\0\n\0" "1\0,\0" "2", 15);
+  test::StartedProgram started = test::start_program(dir, {path});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  (void)client.call("ui.message.dismiss", JsonValue::object());
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client, 3);
+  const std::vector<std::string> texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  const std::string german =
+      "Die Datei ist UTF-16-Text mit einer ungeraden Anzahl von Bytes; ihr letztes Byte, ein halbes Zeichen, wurde "
+      "verworfen.";
+  // The bar is one row: the text, or its start and an ellipsis where it is long.
+  const auto shows = [&](const std::string& t) {
+    return t == german || (t.size() > 12 && t.ends_with("\u2026") && german.starts_with(t.substr(0, t.size() - 3)));
+  };
+  std::string all;
+  for (const std::string& t : texts) all += "[" + t + "]";
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), shows)) << "the notice is not drawn in German: " << all;
+  EXPECT_EQ(all.find("odd number of bytes"), std::string::npos) << all;
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  const JsonValue* access = report.find("accessibility");
+  ASSERT_NE(access, nullptr);
+  std::vector<std::string> said;
+  for (const JsonValue& a : access->find("announcements")->items()) said.push_back(a.as_string());
+  EXPECT_NE(std::find(said.begin(), said.end(), german), said.end()) << "not announced in German";
+  (void)test::control_call(client, "ui.screenshot",
+                           R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-translated.png").string() + "\"}");
+  (void)test::control_call(client, "app.quit");
+  (void)started.program->wait_exit(10000);
 }
 
 }  // namespace
