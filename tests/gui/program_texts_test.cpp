@@ -124,6 +124,15 @@ class ProgramTexts : public ::testing::Test {
     step([&] { call("ui.key", R"({"key":"Escape"})"); });
   }
   void call(std::string_view method, std::string_view params = "{}") { control_call(client(), method, params); }
+  // Two steps in the open Macros dialog's script editor, the second with a
+  // breakpoint: the rows' buttons have long words in some languages.
+  void two_script_steps() {
+    JsonValue p = JsonValue::object();
+    p.set("field", "scriptEditor");
+    p.set("value", R"([{"command":"cell.set","params":{"cell":"A1","input":"1"}},)"
+                   R"({"breakpoint":true,"command":"cell.set","params":{"cell":"A2","input":"2"}}])");
+    call("ui.dialog.set", core::json::to_string(p));
+  }
 
   std::vector<Seen> seen_;
   std::vector<int> step_of_;
@@ -452,6 +461,7 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
   }
   for (const ViewRow* row : part) {
     step([&] { call("ui.dialog", R"({"name":")" + std::string(row->id) + R"("})"); });
+    if (row->id == "macros") step([&] { two_script_steps(); });
     if (row->id == "find" || row->id == "sort" || row->id == "macros" || row->id == "spelling")
       (void)shot(client(), picture(std::string(row->id)));
     step([&] {
@@ -626,7 +636,9 @@ void ProgramTextsCut::every_screen_fits(const std::string& language) {
   for (const ViewRow* row : part) {
     const std::size_t before = seen_.size();
     step([&] { call("ui.dialog", R"({"name":")" + std::string(row->id) + R"("})"); });
-    step([] {});
+    step([&] {
+      if (row->id == "macros") two_script_steps();
+    });
     // A picture of each screen that cuts a text, for people to look at.
     if (std::any_of(seen_.begin() + static_cast<std::ptrdiff_t>(before), seen_.end(), [&](const Seen& s) {
           return !s.key.empty() && s.overrun > 1.0 && !still_cut(language, s.screen, s.text);
