@@ -171,6 +171,11 @@ char* write_short_plain_decimal(char* out, double x) {
     // nearest integer, ties to even, as the default rounding mode does.
     const double m = (y + 0x1p52) - 0x1p52;
     if (m / kPowers[k] != a) continue;
+    if (k == 0) {
+      // A whole number: its digits are the text.
+      if (x < 0) *out++ = '-';
+      return std::to_chars(out, out + 17, static_cast<std::uint64_t>(m)).ptr;
+    }
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m));
     const std::size_t count = static_cast<std::size_t>(end - digits);

@@ -26,18 +26,12 @@ SavedFormula::SavedFormula(std::string text, FileFunctions file_functions, std::
     : body_(std::make_shared<const Body>(
           Body{std::move(text), std::move(file_functions), array, legacy_implicit, nullptr})) {}
 
-const SavedFormula::Body& SavedFormula::body() const {
+const SavedFormula::Body& SavedFormula::empty_body() {
   static const Body kEmpty;
-  return body_ ? *body_ : kEmpty;
+  return kEmpty;
 }
 
 const FileFunctions& SavedFormula::file_functions() const { return body().file_functions; }
-
-const std::optional<core::RangeRef>& SavedFormula::array() const { return body().array; }
-
-bool SavedFormula::legacy_implicit() const { return body().legacy_implicit; }
-
-const ExprRef& SavedFormula::cached_expr() const { return body().tree; }
 
 bool SavedFormula::operator==(const SavedFormula& other) const {
   if (body_ == other.body_ && row_offset_ == other.row_offset_ && col_offset_ == other.col_offset_) return true;

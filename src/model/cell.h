@@ -145,6 +145,7 @@ class SavedFormula {
   explicit SavedFormula(std::shared_ptr<const Body> body, std::int32_t rows = 0, std::int32_t cols = 0)
       : body_(std::move(body)), row_offset_(rows), col_offset_(cols) {}
   const Body& body() const;
+  static const Body& empty_body();
   // The body as it stands at this formula's place, to be changed and stored
   // unshared.
   Body own_body() const;
@@ -164,6 +165,12 @@ struct SavedFormula::Body {
   bool legacy_implicit = false;
   ExprRef tree;
 };
+
+// Asked for every formula of every recalculation: kept inline.
+inline const SavedFormula::Body& SavedFormula::body() const { return body_ ? *body_ : empty_body(); }
+inline const std::optional<core::RangeRef>& SavedFormula::array() const { return body().array; }
+inline bool SavedFormula::legacy_implicit() const { return body().legacy_implicit; }
+inline const ExprRef& SavedFormula::cached_expr() const { return body().tree; }
 
 // Gives formulas read from a file one shared body per relative form: a
 // formula whose text is an earlier formula's moved to its own cell takes
