@@ -196,8 +196,8 @@ TEST(NoticeText, AFailedOpenSaysWhyInTheInterfaceLanguage) {
   const i18n::TranslatedMessage damaged = translate_message(
       Language::fr, "We can't open '" + zip + "': the file is not a valid zip package: end of central directory not found");
   EXPECT_TRUE(damaged.whole);
-  EXPECT_EQ(damaged.text, "Impossible d'ouvrir «\u00a0" + zip +
-                              "\u00a0»\u00a0: le fichier n'est pas un package zip valide\u00a0: end of central directory not found");
+  EXPECT_EQ(damaged.text, "Impossible d’ouvrir «\u00a0" + zip +
+                              "\u00a0»\u00a0: le fichier n’est pas un package zip valide\u00a0: end of central directory not found");
 }
 
 }  // namespace
