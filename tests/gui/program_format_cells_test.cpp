@@ -210,6 +210,33 @@ TEST_F(ProgramFormatCells, EastAsianNotesWrapInsideTheirBoxes) {
   control_call(c, "command", R"({"command":"app.language.english"})");
 }
 
+// The Border tab names a cell's sides and its line heading in words of their
+// own: not the alignment words "Left" and "Right" nor the line chart's name,
+// which most languages word differently.
+TEST_F(ProgramFormatCells, TheBorderTabNamesSidesAndTheLineInWordsOfTheirOwn) {
+  mcp::ControlClient& c = client();
+  for (const char* language : {"ja", "zh", "ko", "ru", "fr", "de"}) {
+    SCOPED_TRACE(language);
+    const i18n::Language lang = i18n::language_or_english(language);
+    control_call(c, "command", std::string(R"({"command":"app.language.set","params":{"language":")") + language + "\"}}");
+    control_call(c, "ui.dialog", R"({"name":"formatCells","tab":"Border"})");
+    (void)test::wait_glyphs_arrived(c);
+    (void)fc_settled(c);
+    const std::vector<std::string> drawn = fc_drawn_texts(c);
+    for (const auto& [own, other] : {std::pair{"Side|Left", "Left"}, std::pair{"Side|Right", "Right"},
+                                     std::pair{"Border|Line", "Line"}}) {
+      const std::string own_text(i18n::translate(lang, own));
+      const std::string other_text(i18n::translate(lang, other));
+      EXPECT_TRUE(fc_has(drawn, own_text)) << own_text << " is not drawn";
+      if (own_text != other_text) {
+        EXPECT_FALSE(fc_has(drawn, other_text)) << other_text << " is drawn";
+      }
+    }
+    control_call(c, "ui.dialog.cancel");
+  }
+  control_call(c, "command", R"({"command":"app.language.english"})");
+}
+
 // A cell given Long Date by the ribbon's number-format box opens Format
 // Cells with Long Date as its category; the Font tab's list sets the font.
 TEST_F(ProgramFormatCells, TheRibbonsLongDateIsTheCategoryAndTheFontListSetsTheFont) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/document.h"
@@ -356,9 +358,11 @@ float preset_width(const ui::ShownText& caption) {
 }
 
 // The side rows: each sets one edge's line style and keeps its colour.
+// "Side|Left" and "Side|Right" name a side, not the alignment "Left" and "Right"
+// name in most languages.
 constexpr std::pair<const char*, BorderEdge> kSideRows[] = {
-    {"Top", BorderEdge::Top},   {"Bottom", BorderEdge::Bottom},          {"Left", BorderEdge::Left},
-    {"Right", BorderEdge::Right}, {"Diagonal \xE2\x86\x98", BorderEdge::DiagonalDown},
+    {"Top", BorderEdge::Top},   {"Bottom", BorderEdge::Bottom},          {"Side|Left", BorderEdge::Left},
+    {"Side|Right", BorderEdge::Right}, {"Diagonal \xE2\x86\x98", BorderEdge::DiagonalDown},
     {"Diagonal \xE2\x86\x97", BorderEdge::DiagonalUp}};
 constexpr std::pair<model::BorderStyle, const char*> kSideStyles[] = {
     {model::BorderStyle::None, "none"},     {model::BorderStyle::Thin, "thin"},     {model::BorderStyle::Medium, "medium"},
@@ -407,7 +411,7 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
   model::BorderLine pen = border_pen(fc);
   bool edges_changed = false, pen_changed = false;
   ImGui::BeginGroup();
-  strong_text(ui::tr("Line"));
+  strong_text(ui::tr("Border|Line"));
   ui::label(ui::tr("Style:"));
   // The swatches in two columns of seven.
   constexpr std::size_t kPerColumn = std::size(kPenStyles) / 2;
@@ -474,11 +478,13 @@ void gradient_editor(const engine::Engine& engine, model::Style& s, bool& change
   } else {
     ui::label(ui::tr("Path convergence from each edge (center is 50%)"));
     const std::pair<const char*, std::uint32_t*> edges[] = {
-        {"Left", &g.left}, {"Right", &g.right}, {"Top", &g.top}, {"Bottom", &g.bottom}};
+        {"Side|Left", &g.left}, {"Side|Right", &g.right}, {"Top", &g.top}, {"Bottom", &g.bottom}};
     for (const auto& [caption, value] : edges) {
       float percent = static_cast<float>(*value) / 1000.0f;
       ImGui::SetNextItemWidth(200 * z);
-      if (ui::slider_float(ui::tr(caption), &percent, 0, 100, "%.0f%%", std::string("edge.") + caption)) {
+      const std::string_view caption_text = caption;
+      const std::string id = "edge." + std::string(caption_text.substr(caption_text.find('|') + 1));
+      if (ui::slider_float(ui::tr(caption), &percent, 0, 100, "%.0f%%", id)) {
         *value = static_cast<std::uint32_t>(std::clamp(std::round(percent), 0.0f, 100.0f)) * 1000u;
         changed = true;
       }
