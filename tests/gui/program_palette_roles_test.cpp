@@ -12,6 +12,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -107,6 +109,26 @@ JsonValue popups_settled(mcp::ControlClient& client) {
     return popups != nullptr && popups->is_array() && !popups->items().empty() ? core::json::to_string(*popups)
                                                                                 : std::string();
   });
+}
+
+// The report of the settled popups and a picture of them, taken again until
+// the report made after the picture still gives the popups' frames: a
+// drop-down may narrow a few frames after it stood still for one, and the
+// picture shows a frame later than the report.
+std::pair<JsonValue, Image> popups_pictured(mcp::ControlClient& client, const std::string& keep) {
+  const auto frames = [](const JsonValue& r) {
+    const JsonValue* popups = r.find("shadowedPopups");
+    return popups != nullptr ? core::json::to_string(*popups) : std::string();
+  };
+  JsonValue report = popups_settled(client);
+  Image shot = test::kept_screenshot(client, keep);
+  for (int tries = 0; tries < 20; ++tries) {
+    JsonValue after = test::control_call(client, "ui.inspect");
+    if (frames(after) == frames(report)) break;
+    report = popups_settled(client);
+    shot = test::kept_screenshot(client, keep);
+  }
+  return {std::move(report), std::move(shot)};
 }
 
 std::optional<RoleRect> pane_control(const JsonValue& report, std::string_view suffix) {
@@ -302,10 +324,9 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
     ASSERT_GT(borders.w, 0.0f);
     test::control_call(c, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
                                           std::to_string(borders.y + borders.h / 2) + "}");
-    report = popups_settled(c);
+    std::tie(report, shot) = popups_pictured(c, std::string("gui-palette-ribbon-menu-") + k.name + ".png");
     ASSERT_EQ(report.find("shadowedPopups")->items().size(), 1u) << core::json::to_string(*report.find("shadowedPopups"));
     const RoleRect menu = role_rect_of(&report.find("shadowedPopups")->items()[0]);
-    shot = test::kept_screenshot(c, std::string("gui-palette-ribbon-menu-") + k.name + ".png");
     // The frame is the drop-down's, below the Borders button; its fill is the window's.
     EXPECT_NEAR(menu.y, borders.y + borders.h, 2.0f);
     EXPECT_GT(role_pixels(shot, RoleRect{menu.x + menu.w - 20, menu.y + 8, 12, menu.h - 16}, k.window_bg),
@@ -322,10 +343,9 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
     ASSERT_GT(bold.w, 0.0f);
     test::control_call(c, "ui.move", R"({"x":)" + std::to_string(bold.x + bold.w / 2) + R"(,"y":)" +
                                          std::to_string(bold.y + bold.h / 2) + "}");
-    report = popups_settled(c);
+    std::tie(report, shot) = popups_pictured(c, std::string("gui-palette-screen-tip-") + k.name + ".png");
     ASSERT_EQ(report.find("shadowedPopups")->items().size(), 1u) << "no screen tip, or it has no shadow";
     const RoleRect tip = role_rect_of(&report.find("shadowedPopups")->items()[0]);
-    shot = test::kept_screenshot(c, std::string("gui-palette-screen-tip-") + k.name + ".png");
     EXPECT_GT(tip.y, bold.y);  // below the pointer
     EXPECT_GT(role_pixels(shot, RoleRect{tip.x + 2, tip.y + tip.h - 3, tip.w - 4, 1}, k.window_bg),
               static_cast<int>(tip.w * 0.8f));
