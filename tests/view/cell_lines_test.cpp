@@ -118,10 +118,10 @@ TEST(CellLines, EveryLineOfACellIsOrderedInTheCellsOneDirection) {
        {{kShalom + " " + kOlam}, {" " + kYafe, "hello"}}, std::nullopt},
       // Reading order left to right: the Arabic word first at the left, the
       // text aligned left.
-      {"Arabic read left to right", kSalam + " Excel " + kKitab, true, ReadingOrder::LeftToRight, false,
-       {{kSalam, " Excel"}, {kKitab}}, false},
-      {"Arabic in context", kSalam + " Excel " + kKitab, true, std::nullopt, false,
-       {{"Excel", kSalam + " "}, {kKitab}}, true},
+      {"Arabic read left to right", kSalam + " Sheet " + kKitab, true, ReadingOrder::LeftToRight, false,
+       {{kSalam, " Sheet"}, {kKitab}}, false},
+      {"Arabic in context", kSalam + " Sheet " + kKitab, true, std::nullopt, false,
+       {{"Sheet", kSalam + " "}, {kKitab}}, true},
       // Right to left: the marks after an English text show at its left,
       // reversed ("?!" read from the right).
       {"English read right to left", "hello?!", false, ReadingOrder::RightToLeft, false, {{"!?", "hello"}}, true},

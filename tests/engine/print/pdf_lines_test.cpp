@@ -139,9 +139,9 @@ TEST_F(PdfLinesTest, EveryLineOfAWrappedCellPrintsInTheCellsOneDirection) {
       // The second line starts with an English word but reads right to
       // left as the whole cell does.
       {"hebrew", kShalom + " " + kOlam + " hello " + kYafe, std::nullopt, {{kOlam, kShalom}, {kYafe, "hello"}}, true},
-      {"arabic_ltr", kSalam + " Excel " + kKitab, model::ReadingOrder::LeftToRight, {{kSalam, "Excel"}, {kKitab}},
+      {"arabic_ltr", kSalam + " Sheet " + kKitab, model::ReadingOrder::LeftToRight, {{kSalam, "Sheet"}, {kKitab}},
        false},
-      {"arabic_context", kSalam + " Excel " + kKitab, std::nullopt, {{"Excel", kSalam}, {kKitab}}, true},
+      {"arabic_context", kSalam + " Sheet " + kKitab, std::nullopt, {{"Sheet", kSalam}, {kKitab}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -343,8 +343,8 @@ TEST(WrapAgreement, AWrappedCellOfBothDirectionsShowsEachLineInTheSameOrderInThe
   };
   const std::vector<Case> cases = {
       {shalom + " " + olam + " hello " + yafe, std::nullopt, {{olam, shalom}, {yafe, "hello"}}},
-      {salam + " Excel " + kitab, model::ReadingOrder::LeftToRight, {{salam, "Excel"}, {kitab}}},
-      {salam + " Excel " + kitab, std::nullopt, {{"Excel", salam}, {kitab}}},
+      {salam + " Sheet " + kitab, model::ReadingOrder::LeftToRight, {{salam, "Sheet"}, {kitab}}},
+      {salam + " Sheet " + kitab, std::nullopt, {{"Sheet", salam}, {kitab}}},
   };
   HeadlessToolkit toolkit(800, 600, false);
   const fs::path dir = fs::temp_directory_path() / ("yxo_wrap_directions_" + std::to_string(::getpid()));
