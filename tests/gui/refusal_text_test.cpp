@@ -62,6 +62,10 @@ TEST(RefusalText, WordingForScriptsIsTakenOutOfOtherMessages) {
       {"Pick the source range, or pass `source`.", "Pick the source range."},
       {"the `range` is too large", "The range is too large."},
       {"No cells were found.", "No cells were found."},
+      // A path or a file's name before the colon is kept: it is no command's id.
+      {"/tmp/a.xlsx: the file is not there", "/tmp/a.xlsx: the file is not there"},
+      {"Report.XLSX: the file is not there", "Report.XLSX: the file is not there"},
+      {"C:\\Books\\a.ods: the file is not there", "C:\\Books\\a.ods: the file is not there"},
   };
   for (const auto& [error, sentence] : cases) EXPECT_EQ(refusal_text(error).text, sentence) << error;
   EXPECT_TRUE(refusal_text(cases[2].first).notice);

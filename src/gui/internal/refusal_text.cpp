@@ -47,6 +47,23 @@ struct Parts {
   bool internal = false;
 };
 
+// The text after the last dot is the extension of a file the program reads
+// or writes, in any letter case.
+bool names_a_file(std::string_view head) {
+  const std::string_view extension = head.substr(head.rfind('.') + 1);
+  for (std::string_view known : {"xlsx", "xlsm", "xltx", "xltm", "xls", "xlsb", "ods", "csv", "tsv", "txt", "json",
+                                 "pdf", "html", "htm", "png", "jpg", "jpeg"}) {
+    if (extension.size() != known.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < known.size() && same; ++i) {
+      const char c = extension[i];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == known[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
 Parts parts_of(std::string_view error) {
   Parts p{{}, error};
   auto quoted_then = [&](std::string_view head, std::string_view after) -> bool {
@@ -69,10 +86,12 @@ Parts parts_of(std::string_view error) {
     return p;
   }
   // "cell.set: message": a command id, with a dot and no space, before it.
+  // A file's path or name there ("/tmp/a.xlsx: ...") is part of the message.
   const std::size_t colon = error.find(": ");
   if (colon != std::string_view::npos) {
     const std::string_view head = error.substr(0, colon);
-    if (!head.empty() && head.find(' ') == std::string_view::npos && head.find('.') != std::string_view::npos) {
+    if (!head.empty() && head.find_first_of(" /\\") == std::string_view::npos &&
+        head.find('.') != std::string_view::npos && !names_a_file(head)) {
       p.command = head;
       p.message = error.substr(colon + 2);
     }
