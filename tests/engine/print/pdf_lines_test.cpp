@@ -26,6 +26,7 @@
 #include "model/workbook.h"
 #include "pdf_page_text.h"
 #include "rtl_words.h"
+#include "support/one_cell_book.h"
 
 namespace tabloom::engine::print {
 namespace {
@@ -104,19 +105,11 @@ class PdfLinesTest : public ::testing::Test {
   // page's lines.
   std::vector<std::vector<Word>> print_cell(const std::string& text, float width,
                                             std::optional<model::ReadingOrder> order, const std::string& name) {
-    model::Workbook wb;
-    wb.sheets.clear();
-    model::Sheet sheet = model::Sheet::new_named("S");
-    sheet.cols[0].size = width;
-    sheet.rows[0].size = 200;
     model::Style style;
     style.font.name = "Calibri";
     style.align.wrap = true;
     style.align.reading_order = order;
-    model::Cell cell = model::Cell::from_value(core::Value::text(text));
-    cell.style = wb.styles.intern(style);
-    sheet.set_cell(0, 0, cell);
-    wb.push_sheet(std::move(sheet));
+    const model::Workbook wb = tabloom::testing::one_cell_book(text, style, width, 200);
     const fs::path file = dir_ / (name + ".pdf");
     std::ofstream(file, std::ios::binary) << export_pdf(wb, {}).bytes;
     if (const char* keep = std::getenv("YXO_KEEP_PDF_LINES")) fs::copy_file(file, fs::path(keep) / file.filename(),

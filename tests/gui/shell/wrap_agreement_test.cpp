@@ -34,6 +34,7 @@
 #include "model/workbook.h"
 #include "pdf_page_text.h"
 #include "rtl_words.h"
+#include "support/one_cell_book.h"
 #include "view/layout_cache.h"
 #include "view/recording_painter.h"
 #include "view/sheet_paint.h"
@@ -47,21 +48,12 @@ namespace fs = std::filesystem;
 // in Calibri or Calibri bold, in the reading order given.
 model::Workbook wrapped_book(const std::string& text, float width, bool bold = false,
                              std::optional<model::ReadingOrder> order = std::nullopt) {
-  model::Workbook wb;
-  wb.sheets.clear();
-  model::Sheet sheet = model::Sheet::new_named("S");
-  sheet.cols[0].size = width;
-  sheet.rows[0].size = 400;
   model::Style style;
   style.font.name = "Calibri";
   style.font.bold = bold;
   style.align.wrap = true;
   style.align.reading_order = order;
-  model::Cell cell = model::Cell::from_value(core::Value::text(text));
-  cell.style = wb.styles.intern(style);
-  sheet.set_cell(0, 0, cell);
-  wb.push_sheet(std::move(sheet));
-  return wb;
+  return tabloom::testing::one_cell_book(text, style, width, 400);
 }
 
 // The text runs the grid draws A1's text in: their pen starts and texts.
