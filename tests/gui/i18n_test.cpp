@@ -12,6 +12,7 @@
 #include "gui/i18n/catalogue_rules.h"
 #include "gui/i18n/internal/tables.h"
 #include "gui/i18n/language.h"
+#include "gui/i18n/plural.h"
 #include "gui/i18n/translate.h"
 
 namespace tabloom::gui::i18n {
@@ -373,6 +374,12 @@ TEST(I18nCatalogue, FaultyEntriesAreRefused) {
       {L::pt, "Show as % of Grand Total", "Mostrar como porcentagem", true, "%"},
       {L::pt, "Select a chart first.", "Selecione um gráfico primeiro", true, "end with ."},
       {L::de, "Sort", "", false, "empty"},
+      {L::ru, "{count} files", "{count} {count|файл|файла|файлов}", false, ""},
+      {L::ru, "{count} files", "{count} {count|файл|файлов}", false, "2 forms, not the language's 3"},
+      {L::de, "{count} files", "{count} {count|Datei|Dateien}", false, ""},
+      {L::ja, "{count} files", "{count} {count|ファイル|ファイル}", false, "2 forms, not the language's 1"},
+      {L::cs, "{count} files", "{n} {n|soubor|soubory|souborů}", false, "which the key does not have"},
+      {L::cs, "{count} files", "{count|soubor|soubory|souborů}", false, "placeholders"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> problems = entry_problems(c.language, {c.key, c.text}, c.extended);
@@ -437,6 +444,57 @@ TEST(I18nFill, FilledTextIsCappedWithWholeCharacters) {
   EXPECT_EQ(out.substr(out.size() - 5, 2), "\u00e9");  // no character split before the ellipsis
 }
 
+// The form a count takes: Russian and Serbian tell 1 and 21 from 2–4 and
+// 22–24 and from 0, 5–20 and 25; Czech tells 1 from 2–4 from the rest.
+TEST(I18nPlural, EachCountTakesItsLanguagesForm) {
+  const std::uint64_t counts[] = {0, 1, 2, 5, 11, 21, 22, 25, 111, 112, 1001};
+  struct Case {
+    Language language;
+    std::size_t forms[std::size(counts)];
+  };
+  const Case cases[] = {
+      {L::ru, {2, 0, 1, 2, 2, 0, 1, 2, 2, 2, 0}},
+      {L::sr, {2, 0, 1, 2, 2, 0, 1, 2, 2, 2, 0}},
+      {L::cs, {2, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2}},
+      {L::en, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {L::de, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {L::fr, {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {L::ja, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+      EXPECT_EQ(plural_form(c.language, counts[i]), c.forms[i]) << code(c.language) << " " << counts[i];
+      EXPECT_LT(c.forms[i], plural_form_count(c.language));
+    }
+  }
+}
+
+TEST(I18nPlural, AChoiceShowsTheFormOfTheFilledCount) {
+  struct Case {
+    Language language;
+    std::string_view count;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {L::ru, "1", "Пропущена 1 страница"},     {L::ru, "3", "Пропущены 3 страницы"},
+      {L::ru, "11", "Пропущено 11 страниц"},    {L::ru, "1,021", "Пропущена 1,021 страница"},
+      {L::ru, "1 024", "Пропущены 1 024 страницы"},
+      {L::ru, "1\u202f005", "Пропущено 1\u202f005 страниц"},
+      // Not a whole count: the last form.
+      {L::ru, "2.5", "Пропущено 2.5 страниц"},  {L::ru, "many", "Пропущено many страниц"},
+      {L::ru, ",1", "Пропущено ,1 страниц"},
+  };
+  const std::string_view text = "{count|Пропущена|Пропущены|Пропущено} {count} {count|страница|страницы|страниц}";
+  for (const Case& c : cases) {
+    EXPECT_EQ(fill_placeholders(c.language, text, {{"count", std::string(c.count)}}), c.shown) << c.count;
+  }
+  // A choice by a name that has no value stays as written, and a choice
+  // with fewer forms than the language has falls back to its last.
+  EXPECT_EQ(fill_placeholders(L::ru, "{n|a|b|c}", {}), "{n|a|b|c}");
+  EXPECT_EQ(fill_placeholders(L::ru, "{n|one|other}", {{"n", "5"}}), "other");
+  EXPECT_EQ(fill_placeholders("{n} {n|file|files}", {{"n", "1"}}), "1 file");
+  EXPECT_EQ(fill_placeholders("{n} {n|file|files}", {{"n", "0"}}), "0 files");
+}
 
 }  // namespace
 }  // namespace tabloom::gui::i18n

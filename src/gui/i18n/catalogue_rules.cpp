@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <set>
 
 namespace tabloom::gui::i18n {
@@ -114,6 +115,18 @@ std::string_view full_width(std::string_view mark) {
   return "\u2026";
 }
 
+// The text with every "{…}" left out.
+std::string outside_braces(std::string_view text) {
+  std::string out;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '{') ++depth;
+    if (depth == 0) out += c;
+    if (c == '}' && depth > 0) --depth;
+  }
+  return out;
+}
+
 // Keys without a break that one language alone shows on two lines.
 bool may_gain_break(Language language, std::string_view key) {
   return language == Language::cs && (key == "AutoSum" || key == "PivotTable");
@@ -127,10 +140,23 @@ std::vector<std::string_view> placeholders_of(std::string_view text) {
   while ((pos = text.find('{', pos)) != std::string_view::npos) {
     const std::size_t close = text.find('}', pos + 1);
     if (close == std::string_view::npos) break;
-    out.push_back(text.substr(pos + 1, close - pos - 1));
+    const std::string_view inside = text.substr(pos + 1, close - pos - 1);
+    if (!plural_choice(inside)) out.push_back(inside);
     pos = close + 1;
   }
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<PluralChoice> plural_choices_of(std::string_view text) {
+  std::vector<PluralChoice> out;
+  std::size_t pos = 0;
+  while ((pos = text.find('{', pos)) != std::string_view::npos) {
+    const std::size_t close = text.find('}', pos + 1);
+    if (close == std::string_view::npos) break;
+    if (const std::optional<PluralChoice> c = plural_choice(text.substr(pos + 1, close - pos - 1))) out.push_back(*c);
+    pos = close + 1;
+  }
   return out;
 }
 
@@ -179,8 +205,20 @@ std::vector<std::string> entry_problems(Language language, const CatalogueEntry&
   if (key_breaks == 0 && text_breaks > 0 && !extended && !may_gain_break(language, key)) {
     out.push_back(fault(language, key, "the translation breaks a one-line key"));
   }
-  if (text.find('|') != std::string_view::npos) {
+  if (outside_braces(text).find('|') != std::string_view::npos) {
     out.push_back(fault(language, key, "the translation holds a context prefix"));
+  }
+  const std::vector<std::string_view> key_names = placeholders_of(key);
+  for (const PluralChoice& c : plural_choices_of(text)) {
+    if (!std::binary_search(key_names.begin(), key_names.end(), c.name)) {
+      out.push_back(fault(language, key, "the translation chooses a form by {" + std::string(c.name) +
+                                             "}, which the key does not have"));
+    }
+    if (form_count(c) != plural_form_count(language)) {
+      out.push_back(fault(language, key, "the translation's choice by {" + std::string(c.name) + "} writes " +
+                                             number_text(form_count(c)) + " forms, not the language's " +
+                                             number_text(plural_form_count(language))));
+    }
   }
   if (key == "About\nYXO Sheets" && text.find("YXO Sheets") == std::string_view::npos) {
     out.push_back(fault(language, key, "the product name YXO Sheets must stay as it is"));

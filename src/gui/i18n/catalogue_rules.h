@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/i18n/language.h"
+#include "gui/i18n/plural.h"
 
 namespace tabloom::gui::i18n {
 
@@ -40,8 +41,12 @@ std::vector<std::string> table_problems(Language language, std::span<const Catal
                                         std::span<const std::string_view> common_keys,
                                         std::span<const ExtendedKey> extended_keys);
 
-// The "{name}" placeholders of a text, sorted, repeats kept.
+// The "{name}" placeholders of a text, sorted, repeats kept; a choice of
+// word forms, "{name|one|other}", is none.
 std::vector<std::string_view> placeholders_of(std::string_view text);
+
+// The choices of word forms of a text, in order.
+std::vector<PluralChoice> plural_choices_of(std::string_view text);
 
 // The closing shortcut mark of a text ("(⌘B)", "(⇧F9)", "(Alt+F8)", "(F7)"),
 // empty when it has none.

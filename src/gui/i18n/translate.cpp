@@ -2,9 +2,11 @@
 #include "gui/i18n/translate.h"
 
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "gui/i18n/internal/tables.h"
+#include "gui/i18n/plural.h"
 
 namespace tabloom::gui::i18n {
 
@@ -76,10 +78,15 @@ std::string_view translate(Language language, std::string_view text) {
 
 std::string translate_with_args(Language language, std::string_view text,
                                 const std::vector<std::pair<std::string, std::string>>& pairs) {
-  return fill_placeholders(translate(language, text), pairs);
+  return fill_placeholders(language, translate(language, text), pairs);
 }
 
 std::string fill_placeholders(std::string_view text,
+                              const std::vector<std::pair<std::string, std::string>>& pairs) {
+  return fill_placeholders(Language::en, text, pairs);
+}
+
+std::string fill_placeholders(Language language, std::string_view text,
                               const std::vector<std::pair<std::string, std::string>>& pairs) {
   std::string out;
   out.reserve(text.size() < kMaxFilledBytes ? text.size() : kMaxFilledBytes);
@@ -97,11 +104,13 @@ std::string fill_placeholders(std::string_view text,
       break;
     }
     const std::string_view key = text.substr(open + 1, close - open - 1);
+    const std::optional<PluralChoice> choice = plural_choice(key);
+    const std::string_view name = choice ? choice->name : key;
     std::string_view piece = text.substr(open, close - open + 1);
-    if (!key.empty()) {
-      for (const auto& [name, value] : pairs) {
-        if (name == key) {
-          piece = value;
+    if (!name.empty()) {
+      for (const auto& [pair_name, value] : pairs) {
+        if (pair_name == name) {
+          piece = choice ? chosen_form(language, *choice, value) : std::string_view(value);
           break;
         }
       }

@@ -30,6 +30,11 @@ std::vector<std::string_view> translated_keys(Language language);
 // a longer text ends with "…" and the rest is dropped, characters whole.
 std::string fill_placeholders(std::string_view text,
                               const std::vector<std::pair<std::string, std::string>>& pairs);
+// The same, with a "{name|form|…}" choice replaced by the form the
+// language's counting takes for the value of `name` (see plural.h); the
+// overload above counts as English does.
+std::string fill_placeholders(Language language, std::string_view text,
+                              const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // The template translated, then its placeholders filled: a translated
 // template keeps its placeholder names, and filled values are neither
