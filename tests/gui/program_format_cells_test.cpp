@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -231,6 +233,32 @@ TEST_F(ProgramFormatCells, TheBorderTabNamesSidesAndTheLineInWordsOfTheirOwn) {
       if (own_text != other_text) {
         EXPECT_FALSE(fc_has(drawn, other_text)) << other_text << " is drawn";
       }
+    }
+    control_call(c, "ui.dialog.cancel");
+  }
+  control_call(c, "command", R"({"command":"app.language.english"})");
+}
+
+// The Border tab joins each side's name to its colon as the language
+// writes a label's colon: full-width in Japanese and Chinese, after a
+// no-break space in French; no half-width colon is drawn in ja or zh.
+TEST_F(ProgramFormatCells, TheBorderTabJoinsSideNamesWithTheLanguagesColon) {
+  mcp::ControlClient& c = client();
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"ja", "\uff1a"}, {"zh", "\uff1a"}, {"fr", "\u00a0:"}, {"de", ":"}, {"en", ":"}};
+  for (const auto& [language, colon] : cases) {
+    SCOPED_TRACE(language);
+    control_call(c, "command", std::string(R"({"command":"app.language.set","params":{"language":")") + language + "\"}}");
+    control_call(c, "ui.dialog", R"({"name":"formatCells","tab":"Border"})");
+    (void)test::wait_glyphs_arrived(c);
+    (void)fc_settled(c);
+    const std::vector<std::string> drawn = fc_drawn_texts(c);
+    EXPECT_TRUE(fc_has(drawn, colon)) << "the side rows' colon is not drawn";
+    const std::string_view lang = language;
+    if (lang == "ja" || lang == "zh") {
+      for (const std::string& t : drawn) EXPECT_EQ(t.find(':'), std::string::npos) << t;
+      // The side names themselves are drawn, and in words of the language.
+      EXPECT_TRUE(fc_has(drawn, std::string(i18n::translate(i18n::language_or_english(language), "Top"))));
     }
     control_call(c, "ui.dialog.cancel");
   }

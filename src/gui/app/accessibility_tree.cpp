@@ -79,6 +79,10 @@ class NodeList {
 
 i18n::Language language_of(const AccessibleScene& scene) { return i18n::language_or_english(scene.ui_state.language); }
 std::string tr(const AccessibleScene& scene, std::string_view english) { return std::string(i18n::translate(language_of(scene), english)); }
+// A label and what follows it, joined as the language joins them ("タイトル：本文").
+std::string joined(const AccessibleScene& scene, const std::string& label, const std::string& value) {
+  return i18n::translate_with_args(language_of(scene), "{label}: {value}", {{"label", label}, {"value", value}});
+}
 // A notice or a message box's text as the window draws it: in the
 // interface language where the catalogue knows it, a notice on its one row.
 std::string notice_text(const AccessibleScene& scene, const Notice& notice) {
@@ -345,7 +349,7 @@ void popup_nodes(const AccessibleScene& scene, NodeList& out) {
   auto_fill_nodes(scene, out);
   if (const std::optional<pp::InputMessage> m = pp::input_message(scene.popups->view, scene.editing);
       m && !scene.dialog) {
-    const std::string text = m->title.empty() ? m->text : m->title + ": " + m->text;
+    const std::string text = m->title.empty() ? m->text : joined(scene, m->title, m->text);
     const float w = 232.0f;
     add_tip(scene, out, "tip:input-message", text,
             view::RectF{m->right_to_left ? m->anchor.x - w : m->anchor.x, m->anchor.y,
@@ -470,8 +474,8 @@ void watch_for_announcements(AccessibilityLayer& layer, const AccessibleScene& s
   if (notice && notice != layer.notice) remember(layer, *notice);
   layer.notice = notice;
   const std::optional<std::string> message =
-      scene.messages.message_box ? std::optional<std::string>(message_text(scene, scene.messages.message_box->title) +
-                                                            ": " + message_text(scene, scene.messages.message_box->text))
+      scene.messages.message_box ? std::optional<std::string>(joined(scene, message_text(scene, scene.messages.message_box->title),
+                                                                     message_text(scene, scene.messages.message_box->text)))
                                : std::nullopt;
   if (message && message != layer.message) remember(layer, *message);
   layer.message = message;

@@ -121,6 +121,18 @@ std::string fill_placeholders(Language language, std::string_view text,
   return out;
 }
 
+std::string_view label_colon(Language language) {
+  switch (language) {
+    case Language::zh:
+    case Language::ja:
+      return "\uff1a";
+    case Language::fr:
+      return "\u00a0:";
+    default:
+      return ":";
+  }
+}
+
 std::vector<std::string_view> translated_keys(Language language) {
   std::vector<std::string_view> keys;
   for (const CatalogueEntry& entry : detail::table_for(language)) keys.push_back(entry.key);

@@ -25,6 +25,12 @@ std::string_view translate(Language language, std::string_view text);
 // English and Ukrainian).
 std::vector<std::string_view> translated_keys(Language language);
 
+// The colon a label is joined with ("Top:", "Style:"): full-width in
+// Chinese and Japanese ("上："), after a no-break space in French
+// ("Haut\u00a0:"), else ":". A label followed by its value is joined by
+// the translated "{label}: {value}" instead.
+std::string_view label_colon(Language language);
+
 // "{name}" replaced by the value of the first pair with that name; "{}",
 // unknown names and an unclosed "{" stay as written. At most 16,384 bytes:
 // a longer text ends with "…" and the rest is dropped, characters whole.

@@ -58,9 +58,12 @@ std::optional<float> margin_from_pointer(MarginKind kind, double position, doubl
   return static_cast<float>(std::round(value * 100.0) / 100.0);
 }
 
+std::string margin_value_text(float inches, bool centimetres) {
+  return two_decimals(centimetres ? inches * 2.54 : inches) + (centimetres ? " cm" : " in");
+}
+
 std::string margin_tip(MarginKind kind, float inches, bool centimetres) {
-  return std::string(margin_label(kind)) + ": " + two_decimals(centimetres ? inches * 2.54 : inches) +
-         (centimetres ? " cm" : " in");
+  return std::string(margin_label(kind)) + ": " + margin_value_text(inches, centimetres);
 }
 
 RulerScale ruler_scale(float points_per_inch, bool centimetres) {

@@ -681,8 +681,10 @@ void paint_margin_tip(view::Painter& p, const view::TextMeasure& m, const PagePa
                       view::PointF at) {
   const bool centimetres = ruler_in_centimetres();
   const auto kind = static_cast<MarginKind>(margin);
-  const std::string text = std::string(i18n::tr(margin_label(kind)).shown()) +
-                           margin_tip(kind, inches, centimetres).substr(margin_label(kind).size());
+  // The label and the value joined as the language joins them ("上：0.70 in").
+  const std::string text(i18n::tr_args("{label}: {value}", {{"label", std::string(i18n::tr(margin_label(kind)).shown())},
+                                                             {"value", margin_value_text(inches, centimetres)}})
+                             .shown());
   const view::FontSpec font{"", 12.0f, false, false};
   const view::FontMetrics fm = m.metrics(font);
   const float w = m.advance(text, font);

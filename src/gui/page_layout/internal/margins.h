@@ -30,6 +30,8 @@ std::optional<float> margin_from_pointer(MarginKind kind, double position, doubl
 
 // "Left Margin: 0.70 in", or in centimetres "Left Margin: 1.78 cm".
 std::string margin_tip(MarginKind kind, float inches, bool centimetres);
+// The tip's value alone: "0.70 in", "1.78 cm".
+std::string margin_value_text(float inches, bool centimetres);
 
 // A ruler's scale: screen points per unit (an inch, or a centimetre), the
 // ticks per unit (quarter inches, half centimetres) and how many units

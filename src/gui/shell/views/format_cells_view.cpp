@@ -20,6 +20,8 @@
 #include "gui/dialogs/format_cells/internal/state.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/i18n/shown_text.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/ui_state.h"
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/ribbon/internal/number_format_box.h"
@@ -373,7 +375,8 @@ bool border_side_rows(SelectionEdges& edges) {
   bool changed = false;
   float caption_width = 0;
   for (const auto& [side, edge] : kSideRows) caption_width = std::max(caption_width, ui::text_width(ui::tr(side)));
-  const float colon = ui::text_width(ui::as_is(":", ui::AsIs::Symbol));
+  const ui::ShownText colon_text = ui::as_is(i18n::label_colon(i18n::frame_language()), ui::AsIs::Symbol);
+  const float colon = ui::text_width(colon_text);
   for (const auto& [side, edge] : kSideRows) {
     ImGui::PushID(side);
     const ui::ShownText side_text = ui::tr(side);
@@ -381,7 +384,7 @@ bool border_side_rows(SelectionEdges& edges) {
     const float x = ImGui::GetCursorPosX();
     ui::label(side_text);
     ImGui::SameLine(0, 0);
-    ui::label(ui::as_is(":", ui::AsIs::Symbol));
+    ui::label(colon_text);
     ImGui::SameLine(x + caption_width + colon + 10);
     EdgeLook& look = edges.at(edge);
     for (const auto& [style, name] : kSideStyles) {
