@@ -50,6 +50,55 @@ TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
   EXPECT_NE(translate_message(Language::fr, many).text.find("\u00a0: 12 formules n’avaient"), std::string::npos);
 }
 
+// A count takes the word forms its language gives it: Russian and Serbian
+// tell 1 and 21 from 2 and 22 and from 0, 5, 11 and 25; Czech tells 1 from 2
+// from the rest. The English reader writes "kept 1 rows" as it does "kept 5 rows".
+TEST(NoticeText, ACountTakesTheWordFormsOfItsLanguage) {
+  const int counts[] = {0, 1, 2, 5, 11, 21, 22, 25};
+  struct Case {
+    Language language;
+    std::string_view sheet_part;  // the translation up to the count's words
+    std::string_view tail[std::size(counts)];
+  };
+  const Case cases[] = {
+      {Language::ru, "Лист «Data» повреждён (bad row); ",
+       {"сохранено 0 строк.", "сохранена 1 строка.", "сохранены 2 строки.", "сохранено 5 строк.",
+        "сохранено 11 строк.", "сохранена 21 строка.", "сохранены 22 строки.", "сохранено 25 строк."}},
+      {Language::cs, "List „Data“ je poškozený (bad row); ",
+       {"zachováno 0 řádků.", "zachován 1 řádek.", "zachovány 2 řádky.", "zachováno 5 řádků.",
+        "zachováno 11 řádků.", "zachováno 21 řádků.", "zachováno 22 řádků.", "zachováno 25 řádků."}},
+      {Language::sr, "List „Data“ je oštećen (bad row); ",
+       {"zadržano je 0 redova.", "zadržan je 1 red.", "zadržana su 2 reda.", "zadržano je 5 redova.",
+        "zadržano je 11 redova.", "zadržan je 21 red.", "zadržana su 22 reda.", "zadržano je 25 redova."}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+      const std::string message =
+          "sheet \"Data\" is damaged (bad row); kept " + std::to_string(counts[i]) + " rows";
+      const i18n::TranslatedMessage m = translate_message(c.language, message);
+      EXPECT_TRUE(m.whole) << message;
+      EXPECT_EQ(m.text, std::string(c.sheet_part) + std::string(c.tail[i])) << i18n::code(c.language);
+    }
+  }
+  // The PDF job's count of warnings, where 1 has a sentence of its own.
+  struct Job {
+    Language language;
+    int count;
+    std::string_view shown;
+  };
+  const Job jobs[] = {
+      {Language::ru, 21, "PDF экспортирован с 21 предупреждением:"},
+      {Language::ru, 22, "PDF экспортирован с 22 предупреждениями:"},
+      {Language::cs, 3, "PDF bylo exportováno s 3 upozorněními:"},
+      {Language::sr, 21, "PDF je izvezen sa 21 upozorenjem:"},
+      {Language::sr, 25, "PDF je izvezen sa 25 upozorenja:"},
+  };
+  for (const Job& j : jobs) {
+    const std::string message = "The PDF was exported with " + std::to_string(j.count) + " warnings:";
+    EXPECT_EQ(translate_message(j.language, message).text, j.shown) << i18n::code(j.language);
+  }
+}
+
 TEST(NoticeText, ANoticeWithinANoticeIsTranslatedToo) {
   const i18n::TranslatedMessage ja = translate_message(
       Language::ja, "3 items in this file were handled differently. First: 40 cells outside the grid were skipped.");
