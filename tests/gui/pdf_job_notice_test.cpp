@@ -108,7 +108,7 @@ TEST(PdfJobNotice, SeveralWarningsAreEachTranslated) {
                            true);
   const i18n::TranslatedMessage ja = i18n::translate_message(Language::ja, h.app.messages.notice->text);
   EXPECT_TRUE(ja.whole);
-  EXPECT_EQ(ja.text.rfind("印刷ジョブは 2 件の警告付きで作成されました:\n\n2 ページが途中で切れました", 0), 0u) << ja.text;
+  EXPECT_EQ(ja.text.rfind("印刷ジョブは 2 件の警告付きで作成されました：\n\n2 ページが途中で切れました", 0), 0u) << ja.text;
 }
 
 }  // namespace

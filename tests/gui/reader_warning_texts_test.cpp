@@ -387,7 +387,7 @@ TEST(ReaderWarningText, NamesStayAndInnerWarningsAreTranslated) {
       {Language::fr, "sheet \"Q1\": hyperlinks past the first 500 cells were dropped",
        "Feuille «\u00a0Q1\u00a0»\u00a0: Les liens hypertexte au-delà des 500 premières cellules ont été supprimés."},
       {Language::ja, "table \"T1\" on sheet \"S\": query-table part could not be retained",
-       "シート \"S\" のテーブル \"T1\": クエリ テーブル パーツを保持できませんでした。"},
+       "シート「S」のテーブル「T1」：クエリ テーブル パーツを保持できませんでした。"},
       // The notice inside holds " (" itself: the cut after it is the one that reads.
       {Language::es, "an embedded object (SmartArt, OLE…) was skipped (xl/drawings/drawing1.xml, object 3)",
        "Se omitió un objeto incrustado (SmartArt, OLE…). (xl/drawings/drawing1.xml, objeto 3)"},
