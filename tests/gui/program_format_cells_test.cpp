@@ -212,9 +212,10 @@ TEST_F(ProgramFormatCells, EastAsianNotesWrapInsideTheirBoxes) {
   control_call(c, "command", R"({"command":"app.language.english"})");
 }
 
-// The Border tab names a cell's sides and its line heading in words of their
-// own: not the alignment words "Left" and "Right" nor the line chart's name,
-// which most languages word differently.
+// The Border tab names a cell's sides, its line heading and its outline
+// preset in words of their own: not the alignment words "Left" and "Right",
+// the line chart's name nor the Data tab's Outline group, which most
+// languages word differently.
 TEST_F(ProgramFormatCells, TheBorderTabNamesSidesAndTheLineInWordsOfTheirOwn) {
   mcp::ControlClient& c = client();
   for (const char* language : {"ja", "zh", "ko", "ru", "fr", "de"}) {
@@ -226,7 +227,7 @@ TEST_F(ProgramFormatCells, TheBorderTabNamesSidesAndTheLineInWordsOfTheirOwn) {
     (void)fc_settled(c);
     const std::vector<std::string> drawn = fc_drawn_texts(c);
     for (const auto& [own, other] : {std::pair{"Side|Left", "Left"}, std::pair{"Side|Right", "Right"},
-                                     std::pair{"Border|Line", "Line"}}) {
+                                     std::pair{"Border|Line", "Line"}, std::pair{"Border|Outline", "Outline"}}) {
       const std::string own_text(i18n::translate(lang, own));
       const std::string other_text(i18n::translate(lang, other));
       EXPECT_TRUE(fc_has(drawn, own_text)) << own_text << " is not drawn";

@@ -446,7 +446,8 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
     edges_changed = true;
   }
   ImGui::SameLine();
-  if (ui::button(ui::tr("Outline"), "preset.outline", preset_width(ui::tr("Outline")))) {
+  // "Border|Outline" is the preset, which most languages word apart from the Data tab's Outline group.
+  if (ui::button(ui::tr("Border|Outline"), "preset.outline", preset_width(ui::tr("Border|Outline")))) {
     border_preset_outline(edges, pen);
     edges_changed = true;
   }
