@@ -72,6 +72,15 @@ void text_at(ImDrawList* dl, const Rect& r, const ui::ShownText& shown, ImU32 co
   if (bold && !f.bold_face) ui::text_at(dl, f.font, f.pixels, x + 0.6f, y, colour, shown);
 }
 
+// A menu's text in its box, clipped to it: a text too long for its row is
+// cut at the row's edge (and recorded as running past it), never drawn over
+// the next item or the menu's frame.
+void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& shown, ImU32 colour, float points) {
+  dl->PushClipRect(tl(r), br(r), true);
+  text_at(dl, r, shown, colour, points, false);
+  dl->PopClipRect();
+}
+
 void icon_in(ImDrawList* dl, const Rect& r, float side, Icon icon, ImU32 colour) {
   DrawListIconPainter painter(dl);
   paint_icon(painter, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
@@ -188,8 +197,8 @@ void draw_tab_popups(const SheetTabParts& ctx, const Palette& p, float pt) {
       }
       const bool open = ctx.tabs.menu->submenu == row.entry;
       if (row.enabled && (open || hovered(r))) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f * pt);
-      text_at(dl, Rect{r.x + 10 * pt, r.y, r.w - 20 * pt, r.h}, ui::tr_if_key(row.label, ui::AsIs::Message),
-              col(row.enabled ? p.text : p.text_disabled), kTabFontPoints, false);
+      text_in(dl, Rect{r.x + 10 * pt, r.y, r.w - 20 * pt, r.h}, ui::tr_if_key(row.label, ui::AsIs::Message),
+              col(row.enabled ? p.text : p.text_disabled), kTabFontPoints);
       if (row.submenu) {
         icon_in(dl, Rect{r.x + r.w - 20 * pt, r.y, 16 * pt, r.h}, 10 * pt, Icon::ChevronRight, col(p.text_secondary));
       }
@@ -197,7 +206,7 @@ void draw_tab_popups(const SheetTabParts& ctx, const Palette& p, float pt) {
     if (g.submenu) {
       draw_menu_frame(dl, p, *g.submenu, pt);
       for (const auto& [heading, r] : g.headings) {
-        text_at(dl, r, ui::tr(heading), col(p.text_secondary), kStatusFontPoints, false);
+        text_in(dl, r, ui::tr(heading), col(p.text_secondary), kStatusFontPoints);
       }
       for (const auto& [item, r] : g.items) {
         if (item.cell) {
@@ -222,7 +231,7 @@ void draw_tab_popups(const SheetTabParts& ctx, const Palette& p, float pt) {
           dl->AddRect(tl(sw), br(sw), col(p.border), 2.0f * pt);
         }
         x += 22 * pt;
-        text_at(dl, Rect{x, r.y, r.x + r.w - x, r.h}, ui::tr_if_key(item.label, ui::AsIs::Name), col(p.text), kTabFontPoints, false);
+        text_in(dl, Rect{x, r.y, r.x + r.w - x, r.h}, ui::tr_if_key(item.label, ui::AsIs::Name), col(p.text), kTabFontPoints);
       }
     }
   }
@@ -240,8 +249,8 @@ void draw_tab_popups(const SheetTabParts& ctx, const Palette& p, float pt) {
       draw_menu_frame(dl, p, frame, pt);
       for (const auto& [tab, r] : rows) {
         if (tab.active || hovered(r)) dl->AddRectFilled(tl(r), br(r), col(tab.active ? p.accent_soft : p.hover), 4.0f * pt);
-        text_at(dl, Rect{r.x + 10 * pt, r.y, r.w - 20 * pt, r.h}, ui::as_is(tab.name, ui::AsIs::Name),
-                col(tab.active ? p.accent_strong : p.text), kTabFontPoints, false);
+        text_in(dl, Rect{r.x + 10 * pt, r.y, r.w - 20 * pt, r.h}, ui::as_is(tab.name, ui::AsIs::Name),
+                col(tab.active ? p.accent_strong : p.text), kTabFontPoints);
       }
     }
   }
