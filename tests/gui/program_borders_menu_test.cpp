@@ -68,10 +68,10 @@ JsonValue borders_until(mcp::ControlClient& client, const std::function<bool(con
   return test::control_call(client, "ui.inspect");
 }
 
-// The report once the drop-down's entry stands where it stood a frame
-// before: a drop-down settles its place and width over its first frames.
-JsonValue borders_steady(mcp::ControlClient& client, std::string_view action) {
-  return test::inspect_when_steady(client, [action](const JsonValue& r) {
+// The first report that shows the drop-down's entry, which stands there and
+// keeps its width in every frame after it.
+JsonValue borders_first_drawn(mcp::ControlClient& client, std::string_view action) {
+  return test::inspect_first_placed(client, [action](const JsonValue& r) {
     const BordersBox b = borders_control(r, action);
     return b.found ? std::to_string(b.x) + " " + std::to_string(b.y) + " " + std::to_string(b.w) : std::string();
   });
@@ -98,9 +98,7 @@ TEST(ProgramBordersMenu, MiniaturesForEachPresetAndAPreviewOnTheSelectionBeforeT
 
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
                                              std::to_string(borders.y + borders.h / 2) + "}");
-  report = borders_until(client, [](const JsonValue& r) { return borders_control(r, "home.borders:inside").found; });
-  // The picture is taken once the entries stand still.
-  report = borders_steady(client, "home.borders:all");
+  report = borders_first_drawn(client, "home.borders:all");
   const BordersShot menu = borders_screenshot(client, "gui-borders-menu-miniatures.png");
   const BordersBox none = borders_control(report, "home.borders:none");
   const BordersBox all = borders_control(report, "home.borders:all");
@@ -179,8 +177,7 @@ TEST(ProgramBordersMenu, GermanEntriesAreDrawnInsideTheirBoxes) {
   ASSERT_TRUE(borders.found);
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
                                              std::to_string(borders.y + borders.h / 2) + "}");
-  report = borders_until(client, [](const JsonValue& r) { return borders_control(r, "home.borders:inside").found; });
-  report = borders_steady(client, "home.borders:all");
+  report = borders_first_drawn(client, "home.borders:all");
   test::control_call(client, "ui.drawnTexts", R"({"record":true})");
   test::wait_frames(client, 3);
   const JsonValue drawn = test::control_call(client, "ui.drawnTexts");

@@ -4,8 +4,10 @@
 // buttons pressed as a person would, and the workbooks as they leave them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,87 @@ TEST_F(ProgramDialogBodies, TheMacrosDialogKeepsItsCloseButtonInView) {
   EXPECT_LE(number(close, "y") + number(close, "height"), bottom) << "Close runs out of the window's bottom";
   EXPECT_LE(bottom, settled.find("window")->items()[1].as_number().as_f64())
       << "the dialog runs out of the program's window";
+}
+
+// The accessibility node of the dialog's control `name` (a button, a row):
+// its rectangle when this frame drew it, none when it is out of sight.
+std::optional<std::array<double, 4>> dialog_node(const JsonValue& report, std::string_view name) {
+  const std::string parent = "dialog:" + report.find("dialog")->find("name")->as_string();
+  for (const JsonValue& n : report.find("accessibility")->find("nodes")->items()) {
+    if (n.find("parent")->as_string() != parent || n.find("name")->as_string() != name) continue;
+    const auto& r = n.find("rect")->items();
+    return std::array<double, 4>{r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(),
+                                 r[3].as_number().as_f64()};
+  }
+  return std::nullopt;
+}
+
+// In a window of 1280 by 800 at every interface size the Macros dialog's
+// body is no wider than its window, and the wheel over its scroll bar brings
+// every part of it into view: at its end the step list's rows and the step
+// builder's last button are drawn inside the window, none of their texts
+// past its box.
+TEST_F(ProgramDialogBodies, AtEveryInterfaceSizeTheMacrosBodyScrollsToItsLastControlInASmallWindow) {
+  if (!started()) return;
+  (void)call("ui.resize", R"({"width":1280,"height":800})");
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    interface_scale(percent);
+    (void)open("macros");
+    JsonValue p = JsonValue::object();
+    p.set("field", "scriptEditor");
+    p.set("value", R"([{"command":"cell.set","params":{"cell":"A1","input":"1"}},)"
+                   R"({"breakpoint":true,"command":"cell.set","params":{"cell":"A2","input":"2"}}])");
+    (void)call("ui.dialog.set", core::json::to_string(p));
+    JsonValue report = settled();
+    EXPECT_FALSE(report.find("dialog")->find("contentTooWide")->as_bool()) << "the body is wider than the window";
+    const JsonValue* window = report.find("dialog")->find("window");
+    ASSERT_NE(window, nullptr);
+    const double left = window->find("x")->as_number().as_f64(), top = window->find("y")->as_number().as_f64();
+    const double right = left + window->find("width")->as_number().as_f64();
+    const double bottom = top + window->find("height")->as_number().as_f64();
+    EXPECT_LE(right, 1280.0);
+    // The wheel over the body's scroll bar at its right edge.
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    report = settled();
+    std::vector<JsonValue> texts = call("ui.drawnTexts").find("texts")->items();
+    for (int notches = 0; notches < 40; ++notches) {
+      const JsonValue* scroll = report.find("dialog")->find("bodyScroll");
+      ASSERT_NE(scroll, nullptr);
+      if (scroll->find("y")->as_number().as_f64() >= scroll->find("max")->as_number().as_f64() - 0.5) break;
+      const auto& body = scroll->find("rect")->items();
+      const double bx = body[0].as_number().as_f64() + body[2].as_number().as_f64() - 5.0 * percent / 100;
+      const double by = body[1].as_number().as_f64() + body[3].as_number().as_f64() / 2;
+      (void)call("ui.wheel", R"({"x":)" + std::to_string(bx) + R"(,"y":)" + std::to_string(by) + R"(,"dy":-48})");
+      report = settled();
+      const JsonValue drawn = call("ui.drawnTexts");
+      for (const JsonValue& t : drawn.find("texts")->items()) texts.push_back(t);
+    }
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    const JsonValue* scroll = report.find("dialog")->find("bodyScroll");
+    EXPECT_GE(scroll->find("y")->as_number().as_f64(), scroll->find("max")->as_number().as_f64() - 0.5)
+        << "the wheel did not bring the body's end into view";
+    for (const char* control : {"Remove", "Save script", "Add step", "Close"}) {
+      const std::optional<std::array<double, 4>> r = dialog_node(report, control);
+      ASSERT_TRUE(r.has_value()) << control << " is not drawn at the body's end";
+      EXPECT_GE((*r)[0], left - 0.5) << control;
+      EXPECT_GE((*r)[1], top - 0.5) << control;
+      EXPECT_LE((*r)[0] + (*r)[2], right + 0.5) << control;
+      EXPECT_LE((*r)[1] + (*r)[3], bottom + 0.5) << control;
+    }
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+    bool step_rows = false;
+    for (const JsonValue& t : texts) {
+      const std::string& text = t.find("text")->as_string();
+      step_rows = step_rows || text == "Clear BP";
+      const JsonValue* overrun = t.find("overrun");
+      EXPECT_TRUE(overrun == nullptr || overrun->as_number().as_f64() <= 1.0) << "\u201c" << text << "\u201d runs past its box";
+    }
+    EXPECT_TRUE(step_rows) << "the step list was never drawn";
+    (void)test::save_screenshot(client(), "dialog-gallery", "macros-end-" + std::to_string(percent) + ".png");
+    (void)call("ui.dialog.cancel");
+  }
+  interface_scale(100);
 }
 
 }  // namespace

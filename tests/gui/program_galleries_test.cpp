@@ -9,7 +9,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/json.h"
 #include "image_fixtures.h"
@@ -41,31 +40,30 @@ class ProgramGalleries : public test::ProgramFixture {
     }
     return r;
   }
-  // The tile's rectangle once two reports in a row agree: a drop-down that
-  // has just opened settles its place over its first frames, and a click at
-  // where it first stood can miss the tile.
+  // The tile's rectangle in the first report that shows it: a drop-down is
+  // drawn at its one place from its first shown frame (which the report
+  // checks against the frames after it), so a click there meets the tile.
   GalleryBox gl_tile(std::string_view action) {
-    std::optional<GalleryBox> last;
-    for (int turn = 0; turn < 50; ++turn) {
-      const JsonValue r = gl_settle();
+    const auto tile = [action](const JsonValue& r) -> std::optional<GalleryBox> {
       const JsonValue* ribbon = r.find("ribbon");
       const JsonValue* controls = ribbon != nullptr ? ribbon->find("controls") : nullptr;
-      std::optional<GalleryBox> now;
-      if (controls != nullptr && controls->is_array()) {
-        for (const JsonValue& c : controls->items()) {
-          const JsonValue* a = c.find("action");
-          if (a == nullptr || !a->is_string() || a->as_string() != action) continue;
-          const auto& rect = c.find("rect")->items();
-          now = GalleryBox{rect[0].as_number().as_f64(), rect[1].as_number().as_f64(), rect[2].as_number().as_f64(),
-                           rect[3].as_number().as_f64(), true};
-          break;
-        }
+      if (controls == nullptr || !controls->is_array()) return std::nullopt;
+      for (const JsonValue& c : controls->items()) {
+        const JsonValue* a = c.find("action");
+        if (a == nullptr || !a->is_string() || a->as_string() != action) continue;
+        const auto& rect = c.find("rect")->items();
+        return GalleryBox{rect[0].as_number().as_f64(), rect[1].as_number().as_f64(), rect[2].as_number().as_f64(),
+                          rect[3].as_number().as_f64(), true};
       }
-      if (now && last && now->x == last->x && now->y == last->y && now->w == last->w && now->h == last->h) return *now;
-      last = now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (last) return *last;
+      return std::nullopt;
+    };
+    test::wait_input_handled(client());
+    const JsonValue first = test::inspect_first_placed(client(), [&](const JsonValue& r) {
+      const std::optional<GalleryBox> t = tile(r);
+      return t ? std::to_string(t->x) + " " + std::to_string(t->y) + " " + std::to_string(t->w) + " " + std::to_string(t->h)
+               : std::string();
+    });
+    if (const std::optional<GalleryBox> t = tile(first)) return *t;
     // What the window showed instead, to tell a drop-down that never opened
     // from one covered by a dialog, a message or the File view.
     const JsonValue r = gl_settle();

@@ -325,26 +325,23 @@ inline core::json::JsonValue inspect_until(mcp::ControlClient& client,
   return r;
 }
 
-// `ui.inspect` once the injected input is handled and what `place` reads
-// from the report (a popup's frame, which settles its place and size over
-// its first frames) is the same, and not empty, in two reports a frame
-// apart. The last report when it never held within the wait: the caller's
-// assertions on it fail.
-inline core::json::JsonValue inspect_when_steady(mcp::ControlClient& client,
-                                                 const std::function<std::string(const core::json::JsonValue&)>& place) {
-  wait_input_handled(client);
-  wait_frames(client, 1);
-  core::json::JsonValue r = control_call(client, "ui.inspect");
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kProgramWaitMs)) {
-    wait_frames(client, 1);
-    core::json::JsonValue next = control_call(client, "ui.inspect");
-    const std::string now = place(next);
-    const bool steady = !now.empty() && now == place(r);
-    r = std::move(next);
-    if (steady) return r;
+// The first `ui.inspect` report in which `place` gives something (a popup
+// that has appeared: its frame or an entry's rectangle), checked against the
+// frames drawn after it: a popup stands at its one place and size from the
+// first frame the report shows it, so what is asserted on that report holds
+// for every later picture too.
+inline core::json::JsonValue inspect_first_placed(mcp::ControlClient& client,
+                                                  const std::function<std::string(const core::json::JsonValue&)>& place) {
+  core::json::JsonValue first = control_call(client, "ui.inspect");
+  for (int waited = 0; waited < kProgramWaitMs && place(first).empty(); waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    first = control_call(client, "ui.inspect");
   }
-  return r;
+  EXPECT_FALSE(place(first).empty()) << "the popup never appeared";
+  wait_input_handled(client);
+  wait_frames(client, 3);
+  EXPECT_EQ(place(control_call(client, "ui.inspect")), place(first)) << "the popup moved or changed its size after its first frame";
+  return first;
 }
 
 // A cell's screen rectangle as the program lays it out now (ui.cell.rect).

@@ -100,34 +100,16 @@ JsonValue roles_settled(mcp::ControlClient& client) {
   return test::control_call(client, "ui.inspect");
 }
 
-// The report once the toolkit's shadowed popups (a drop-down, a screen tip)
-// stand still: a popup settles its place and size over its first frames,
-// and the picture taken after an earlier report would show it elsewhere.
-JsonValue popups_settled(mcp::ControlClient& client) {
-  return test::inspect_when_steady(client, [](const JsonValue& r) {
+// The first report that shows the toolkit's shadowed popups (a drop-down, a
+// screen tip), which stand there in every frame after it, and a picture of
+// them.
+std::pair<JsonValue, Image> popups_pictured(mcp::ControlClient& client, const std::string& keep) {
+  JsonValue report = test::inspect_first_placed(client, [](const JsonValue& r) {
     const JsonValue* popups = r.find("shadowedPopups");
     return popups != nullptr && popups->is_array() && !popups->items().empty() ? core::json::to_string(*popups)
                                                                                 : std::string();
   });
-}
-
-// The report of the settled popups and a picture of them, taken again until
-// the report made after the picture still gives the popups' frames: a
-// drop-down may narrow a few frames after it stood still for one, and the
-// picture shows a frame later than the report.
-std::pair<JsonValue, Image> popups_pictured(mcp::ControlClient& client, const std::string& keep) {
-  const auto frames = [](const JsonValue& r) {
-    const JsonValue* popups = r.find("shadowedPopups");
-    return popups != nullptr ? core::json::to_string(*popups) : std::string();
-  };
-  JsonValue report = popups_settled(client);
   Image shot = test::kept_screenshot(client, keep);
-  for (int tries = 0; tries < 20; ++tries) {
-    JsonValue after = test::control_call(client, "ui.inspect");
-    if (frames(after) == frames(report)) break;
-    report = popups_settled(client);
-    shot = test::kept_screenshot(client, keep);
-  }
   return {std::move(report), std::move(shot)};
 }
 

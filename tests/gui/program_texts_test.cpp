@@ -134,6 +134,24 @@ class ProgramTexts : public ::testing::Test {
     call("ui.dialog.set", core::json::to_string(p));
   }
 
+  // The open dialog's own scrolling body (the Macros dialog's) wheeled
+  // down over its scroll bar a notch at a time to its end, each notch a
+  // step: what lies below its visible part is drawn and checked too.
+  void scroll_dialog_body_to_end() {
+    for (int notch = 0; notch < 40; ++notch) {
+      const JsonValue report = control_call(client(), "ui.inspect");
+      const JsonValue* dialog = report.find("dialog");
+      const JsonValue* scroll = dialog != nullptr && dialog->is_object() ? dialog->find("bodyScroll") : nullptr;
+      if (scroll == nullptr || scroll->find("y")->as_number().as_f64() >= scroll->find("max")->as_number().as_f64() - 0.5)
+        return;
+      const auto& body = scroll->find("rect")->items();
+      const double x = body[0].as_number().as_f64() + body[2].as_number().as_f64() - 4;
+      const double y = body[1].as_number().as_f64() + body[3].as_number().as_f64() / 2;
+      step([&] { call("ui.wheel", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"dy":-48})"); });
+    }
+    ADD_FAILURE() << "the dialog's body never reached its end";
+  }
+
   std::vector<Seen> seen_;
   std::vector<int> step_of_;
   int steps_ = 0;
@@ -639,6 +657,7 @@ void ProgramTextsCut::every_screen_fits(const std::string& language) {
     step([&] {
       if (row->id == "macros") two_script_steps();
     });
+    scroll_dialog_body_to_end();
     // A picture of each screen that cuts a text, for people to look at.
     if (std::any_of(seen_.begin() + static_cast<std::ptrdiff_t>(before), seen_.end(), [&](const Seen& s) {
           return !s.key.empty() && s.overrun > 1.0 && !still_cut(language, s.screen, s.text);

@@ -58,6 +58,13 @@ class RibbonFrames {
       h.app.end_frame(h.now, {});
     });
   }
+  // Asks for the drop-down of `action` and draws the frame that measures it
+  // and the first that shows it, which reports its entries.
+  void open(Harness& h, std::string_view action) {
+    h.app.chrome.ribbon.open_request = std::string(action);
+    frame(h);
+    frame(h);
+  }
   // A press and release at a point, in two frames, and a frame after.
   void click(Harness& h, float x, float y) {
     frame(h, {InputEvent::moved(x, y)});
@@ -289,8 +296,7 @@ TEST(CellStylesGallery, TheWorkbooksOwnStylesComeFirstThreeARow) {
   frames.click(h, r.x + r.w / 2, r.y + r.h / 2);
   EXPECT_EQ(rl_last_command(h), R"(home.cellStyle {"name":"Beta"})");
   // New Cell Style… opens its dialog.
-  h.app.chrome.ribbon.open_request = "home.cellStyles";
-  frames.frame(h);
+  frames.open(h, "home.cellStyles");
   const DrawnControl* entry = rl_control(h, "dialog:newCellStyle");
   ASSERT_NE(entry, nullptr);
   const Rect e = entry->rect;
@@ -308,8 +314,7 @@ TEST(ViewTab, InterfaceListsStartWithAutoAndNameTheLanguagesAndWindowsAreGone) {
     EXPECT_EQ(rl_control(h, gone), nullptr) << gone;
   }
   ASSERT_NE(rl_control(h, "picker:view.freezePanes"), nullptr);
-  h.app.chrome.ribbon.open_request = "view.interfaceScaleMenu";
-  frames.frame(h);
+  frames.open(h, "view.interfaceScaleMenu");
   std::vector<std::string> sizes;
   for (const DrawnControl& c : h.app.chrome.ribbon.controls) {
     if (c.kind == "menuEntry") sizes.push_back(c.action);
@@ -319,8 +324,7 @@ TEST(ViewTab, InterfaceListsStartWithAutoAndNameTheLanguagesAndWindowsAreGone) {
                                              "view.interfaceScale:150", "view.interfaceScale:175",
                                              "view.interfaceScale:200"}));
   EXPECT_TRUE(rl_has(rl_texts_while(frames, h), "Auto"));
-  h.app.chrome.ribbon.open_request = "app.languageMenu";
-  frames.frame(h);
+  frames.open(h, "app.languageMenu");
   frames.frame(h);  // the size list, drawn before in the frame the other opened, is closed now
   std::vector<std::string> languages;
   for (const DrawnControl& c : h.app.chrome.ribbon.controls) {
@@ -344,8 +348,7 @@ TEST(ViewTab, UkrainianShowsTheEnglishTextsAndItsOwnFormulaLanguage) {
   rl_ready(h, "View");
   RibbonFrames frames;
   frames.frame(h);
-  h.app.chrome.ribbon.open_request = "app.languageMenu";
-  frames.frame(h);
+  frames.open(h, "app.languageMenu");
   const DrawnControl* entry = rl_control(h, "app.language:uk");
   ASSERT_NE(entry, nullptr);
   frames.click(h, entry->rect.x + entry->rect.w / 2, entry->rect.y + entry->rect.h / 2);

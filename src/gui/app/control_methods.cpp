@@ -819,6 +819,15 @@ JsonValue inspect_ui(const GuiApp& app) {
       d.set("window", std::move(rect));
     }
     d.set("contentTooWide", app.dialog->content_too_wide);
+    if (const std::optional<DialogState::BodyScroll>& scroll = app.dialog->body_scroll) {
+      JsonValue b = JsonValue::object();
+      b.set("y", static_cast<double>(scroll->y));
+      b.set("max", static_cast<double>(scroll->max));
+      JsonValue area = JsonValue::array();
+      for (const float v : scroll->area) area.push_back(static_cast<double>(v));
+      b.set("rect", std::move(area));
+      d.set("bodyScroll", std::move(b));
+    }
     r.set("dialog", std::move(d));
   } else {
     r.set("dialog", JsonValue());

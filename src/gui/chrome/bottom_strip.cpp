@@ -173,7 +173,7 @@ TabMenuGeometry current_tab_menu_geometry(const SheetTabsState& tabs, const engi
   if (wb != nullptr) any_hidden = !unhide_items(*wb).empty();
   return tab_menu_geometry(menu,
                            tab_menu_rows(active != nullptr && active->protection.has_value(), any_hidden),
-                           submenu_items(engine, menu), display.window_size);
+                           submenu_items(engine, menu), display.window_size, tabs.menu_metrics);
 }
 
 void activate_sheet(const SheetTabParts& ctx, std::uint64_t index) {
@@ -312,7 +312,7 @@ bool sheet_tabs_pointer(const SheetTabParts& ctx, const InputEvent& e) {
     if (!s.layout) return true;
     for (const auto& [b, r] : s.layout->buttons) {
       if (b != TabButton::AllSheets) continue;
-      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(ctx.engine), ctx.display.window_size)) {
+      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(ctx.engine), ctx.display.window_size, s.menu_metrics)) {
         if (row.contains(e.x, e.y)) activate_sheet(ctx, tab.index);
       }
     }

@@ -7,6 +7,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/grid/internal/grid_state.h"
+#include "gui/internal/ui_helpers.h"
 #include "gui/internal/ui_state.h"
 #include "gui/state/internal/sheet_view_requests.h"
 #include "model/workbook.h"
@@ -26,21 +27,22 @@ bool gesture_belongs(const ZoomGesture& g, const engine::Document& doc) {
 }
 
 SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool vertical, bool horizontal,
-                                   const std::optional<Rect>& slot) {
+                                   const std::optional<Rect>& slot, float pixels_per_point) {
   SheetViewLayout out;
+  const float thick = kScrollbarSize * pixels_per_point;
   view::RectF v{area.x, area.y, area.x + std::max(area.w, 0.0f), area.y + std::max(area.h, 0.0f)};
   if (horizontal && slot && slot->w > 0 && slot->h > 0) {
     // Beside the tabs: the bar takes the slot, never past the vertical bar.
     view::RectF bar{slot->x, slot->y, slot->x + slot->w, slot->y + slot->h};
-    if (vertical && !right_to_left) bar.right = std::min(bar.right, v.right - std::min(kScrollbarSize, v.width()));
+    if (vertical && !right_to_left) bar.right = std::min(bar.right, v.right - std::min(thick, v.width()));
     if (bar.right > bar.left) out.horizontal_bar = bar;
   } else if (horizontal) {
-    const float h = std::min(kScrollbarSize, v.height());
+    const float h = std::min(thick, v.height());
     out.horizontal_bar = view::RectF{v.left, v.bottom - h, v.right, v.bottom};
     v.bottom -= h;
   }
   if (vertical) {
-    const float w = std::min(kScrollbarSize, v.width());
+    const float w = std::min(thick, v.width());
     if (right_to_left) {
       out.vertical_bar = view::RectF{v.left, v.top, v.left + w, v.bottom};
       v.left += w;
@@ -71,7 +73,7 @@ std::optional<GridViewport> current_viewport(const SheetViewParts& parts) {
   std::shared_ptr<const GridLineTables> tables = g.cache.tables(key, *a.sheet);
   const SheetViewLayout layout =
       lay_out_sheet_view(*parts.sheet_view.grid_area, a.sheet->right_to_left, wb.show_vertical_scroll,
-                         wb.show_horizontal_scroll, parts.bar_slot);
+                         wb.show_horizontal_scroll, parts.bar_slot, interface_zoom_factor(parts.ui));
   const auto [sx, sy] = kept_sheet_scroll(parts.engine, parts.sheet_view);
   std::optional<std::uint16_t> zoom;
   if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) zoom = g.zoom.shown;

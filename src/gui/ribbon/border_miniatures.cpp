@@ -10,6 +10,7 @@
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "model/border.h"
 #include "model/theme.h"
 #include "view/decorations.h"
 
@@ -52,6 +53,27 @@ void dotted(view::Painter& p, view::PointF a, view::PointF b, float r, float ste
   }
 }
 
+// A preset's line at `pt` pixels a point: as thick and, for a double line,
+// as far apart as a cell border's line in points.
+void miniature_line(view::Painter& p, view::PointF a, view::PointF b, S style, view::Rgba ink, float pt) {
+  switch (style) {
+    case S::Thin:
+    case S::Medium:
+    case S::Thick:
+      p.line(a, b, view::Stroke{model::line_width(style) * pt, ink});
+      return;
+    case S::Double: {
+      const bool horizontal = std::fabs(a.y - b.y) < 0.5f;
+      const float dx = horizontal ? 0.0f : 1.5f * pt, dy = horizontal ? 1.5f * pt : 0.0f;
+      p.line(view::PointF{a.x - dx, a.y - dy}, view::PointF{b.x - dx, b.y - dy}, view::Stroke{pt, ink});
+      p.line(view::PointF{a.x + dx, a.y + dy}, view::PointF{b.x + dx, b.y + dy}, view::Stroke{pt, ink});
+      return;
+    }
+    default:
+      view::paint_border_line(p, a, b, style, ink);
+  }
+}
+
 }  // namespace
 
 std::array<model::BorderStyle, 6> border_preset_edges(std::string_view key) {
@@ -60,12 +82,12 @@ std::array<model::BorderStyle, 6> border_preset_edges(std::string_view key) {
   return {S::None, S::None, S::None, S::None, S::None, S::None};
 }
 
-void paint_border_miniature(view::Painter& p, float left, float centre_y, std::string_view key, bool dark) {
+void paint_border_miniature(view::Painter& p, float left, float centre_y, std::string_view key, bool dark, float pt) {
   const Palette& pal = Palette::of(dark);
   const view::Rgba faint = view_colour(pal.text_disabled);
   const view::Rgba ink = view_colour(pal.text);
-  const float cx = left + 16, cy = centre_y;
-  const float l = cx - 10, r = cx + 10, t = cy - 8, b = cy + 8;
+  const float cx = left + 16 * pt, cy = centre_y;
+  const float l = cx - 10 * pt, r = cx + 10 * pt, t = cy - 8 * pt, b = cy + 8 * pt;
   const std::array<std::pair<view::PointF, view::PointF>, 6> segments = {{
       {{l, t}, {r, t}},
       {{l, b}, {r, b}},
@@ -77,9 +99,9 @@ void paint_border_miniature(view::Painter& p, float left, float centre_y, std::s
   const std::array<model::BorderStyle, 6> edges = border_preset_edges(key);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (edges[i] == S::None) {
-      dotted(p, segments[i].first, segments[i].second, 0.45f, 3.0f, faint);
+      dotted(p, segments[i].first, segments[i].second, 0.45f * pt, 3.0f * pt, faint);
     } else {
-      view::paint_border_line(p, segments[i].first, segments[i].second, edges[i], ink);
+      miniature_line(p, segments[i].first, segments[i].second, edges[i], ink, pt);
     }
   }
 }

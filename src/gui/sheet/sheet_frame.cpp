@@ -11,6 +11,7 @@
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_scroll.h"
 #include "gui/internal/app_commands.h"
+#include "gui/internal/ui_helpers.h"
 #include "gui/internal/ui_state.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/sheet/internal/text_box_view.h"
@@ -120,7 +121,8 @@ namespace {
 bool scrollbar_wheel(const GridParts& parts, const ActiveSheet& a, const InputEvent& e) {
   const SheetViewLayout layout = lay_out_sheet_view(*parts.sheet_view.grid_area, a.sheet->right_to_left,
                                                     a.doc->workbook->show_vertical_scroll,
-                                                    a.doc->workbook->show_horizontal_scroll, parts.bar_slot);
+                                                    a.doc->workbook->show_horizontal_scroll, parts.bar_slot,
+                                                    interface_zoom_factor(parts.ui));
   const view::PointF at{e.x, e.y};
   const bool on_vertical = layout.vertical_bar && layout.vertical_bar->contains(at);
   const bool on_horizontal = layout.horizontal_bar && layout.horizontal_bar->contains(at);
@@ -220,7 +222,7 @@ bool scrollbar_pointer_input(const GridParts& parts, const InputEvent& e) {
     return false;
   const SheetViewLayout layout =
       lay_out_sheet_view(*parts.sheet_view.grid_area, v->right_to_left, a.doc->workbook->show_vertical_scroll,
-                         a.doc->workbook->show_horizontal_scroll, parts.bar_slot);
+                         a.doc->workbook->show_horizontal_scroll, parts.bar_slot, interface_zoom_factor(parts.ui));
   const view::PointF p{e.x, e.y};
   for (const bool vertical : {true, false}) {
     const std::optional<view::RectF> strip = vertical ? layout.vertical_bar : layout.horizontal_bar;

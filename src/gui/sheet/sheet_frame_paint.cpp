@@ -14,6 +14,7 @@
 #include "gui/grid/internal/outline_gutter.h"
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/internal/ui_helpers.h"
 #include "gui/internal/ui_state.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
@@ -387,7 +388,7 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
   // The scrollbars are placed for the sheet's direction already.
   const SheetViewLayout layout =
       lay_out_sheet_view(*parts.sheet_view.grid_area, v.right_to_left, wb.show_vertical_scroll,
-                         wb.show_horizontal_scroll, parts.bar_slot);
+                         wb.show_horizontal_scroll, parts.bar_slot, interface_zoom_factor(parts.ui));
   const ScrollbarColors colors{pal.track, pal.thumb, pal.thumb_active};
   const std::optional<float> vdrag = g.scrollbars.drag && g.scrollbars.drag->vertical
                                          ? std::optional<float>(g.scrollbars.drag->extent)

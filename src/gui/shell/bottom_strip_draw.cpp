@@ -72,6 +72,15 @@ void text_at(ImDrawList* dl, const Rect& r, const ui::ShownText& shown, ImU32 co
   if (bold && !f.bold_face) ui::text_at(dl, f.font, f.pixels, x + 0.6f, y, colour, shown);
 }
 
+// A menu's text in its box, clipped to it: a text too long for its row is
+// cut at the row's edge (and recorded as running past it), never drawn over
+// the next item or the menu's frame.
+void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& shown, ImU32 colour, float points) {
+  dl->PushClipRect(tl(r), br(r), true);
+  text_at(dl, r, shown, colour, points, false);
+  dl->PopClipRect();
+}
+
 void icon_in(ImDrawList* dl, const Rect& r, float side, Icon icon, ImU32 colour) {
   DrawListIconPainter painter(dl);
   paint_icon(painter, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
@@ -152,55 +161,77 @@ std::string_view tab_button_tooltip(TabButton b) {
   return "";
 }
 
-void draw_menu_frame(ImDrawList* dl, const Palette& p, const Rect& r) {
-  paint_popup_shadow(dl, r.x, r.y, r.x + r.w, r.y + r.h, 8.0f, p.shadow, ImGui::GetIO().FontGlobalScale);
-  dl->AddRectFilled(tl(r), br(r), col(p.window_bg), 8.0f);
-  dl->AddRect(tl(r), br(r), col(p.separator), 8.0f);
+void draw_menu_frame(ImDrawList* dl, const Palette& p, const Rect& r, float pt) {
+  paint_popup_shadow(dl, r.x, r.y, r.x + r.w, r.y + r.h, 8.0f * pt, p.shadow, ImGui::GetIO().FontGlobalScale);
+  dl->AddRectFilled(tl(r), br(r), col(p.window_bg), 8.0f * pt);
+  dl->AddRect(tl(r), br(r), col(p.separator), 8.0f * pt);
 }
 
-void draw_tab_popups(const SheetTabParts& ctx, const Palette& p) {
+// The widest texts the tab menus and the sheet list draw, in this frame's
+// fonts, for their sizes.
+TabMenuMetrics measure_tab_menus(const SheetTabParts& ctx, float pt) {
+  TabMenuMetrics m;
+  m.pixels_per_point = pt;
+  auto widest = [](float& w, const ui::ShownText& shown) { w = std::max(w, text_width(shown.shown(), kTabFontPoints)); };
+  for (const bool locked : {false, true}) {
+    for (const TabMenuRow& row : tab_menu_rows(locked, true)) widest(m.row_text, ui::tr_if_key(row.label, ui::AsIs::Message));
+  }
+  widest(m.item_text, ui::tr("No Color"));
+  const engine::Document* doc = ctx.engine.active_document();
+  if (doc == nullptr) return m;
+  for (const TabSubmenuItem& item : unhide_items(*doc->workbook)) widest(m.item_text, ui::tr_if_key(item.label, ui::AsIs::Name));
+  for (const SheetTab& tab : sheet_tab_list(*doc->workbook)) widest(m.list_text, ui::as_is(tab.name, ui::AsIs::Name));
+  return m;
+}
+
+// `pt`: pixels per point at the interface size.
+void draw_tab_popups(const SheetTabParts& ctx, const Palette& p, float pt) {
   ImDrawList* dl = ImGui::GetForegroundDrawList();
+  if (ctx.tabs.menu || ctx.tabs.sheet_list_open) ctx.tabs.menu_metrics = measure_tab_menus(ctx, pt);
   if (ctx.tabs.menu) {
     const TabMenuGeometry g = current_tab_menu_geometry(ctx.tabs, ctx.engine, ctx.display);
-    draw_menu_frame(dl, p, g.menu);
+    draw_menu_frame(dl, p, g.menu, pt);
     for (const auto& [row, r] : g.rows) {
       if (row.separator_before) {
-        dl->AddLine(ImVec2(r.x + 4, r.y - 4), ImVec2(r.x + r.w - 4, r.y - 4), col(p.separator));
+        dl->AddLine(ImVec2(r.x + 4 * pt, r.y - 4 * pt), ImVec2(r.x + r.w - 4 * pt, r.y - 4 * pt), col(p.separator));
       }
       const bool open = ctx.tabs.menu->submenu == row.entry;
-      if (row.enabled && (open || hovered(r))) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
-      text_at(dl, Rect{r.x + 10, r.y, r.w - 20, r.h}, ui::tr_if_key(row.label, ui::AsIs::Message), col(row.enabled ? p.text : p.text_disabled),
-              kTabFontPoints, false);
-      if (row.submenu) icon_in(dl, Rect{r.x + r.w - 20, r.y, 16, r.h}, 10, Icon::ChevronRight, col(p.text_secondary));
+      if (row.enabled && (open || hovered(r))) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f * pt);
+      text_in(dl, Rect{r.x + 10 * pt, r.y, r.w - 20 * pt, r.h}, ui::tr_if_key(row.label, ui::AsIs::Message),
+              col(row.enabled ? p.text : p.text_disabled), kTabFontPoints);
+      if (row.submenu) {
+        icon_in(dl, Rect{r.x + r.w - 20 * pt, r.y, 16 * pt, r.h}, 10 * pt, Icon::ChevronRight, col(p.text_secondary));
+      }
     }
     if (g.submenu) {
-      draw_menu_frame(dl, p, *g.submenu);
+      draw_menu_frame(dl, p, *g.submenu, pt);
       for (const auto& [heading, r] : g.headings) {
-        text_at(dl, r, ui::tr(heading), col(p.text_secondary), kStatusFontPoints, false);
+        text_in(dl, r, ui::tr(heading), col(p.text_secondary), kStatusFontPoints);
       }
       for (const auto& [item, r] : g.items) {
         if (item.cell) {
           // A palette swatch: its colour, outlined, ringed in the accent when pointed at.
-          dl->AddRectFilled(tl(r), br(r), col(color_from_rgb_hex(item.swatch.value_or(0))), 1.0f);
-          dl->AddRect(tl(r), br(r), col(p.border), 1.0f);
+          dl->AddRectFilled(tl(r), br(r), col(color_from_rgb_hex(item.swatch.value_or(0))), pt);
+          dl->AddRect(tl(r), br(r), col(p.border), pt);
           // The swatch the arrow keys hold is ringed as a pointed one is.
           const bool held = ctx.tabs.menu->palette_focus == item.cell;
           if (hovered(r) || held) {
-            dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f), col(p.accent), 1.0f, 0,
-                        1.5f);
+            const float ring = 1.5f * pt;
+            dl->AddRect(ImVec2(r.x - ring, r.y - ring), ImVec2(r.x + r.w + ring, r.y + r.h + ring), col(p.accent), pt, 0,
+                        ring);
           }
           if (hovered(r)) ui::tooltip(ui::as_is(item.label, ui::AsIs::Name));
           continue;
         }
-        if (hovered(r)) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
-        float x = r.x + 10;
+        if (hovered(r)) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f * pt);
+        float x = r.x + 10 * pt;
         if (item.swatch) {
-          const Rect sw{x, r.y + 5, 14, r.h - 10};
-          dl->AddRectFilled(tl(sw), br(sw), col(color_from_rgb_hex(*item.swatch)), 2.0f);
-          dl->AddRect(tl(sw), br(sw), col(p.border), 2.0f);
+          const Rect sw{x, r.y + 5 * pt, 14 * pt, r.h - 10 * pt};
+          dl->AddRectFilled(tl(sw), br(sw), col(color_from_rgb_hex(*item.swatch)), 2.0f * pt);
+          dl->AddRect(tl(sw), br(sw), col(p.border), 2.0f * pt);
         }
-        x += 22;
-        text_at(dl, Rect{x, r.y, r.x + r.w - x, r.h}, ui::tr_if_key(item.label, ui::AsIs::Name), col(p.text), kTabFontPoints, false);
+        x += 22 * pt;
+        text_in(dl, Rect{x, r.y, r.x + r.w - x, r.h}, ui::tr_if_key(item.label, ui::AsIs::Name), col(p.text), kTabFontPoints);
       }
     }
   }
@@ -210,15 +241,16 @@ void draw_tab_popups(const SheetTabParts& ctx, const Palette& p) {
     for (const auto& [b, button] : ctx.tabs.layout->buttons) {
       if (b != TabButton::AllSheets) continue;
       const std::vector<SheetTab> tabs = sheet_tab_list(*doc->workbook);
-      const auto rows = sheet_list_geometry(button, tabs, ctx.display.window_size);
+      const auto rows = sheet_list_geometry(button, tabs, ctx.display.window_size, ctx.tabs.menu_metrics);
       if (rows.empty()) continue;
-      const Rect frame{rows.front().second.x - 4, rows.front().second.y - 4, rows.front().second.w + 8,
-                       rows.back().second.y + rows.back().second.h - rows.front().second.y + 8};
-      draw_menu_frame(dl, p, frame);
+      const float inset = 4 * pt;
+      const Rect frame{rows.front().second.x - inset, rows.front().second.y - inset, rows.front().second.w + 2 * inset,
+                       rows.back().second.y + rows.back().second.h - rows.front().second.y + 2 * inset};
+      draw_menu_frame(dl, p, frame, pt);
       for (const auto& [tab, r] : rows) {
-        if (tab.active || hovered(r)) dl->AddRectFilled(tl(r), br(r), col(tab.active ? p.accent_soft : p.hover), 4.0f);
-        text_at(dl, Rect{r.x + 10, r.y, r.w - 20, r.h}, ui::as_is(tab.name, ui::AsIs::Name), col(tab.active ? p.accent_strong : p.text),
-                kTabFontPoints, false);
+        if (tab.active || hovered(r)) dl->AddRectFilled(tl(r), br(r), col(tab.active ? p.accent_soft : p.hover), 4.0f * pt);
+        text_in(dl, Rect{r.x + 10 * pt, r.y, r.w - 20 * pt, r.h}, ui::as_is(tab.name, ui::AsIs::Name),
+                col(tab.active ? p.accent_strong : p.text), kTabFontPoints);
       }
     }
   }
@@ -389,7 +421,7 @@ void draw_bottom_strip(const SheetTabParts& tabs, const StatusBarParts& status, 
   }
   const float strip_height = kSheetTabPanelHeight * pt;
   draw_sheet_tabs(tabs, sheet_view, p, Rect{0, bottom - strip_height, width, strip_height}, pt);
-  draw_tab_popups(tabs, p);
+  draw_tab_popups(tabs, p, pt);
 }
 
 }  // namespace tabloom::gui

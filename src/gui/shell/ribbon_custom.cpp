@@ -317,7 +317,7 @@ void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const 
 // One entry of the Borders drop-down: a row of 254 by 26 points with the
 // miniature of the edges the preset `key` sets, and beside it the label in
 // the 12.5-point interface font. Whether it was clicked this frame.
-// The label of a Borders row starts past its miniature.
+// The label of a Borders row starts past its miniature (points).
 constexpr float kBorderLabelLeft = 36;
 
 // The width of the Borders rows: 254 points, or the longest label of the
@@ -327,9 +327,11 @@ float borders_menu_width(RibbonPaint& p, const RibbonMenu& menu) {
   for (std::string_view entry : menu.entries) {
     const UiAction* a = entry.starts_with("home.borders:") ? find_ui_action(entry) : nullptr;
     if (a == nullptr) continue;
-    const ui::ShownText label = caption_text(action_label(*a));
+    // The shown text views the label, which must outlive it.
+    const std::string name = action_label(*a);
+    const ui::ShownText label = caption_text(name);
     const UiFont font = ui_font(12.5f, label.shown());
-    w = std::max(w, kBorderLabelLeft + ui::text_width(font.font, font.pixels, label) + 12 * p.z);
+    w = std::max(w, kBorderLabelLeft * p.z + ui::text_width(font.font, font.pixels, label) + 12 * p.z);
   }
   return w;
 }
@@ -341,9 +343,9 @@ bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_v
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImGuiPainter painter(dl);
   const float centre = (min.y + max.y) / 2;
-  paint_border_miniature(painter, min.x, centre, key, p.pal.is_dark);
+  paint_border_miniature(painter, min.x, centre, key, p.pal.is_dark, p.z);
   const UiFont font = ui_font(12.5f, label.shown());
-  ui::text_at(dl, font.font, font.pixels, min.x + kBorderLabelLeft, centre - font.pixels / 2, paint_colour(p.pal.text),
+  ui::text_at(dl, font.font, font.pixels, min.x + kBorderLabelLeft * p.z, centre - font.pixels / 2, paint_colour(p.pal.text),
               label);
   return clicked;
 }

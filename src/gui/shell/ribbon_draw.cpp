@@ -5,6 +5,7 @@
 #include "gui/shell/internal/ribbon_draw.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -214,14 +215,34 @@ bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& a
   // The panel's own tight spacing stops at its drop-downs, whose entries
   // take the program's metrics as every other toolkit widget does.
   p.popup_metrics.push_back(ui::push_widget_metrics());
+  p.popup_controls.push_back(p.parts.ribbon.controls.size());
   close_drop_down_on_escape();
   p.parts.ribbon.open_menu = id;
   return true;
 }
 
+namespace {
+
+// A drop-down's first frame only measures it: the toolkit hides the window
+// while it finds its size, so that it shows first at its one place and
+// width. What that frame laid out (the entries recorded since `from`, the
+// window's rectangle) is dropped; the next frame records it as drawn.
+bool drop_measuring_frame(RibbonPaint& p, std::size_t from) {
+  if (!ImGui::GetCurrentWindow()->Hidden) return false;
+  std::vector<DrawnControl>& controls = p.parts.ribbon.controls;
+  controls.erase(controls.begin() + static_cast<std::ptrdiff_t>(std::min(from, controls.size())), controls.end());
+  return true;
+}
+
+}  // namespace
+
 void end_ribbon_popup(RibbonPaint& p) {
-  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  p.parts.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+  const std::size_t from = p.popup_controls.empty() ? p.parts.ribbon.controls.size() : p.popup_controls.back();
+  if (!p.popup_controls.empty()) p.popup_controls.pop_back();
+  if (!drop_measuring_frame(p, from)) {
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    p.parts.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+  }
   if (!p.popup_metrics.empty()) {
     ui::pop_widget_metrics(p.popup_metrics.back());
     p.popup_metrics.pop_back();
@@ -253,9 +274,12 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
       if (sub == nullptr) continue;
       if (ui::begin_menu(caption_text(sub->label), sub->id)) {
         close_drop_down_on_escape();
+        const std::size_t from = p.parts.ribbon.controls.size();
         draw_menu_entries(p, *sub);
-        const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-        p.parts.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+        if (!drop_measuring_frame(p, from)) {
+          const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+          p.parts.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+        }
         ImGui::EndMenu();
       }
       continue;
@@ -965,7 +989,7 @@ float show_ribbon(const RibbonParts& parts, float top, float width) {
   const Rect panel{0, top, width, m.panel};
   state.panel = panel;
   const bool dark = effective_dark(parts.ui, parts.display);
-  RibbonPaint p{parts, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}, nullptr, std::nullopt};
+  RibbonPaint p{parts, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}, nullptr, std::nullopt, {}};
   if (parts.keytip_mode.active) p.typed = parts.keytip_mode.typed;
 
   ImGui::SetNextWindowPos(v2(panel.x, panel.y));

@@ -249,18 +249,21 @@ std::optional<std::string> draft_text_field(const char* id, const std::string& c
 
 namespace {
 
-// One swatch: a click rectangle filled with its colour; orange outside it when hovered or focused.
+// One swatch of 16 by 14 points: a click rectangle filled with its colour;
+// orange outside it when hovered or focused.
 bool color_swatch(const std::string& text, bool focused) {
   const std::optional<model::Color> parsed = model::parse_hex_color(text);
   const model::RgbTriple rgb =
       parsed ? parsed->resolve(model::Theme::default_theme()).value_or(model::RgbTriple{}) : model::RgbTriple{};
-  const WidgetResponse r = widget_click_rect(text, "swatch", 16, 14);
+  const float pt = ImGui::GetIO().FontGlobalScale;
+  const WidgetResponse r = widget_click_rect(text, "swatch", 16 * pt, 14 * pt);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(rgb.r, rgb.g, rgb.b, 255), 1);
-  dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), packed_colour(fixed_colours::kSwatchEdge), 1);
+  dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(rgb.r, rgb.g, rgb.b, 255), pt);
+  dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), packed_colour(fixed_colours::kSwatchEdge), pt);
   if (r.hovered || focused) {
-    dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f),
-                packed_colour(fixed_colours::kSwatchPointed), 1, 0, 1.5f);
+    const float ring = 1.5f * pt;
+    dl->AddRect(ImVec2(r.x - ring, r.y - ring), ImVec2(r.x + r.w + ring, r.y + r.h + ring),
+                packed_colour(fixed_colours::kSwatchPointed), pt, 0, ring);
   }
   if (r.hovered) ui::tooltip(ui::as_is(text, ui::AsIs::Number));
   return r.clicked;
@@ -290,7 +293,9 @@ std::optional<std::string> color_palette_menu(const model::Theme& theme, const u
   std::optional<std::string> chosen = step.chosen;
   if (ui::button(no_colour_label)) chosen = "none";
   ui::label(ui::tr("Theme Colors"));
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  // The swatches 2 points apart, the theme's tints in rows as 2 points apart.
+  const float gap = 2 * ImGui::GetIO().FontGlobalScale;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(gap, gap));
   for (std::uint8_t row = 0; row < kPaletteTints.size(); ++row) {
     for (std::uint8_t col = 0; col < kPaletteColumns; ++col) {
       if (col > 0) ImGui::SameLine();
@@ -301,12 +306,15 @@ std::optional<std::string> color_palette_menu(const model::Theme& theme, const u
   }
   ImGui::PopStyleVar();
   ui::label(ui::tr("Standard Colors"));
+  // In the theme's columns.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(gap, ImGui::GetStyle().ItemSpacing.y));
   for (std::uint8_t col = 0; col < kPaletteColumns; ++col) {
     if (col > 0) ImGui::SameLine();
     const PaletteFocus cell{static_cast<std::uint8_t>(kPaletteRows - 1), col};
     const std::string text = palette_color_text(theme, cell);
     if (color_swatch(text, focus == cell)) chosen = text;
   }
+  ImGui::PopStyleVar();
   storage->SetInt(focus_key, focus ? focus->row * 16 + focus->column : -1);
   ImGui::PopID();
   return chosen;

@@ -98,7 +98,7 @@ std::optional<TabStripLayout> layout_tab_strip(const TabStripInput& input, const
     float right = panel.x + panel.w;
     if (input.grid_rect) right = std::min(input.grid_rect->x + input.grid_rect->w, right);
     const float c = panel.y + panel.h / 2;
-    if (right > left) layout.scrollbar_slot = Rect{left, c - 7, right - left, 14};
+    if (right > left) layout.scrollbar_slot = Rect{left, c - 7 * pt, right - left, 14 * pt};
   }
   return layout;
 }
@@ -308,74 +308,87 @@ constexpr float kSwatchWidth = 16.0f;
 constexpr float kSwatchHeight = 14.0f;
 constexpr float kSwatchGap = 4.0f;
 constexpr float kPaletteHeading = 22.0f;
+// A row's label starts 10 points in and ends 10 points before the row's end,
+// or before a submenu's chevron; a submenu item's starts past the room of a
+// swatch; a frame holds its rows 4 points in.
+constexpr float kRowTextInset = 10.0f;
+constexpr float kItemTextInset = 32.0f;
+constexpr float kChevronRoom = 20.0f;
+constexpr float kFrameInset = 4.0f;
 
 // The Tab Color submenu as the colour palette: "No Color" on a row of its
 // own, then "Theme Colors" over the theme's six tint rows and "Standard
 // Colors" over the standard row, beside the menu's Tab Color row.
 void lay_out_tab_palette(TabMenuGeometry& g, const Rect& row, std::vector<TabSubmenuItem> items,
-                         std::pair<float, float> window) {
-  const float grid_w = kPaletteColumns * kSwatchWidth + (kPaletteColumns - 1) * kSwatchGap;
-  const float sw = std::max(kTabMenuMinWidth, grid_w + 24);
+                         std::pair<float, float> window, const TabMenuMetrics& metrics) {
+  const float pt = metrics.pixels_per_point;
+  const float swatch_w = kSwatchWidth * pt, swatch_h = kSwatchHeight * pt, gap = kSwatchGap * pt;
+  const float heading = kPaletteHeading * pt, row_h = kTabMenuRowHeight * pt, inset = kFrameInset * pt;
+  const float grid_w = kPaletteColumns * swatch_w + (kPaletteColumns - 1) * gap;
+  const float sw = std::max({kTabMenuMinWidth * pt, grid_w + 24 * pt, metrics.item_text + (kItemTextInset + kRowTextInset + 2 * kFrameInset) * pt});
   const float tint_rows = static_cast<float>(kPaletteTints.size());
-  const float sh = 8 + kTabMenuRowHeight + 2 * kPaletteHeading + (tint_rows + 1) * (kSwatchHeight + kSwatchGap) + 8;
-  float sx = g.menu.x + g.menu.w - 2;
-  if (sx + sw > window.first) sx = std::max(g.menu.x - sw + 2, 0.0f);
-  const float sy = std::clamp(row.y + row.h - sh + 4, 0.0f, std::max(window.second - sh, 0.0f));
+  const float sh = 2 * inset + row_h + 2 * heading + (tint_rows + 1) * (swatch_h + gap) + 2 * inset;
+  float sx = g.menu.x + g.menu.w - 2 * pt;
+  if (sx + sw > window.first) sx = std::max(g.menu.x - sw + 2 * pt, 0.0f);
+  const float sy = std::clamp(row.y + row.h - sh + inset, 0.0f, std::max(window.second - sh, 0.0f));
   g.submenu = Rect{sx, sy, sw, sh};
   const float left = sx + (sw - grid_w) / 2;
-  const float theme_top = sy + 4 + kTabMenuRowHeight + kPaletteHeading;
-  const float standard_top = theme_top + tint_rows * (kSwatchHeight + kSwatchGap) + kPaletteHeading;
-  g.headings.emplace_back("Theme Colors", Rect{left, theme_top - kPaletteHeading, grid_w, kPaletteHeading});
-  g.headings.emplace_back("Standard Colors", Rect{left, standard_top - kPaletteHeading, grid_w, kPaletteHeading});
+  const float theme_top = sy + inset + row_h + heading;
+  const float standard_top = theme_top + tint_rows * (swatch_h + gap) + heading;
+  g.headings.emplace_back("Theme Colors", Rect{left, theme_top - heading, grid_w, heading});
+  g.headings.emplace_back("Standard Colors", Rect{left, standard_top - heading, grid_w, heading});
   for (TabSubmenuItem& item : items) {
     if (!item.cell) {
-      g.items.emplace_back(std::move(item), Rect{sx + 4, sy + 4, sw - 8, kTabMenuRowHeight});
+      g.items.emplace_back(std::move(item), Rect{sx + inset, sy + inset, sw - 2 * inset, row_h});
       continue;
     }
     const bool standard = item.cell->row + 1u == kPaletteRows;
-    const float y = standard ? standard_top : theme_top + item.cell->row * (kSwatchHeight + kSwatchGap);
-    const float x = left + item.cell->column * (kSwatchWidth + kSwatchGap);
-    g.items.emplace_back(std::move(item), Rect{x, y, kSwatchWidth, kSwatchHeight});
+    const float y = standard ? standard_top : theme_top + item.cell->row * (swatch_h + gap);
+    const float x = left + item.cell->column * (swatch_w + gap);
+    g.items.emplace_back(std::move(item), Rect{x, y, swatch_w, swatch_h});
   }
 }
 
 }  // namespace
 
 TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> rows,
-                                  std::vector<TabSubmenuItem> items, std::pair<float, float> window) {
+                                  std::vector<TabSubmenuItem> items, std::pair<float, float> window,
+                                  const TabMenuMetrics& metrics) {
   TabMenuGeometry g;
-  constexpr float kSeparator = 7.0f;
-  float h = 8;
-  for (const TabMenuRow& row : rows) h += kTabMenuRowHeight + (row.separator_before ? kSeparator : 0);
-  const float w = kTabMenuMinWidth + 20;
+  const float pt = metrics.pixels_per_point;
+  const float separator = 7.0f * pt, row_h = kTabMenuRowHeight * pt, inset = kFrameInset * pt;
+  float h = 2 * inset;
+  for (const TabMenuRow& row : rows) h += row_h + (row.separator_before ? separator : 0);
+  const float w = std::max((kTabMenuMinWidth + 20) * pt,
+                           metrics.row_text + (2 * kFrameInset + kRowTextInset + kChevronRoom) * pt);
   // Upwards from the pointer, kept inside the window.
   float x = std::clamp(menu.x, 0.0f, std::max(window.first - w, 0.0f));
   float y = std::clamp(menu.y - h, 0.0f, std::max(window.second - h, 0.0f));
   g.menu = Rect{x, y, w, h};
-  float ry = y + 4;
+  float ry = y + inset;
   std::optional<Rect> sub_row;
   for (TabMenuRow& row : rows) {
-    if (row.separator_before) ry += kSeparator;
-    const Rect r{x + 4, ry, w - 8, kTabMenuRowHeight};
+    if (row.separator_before) ry += separator;
+    const Rect r{x + inset, ry, w - 2 * inset, row_h};
     if (menu.submenu && *menu.submenu == row.entry) sub_row = r;
     g.rows.emplace_back(std::move(row), r);
-    ry += kTabMenuRowHeight;
+    ry += row_h;
   }
   if (!sub_row || items.empty()) return g;
   if (*menu.submenu == TabMenuEntry::TabColor) {
-    lay_out_tab_palette(g, *sub_row, std::move(items), window);
+    lay_out_tab_palette(g, *sub_row, std::move(items), window, metrics);
     return g;
   }
-  const float sh = 8 + kTabMenuRowHeight * static_cast<float>(items.size());
-  const float sw = kTabMenuMinWidth;
-  float sx = x + w - 2;
-  if (sx + sw > window.first) sx = std::max(x - sw + 2, 0.0f);
-  const float sy = std::clamp(sub_row->y + sub_row->h - sh + 4, 0.0f, std::max(window.second - sh, 0.0f));
+  const float sh = 2 * inset + row_h * static_cast<float>(items.size());
+  const float sw = std::max(kTabMenuMinWidth * pt, metrics.item_text + (kItemTextInset + kRowTextInset + 2 * kFrameInset) * pt);
+  float sx = x + w - 2 * pt;
+  if (sx + sw > window.first) sx = std::max(x - sw + 2 * pt, 0.0f);
+  const float sy = std::clamp(sub_row->y + sub_row->h - sh + inset, 0.0f, std::max(window.second - sh, 0.0f));
   g.submenu = Rect{sx, sy, sw, sh};
-  float iy = sy + 4;
+  float iy = sy + inset;
   for (TabSubmenuItem& item : items) {
-    g.items.emplace_back(std::move(item), Rect{sx + 4, iy, sw - 8, kTabMenuRowHeight});
-    iy += kTabMenuRowHeight;
+    g.items.emplace_back(std::move(item), Rect{sx + inset, iy, sw - 2 * inset, row_h});
+    iy += row_h;
   }
   return g;
 }
@@ -425,14 +438,17 @@ std::uint64_t tab_reveal_fingerprint(std::span<const SheetTab> tabs, std::uint64
 namespace tabloom::gui {
 
 std::vector<std::pair<SheetTab, Rect>> sheet_list_geometry(const Rect& button, std::span<const SheetTab> tabs,
-                                                           std::pair<float, float> window) {
+                                                           std::pair<float, float> window,
+                                                           const TabMenuMetrics& metrics) {
   std::vector<std::pair<SheetTab, Rect>> rows;
-  const float h = kTabMenuRowHeight * static_cast<float>(tabs.size());
-  const float x = std::clamp(button.x, 0.0f, std::max(window.first - kTabMenuMinWidth, 0.0f));
-  float y = std::max(button.y - h - 4, 0.0f);
+  const float pt = metrics.pixels_per_point, row_h = kTabMenuRowHeight * pt;
+  const float w = std::max(kTabMenuMinWidth * pt, metrics.list_text + 2 * kRowTextInset * pt);
+  const float h = row_h * static_cast<float>(tabs.size());
+  const float x = std::clamp(button.x, 0.0f, std::max(window.first - w, 0.0f));
+  float y = std::max(button.y - h - kFrameInset * pt, 0.0f);
   for (const SheetTab& tab : tabs) {
-    rows.emplace_back(tab, Rect{x, y, kTabMenuMinWidth, kTabMenuRowHeight});
-    y += kTabMenuRowHeight;
+    rows.emplace_back(tab, Rect{x, y, w, row_h});
+    y += row_h;
   }
   return rows;
 }

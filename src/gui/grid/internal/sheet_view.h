@@ -28,7 +28,7 @@ namespace tabloom::gui::grid {
 
 struct ZoomGesture;
 
-inline constexpr float kScrollbarSize = 14.0f;
+inline constexpr float kScrollbarSize = 14.0f;  // points
 // One wheel notch scrolls three default rows at 100 %.
 inline constexpr float kWheelNotch = 48.0f;
 
@@ -39,9 +39,10 @@ struct SheetViewLayout {
 };
 // `slot`: where the window's bottom strip leaves room for the horizontal
 // bar beside the sheet tabs; with one the cells and the vertical bar keep
-// the area's whole height.
+// the area's whole height. The bars are `kScrollbarSize` points thick at
+// `pixels_per_point` (the interface size).
 SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool vertical, bool horizontal,
-                                   const std::optional<Rect>& slot = std::nullopt);
+                                   const std::optional<Rect>& slot = std::nullopt, float pixels_per_point = 1);
 // The viewport the application's state stands for now (the grid area of the
 // last frame, the active sheet and its scroll); none before a frame placed
 // the grid or without a sheet. Builds the sheet's line tables only when the

@@ -35,8 +35,10 @@ class GridViewport;
 std::array<model::BorderStyle, 6> border_preset_edges(std::string_view key);
 
 // The miniature of a preset for a menu row whose left edge is `left` and
-// vertical centre `centre_y`, in the interface's text colours.
-void paint_border_miniature(view::Painter& painter, float left, float centre_y, std::string_view key, bool dark);
+// vertical centre `centre_y`, in the interface's text colours: a box of 20
+// by 16 points centred 16 points in, at `pixels_per_point`.
+void paint_border_miniature(view::Painter& painter, float left, float centre_y, std::string_view key, bool dark,
+                            float pixels_per_point = 1);
 
 // The preset as it would fall on a range: `box` is the range's rectangle
 // on the screen, `rows` and `columns` the screen positions of the lines

@@ -39,6 +39,8 @@ struct RibbonPaint {
   // opened earlier that closes now (its sequence ended or stepped back).
   const RibbonRow* keytip_open = nullptr;
   std::optional<std::string> keytip_close;
+  // How many controls were recorded when each open drop-down began.
+  std::vector<std::size_t> popup_controls;
 };
 
 std::uint32_t paint_colour(Rgba c);

@@ -598,7 +598,7 @@ bool protection_tab(model::Style& s) {
   changed |= ui::checkbox(ui::tr("Hidden"), &s.protection.hidden);
   ui::label_disabled_wrapped(ui::tr("Locking cells or hiding formulas has no effect until you protect the worksheet "
                                     "(Review \xE2\x80\xBA Protect Sheet)."),
-                             500);
+                             500 * ImGui::GetIO().FontGlobalScale);  // 500 points
   return changed;
 }
 

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <optional>
 #include <string>
@@ -175,13 +176,20 @@ void macro_list(const DialogState& d) {
 
 void draw_macros_dialog(DialogFrame& f) {
   // As tall as the dialog's window may grow with the Close row below it,
-  // so that most of the section shows at once and Close stays in view.
+  // so that most of the section shows at once and Close stays in view; 680
+  // points wide, or the window's width where the program's window is
+  // narrower, so that its scroll bar shows and every part of it can be
+  // scrolled to.
   const float points = static_cast<float>(f.ctx.ui_state.interface_scale) / 100.0f;
   const ImGuiStyle& style = ImGui::GetStyle();
   const float room = dialog_window_max_height(f.display, 0.0f) - ImGui::GetCursorPosY() -
                      ImGui::GetFrameHeightWithSpacing() - style.WindowPadding.y;
   const float height = std::max(240.0f * points, room);
-  if (ImGui::BeginChild("macrosBody", ImVec2(680.0f * points, height), false)) {
+  const float width = std::min(680.0f * points, ImGui::GetContentRegionAvail().x);
+  if (ImGui::BeginChild("macrosBody", ImVec2(width, height), false)) {
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    f.dialog.body_scroll =
+        DialogState::BodyScroll{ImGui::GetScrollY(), ImGui::GetScrollMaxY(), {at.x, at.y, size.x, size.y}};
     ui::label_wrapped(ui::tr("YXO scripts belong to YXO Sheets. Workbook-stored VBA is separate, is never run "
                              "automatically, and a supported parameterless procedure runs only through the limited "
                              "runner after explicit opt-in."),

@@ -455,7 +455,9 @@ void step_list(DialogState& d, const se::ParsedDraft& draft, se::Pending& pendin
   Act act = Act::None;
   std::size_t at = 0;
   const float rows = static_cast<float>(std::max<std::size_t>(n, 1));
-  const float height = std::min(sized(120), ImGui::GetFrameHeightWithSpacing() * rows + 8);
+  // As tall as its rows within its frame's padding, at most 120 points.
+  const float height =
+      std::min(sized(120), ImGui::GetFrameHeightWithSpacing() * rows + 2 * ImGui::GetStyle().WindowPadding.y);
   if (ImGui::BeginChild("nativeScriptSteps", ImVec2(0, height), true)) {
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(n));

@@ -145,6 +145,14 @@ struct DialogState {
   // The body was wider than the window in the last frame, so that part of
   // it was cut off or scrolled out of sight.
   bool content_too_wide = false;
+  // A body that scrolls on its own (the Macros dialog's) as the last frame
+  // drew it: how far it was scrolled down and how far it can be, and where
+  // it lay (x, y, width, height; pixels).
+  struct BodyScroll {
+    float y = 0, max = 0;
+    std::array<float, 4> area{};
+  };
+  std::optional<BodyScroll> body_scroll;
   // The message box was shown in the last frame: an Enter that dismisses it
   // does not also confirm the dialog.
   bool message_was_open = false;

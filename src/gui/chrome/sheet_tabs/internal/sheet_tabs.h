@@ -184,10 +184,23 @@ struct TabMenuGeometry {
   std::vector<std::pair<TabSubmenuItem, Rect>> items;
   std::vector<std::pair<std::string, Rect>> headings;  // the palette's section labels
 };
+// What the tab menus' sizes are measured in: the pixels of a point at the
+// interface size, and the widest texts the frame draws in them (in
+// pixels): a row's label, a submenu item's (a hidden sheet's name, "No
+// Color") and a sheet's name in the "All sheets" list.
+struct TabMenuMetrics {
+  float pixels_per_point = 1;
+  float row_text = 0;
+  float item_text = 0;
+  float list_text = 0;
+};
 // The menu opens upwards from its corner (the tabs are at the window's
 // bottom) and stays inside the window; a submenu opens beside its row.
+// Its rows, gaps and swatches are points, and the menu and its submenu are
+// at least as wide as their widest text needs.
 TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> rows,
-                                  std::vector<TabSubmenuItem> items, std::pair<float, float> window);
+                                  std::vector<TabSubmenuItem> items, std::pair<float, float> window,
+                                  const TabMenuMetrics& metrics = {});
 
 // The strip's item that holds the keyboard: one of its buttons, or a tab by
 // its sheet's identity.
@@ -216,6 +229,7 @@ struct SheetTabsState {
   std::uint64_t last_press_identity = 0;
   double last_press_at = -1e9;
   bool sheet_list_open = false;  // the "All sheets" list
+  TabMenuMetrics menu_metrics;   // as the last frame measured its menus' texts
   std::optional<TabFocus> focus;  // the strip's item that holds the keyboard
   std::optional<TabFocus> revealed_focus;  // the focus the strip last scrolled to
 };
@@ -234,8 +248,10 @@ std::uint64_t tab_reveal_fingerprint(std::span<const SheetTab> tabs, std::uint64
 
 namespace tabloom::gui {
 
-// The "All sheets" list: one row per visible sheet, opening upwards from the button.
+// The "All sheets" list: one row per visible sheet, opening upwards from
+// the button, in points and as wide as the longest name (`metrics.list_text`) needs.
 std::vector<std::pair<SheetTab, Rect>> sheet_list_geometry(const Rect& button, std::span<const SheetTab> tabs,
-                                                           std::pair<float, float> window);
+                                                           std::pair<float, float> window,
+                                                           const TabMenuMetrics& metrics = {});
 
 }  // namespace tabloom::gui

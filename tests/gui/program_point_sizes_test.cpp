@@ -1,0 +1,296 @@
+// The real program under Xvfb in a window of 1280 by 800 at 100, 150 and
+// 200 % interface size, in German (the longest labels): the sheet-tab menu
+// and its Tab Color palette, the grid's scroll bars, the colour palette of
+// Font Color, the Borders drop-down's miniatures and labels and the Format
+// Cells Protection note are sized in points, so at every size they hold
+// their texts and swatches as at 100 %: nothing drawn past its box, outside
+// its popup or over its neighbour. The pictures stay in the build folder
+// (point-sizes-*.png).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using Image = io::testing::DecodedImage;
+
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool inside(const Box& o, double slack = 0.5) const {
+    return x >= o.x - slack && y >= o.y - slack && x + w <= o.x + o.w + slack && y + h <= o.y + o.h + slack;
+  }
+  bool overlaps(const Box& o) const { return x < o.x + o.w - 0.5 && o.x < x + w - 0.5 && y < o.y + o.h - 0.5 && o.y < y + h - 0.5; }
+};
+std::ostream& operator<<(std::ostream& os, const Box& b) { return os << b.x << "," << b.y << " " << b.w << "x" << b.h; }
+
+Box box_of(const JsonValue& rect) {
+  const auto& a = rect.items();
+  return Box{a[0].as_number().as_f64(), a[1].as_number().as_f64(), a[2].as_number().as_f64(), a[3].as_number().as_f64()};
+}
+
+std::optional<Box> ribbon_control(const JsonValue& report, std::string_view action) {
+  for (const JsonValue& c : report.find("ribbon")->find("controls")->items())
+    if (c.find("action")->as_string() == action) return box_of(*c.find("rect"));
+  return std::nullopt;
+}
+
+// Pixels of a box whose colour is within a few levels of `rgb` (or, with
+// `dark`, darker than it on every channel).
+int pixels(const Image& image, const Box& b, std::array<int, 3> rgb, bool dark = false) {
+  int n = 0;
+  for (auto y = static_cast<std::uint32_t>(std::max(b.y, 0.0)); y < std::min<double>(b.y + b.h, image.height); ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(b.x, 0.0)); x < std::min<double>(b.x + b.w, image.width); ++x) {
+      const auto p = image.pixel(x, y);
+      bool hit = true;
+      for (int k = 0; k < 3; ++k) hit = hit && (dark ? p[k] < rgb[k] : std::abs(p[k] - rgb[k]) <= 6);
+      n += hit;
+    }
+  return n;
+}
+
+// The longest run of the scroll thumb's idle grey across a line through
+// the picture, from (x, y) along x (`along_x`) or y.
+int thumb_run(const Image& image, double x, double y, bool along_x, int reach) {
+  int best = 0, run = 0;
+  for (int i = -reach; i <= reach; ++i) {
+    const auto px = static_cast<std::uint32_t>(along_x ? x + i : x), py = static_cast<std::uint32_t>(along_x ? y : y + i);
+    const auto p = image.pixel(px, py);
+    const bool thumb = std::abs(p[0] - 176) <= 8 && std::abs(p[1] - 176) <= 8 && std::abs(p[2] - 176) <= 8;
+    run = thumb ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+class ProgramPointSizes : public test::ProgramFixture {
+ protected:
+  ProgramPointSizes() : ProgramFixture("point-sizes-") {}
+  JsonValue call(std::string_view method, std::string_view params = "{}") {
+    return test::control_call(client(), method, params);
+  }
+  void at_size(int percent) {
+    (void)call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(percent) + "}}");
+    (void)settled();
+  }
+  void german_small_window() {
+    (void)call("ui.resize", R"({"width":1280,"height":800})");
+    (void)call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
+    (void)settled();
+  }
+  void click(const Box& b, double dx = -1, std::string_view button = "left") {
+    (void)call("ui.click", R"({"x":)" + std::to_string(dx < 0 ? b.x + b.w / 2 : b.x + dx) + R"(,"y":)" +
+                               std::to_string(b.y + b.h / 2) + R"(,"button":")" + std::string(button) + R"("})");
+  }
+  // The texts drawn on `screen` over the next frames that run past their box.
+  std::vector<std::string> cut_texts(std::string_view screen) {
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<std::string> cut;
+    int seen = 0;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() != screen) continue;
+      ++seen;
+      const JsonValue* overrun = t.find("overrun");
+      if (overrun != nullptr && overrun->as_number().as_f64() > 1.0) cut.push_back(t.find("text")->as_string());
+    }
+    EXPECT_GT(seen, 0) << "nothing drawn on " << screen;
+    return cut;
+  }
+  // Clicks a Home control, through its group's button where the ribbon of
+  // this size folds the group into one.
+  std::optional<Box> home_control(std::string_view action, std::string_view group) {
+    JsonValue report = settled();
+    if (ribbon_control(report, action)) return ribbon_control(report, action);
+    const std::optional<Box> folded = ribbon_control(report, "ribbonGroup:Home/" + std::string(group));
+    if (!folded) return std::nullopt;
+    click(*folded);
+    report = test::inspect_first_placed(client(), [action](const JsonValue& r) {
+      const std::optional<Box> b = ribbon_control(r, action);
+      return b ? std::to_string(b->x) + " " + std::to_string(b->y) : std::string();
+    });
+    return ribbon_control(report, action);
+  }
+};
+
+TEST_F(ProgramPointSizes, TheSheetTabMenuItsTabColorPaletteAndTheScrollBarsGrowWithTheInterface) {
+  if (!started()) return;
+  german_small_window();
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    const double pt = percent / 100.0;
+    at_size(percent);
+    JsonValue report = settled();
+    const Box window{0, 0, 1280, 800};
+    const Box tab = box_of(*report.find("bottom")->find("tabs")->items()[0].find("rect"));
+    click(tab, -1, "right");
+    report = settled();
+    const std::vector<JsonValue>& rows = report.find("bottom")->find("menu")->items();
+    ASSERT_EQ(rows.size(), 10u);
+    std::optional<Box> tab_color;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Box r = box_of(*rows[i].find("rect"));
+      EXPECT_NEAR(r.h, 24 * pt, 0.5) << rows[i].find("label")->as_string();
+      EXPECT_TRUE(r.inside(window)) << r;
+      if (i > 0) {
+        EXPECT_GE(r.y, box_of(*rows[i - 1].find("rect")).y + 24 * pt - 0.5);
+      }
+      if (rows[i].find("label")->as_string() == "Tab Color") tab_color = r;
+    }
+    EXPECT_EQ(cut_texts("Sheet tabs"), std::vector<std::string>{});
+    ASSERT_TRUE(tab_color.has_value());
+    click(*tab_color);
+    report = settled();
+    std::vector<Box> swatches;
+    for (const JsonValue& m : report.find("bottom")->find("menu")->items()) {
+      if (m.find("held") == nullptr) continue;  // a row, not a swatch
+      swatches.push_back(box_of(*m.find("rect")));
+    }
+    ASSERT_EQ(swatches.size(), 70u);
+    for (std::size_t i = 0; i < swatches.size(); ++i) {
+      EXPECT_NEAR(swatches[i].w, 16 * pt, 0.5) << swatches[i];
+      EXPECT_NEAR(swatches[i].h, 14 * pt, 0.5) << swatches[i];
+      EXPECT_TRUE(swatches[i].inside(window)) << swatches[i];
+      for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(swatches[i].overlaps(swatches[j])) << swatches[i] << " on " << swatches[j];
+    }
+    EXPECT_EQ(cut_texts("Sheet tabs"), std::vector<std::string>{});
+    const Image menu = test::kept_screenshot(client(), "point-sizes-tab-color-" + std::to_string(percent) + ".png");
+    ASSERT_GT(menu.width, 0u);
+    (void)call("ui.key", R"({"key":"Escape"})");
+    (void)call("ui.key", R"({"key":"Escape"})");
+    report = settled();
+    if (!report.find("bottom")->find("menu")->items().empty()) click(Box{640, 450, 0, 0});
+
+    // The scroll bars: each thumb 3 pixels inside a bar 14 points thick.
+    report = settled();
+    const Image bars = test::kept_screenshot(client(), "point-sizes-scroll-bars-" + std::to_string(percent) + ".png");
+    const Box area = box_of(*report.find("sheetArea"));
+    const double thumb = 14 * pt - 6;
+    // Across the vertical thumb at the window's right edge, and across the
+    // horizontal one beside the tabs: the widest run of its grey.
+    int across_vertical = 0, across_horizontal = 0;
+    for (double y = area.y; y < area.y + area.h; y += 4)
+      across_vertical = std::max(across_vertical, thumb_run(bars, area.x + area.w - 30 * pt, y, true, static_cast<int>(30 * pt)));
+    for (double x = tab.x + tab.w; x < 1270; x += 8)
+      across_horizontal = std::max(across_horizontal, thumb_run(bars, x, tab.y + tab.h / 2, false, static_cast<int>(tab.h / 2)));
+    EXPECT_NEAR(across_vertical, thumb, 1.5);
+    EXPECT_NEAR(across_horizontal, thumb, 1.5);
+  }
+  at_size(100);
+}
+
+TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInterface) {
+  if (!started()) return;
+  german_small_window();
+  std::optional<int> red_at_100;
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    const double pt = percent / 100.0;
+    at_size(percent);
+    // Font Color's palette: its swatches four times as large at 200 %.
+    std::optional<Box> opener = home_control("picker:home.fontColor", "Font");
+    ASSERT_TRUE(opener.has_value());
+    const std::size_t before = settled().find("shadowedPopups")->items().size();
+    click(*opener, opener->w - 5 * pt);
+    JsonValue report = test::inspect_first_placed(client(), [before](const JsonValue& r) {
+      const JsonValue* popups = r.find("shadowedPopups");
+      return popups->items().size() > before ? core::json::to_string(*popups) : std::string();
+    });
+    const Box palette = box_of(report.find("shadowedPopups")->items().back());
+    EXPECT_TRUE(palette.inside(Box{0, 0, 1280, 800})) << palette;
+    Image shot = test::kept_screenshot(client(), "point-sizes-font-color-" + std::to_string(percent) + ".png");
+    const int red = pixels(shot, palette, {255, 0, 0});
+    if (percent == 100) red_at_100 = red;
+    ASSERT_TRUE(red_at_100.has_value());
+    EXPECT_GT(*red_at_100, 100);
+    EXPECT_NEAR(static_cast<double>(red) / *red_at_100, pt * pt, 0.3 * pt * pt) << red << " red pixels against " << *red_at_100;
+    (void)call("ui.key", R"({"key":"Escape"})");
+    (void)call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+
+    // The Borders drop-down: each miniature 6 to 26 points in, its label from
+    // 36 points, and nothing drawn between them.
+    opener = home_control("home.borders", "Font");
+    ASSERT_TRUE(opener.has_value());
+    click(*opener, opener->w - 5 * pt);
+    report = test::inspect_first_placed(client(), [](const JsonValue& r) {
+      const std::optional<Box> b = ribbon_control(r, "home.borders:all");
+      return b ? std::to_string(b->x) + " " + std::to_string(b->y) + " " + std::to_string(b->w) : std::string();
+    });
+    shot = test::kept_screenshot(client(), "point-sizes-borders-" + std::to_string(percent) + ".png");
+    const Box menu = box_of(report.find("shadowedPopups")->items().back());
+    int rows = 0;
+    for (const JsonValue& c : report.find("ribbon")->find("controls")->items()) {
+      const std::string& action = c.find("action")->as_string();
+      if (!action.starts_with("home.borders:")) continue;
+      const Box row = box_of(*c.find("rect"));
+      if (!row.inside(menu)) continue;  // scrolled out of the drop-down's view
+      ++rows;
+      EXPECT_NEAR(row.h, 26 * pt + 4 * pt, 1.0) << action;
+      const double cy = row.y + row.h / 2;
+      EXPECT_EQ(pixels(shot, Box{row.x + 28 * pt, cy - 8 * pt, 6 * pt, 16 * pt}, {110, 110, 110}, true), 0)
+          << action << ": something is drawn between the miniature and the label";
+      EXPECT_GT(pixels(shot, Box{row.x + 36 * pt, cy - 8 * pt, 40 * pt, 16 * pt}, {110, 110, 110}, true), 0)
+          << action << ": no label from 36 points in";
+      if (action == "home.borders:all") {
+        // The box's left edge and the cross's middle line, in ink.
+        EXPECT_GT(pixels(shot, Box{row.x + 5 * pt, cy - 7 * pt, 2.5 * pt, 14 * pt}, {90, 90, 90}, true), 8 * pt) << action;
+        EXPECT_GT(pixels(shot, Box{row.x + 14.5 * pt, cy - 7 * pt, 3 * pt, 14 * pt}, {90, 90, 90}, true), 8 * pt) << action;
+      }
+    }
+    EXPECT_GE(rows, 8);
+    EXPECT_EQ(cut_texts("Ribbon"), std::vector<std::string>{});
+    (void)call("ui.key", R"({"key":"Escape"})");
+    (void)call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+  }
+  at_size(100);
+}
+
+// The Protection note wraps at 500 points: at 200 % it is as wide against
+// its text as at 100 %, so it keeps its lines, and it stays inside the dialog.
+TEST_F(ProgramPointSizes, TheProtectionNoteKeepsItsLinesAtEveryInterfaceSize) {
+  if (!started()) return;
+  (void)call("ui.resize", R"({"width":1280,"height":800})");
+  const std::string note =
+      "Locking cells or hiding formulas has no effect until you protect the worksheet (Review \xE2\x80\xBA Protect Sheet).";
+  std::optional<Box> at_100;
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    at_size(percent);
+    (void)call("ui.dialog", R"({"name":"formatCells","tab":"Protection"})");
+    const JsonValue report = settled();
+    std::optional<Box> text;
+    for (const JsonValue& n : report.find("accessibility")->find("nodes")->items())
+      if (n.find("name")->as_string() == note) text = box_of(*n.find("rect"));
+    ASSERT_TRUE(text.has_value());
+    const JsonValue* window = report.find("dialog")->find("window");
+    const Box dialog{window->find("x")->as_number().as_f64(), window->find("y")->as_number().as_f64(),
+                     window->find("width")->as_number().as_f64(), window->find("height")->as_number().as_f64()};
+    EXPECT_TRUE(text->inside(dialog)) << *text << " in " << dialog;
+    if (!at_100) at_100 = text;
+    const double pt = percent / 100.0;
+    EXPECT_NEAR(text->w / at_100->w, pt, 0.1 * pt) << *text;
+    EXPECT_NEAR(text->h / at_100->h, pt, 0.1 * pt) << *text << ": its lines changed";
+    (void)test::kept_screenshot(client(), "point-sizes-protection-" + std::to_string(percent) + ".png");
+    (void)call("ui.dialog.cancel");
+  }
+  at_size(100);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
