@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../io/xlsx/xlsx_test_util.h"
 #include "core/json.h"
 #include "program_launcher.h"
 
@@ -123,6 +124,49 @@ TEST(ProgramNoticeLanguage, AReaderWarningIsDrawnAndReadInTheInterfaceLanguage) 
   EXPECT_NE(std::find(said.begin(), said.end(), german), said.end()) << "not announced in German";
   (void)test::control_call(client, "ui.screenshot",
                            R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-translated.png").string() + "\"}");
+  (void)test::control_call(client, "app.quit");
+  (void)started.program->wait_exit(10000);
+}
+
+
+// A real failure's detail from the zip reader is drawn in the message box in
+// the interface language with the file's path as it is, and nothing of the
+// reader's English is left.
+TEST(ProgramNoticeLanguage, ATruncatedWorkbookIsRefusedInTheInterfaceLanguage) {
+  test::ScratchDir dir("program-error-detail-language");
+  const std::string path = dir.str("Quartal 3.xlsx");
+  namespace x = io::xlsx::testing;
+  x::WorkbookParts book;
+  book.sheets.emplace_back("Data", R"(<worksheet xmlns=")" + std::string(x::kMainNs) +
+                                       R"("><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)");
+  const std::string whole = x::workbook_package(book);
+  std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  test::StartedProgram started = test::start_program(dir, {path});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  EXPECT_NE(text_or_empty(report.find("message"), "text").find("end of central directory not found"), std::string::npos)
+      << "the box holds the engine's message as it came";
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client, 3);
+  const std::vector<std::string> texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  const std::string german = "„" + path +
+                             "“ kann nicht geöffnet werden: Die Datei ist kein gültiges ZIP-Paket: Ende des zentralen "
+                             "Verzeichnisses nicht gefunden";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), german), texts.end()) << "the box is not drawn in German: " << all;
+  for (const char* english : {"central directory", "not found", "can't open", "zip package"}) {
+    EXPECT_EQ(all.find(english), std::string::npos) << english << " is drawn: " << all;
+  }
+  (void)test::control_call(client, "ui.screenshot",
+                           R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-error-detail-de.png").string() + "\"}");
   (void)test::control_call(client, "app.quit");
   (void)started.program->wait_exit(10000);
 }
