@@ -85,6 +85,23 @@ TEST_F(ProgramNotices, ARefusalIsASentenceAndANoticeBlocksNoClick) {
   }
 }
 
+// The program once drawn, with its interface switched to German.
+void in_german(mcp::ControlClient& client) {
+  (void)test::inspect_when_drawn(client);
+  (void)test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+}
+
+// The texts of three frames drawn after the input is handled.
+std::vector<std::string> texts_drawn_now(mcp::ControlClient& client) {
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client, 3);
+  std::vector<std::string> texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  return texts;
+}
+
 // In a translated interface a file's warning is drawn on the notice bar in
 // that language, and the accessibility tree says what was drawn.
 TEST(ProgramNoticeLanguage, AReaderWarningIsDrawnAndReadInTheInterfaceLanguage) {
@@ -96,15 +113,9 @@ TEST(ProgramNoticeLanguage, AReaderWarningIsDrawnAndReadInTheInterfaceLanguage) 
   if (!started.skip.empty()) GTEST_SKIP() << started.skip;
   ASSERT_TRUE(started.client) << started.program->log();
   mcp::ControlClient& client = *started.client;
-  (void)test::inspect_when_drawn(client);
-  (void)test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  in_german(client);
   (void)client.call("ui.message.dismiss", JsonValue::object());
-  test::wait_input_handled(client);
-  test::wait_frames(client, 3);
-  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
-  test::wait_frames(client, 3);
-  const std::vector<std::string> texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
-  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  const std::vector<std::string> texts = texts_drawn_now(client);
   const std::string german =
       "Die Datei ist UTF-16-Text mit einer ungeraden Anzahl von Bytes; ihr letztes Byte, ein halbes Zeichen, wurde "
       "verworfen.";
@@ -145,17 +156,11 @@ TEST(ProgramNoticeLanguage, ATruncatedWorkbookIsRefusedInTheInterfaceLanguage) {
   if (!started.skip.empty()) GTEST_SKIP() << started.skip;
   ASSERT_TRUE(started.client) << started.program->log();
   mcp::ControlClient& client = *started.client;
-  (void)test::inspect_when_drawn(client);
-  (void)test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
-  test::wait_input_handled(client);
-  test::wait_frames(client, 3);
+  in_german(client);
+  const std::vector<std::string> texts = texts_drawn_now(client);
   const JsonValue report = test::control_call(client, "ui.inspect");
   EXPECT_NE(text_or_empty(report.find("message"), "text").find("end of central directory not found"), std::string::npos)
       << "the box holds the engine's message as it came";
-  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
-  test::wait_frames(client, 3);
-  const std::vector<std::string> texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
-  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
   std::string all;
   for (const std::string& t : texts) all += t + "\n";
   const std::string german = "„" + path +
