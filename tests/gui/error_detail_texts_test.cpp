@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -20,10 +21,12 @@
 #include "engine/engine.h"
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
+#include "gui/i18n/internal/tables.h"
 #include "gui/i18n/message_text.h"
 #include "gui/internal/refusal_text.h"
 #include "languages_with_tables.h"
 #include "scratch_dir.h"
+#include "source_sentences.h"
 
 namespace tabloom::gui {
 namespace {
@@ -241,6 +244,83 @@ TEST(ErrorDetailText, SaveWarningsAndRefusalsAreTranslated) {
        "content); saving would replace the whole file with it. Save it under another name.",
        {"/home/anna/Plan.xlsx"}},
   });
+}
+
+// ---- Every detail the lower layers can give, read from their sources.
+
+namespace src = test::source;
+
+bool names_an_error_maker(const std::vector<src::Token>& t, std::size_t i) {
+  const std::string& w = t[i].value;
+  if (w == "damaged" || w == "entry_damaged" || w == "fail" || w == "fail_at_end" || w == "make_error") return true;
+  const bool kind = w == "zip" || w == "xml" || w == "invalid" || w == "too_large";
+  return kind && i > 0 && src::is_mark(t[i - 1], "::");
+}
+
+// The sentences the zip, XML, package and compound-file readers and the zip
+// writer put into their errors: the arguments of each call that makes one,
+// and the texts of their named tables of messages ("kFatTexts = {...}").
+std::vector<src::Sentence> lower_layer_details() {
+  const std::vector<src::SourceFile> files =
+      src::source_files({"src/package/zip", "src/package/xml", "src/package/opc", "src/package/cfb"});
+  const std::map<std::string, std::string> constants = src::named_texts(files);
+  std::vector<src::Sentence> out;
+  for (const src::SourceFile& f : files) {
+    const std::vector<src::Token>& t = f.tokens;
+    for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+      if (t[i].kind != src::Token::word) continue;
+      const std::string where = f.name + " near \"" + t[i].value + "\"";
+      if (src::is_constant_name(t[i].value) && src::is_mark(t[i + 1], "=") && src::is_mark(t[i + 2], "{")) {
+        for (std::size_t j = i + 3; j < t.size() && !src::is_mark(t[j], "}"); ++j) {
+          if (t[j].kind == src::Token::text) out.push_back({where, {t[j].value}});
+        }
+        continue;
+      }
+      if (!src::is_mark(t[i + 1], "(") || !names_an_error_maker(t, i)) continue;
+      const std::size_t close = src::expression_end(t, i + 2);
+      // A definition of the maker is no message.
+      if (close + 1 < t.size() && (src::is_mark(t[close + 1], "{") || t[close + 1].value == "const")) continue;
+      src::read_sentences(t, i + 2, close, constants, where, out);
+    }
+  }
+  std::erase_if(out, [](const src::Sentence& s) {
+    return std::none_of(s.pieces.begin(), s.pieces.end(), [](const std::string& p) {
+      return std::any_of(p.begin(), p.end(), [](char c) { return is_letter(c); });
+    });
+  });
+  return out;
+}
+
+TEST(ErrorDetailText, EveryDetailTheLowerLayersCanGiveIsInEveryTable) {
+  const std::vector<src::Sentence> sentences = lower_layer_details();
+  // Nearly a hundred places make one; a sweep that found few would have
+  // stopped reading them.
+  EXPECT_GE(sentences.size(), 90u);
+  for (src::Sentence s : sentences) {
+    // The words the catalogue's wrappers hold ("{part}: {reason}", "damaged
+    // compound file: {reason}", "{reason} at byte {offset}") around a detail.
+    for (std::string_view head : {": ", "damaged compound file: "}) {
+      if (s.pieces.front().starts_with(head)) s.pieces.front().erase(0, head.size());
+    }
+    for (std::string& p : s.pieces) {
+      if (p.ends_with(" at byte ")) p.erase(p.size() - 9);
+    }
+    std::erase(s.pieces, std::string());
+    std::string_view found;
+    for (std::string_view key : i18n::detail::common_keys()) {
+      std::string_view text = key;
+      for (std::string_view context : {i18n::kNoticeContext, i18n::kDetailContext}) {
+        if (text.starts_with(context)) text.remove_prefix(context.size());
+      }
+      if (src::holds_in_order(text, s.pieces)) {
+        found = key;
+        break;
+      }
+    }
+    std::string shown;
+    for (const std::string& p : s.pieces) shown += "[" + p + "]";
+    EXPECT_FALSE(found.empty()) << s.where << ": no catalogue text holds the detail " << shown;
+  }
 }
 
 // Real failures of the window's own file flows, read back from its message box.
