@@ -17,8 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app_harness.h"
 #include "core/json.h"
 #include "engine/engine.h"
+#include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
 #include "gui/i18n/internal/tables.h"
@@ -244,6 +246,26 @@ TEST(ErrorDetailText, SaveWarningsAndRefusalsAreTranslated) {
        "content); saving would replace the whole file with it. Save it under another name.",
        {"/home/anna/Plan.xlsx"}},
   });
+}
+
+// A real print job's warning about characters no font has: the list of
+// characters and cells is data, the words around it are the language's.
+TEST(ErrorDetailText, ARealPrintJobsWarningReadsInTheInterfaceLanguage) {
+  test::Harness h;
+  h.app.host.print_pdf_handler = [](const std::string&) {};
+  for (const auto& [cell, input] : {std::pair<std::string, std::string>{"C2", "\xF4\x8F\xBF\xBD and \xF4\x8F\xBF\xBC"},
+                                    {"E7", "\xF4\x8F\xBF\xBB"}}) {
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("cell", cell);
+    p.set("input", input);
+    ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", std::move(p)).ok()) << cell;
+  }
+  h.app.execute_and_report("file.print", core::json::JsonValue::object());
+  ASSERT_TRUE(h.app.messages.notice.has_value());
+  const std::string& text = h.app.messages.notice->text;
+  ASSERT_NE(text.find("U+10FFFD"), std::string::npos) << text;
+  ASSERT_NE(text.find(" and "), std::string::npos) << "a list of more than one: " << text;
+  expect_translated({{text, {"U+10FFFD", "U+10FFFC", "U+10FFFB", "Sheet1!C2", "Sheet1!E7"}}});
 }
 
 // ---- Every detail the lower layers can give, read from their sources.
