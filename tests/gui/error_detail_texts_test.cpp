@@ -221,6 +221,11 @@ TEST(ErrorDetailText, PageAndCellListsOfPrintWarningsAreTranslated) {
                 .text,
             "Знаки без глифа ни в одном установленном шрифте напечатаны как прямоугольники (2): U+0E3F \"\u0e3f\" в "
             "B3; и ещё в других ячейках (21).");
+  // The places are joined as the language punctuates a list.
+  EXPECT_EQ(translate_message(Language::zh, "1 character has no glyph in any installed font and printed as a box: U+0E3F "
+                                            "\"\u0e3f\" in B3; and in 1 other cell.")
+                .text,
+            "1 个字符在任何已安装的字体中都没有字形，已打印为方框：B3 中的 U+0E3F \"\u0e3f\"；以及另外 1 个单元格。");
   EXPECT_EQ(translate_message(Language::de, "1 page was cut short: a page's content passed 64 MiB (page 7).").text,
             "1 Seite wurde gekürzt: Der Inhalt einer Seite überschritt 64 MiB (Seite 7).");
 }

@@ -130,8 +130,10 @@ PartKind part_kind(std::string_view name) {
 // ("List|" only, so that "{list} and {last}" never reads a sentence).
 enum class Scope { notice, detail, list };
 
-// The separator of the items of a list of places.
+// The separator of the items of a list of places, and the catalogue's
+// joint that puts the next place after those before it in the language.
 constexpr std::string_view kPlaceSeparator = "; ";
+constexpr std::string_view kPlaceJoint = "List|{place}; {next}";
 
 // The catalogue's own copy of a key, which outlives every caller's text.
 std::optional<std::string_view> catalogue_key(std::string_view text) {
@@ -172,13 +174,14 @@ Reading read_paragraph(Language language, std::string_view text, Scope scope = S
 // A list of places, "A in B3; and in 2 other cells", read item by item.
 Reading read_places(Language language, std::string_view text) {
   Reading out{TranslatedMessage{{}, {}, true}, 0};
-  for (;;) {
+  for (bool first = true;; first = false) {
     const std::size_t at = text.find(kPlaceSeparator);
     Reading item = read_paragraph(language, text.substr(0, at), Scope::list);
-    out.message.text += item.message.text;
     out.covered += item.covered;
+    out.message.text = first ? std::move(item.message.text)
+                             : translate_with_args(language, kPlaceJoint,
+                                                   {{"place", std::move(out.message.text)}, {"next", std::move(item.message.text)}});
     if (at == std::string_view::npos) break;
-    out.message.text += kPlaceSeparator;
     out.covered += kPlaceSeparator.size();
     text.remove_prefix(at + kPlaceSeparator.size());
   }
