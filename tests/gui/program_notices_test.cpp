@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,45 @@ TEST(ProgramNoticeLanguage, ATruncatedWorkbookIsRefusedInTheInterfaceLanguage) {
                            R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-error-detail-de.png").string() + "\"}");
   (void)test::control_call(client, "app.quit");
   (void)started.program->wait_exit(10000);
+}
+
+// A save the system refuses, through the program's own chooser: the message
+// box gives the path as it is and the system's reason in German.
+TEST(ProgramNoticeLanguage, ASaveTheSystemRefusesIsToldInTheInterfaceLanguage) {
+  const test::ScratchDir dir("program-save-refused-language");
+  const std::string bin = test::path_without_dialog_helpers(dir);
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> started = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(started, nullptr) << program.log();
+  mcp::ControlClient& client = *started;
+  in_german(client);
+  // Ctrl+S on a new book opens the chooser; the typed path names a folder that is not there.
+  const std::string path = (dir.path() / "Kein Ordner" / "Mappe.xlsx").string();
+  (void)test::control_call(client, "ui.key", R"({"key":"S","ctrl":true})");
+  const JsonValue chooser = test::inspect_until(client, [](const JsonValue& r) {
+    const JsonValue* d = r.find("dialog");
+    return d != nullptr && d->is_object() && d->find("name") != nullptr && d->find("name")->as_string() == "fileChooser";
+  });
+  ASSERT_TRUE(chooser.find("dialog") != nullptr && chooser.find("dialog")->is_object()) << "no chooser";
+  (void)test::control_call(client, "ui.key", R"({"key":"A","ctrl":true})");
+  JsonValue typed = JsonValue::object();
+  typed.set("text", path);
+  (void)test::control_call(client, "ui.text", core::json::to_string(typed));
+  (void)test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  const JsonValue report = test::inspect_until(client, [](const JsonValue& r) { return !text_or_empty(r.find("message"), "text").empty(); });
+  EXPECT_EQ(text_or_empty(report.find("message"), "text"), path + ": No such file or directory");
+  const std::vector<std::string> texts = texts_drawn_now(client);
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), path + ": Datei oder Verzeichnis nicht gefunden"), texts.end())
+      << "the box is not drawn in German: " << all;
+  EXPECT_EQ(all.find("No such file"), std::string::npos) << all;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  (void)test::control_call(client, "ui.screenshot",
+                           R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-save-refused-de.png").string() + "\"}");
+  (void)test::control_call(client, "app.quit");
 }
 
 }  // namespace
