@@ -89,7 +89,7 @@ bool own_word(Language language, std::string_view word) {
   static const std::vector<Own> kOwn = {
       {"mini", {L::es, L::pt, L::fr, L::cs, L::sr}}, {"central", {L::es, L::pt, L::fr}},
       {"byte", {L::es, L::pt}}, {"bytes", {L::es, L::pt}}, {"sector", {L::es}}, {"use", {L::es, L::pt}},
-      {"link", {L::pt}}, {"data", {L::cs}}, {"package", {L::fr}}, {"page", {L::fr}}, {"pages", {L::fr}},
+      {"link", {L::pt}}, {"data", {L::cs}}, {"integrity", {L::cs}}, {"package", {L::fr}}, {"page", {L::fr}}, {"pages", {L::fr}},
       {"Permission", {L::fr}}, {"Image", {L::fr}}, {"image", {L::fr}}, {"destination", {L::fr}},
       {"standard", {L::fr}}, {"parent", {L::fr}}, {"segment", {L::fr}}, {"document", {L::fr}}, {"type", {L::fr}},
   };
@@ -151,6 +151,9 @@ TEST(ErrorDetailText, TheZipXmlAndPackageReadersDetailsAreTranslated) {
        {"Bericht.xlsx", "xl/_rels/workbook.xml.rels", "rId7"}},
       {book + "the file is not a valid zip package: unsafe entry name \"../evil.xml\" (parent folder segment)",
        {"Bericht.xlsx", "\"../evil.xml\""}},
+      {"We can't open 'Geheim.xlsx': the encrypted file is damaged (no saltValue).", {"Geheim.xlsx", "saltValue"}},
+      {"We can't open 'Geheim.xlsx': the encrypted file is damaged (encrypted package integrity verification failed).",
+       {"Geheim.xlsx"}},
       {book + "the file contains invalid XML: xl/sharedStrings.xml: a document type declaration (DOCTYPE) is not "
               "allowed at byte 39",
        {"Bericht.xlsx", "xl/sharedStrings.xml", "39"}},
@@ -284,12 +287,13 @@ bool names_an_error_maker(const std::vector<src::Token>& t, std::size_t i) {
   return kind && i > 0 && src::is_mark(t[i - 1], "::");
 }
 
-// The sentences the zip, XML, package and compound-file readers and the zip
-// writer put into their errors: the arguments of each call that makes one,
+// The sentences the zip, XML, package and compound-file readers, the zip
+// writer and the decryption of a password-protected workbook put into their
+// errors: the arguments of each call that makes one,
 // and the texts of their named tables of messages ("kFatTexts = {...}").
 std::vector<src::Sentence> lower_layer_details() {
   const std::vector<src::SourceFile> files =
-      src::source_files({"src/package/zip", "src/package/xml", "src/package/opc", "src/package/cfb"});
+      src::source_files({"src/package/zip", "src/package/xml", "src/package/opc", "src/package/cfb", "src/io/xlsx/crypto"});
   const std::map<std::string, std::string> constants = src::named_texts(files);
   std::vector<src::Sentence> out;
   for (const src::SourceFile& f : files) {
@@ -318,6 +322,23 @@ std::vector<src::Sentence> lower_layer_details() {
   return out;
 }
 
+// Whether a template's text ("no {name}") reads a whole literal detail
+// ("no spinCount"): its fixed words begin and end the detail, in order.
+bool template_reads(std::string_view text, std::string_view detail) {
+  std::vector<std::string> literals;
+  std::size_t at = 0;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', at)) {
+    literals.emplace_back(text.substr(at, open - at));
+    const std::size_t close = text.find('}', open);
+    if (close == std::string_view::npos) return false;
+    at = close + 1;
+  }
+  if (literals.empty()) return false;
+  literals.emplace_back(text.substr(at));
+  return detail.starts_with(literals.front()) && detail.ends_with(literals.back()) &&
+         detail.size() > literals.front().size() + literals.back().size() && src::holds_in_order(detail, literals);
+}
+
 TEST(ErrorDetailText, EveryDetailTheLowerLayersCanGiveIsInEveryTable) {
   const std::vector<src::Sentence> sentences = lower_layer_details();
   // Nearly a hundred places make one; a sweep that found few would have
@@ -339,7 +360,7 @@ TEST(ErrorDetailText, EveryDetailTheLowerLayersCanGiveIsInEveryTable) {
       for (std::string_view context : {i18n::kNoticeContext, i18n::kDetailContext}) {
         if (text.starts_with(context)) text.remove_prefix(context.size());
       }
-      if (src::holds_in_order(text, s.pieces)) {
+      if (src::holds_in_order(text, s.pieces) || (s.pieces.size() == 1 && template_reads(text, s.pieces.front()))) {
         found = key;
         break;
       }
