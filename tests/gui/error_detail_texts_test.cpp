@@ -89,7 +89,7 @@ bool own_word(Language language, std::string_view word) {
   static const std::vector<Own> kOwn = {
       {"mini", {L::es, L::pt, L::fr, L::cs, L::sr}}, {"central", {L::es, L::pt, L::fr}},
       {"byte", {L::es, L::pt}}, {"bytes", {L::es, L::pt}}, {"sector", {L::es}}, {"use", {L::es, L::pt}},
-      {"link", {L::pt}}, {"data", {L::cs}}, {"integrity", {L::cs}}, {"package", {L::fr}}, {"page", {L::fr}}, {"pages", {L::fr}},
+      {"link", {L::pt}}, {"data", {L::cs}}, {"integrity", {L::cs}}, {"administrator", {L::sr}}, {"package", {L::fr}}, {"page", {L::fr}}, {"pages", {L::fr}},
       {"Permission", {L::fr}}, {"Image", {L::fr}}, {"image", {L::fr}}, {"destination", {L::fr}},
       {"standard", {L::fr}}, {"parent", {L::fr}}, {"segment", {L::fr}}, {"document", {L::fr}}, {"type", {L::fr}},
   };
@@ -250,6 +250,13 @@ TEST(ErrorDetailText, SaveWarningsAndRefusalsAreTranslated) {
        "write them to OOXML files yet. They stay in this window; save as a JSON workbook to keep them.",
        {"Mappe.xlsx", "Umsatz"}},
       {salvaged, {"/home/anna/Plan.xlsx", "Data", "12", "2"}},
+      // A file shared with others that could not keep its owner or group.
+      {"/srv/team/Plan.xlsx: the saved file now belongs to anna instead of bernd (only an administrator can save a "
+       "file under another user's name); its group team was kept.",
+       {"/srv/team/Plan.xlsx", "anna", "bernd", "team"}},
+      {"/srv/team/Plan.xlsx: the saved file now belongs to anna (only an administrator can save a file under another "
+       "user's name); its group is now anna instead of team, whose members may no longer be able to change it.",
+       {"/srv/team/Plan.xlsx", "anna", "team"}},
       {"/home/anna/Plan.xlsx: this workbook is a salvaged copy of the file, read with damaged content skipped (damaged "
        "content); saving would replace the whole file with it. Save it under another name.",
        {"/home/anna/Plan.xlsx"}},
