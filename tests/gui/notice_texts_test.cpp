@@ -237,8 +237,8 @@ TEST(NoticeText, AFailedOpenSaysWhyInTheInterfaceLanguage) {
     EXPECT_EQ(translate_message(Language::de, text).text.rfind("„" + path + "“ kann nicht geöffnet werden: ", 0), 0u)
         << text;
   }
-  // What the file turned out to be, and the kind of damage, are words of the
-  // sentence too; the reader's own detail after them stays as it came.
+  // What the file turned out to be, the kind of damage and the reader's own
+  // detail after it are words of the sentence too.
   const std::string png = dir.str("picture.xlsx"), zip = dir.str("Quartal 3.xlsx");
   EXPECT_EQ(translate_message(Language::de, "We can't open '" + png + "': it looks like a PNG image, not a workbook.").text,
             "„" + png + "“ kann nicht geöffnet werden: Die Datei sieht aus wie ein PNG-Bild, nicht wie eine Arbeitsmappe.");
@@ -246,7 +246,7 @@ TEST(NoticeText, AFailedOpenSaysWhyInTheInterfaceLanguage) {
       Language::fr, "We can't open '" + zip + "': the file is not a valid zip package: end of central directory not found");
   EXPECT_TRUE(damaged.whole);
   EXPECT_EQ(damaged.text, "Impossible d’ouvrir «\u00a0" + zip +
-                              "\u00a0»\u00a0: le fichier n’est pas un package zip valide\u00a0: end of central directory not found");
+                              "\u00a0»\u00a0: le fichier n’est pas un package zip valide\u00a0: fin du répertoire central introuvable");
 }
 
 }  // namespace

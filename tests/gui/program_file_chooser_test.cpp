@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <span>
 #include <thread>
 
@@ -113,36 +112,12 @@ std::string fc_saved_a1(const std::string& path) {
   return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(cell.value());
 }
 
-// A folder of links to every program of the PATH but the desktop's dialog
-// helpers, so the program finds neither.
-std::string path_without_dialog_helpers(const test::ScratchDir& dir) {
-  const std::filesystem::path bin = dir.path() / "bin";
-  std::filesystem::create_directories(bin);
-  const char* path = std::getenv("PATH");
-  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
-  std::set<std::string> seen{"zenity", "kdialog"};
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string folder = rest.substr(0, colon);
-    rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (!seen.insert(name).second) continue;
-      std::error_code link_ec;
-      std::filesystem::create_symlink(it->path(), bin / name, link_ec);
-    }
-  }
-  return bin.string();
-}
-
 TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnChooser) {
   const test::ScratchDir dir("file-chooser");
   const std::filesystem::path docs = dir.path() / "docs";
   std::filesystem::create_directories(docs / "Old");
   std::ofstream(docs / "picture.png") << "not a workbook";
-  const std::string bin = path_without_dialog_helpers(dir);
+  const std::string bin = test::path_without_dialog_helpers(dir);
   ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(bin) / "zenity"));
   test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
   std::optional<int> ended;
@@ -317,7 +292,7 @@ TEST(ProgramFileChooser, ExportPicturesAndCopiesGoThroughTheProgramsOwnChooser) 
                                                                static_cast<std::streamsize>(large.size()));
   std::ofstream(docs / "b-small.png", std::ios::binary).write(reinterpret_cast<const char*>(small.data()),
                                                                static_cast<std::streamsize>(small.size()));
-  const std::string bin = path_without_dialog_helpers(dir);
+  const std::string bin = test::path_without_dialog_helpers(dir);
   test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin, "HOME=" + home.string()});
   std::optional<int> ended;
   std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
@@ -397,7 +372,7 @@ TEST(ProgramFileChooser, RecentFoldersAreKeptForTheNextRun) {
   const std::filesystem::path gone = dir.path() / "gone-soon";
   const std::filesystem::path projects = dir.path() / "projects";
   for (const auto& f : {docs, gone, projects}) std::filesystem::create_directories(f);
-  const std::string bin = path_without_dialog_helpers(dir);
+  const std::string bin = test::path_without_dialog_helpers(dir);
   const std::vector<std::string> env = {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin,
                                         "HOME=" + home.string()};
   // Exports the book as CSV through the chooser into `folder`; the chooser's report.

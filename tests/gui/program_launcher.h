@@ -18,8 +18,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -76,6 +78,30 @@ inline bool ended_without_graphics(const std::optional<int>& ended, const std::s
 // loaded machine only makes the tests slower. A wait that runs out fails
 // the test, saying what never came.
 inline constexpr int kProgramWaitMs = 60000;
+
+// A folder of links to every program of the PATH but the desktop's dialog
+// helpers, so the program finds neither.
+inline std::string path_without_dialog_helpers(const ScratchDir& dir) {
+  const std::filesystem::path bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
+  std::set<std::string> seen{"zenity", "kdialog"};
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string folder = rest.substr(0, colon);
+    rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (!seen.insert(name).second) continue;
+      std::error_code link_ec;
+      std::filesystem::create_symlink(it->path(), bin / name, link_ec);
+    }
+  }
+  return bin.string();
+}
 
 class LaunchedProgram {
  public:

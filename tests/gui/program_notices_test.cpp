@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../io/xlsx/xlsx_test_util.h"
 #include "core/json.h"
 #include "program_launcher.h"
 
@@ -84,6 +87,23 @@ TEST_F(ProgramNotices, ARefusalIsASentenceAndANoticeBlocksNoClick) {
   }
 }
 
+// The program once drawn, with its interface switched to German.
+void in_german(mcp::ControlClient& client) {
+  (void)test::inspect_when_drawn(client);
+  (void)test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+}
+
+// The texts of three frames drawn after the input is handled.
+std::vector<std::string> texts_drawn_now(mcp::ControlClient& client) {
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client, 3);
+  std::vector<std::string> texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  return texts;
+}
+
 // In a translated interface a file's warning is drawn on the notice bar in
 // that language, and the accessibility tree says what was drawn.
 TEST(ProgramNoticeLanguage, AReaderWarningIsDrawnAndReadInTheInterfaceLanguage) {
@@ -95,15 +115,9 @@ TEST(ProgramNoticeLanguage, AReaderWarningIsDrawnAndReadInTheInterfaceLanguage) 
   if (!started.skip.empty()) GTEST_SKIP() << started.skip;
   ASSERT_TRUE(started.client) << started.program->log();
   mcp::ControlClient& client = *started.client;
-  (void)test::inspect_when_drawn(client);
-  (void)test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  in_german(client);
   (void)client.call("ui.message.dismiss", JsonValue::object());
-  test::wait_input_handled(client);
-  test::wait_frames(client, 3);
-  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
-  test::wait_frames(client, 3);
-  const std::vector<std::string> texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
-  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  const std::vector<std::string> texts = texts_drawn_now(client);
   const std::string german =
       "Die Datei ist UTF-16-Text mit einer ungeraden Anzahl von Bytes; ihr letztes Byte, ein halbes Zeichen, wurde "
       "verworfen.";
@@ -125,6 +139,82 @@ TEST(ProgramNoticeLanguage, AReaderWarningIsDrawnAndReadInTheInterfaceLanguage) 
                            R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-translated.png").string() + "\"}");
   (void)test::control_call(client, "app.quit");
   (void)started.program->wait_exit(10000);
+}
+
+
+// A real failure's detail from the zip reader is drawn in the message box in
+// the interface language with the file's path as it is, and nothing of the
+// reader's English is left.
+TEST(ProgramNoticeLanguage, ATruncatedWorkbookIsRefusedInTheInterfaceLanguage) {
+  test::ScratchDir dir("program-error-detail-language");
+  const std::string path = dir.str("Quartal 3.xlsx");
+  namespace x = io::xlsx::testing;
+  x::WorkbookParts book;
+  book.sheets.emplace_back("Data", R"(<worksheet xmlns=")" + std::string(x::kMainNs) +
+                                       R"("><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)");
+  const std::string whole = x::workbook_package(book);
+  std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  test::StartedProgram started = test::start_program(dir, {path});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  in_german(client);
+  const std::vector<std::string> texts = texts_drawn_now(client);
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  EXPECT_NE(text_or_empty(report.find("message"), "text").find("end of central directory not found"), std::string::npos)
+      << "the box holds the engine's message as it came";
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  const std::string german = "„" + path +
+                             "“ kann nicht geöffnet werden: Die Datei ist kein gültiges ZIP-Paket: Ende des zentralen "
+                             "Verzeichnisses nicht gefunden";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), german), texts.end()) << "the box is not drawn in German: " << all;
+  for (const char* english : {"central directory", "not found", "can't open", "zip package"}) {
+    EXPECT_EQ(all.find(english), std::string::npos) << english << " is drawn: " << all;
+  }
+  (void)test::control_call(client, "ui.screenshot",
+                           R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-error-detail-de.png").string() + "\"}");
+  (void)test::control_call(client, "app.quit");
+  (void)started.program->wait_exit(10000);
+}
+
+// A save the system refuses, through the program's own chooser: the message
+// box gives the path as it is and the system's reason in German.
+TEST(ProgramNoticeLanguage, ASaveTheSystemRefusesIsToldInTheInterfaceLanguage) {
+  const test::ScratchDir dir("program-save-refused-language");
+  const std::string bin = test::path_without_dialog_helpers(dir);
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> started = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(started, nullptr) << program.log();
+  mcp::ControlClient& client = *started;
+  in_german(client);
+  // Ctrl+S on a new book opens the chooser; the typed path names a folder that is not there.
+  const std::string path = (dir.path() / "Kein Ordner" / "Mappe.xlsx").string();
+  (void)test::control_call(client, "ui.key", R"({"key":"S","ctrl":true})");
+  const JsonValue chooser = test::inspect_until(client, [](const JsonValue& r) {
+    const JsonValue* d = r.find("dialog");
+    return d != nullptr && d->is_object() && d->find("name") != nullptr && d->find("name")->as_string() == "fileChooser";
+  });
+  ASSERT_TRUE(chooser.find("dialog") != nullptr && chooser.find("dialog")->is_object()) << "no chooser";
+  (void)test::control_call(client, "ui.key", R"({"key":"A","ctrl":true})");
+  JsonValue typed = JsonValue::object();
+  typed.set("text", path);
+  (void)test::control_call(client, "ui.text", core::json::to_string(typed));
+  (void)test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  const JsonValue report = test::inspect_until(client, [](const JsonValue& r) { return !text_or_empty(r.find("message"), "text").empty(); });
+  EXPECT_EQ(text_or_empty(report.find("message"), "text"), path + ": No such file or directory");
+  const std::vector<std::string> texts = texts_drawn_now(client);
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), path + ": Datei oder Verzeichnis nicht gefunden"), texts.end())
+      << "the box is not drawn in German: " << all;
+  EXPECT_EQ(all.find("No such file"), std::string::npos) << all;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  (void)test::control_call(client, "ui.screenshot",
+                           R"({"path":")" + (std::filesystem::path(YXO_BINARY_DIR) / "notice-save-refused-de.png").string() + "\"}");
+  (void)test::control_call(client, "app.quit");
 }
 
 }  // namespace

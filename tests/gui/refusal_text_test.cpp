@@ -66,6 +66,9 @@ TEST(RefusalText, WordingForScriptsIsTakenOutOfOtherMessages) {
       {"/tmp/a.xlsx: the file is not there", "/tmp/a.xlsx: the file is not there"},
       {"Report.XLSX: the file is not there", "Report.XLSX: the file is not there"},
       {"C:\\Books\\a.ods: the file is not there", "C:\\Books\\a.ods: the file is not there"},
+      // and keeps its letters' case: a sentence's capital would change the name.
+      {"report.xlsx: not a regular file", "report.xlsx: not a regular file"},
+      {"/home/anna/My Books/plan.xlsx: Permission denied", "/home/anna/My Books/plan.xlsx: Permission denied"},
   };
   for (const auto& [error, sentence] : cases) EXPECT_EQ(refusal_text(error).text, sentence) << error;
   EXPECT_TRUE(refusal_text(cases[2].first).notice);

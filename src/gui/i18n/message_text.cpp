@@ -25,9 +25,9 @@ struct NoticeTemplate {
   std::size_t literal_bytes = 0;
 };
 
-std::optional<NoticeTemplate> cut_template(std::string_view key) {
+std::optional<NoticeTemplate> cut_template(std::string_view key, std::size_t context_bytes) {
   NoticeTemplate t{key, {}, {}, 0};
-  std::string_view rest = key.substr(kNoticeContext.size());
+  std::string_view rest = key.substr(context_bytes);
   for (;;) {
     const std::size_t open = rest.find('{');
     const std::size_t close = open == std::string_view::npos ? open : rest.find('}', open);
@@ -48,20 +48,33 @@ std::optional<NoticeTemplate> cut_template(std::string_view key) {
   return t;
 }
 
-// The catalogue's notice templates, those with the most fixed words first so
-// that of two readings that cover as much, the most particular is taken.
+// The catalogue's templates of one context, those with the most fixed words
+// first so that of two readings that cover as much, the most particular is
+// taken.
+std::vector<NoticeTemplate> templates_of(std::string_view context) {
+  std::vector<NoticeTemplate> out;
+  for (std::string_view key : catalogue_keys()) {
+    if (!key.starts_with(context)) continue;
+    if (std::optional<NoticeTemplate> t = cut_template(key, context.size())) out.push_back(std::move(*t));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const NoticeTemplate& a, const NoticeTemplate& b) {
+    return a.literal_bytes > b.literal_bytes;
+  });
+  return out;
+}
+
 const std::vector<NoticeTemplate>& notice_templates() {
-  static const std::vector<NoticeTemplate> templates = [] {
-    std::vector<NoticeTemplate> out;
-    for (std::string_view key : catalogue_keys()) {
-      if (!key.starts_with(kNoticeContext)) continue;
-      if (std::optional<NoticeTemplate> t = cut_template(key)) out.push_back(std::move(*t));
-    }
-    std::stable_sort(out.begin(), out.end(), [](const NoticeTemplate& a, const NoticeTemplate& b) {
-      return a.literal_bytes > b.literal_bytes;
-    });
-    return out;
-  }();
+  static const std::vector<NoticeTemplate> templates = templates_of(kNoticeContext);
+  return templates;
+}
+
+const std::vector<NoticeTemplate>& detail_templates() {
+  static const std::vector<NoticeTemplate> templates = templates_of(kDetailContext);
+  return templates;
+}
+
+const std::vector<NoticeTemplate>& list_templates() {
+  static const std::vector<NoticeTemplate> templates = templates_of(kListContext);
   return templates;
 }
 
@@ -94,16 +107,33 @@ void each_match(const NoticeTemplate& t, std::string_view text, Take take) {
   each_match(t, text, 1, t.literals.front().size(), parts, take);
 }
 
-// Placeholders whose parts are messages in turn: a notice must be found too;
-// an error's sentence or a feature's words from the reader are translated
-// when the catalogue knows them and otherwise kept as they came, like a name.
-enum class PartKind { kept, notice, detail };
+// Placeholders whose parts are messages in turn: a notice must be found too,
+// and so must a reason (a lower layer's detail after a path or a part's
+// name, which alone makes the sentence); an error's sentence, a feature's words from the reader and the kind of
+// damage are translated when the catalogue knows them and otherwise kept as
+// they came, like a name; a list of pages, cells or characters, and an
+// object's name ("picture 3"), is read with the list words around its items; a list of places is items one after
+// another, each read so.
+enum class PartKind { kept, notice, reason, detail, list, places };
 
 PartKind part_kind(std::string_view name) {
   if (name == "notice") return PartKind::notice;
-  if (name == "error" || name == "what") return PartKind::detail;
+  if (name == "reason") return PartKind::reason;
+  if (name == "error" || name == "what" || name == "damage") return PartKind::detail;
+  if (name == "pages" || name == "cells" || name == "characters" || name == "object") return PartKind::list;
+  if (name == "places") return PartKind::places;
   return PartKind::kept;
 }
+
+// Where a part is looked up: a whole notice (keys and "Notice|" templates),
+// a detail (those and the lower layers' "Detail|" texts), or list words
+// ("List|" only, so that "{list} and {last}" never reads a sentence).
+enum class Scope { notice, detail, list };
+
+// The separator of the items of a list of places, and the catalogue's
+// joint that puts the next place after those before it in the language.
+constexpr std::string_view kPlaceSeparator = "; ";
+constexpr std::string_view kPlaceJoint = "List|{place}; {next}";
 
 // The catalogue's own copy of a key, which outlives every caller's text.
 std::optional<std::string_view> catalogue_key(std::string_view text) {
@@ -130,29 +160,68 @@ bool better(const Reading& a, const Reading& b) {
   return a.covered > b.covered;
 }
 
-Reading read_paragraph(Language language, std::string_view text) {
+std::optional<std::string_view> key_in_scope(std::string_view text, Scope scope) {
+  const auto with = [&](std::string_view context) { return catalogue_key(std::string(context) + std::string(text)); };
+  if (scope == Scope::list) return with(kListContext);
   std::optional<std::string_view> key = catalogue_key(text);
-  if (!key) key = catalogue_key(std::string(kNoticeContext) + std::string(text));
-  if (key) return Reading{TranslatedMessage{std::string(translate(language, *key)), *key, true}, text.size()};
+  if (!key) key = with(kNoticeContext);
+  if (!key && scope == Scope::detail) key = with(kDetailContext);
+  return key;
+}
+
+Reading read_paragraph(Language language, std::string_view text, Scope scope = Scope::notice);
+
+// A list of places, "A in B3; and in 2 other cells", read item by item.
+Reading read_places(Language language, std::string_view text) {
+  Reading out{TranslatedMessage{{}, {}, true}, 0};
+  for (bool first = true;; first = false) {
+    const std::size_t at = text.find(kPlaceSeparator);
+    Reading item = read_paragraph(language, text.substr(0, at), Scope::list);
+    out.covered += item.covered;
+    out.message.text = first ? std::move(item.message.text)
+                             : translate_with_args(language, kPlaceJoint,
+                                                   {{"place", std::move(out.message.text)}, {"next", std::move(item.message.text)}});
+    if (at == std::string_view::npos) break;
+    out.covered += kPlaceSeparator.size();
+    text.remove_prefix(at + kPlaceSeparator.size());
+  }
+  return out;
+}
+
+Reading read_paragraph(Language language, std::string_view text, Scope scope) {
+  if (std::optional<std::string_view> key = key_in_scope(text, scope)) {
+    return Reading{TranslatedMessage{std::string(translate(language, *key)), *key, true}, text.size()};
+  }
   std::optional<Reading> best;
-  for (const NoticeTemplate& t : notice_templates()) {
-    each_match(t, text, [&](const std::vector<std::string_view>& parts) {
-      Reading reading{TranslatedMessage{{}, t.key, true}, t.literal_bytes};
-      std::vector<std::pair<std::string, std::string>> pairs;
-      for (std::size_t i = 0; i < parts.size(); ++i) {
-        const PartKind kind = part_kind(t.names[i]);
-        if (kind == PartKind::kept) {
-          pairs.emplace_back(std::string(t.names[i]), std::string(parts[i]));
-          continue;
+  const auto try_templates = [&](const std::vector<NoticeTemplate>& templates) {
+    for (const NoticeTemplate& t : templates) {
+      each_match(t, text, [&](const std::vector<std::string_view>& parts) {
+        Reading reading{TranslatedMessage{{}, t.key, true}, t.literal_bytes};
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+          const PartKind kind = part_kind(t.names[i]);
+          if (kind == PartKind::kept) {
+            pairs.emplace_back(std::string(t.names[i]), std::string(parts[i]));
+            continue;
+          }
+          Reading inner = kind == PartKind::places ? read_places(language, parts[i])
+                          : kind == PartKind::list ? read_paragraph(language, parts[i], Scope::list)
+                          : read_paragraph(language, parts[i], kind == PartKind::notice ? Scope::notice : Scope::detail);
+          if (kind == PartKind::notice || kind == PartKind::reason)
+            reading.message.whole = reading.message.whole && inner.message.whole;
+          reading.covered += inner.covered;
+          pairs.emplace_back(std::string(t.names[i]), std::move(inner.message.text));
         }
-        Reading inner = read_paragraph(language, parts[i]);
-        if (kind == PartKind::notice) reading.message.whole = reading.message.whole && inner.message.whole;
-        reading.covered += inner.covered;
-        pairs.emplace_back(std::string(t.names[i]), std::move(inner.message.text));
-      }
-      reading.message.text = translate_with_args(language, t.key, pairs);
-      if (!best || better(reading, *best)) best = std::move(reading);
-    });
+        reading.message.text = translate_with_args(language, t.key, pairs);
+        if (!best || better(reading, *best)) best = std::move(reading);
+      });
+    }
+  };
+  if (scope == Scope::list) {
+    try_templates(list_templates());
+  } else {
+    try_templates(notice_templates());
+    if (scope == Scope::detail) try_templates(detail_templates());
   }
   if (best) return std::move(*best);
   return Reading{TranslatedMessage{std::string(text), {}, false}, 0};

@@ -15,6 +15,13 @@ namespace tabloom::gui::i18n {
 
 // The context of the catalogue's notice templates.
 inline constexpr std::string_view kNoticeContext = "Notice|";
+// The context of the lower layers' error details (the zip, XML and compound
+// file readers, the operating system's error texts), read only inside an
+// error's sentence.
+inline constexpr std::string_view kDetailContext = "Detail|";
+// The context of the words of a list of pages, cells or characters ("pages
+// {list} and {page}"), read only inside a placeholder that holds such a list.
+inline constexpr std::string_view kListContext = "List|";
 
 struct TranslatedMessage {
   std::string text;      // what to show
@@ -28,10 +35,15 @@ struct TranslatedMessage {
 // notice template matches shows the template's translation with the parts
 // it matched filled in. A part matched by "{notice}" is itself such a
 // message and is translated in turn, and must be found for the whole to be;
-// one matched by "{error}" or "{what}" (a reader's error sentence, the words
-// for what a formula uses) is translated when the catalogue knows it and is
-// kept as it came otherwise; other parts (counts, names, part names) are
-// kept. A paragraph found nowhere stays as it is and `whole` is false.
+// so is one matched by "{reason}", read among the details too ("{path}:
+// {reason}" with "Permission denied");
+// one matched by "{error}", "{what}" or "{damage}" (a reader's error
+// sentence, the words for what a formula uses, the kind of damage) is
+// translated when the catalogue knows it, by its notices and its details,
+// and is kept as it came otherwise; one matched by "{pages}", "{cells}",
+// "{characters}" or "{object}" is a list or a name whose words ("and",
+// "pages", "picture") are translated and whose items and numbers are kept; "{places}" is such lists one after another, between
+// "; "; other parts (counts, names, part names) are kept. A paragraph found nowhere stays as it is and `whole` is false.
 TranslatedMessage translate_message(Language language, std::string_view text);
 
 // A message's paragraphs one after another on one line, for a row that

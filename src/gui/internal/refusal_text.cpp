@@ -45,6 +45,8 @@ struct Parts {
   std::string_view message;
   bool unavailable = false;
   bool internal = false;
+  // The message starts with a path or a file's name, which keeps its case.
+  bool led_by_file = false;
 };
 
 // The text after the last dot is the extension of a file the program reads
@@ -90,19 +92,27 @@ Parts parts_of(std::string_view error) {
   const std::size_t colon = error.find(": ");
   if (colon != std::string_view::npos) {
     const std::string_view head = error.substr(0, colon);
-    if (!head.empty() && head.find_first_of(" /\\") == std::string_view::npos &&
+    const bool path = head.find_first_of("/\\") != std::string_view::npos;
+    if (!head.empty() && head.find(' ') == std::string_view::npos && !path &&
         head.find('.') != std::string_view::npos && !names_a_file(head)) {
       p.command = head;
       p.message = error.substr(colon + 2);
     }
+    // An absolute path may hold spaces; another head is one word.
+    p.led_by_file = !head.empty() && (head.front() == '/' || (head.find(' ') == std::string_view::npos &&
+                                                             (path || names_a_file(head))));
   }
   return p;
 }
 
 // A clause telling a script which parameter to pass instead, such as
-// " (or pass `pivot`)" or ", or pass `table`", taken out.
+// " (or pass `pivot`)" or ", or pass `table`", taken out, and the way a
+// script replaces the file a salvaged copy was read from, which the window
+// does not offer.
 std::string without_script_clauses(std::string_view text) {
   std::string out(text);
+  constexpr std::string_view kOverwrite = ", or save with overwrite: true to replace the file";
+  if (const std::size_t at = out.find(kOverwrite); at != std::string::npos) out.erase(at, kOverwrite.size());
   for (std::string_view opener : {" (or pass `", ", or pass `", "; pass `", ": pass `"}) {
     for (std::size_t at = out.find(opener); at != std::string::npos; at = out.find(opener)) {
       std::size_t end = out.find('`', at + opener.size());
@@ -144,8 +154,9 @@ RefusalText shown_as(const Parts& p) {
     if (p.message.find(s.says) != std::string_view::npos) return RefusalText{std::string(s.sentence), s.notice};
   }
   if (p.internal) return RefusalText{"Something went wrong, and the workbook was kept as it was.", false};
-  return RefusalText{as_sentence(without_script_clauses(p.message), !p.command.empty() || p.unavailable),
-                     p.unavailable};
+  std::string text = without_script_clauses(p.message);
+  if (p.led_by_file) return RefusalText{std::move(text), p.unavailable};
+  return RefusalText{as_sentence(std::move(text), !p.command.empty() || p.unavailable), p.unavailable};
 }
 
 }  // namespace
