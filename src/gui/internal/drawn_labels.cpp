@@ -10,11 +10,20 @@ namespace {
 // UI thread only: frames draw on it and the control channel's requests are
 // served there between frames, so a request sees one whole frame's labels.
 std::vector<DrawnLabel> g_labels;
+std::vector<DrawnFaceRun> g_face_runs;
+constexpr std::size_t kMostFaceRuns = 20000;
 
 }  // namespace
 
-void clear_drawn_labels() { g_labels.clear(); }
+void clear_drawn_labels() {
+  g_labels.clear();
+  g_face_runs.clear();
+}
 void note_drawn_label(DrawnLabel label) { g_labels.push_back(std::move(label)); }
 const std::vector<DrawnLabel>& drawn_labels() { return g_labels; }
+void note_frame_face_run(DrawnFaceRun run) {
+  if (g_face_runs.size() < kMostFaceRuns) g_face_runs.push_back(std::move(run));
+}
+const std::vector<DrawnFaceRun>& frame_face_runs() { return g_face_runs; }
 
 }  // namespace tabloom::gui
