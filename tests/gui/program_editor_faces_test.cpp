@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -250,8 +251,44 @@ TEST_F(ProgramEditorFaces, TheCaretStandsOnlyBetweenCharacterClusters) {
     ASSERT_EQ(e->carets.size(), n + 1);
     ASSERT_EQ(e->cursor, n);
     (void)test::kept_screenshot(client(), std::string("gui-editor-carets-") + c.name + ".png");
-    // The stops' places run across the draft in its reading order.
+    // Shift and the arrow select the last cluster whole: the selection's
+    // fill (the light set's soft accent, #DFF1E6) spans the places of its
+    // two ends, and no more.
     const bool rtl = c.back == "ArrowRight";
+    {
+      JsonValue p = JsonValue::object();
+      p.set("key", c.back);
+      p.set("shift", true);
+      (void)test::control_call(client(), "ui.key", core::json::to_string(p));
+      test::wait_input_handled(client());
+      e = editor();
+      ASSERT_TRUE(e.has_value());
+      const std::size_t last = c.stops[c.stops.size() - 2];
+      EXPECT_EQ(e->cursor, last);
+      const double a = e->carets[last].first, b = e->carets[n].first, top = e->carets[n].second;
+      const double lo = std::min(a, b), hi = std::max(a, b);
+      const io::testing::DecodedImage shot =
+          test::kept_screenshot(client(), std::string("gui-editor-selection-") + c.name + ".png");
+      double filled_lo = 1e9, filled_hi = -1e9;
+      for (int x = static_cast<int>(lo) - 12; x < static_cast<int>(hi) + 12; ++x) {
+        for (int y = static_cast<int>(top) + 1; y < static_cast<int>(top) + 20; ++y) {
+          const auto px = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+          if (std::abs(px[0] - 0xDF) < 8 && std::abs(px[1] - 0xF1) < 8 && std::abs(px[2] - 0xE6) < 8) {
+            filled_lo = std::min(filled_lo, static_cast<double>(x));
+            filled_hi = std::max(filled_hi, static_cast<double>(x + 1));
+            break;
+          }
+        }
+      }
+      // (A neighbour's ink may cover the fill's edge column.)
+      EXPECT_NEAR(filled_lo, lo, 2.5);
+      EXPECT_NEAR(filled_hi, hi, 2.5);
+      key(rtl ? "ArrowLeft" : "ArrowRight");  // the caret back at the end, nothing selected
+      e = editor();
+      ASSERT_TRUE(e.has_value());
+      ASSERT_EQ(e->cursor, n);
+    }
+    // The stops' places run across the draft in its reading order.
     for (std::size_t i = 1; i < c.stops.size(); ++i) {
       const double before = e->carets[c.stops[i - 1]].first, after = e->carets[c.stops[i]].first;
       EXPECT_GT(rtl ? before - after : after - before, 2.0) << "stop " << c.stops[i];
