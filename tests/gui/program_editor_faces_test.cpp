@@ -183,6 +183,9 @@ TEST_F(ProgramEditorFaces, ADraftDrawsInTheFacesOfItsCell) {
     select(cell);
     report = settled_report();
     const std::vector<FaceRun> grid = runs_on(report, "grid", &missing, &t.text);
+    // The bar shows the stored text whole too, outside an edit.
+    std::vector<FaceRun> shown = runs_on(report, "formulaBar", &missing, &t.text);
+    for (const FaceRun& r : runs_on(report, "interface", &missing, &t.text)) shown.push_back(r);
     key("F2");
     report = settled_report();
     const std::vector<FaceRun> reopened = runs_on(report, "cellEditor", &missing);
@@ -199,6 +202,7 @@ TEST_F(ProgramEditorFaces, ADraftDrawsInTheFacesOfItsCell) {
     }
     if (name != "Vietnamese") {
       EXPECT_FALSE(bar.empty());
+      EXPECT_FALSE(shown.empty());
     }
     std::string bar_text;
     for (const FaceRun& r : bar) bar_text += r.text;
