@@ -5,8 +5,8 @@
 // anywhere as a missing glyph (the bar's copy included), and the cell
 // holds exactly what was typed. The caret steps, stops and lands on a click
 // between character clusters only, a table of cases in four scripts. The
-// interface's own texts (a sheet's tab, the Name Box) draw Hebrew and
-// Arabic in the faces a cell takes for them.
+// interface's own texts (a sheet's tab, the Name Box, the AutoFilter list)
+// draw Hebrew and Arabic in the faces a cell takes for them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -379,6 +379,40 @@ TEST_F(ProgramEditorFaces, ASheetTabAndTheNameBoxDrawHebrewAndArabicInTheFacesOf
     EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
     (void)test::kept_screenshot(client(), std::string("gui-editor-faces-tab-") + c.script + ".png");
   }
+}
+
+// The AutoFilter list of a column of Hebrew and Arabic values draws each
+// value in the faces its cell draws it in.
+TEST_F(ProgramEditorFaces, TheFilterListDrawsHebrewAndArabicValuesInTheFacesOfTheirCells) {
+  if (!started()) return;
+  const std::vector<std::string> values = {"\u05E9\u05DC\u05D5\u05DD",  // שלום
+                                           "\u0645\u0631\u062D\u0628\u0627"};  // مرحبا
+  set_cell("A1", "Words");
+  set_cell("A2", values[0]);
+  set_cell("A3", values[1]);
+  command("data.filter", core::json::parse(R"({"range":"A1:A3"})").value());
+  select("C5");
+  JsonValue report = settled_report();
+  std::vector<std::vector<FaceRun>> cells;
+  bool missing = false;
+  for (const std::string& v : values) cells.push_back(runs_on(report, "grid", &missing, &v));
+  const std::optional<test::CellBox> a1 = test::cell_box(client(), "A1");
+  ASSERT_TRUE(a1.has_value());
+  click(a1->x + a1->w - 8, a1->y + a1->h / 2);  // the filter button inside A1's right edge
+  report = settled_report();
+  const JsonValue* open = report.find("popup")->find("open");
+  ASSERT_TRUE(open != nullptr && open->is_object()) << core::json::to_string(*report.find("popup"));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i]);
+    const std::vector<FaceRun> listed = runs_on(report, "interface", &missing, &values[i]);
+    ASSERT_FALSE(cells[i].empty());
+    ASSERT_FALSE(listed.empty()) << "the list's value is not drawn in the faces of its letters";
+    EXPECT_EQ(listed.front(), cells[i].front());
+  }
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
+  (void)test::kept_screenshot(client(), "gui-editor-faces-filter.png");
+  key("Escape");
 }
 
 }  // namespace
