@@ -966,6 +966,19 @@ JsonValue inspect_ui(const GuiApp& app) {
     labels.push_back(std::move(label));
   }
   r.set("shapedLabels", std::move(labels));
+  // The runs drawn in the faces of their printed page, with those faces.
+  JsonValue face_runs = JsonValue::array();
+  for (const DrawnFaceRun& f : frame_face_runs()) {
+    JsonValue run = JsonValue::object();
+    run.set("surface", f.surface);
+    run.set("family", f.family);
+    run.set("path", f.path);
+    run.set("text", f.text);
+    run.set("line", f.line);
+    run.set("missingGlyph", f.missing_glyph);
+    face_runs.push_back(std::move(run));
+  }
+  r.set("faceRuns", std::move(face_runs));
   r.set("popup", grid::popups::popup_report(popup_scene_of(app)));
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.clock.engine_commands_run);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "core/addr.h"
 #include "core/unicode.h"
@@ -480,6 +482,20 @@ bool holds_right_to_left(std::string_view text) {
   return false;
 }
 
+std::size_t cluster_step(std::string_view text, std::size_t cursor, bool forward) {
+  const std::vector<std::size_t> starts = core::grapheme_cluster_starts(text);
+  const std::size_t byte = byte_at_char(text, cursor);
+  std::size_t to = byte;
+  if (forward) {
+    const auto next = std::upper_bound(starts.begin(), starts.end(), byte);
+    to = next != starts.end() ? *next : text.size();
+  } else {
+    const auto at = std::lower_bound(starts.begin(), starts.end(), byte);
+    to = at != starts.begin() ? *std::prev(at) : 0;
+  }
+  return char_count(text.substr(0, to));
+}
+
 std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::size_t cursor, bool left) {
   if (cursor >= layout.carets.size()) return std::nullopt;
   const auto [x, y] = layout.carets[cursor];
@@ -487,7 +503,7 @@ std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::si
   float best_x = 0;
   for (std::size_t i = 0; i < layout.carets.size(); ++i) {
     const auto [cx, cy] = layout.carets[i];
-    if (i == cursor || cy != y || (left ? cx >= x - 0.5f : cx <= x + 0.5f)) continue;
+    if (i == cursor || !layout.stop(i) || cy != y || (left ? cx >= x - 0.5f : cx <= x + 0.5f)) continue;
     const bool nearer = !best || (left ? cx > best_x + 0.5f : cx < best_x - 0.5f);
     // Places at the same spot: the one nearest the caret in the text.
     const bool same_spot = best && std::abs(cx - best_x) <= 0.5f;
@@ -507,7 +523,7 @@ std::optional<std::size_t> screen_line_end(const EditorLayout& layout, std::size
   float best_x = 0;
   for (std::size_t i = 0; i < layout.carets.size(); ++i) {
     const auto [cx, cy] = layout.carets[i];
-    if (cy != y) continue;
+    if (cy != y || !layout.stop(i)) continue;
     const bool beyond = !best || (rightmost ? cx > best_x + 0.5f : cx < best_x - 0.5f);
     // Places at the same spot: the one nearest the caret in the text.
     const bool same_spot = best && std::abs(cx - best_x) <= 0.5f;
@@ -525,6 +541,7 @@ std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
   float best_dy = std::numeric_limits<float>::max();
   float best_dx = std::numeric_limits<float>::max();
   for (std::size_t i = 0; i < layout.carets.size(); ++i) {
+    if (!layout.stop(i)) continue;
     const auto [cx, cy] = layout.carets[i];
     const float dy = y < cy ? cy - y : (y >= cy + layout.line_height ? y - cy - layout.line_height + 1 : 0.0f);
     const float dx = x > cx ? x - cx : cx - x;
@@ -701,7 +718,8 @@ bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e) {
         stop_pointing(ed);
         editor_text_changed(p);
       } else if (const std::size_t from = byte_at_char(ed.text, ed.cursor); from < ed.text.size()) {
-        ed.text.erase(from, byte_at_char(ed.text, ed.cursor + 1) - from);
+        // The character cluster after the caret goes whole.
+        ed.text.erase(from, byte_at_char(ed.text, cluster_step(ed.text, ed.cursor, true)) - from);
         stop_pointing(ed);
         editor_text_changed(p);
       }
@@ -758,10 +776,8 @@ bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e) {
           if (const std::optional<std::size_t> step = screen_caret_step(*drawn, ed.cursor, e.key == Key::ArrowLeft)) {
             move_caret(ed, *step, m.shift);
           }
-        } else if (e.key == Key::ArrowLeft) {
-          move_caret(ed, ed.cursor > 0 ? ed.cursor - 1 : 0, m.shift);
         } else {
-          move_caret(ed, std::min(ed.cursor + 1, char_count(ed.text)), m.shift);
+          move_caret(ed, cluster_step(ed.text, ed.cursor, e.key == Key::ArrowRight), m.shift);
         }
       }
       break;

@@ -1,10 +1,12 @@
 // The labels the shaper drew in the last frame, kept while a test records
 // the drawn texts: each label's text and the rectangles of its glyph
 // pictures as they went into the display list (screen points), so a test
-// of the real program can check where each glyph was drawn. Toolkit-free.
+// of the real program can check where each glyph was drawn; and the runs
+// drawn in the faces of their printed page, with their faces. Toolkit-free.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,27 @@ struct DrawnLabel {
   std::vector<std::array<float, 4>> glyphs;    // x, y, width, height; left to right as drawn
 };
 
-// Called as a frame starts to draw: the last frame's labels are dropped.
+// A run of text drawn in one face from its glyph pictures: where it was
+// drawn ("grid", "cellEditor", "formulaBar", "interface"), the face's file
+// and family (as the file names it), the text its glyphs stand for, the
+// line it is a run of, and whether a glyph drawn was the face's missing
+// glyph.
+struct DrawnFaceRun {
+  std::string surface;
+  std::string path;
+  std::uint32_t index = 0;
+  std::string family;
+  std::string text;
+  std::string line;
+  bool missing_glyph = false;
+};
+
+// Called as a frame starts to draw: the last frame's labels and runs are dropped.
 void clear_drawn_labels();
 void note_drawn_label(DrawnLabel label);
 const std::vector<DrawnLabel>& drawn_labels();
+// The last frame's face runs, noted while the drawn texts are recorded.
+void note_frame_face_run(DrawnFaceRun run);
+const std::vector<DrawnFaceRun>& frame_face_runs();
 
 }  // namespace tabloom::gui

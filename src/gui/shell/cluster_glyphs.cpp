@@ -20,8 +20,11 @@
 #include <utility>
 
 #include "core/unicode.h"
+#include "gui/chrome/fonts/internal/font_candidates.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/internal/log.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "view/font_choice.h"
 
@@ -127,7 +130,7 @@ void rasterise(PictureStore& s, const PictureKey& key, HeldPicture& p) {
   p.picture.height = static_cast<float>(p.height);
 }
 
-struct FaceRunRecord {
+struct FaceRunRecord {  // for tests of the painter alone
   std::mutex lock;
   std::atomic<bool> on = false;
   std::vector<DrawnFaceRun> runs;
@@ -281,6 +284,145 @@ std::size_t face_glyphs_held() {
   std::size_t n = 0;
   for (const auto& [key, p] : store().held) n += p.placed ? 1 : 0;
   return n;
+}
+
+void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::string_view text, const view::FontSpec& font,
+                    float x, float baseline, std::uint32_t colour, std::string_view surface,
+                    const GlyphColour& colour_of) {
+  for (const char32_t c : shaped.missing) note_character_without_font(c);
+  const float em = picture_em(font.size);
+  const float k = font.size / em;
+  const float x0 = std::floor(x);
+  const float y0 = std::round(baseline);
+  const bool recording = recording_face_runs();
+  const bool in_frame = i18n::recording_drawn_texts();
+  ImU32 ink = colour;
+  for (const view::ShapedRun& r : shaped.runs) {
+    DrawnFaceRun drawn;
+    for (const view::ShapedGlyph& g : r.glyphs) {
+      const bool stands_for_text = g.text_end > g.text_begin && g.text_end <= text.size();
+      if ((recording || in_frame) && stands_for_text) {
+        drawn.text.append(text.substr(g.text_begin, g.text_end - g.text_begin));
+      }
+      if (colour_of && stands_for_text) ink = colour_of(g.text_begin);
+      drawn.missing_glyph = drawn.missing_glyph || g.id == 0;
+      const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em);
+      if (pic == nullptr || pic->width <= 0) continue;
+      const float left = x0 + std::round(g.x + pic->left * k);
+      const float top = y0 + std::round(-g.y + pic->top * k);
+      list->PrimReserve(6, 4);
+      list->PrimRectUV(ImVec2(left, top), ImVec2(left + pic->width * k, top + pic->height * k), ImVec2(pic->u0, pic->v0),
+                       ImVec2(pic->u1, pic->v1), ink);
+    }
+    if ((recording || in_frame) && r.face) {
+      drawn.surface = std::string(surface);
+      drawn.path = r.face->path;
+      drawn.index = r.face->index;
+      drawn.family = r.face->family;
+      drawn.line = std::string(text);
+      if (in_frame) note_frame_face_run(drawn);
+      if (recording) note_face_run(std::move(drawn));
+    }
+  }
+}
+
+std::vector<ClusterPlace> cluster_places(const view::ShapedText& shaped, std::string_view text, std::size_t skip) {
+  const std::vector<std::size_t> starts = core::grapheme_cluster_starts(text.substr(std::min(skip, text.size())));
+  std::vector<ClusterPlace> out;
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    out.push_back(ClusterPlace{skip + starts[i], skip + starts[i + 1], 0, 0, false});
+  }
+  std::vector<bool> placed(out.size(), false);
+  const auto cluster_at = [&out](std::size_t byte) {
+    return static_cast<std::size_t>(
+        std::upper_bound(out.begin(), out.end(), byte, [](std::size_t b, const ClusterPlace& c) { return b < c.begin; }) -
+        out.begin() - 1);
+  };
+  // The shaper's clusters: a glyph that stands for bytes, with the glyphs
+  // after it in its run that stand for none; each spans its pens' advances.
+  float pen = 0;
+  for (const view::ShapedRun& r : shaped.runs) {
+    for (std::size_t g = 0; g < r.glyphs.size();) {
+      const view::ShapedGlyph& first = r.glyphs[g];
+      float width = first.advance;
+      std::size_t next = g + 1;
+      while (next < r.glyphs.size() && r.glyphs[next].text_end <= r.glyphs[next].text_begin) {
+        width += r.glyphs[next].advance;
+        ++next;
+      }
+      const std::size_t begin = std::max<std::size_t>(first.text_begin, skip);
+      const std::size_t end = first.text_end;
+      if (end > begin && !out.empty()) {
+        // The character clusters it holds share its width, in reading order.
+        const std::size_t a = cluster_at(begin), b = cluster_at(end - 1);
+        const auto n = static_cast<float>(b - a + 1);
+        for (std::size_t c = a; c <= b && c < out.size(); ++c) {
+          const float part = width / n;
+          const auto nth = static_cast<float>(c - a);
+          const float left = r.right_to_left ? pen + width - (nth + 1) * part : pen + nth * part;
+          ClusterPlace& p = out[c];
+          if (!placed[c]) {
+            p.left = left;
+            p.right = left + part;
+            p.rtl = r.right_to_left;
+            placed[c] = true;
+          } else {
+            p.left = std::min(p.left, left);
+            p.right = std::max(p.right, left + part);
+          }
+        }
+      }
+      pen += width;
+      g = next;
+    }
+  }
+  // A cluster no glyph stands for (a control the shaper hid) sits where the
+  // one before it ends.
+  for (std::size_t c = 0; c < out.size(); ++c) {
+    if (placed[c]) continue;
+    const float at = c == 0 ? 0.0f : (out[c - 1].rtl ? out[c - 1].left : out[c - 1].right);
+    out[c].left = out[c].right = at;
+    out[c].rtl = c > 0 && out[c - 1].rtl;
+  }
+  return out;
+}
+
+view::FontSpec interface_face_spec(const ImFont* font, float pixels) {
+  view::FontSpec spec;
+  const ImFont* bold = interface_family_font("ui-bold");
+  const ImFontConfig* named = font != nullptr ? font->ConfigData : nullptr;
+  spec.bold = font != nullptr && bold != interface_family_font("ui") &&
+              (font == bold || (named != nullptr && std::string_view(named->Name).find("Bold") != std::string_view::npos));
+  // The family, and each face's em per pixel of its line box, found once.
+  static const std::array<std::string, 2> families = [] {
+    std::array<std::string, 2> out;
+    for (const bool heavy : {false, true}) {
+      for (const std::string_view name : interface_family_names()) {
+        if (view::installed_font_file(name, heavy, false) != nullptr) {
+          out[heavy ? 1 : 0] = std::string(name);
+          break;
+        }
+      }
+    }
+    return out;
+  }();
+  static std::map<std::tuple<const void*, int, int>, float> em_per_pixel;
+  spec.family = families[spec.bold ? 1 : 0];
+  spec.size = pixels;
+  const ImFontConfig* config = named;
+  if (config != nullptr && config->FontData != nullptr) {
+    const std::tuple<const void*, int, int> key{config->FontData, config->FontDataSize, config->FontNo};
+    auto found = em_per_pixel.find(key);
+    if (found == em_per_pixel.end()) {
+      const std::optional<FontVerticalMetrics> m = font_vertical_metrics(
+          std::string_view(static_cast<const char*>(config->FontData), static_cast<std::size_t>(config->FontDataSize)),
+          static_cast<std::uint32_t>(config->FontNo));
+      const float box = m ? m->ascent + m->descent : 0.0f;
+      found = em_per_pixel.emplace(key, box > 0 ? 1.0f / box : 1.0f).first;
+    }
+    spec.size = pixels * found->second;
+  }
+  return spec;
 }
 
 void note_character_without_font(char32_t c) {

@@ -131,42 +131,10 @@ bool is_workbook_font(const ImFontResolver& fonts, const view::FontSpec& spec) {
 }
 
 // A line shaped as its page shapes it: each glyph's picture from its run's
-// face at the line's pen positions, the baseline at `baseline`; the
-// characters no font has are reported.
+// face at the line's pen positions, the baseline at `baseline`.
 void draw_shaped_line(ImDrawList* list, const view::FontSpec& font, float x, float baseline, ImU32 colour,
                       std::string_view text) {
-  const std::shared_ptr<const view::ShapedText> shaped = shaped_cell_line(text, font);
-  for (const char32_t c : shaped->missing) note_character_without_font(c);
-  const float em = picture_em(font.size);
-  const float k = font.size / em;
-  // The line starts on a whole pixel and each picture a whole number of
-  // pixels from it, so a text draws the same wherever its alignment puts it.
-  const float x0 = std::floor(x);
-  const float y0 = std::round(baseline);
-  const bool recording = recording_face_runs();
-  for (const view::ShapedRun& r : shaped->runs) {
-    DrawnFaceRun drawn;
-    for (const view::ShapedGlyph& g : r.glyphs) {
-      if (recording && g.text_end > g.text_begin && g.text_end <= text.size()) {
-        drawn.text.append(text.substr(g.text_begin, g.text_end - g.text_begin));
-      }
-      drawn.missing_glyph = drawn.missing_glyph || g.id == 0;
-      const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em);
-      if (pic == nullptr || pic->width <= 0) continue;
-      const float left = x0 + std::round(g.x + pic->left * k);
-      const float top = y0 + std::round(-g.y + pic->top * k);
-      list->PrimReserve(6, 4);
-      list->PrimRectUV(ImVec2(left, top), ImVec2(left + pic->width * k, top + pic->height * k), ImVec2(pic->u0, pic->v0),
-                       ImVec2(pic->u1, pic->v1), colour);
-    }
-    if (recording && r.face) {
-      drawn.path = r.face->path;
-      drawn.index = r.face->index;
-      drawn.family = r.face->family;
-      drawn.line = std::string(text);
-      note_face_run(std::move(drawn));
-    }
-  }
+  draw_face_line(list, *shaped_cell_line(text, font), text, font, x, baseline, colour, "grid");
 }
 
 // Keeps the part of a convex polygon on the inner side of one edge of a

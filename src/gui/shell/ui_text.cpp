@@ -21,6 +21,7 @@
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/label_lines.h"
 #include "gui/shell/internal/shaped_text.h"
+#include "gui/shell/internal/shaped_text_faces.h"
 
 namespace tabloom::gui::ui {
 
@@ -46,32 +47,12 @@ class Visual {
   std::string_view view_;
 };
 
-// The font to shape a text in: `font`, or the interface font when `font`
-// lacks letters of the text that the interface font holds (a bold or sized
-// face carries no Hebrew, Arabic or Thai of its own, so their glyph
-// pictures would be missing from it).
-ImFont* font_with_letters(ImFont* font, std::string_view text) {
-  const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
-  ImFont* interface_font = fonts.Size > 0 ? fonts[0] : nullptr;
-  if (font == nullptr || interface_font == nullptr || font == interface_font) return font;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t c = core::decode_utf8(text, pos);
-    if (c < 0x80 || c > 0xFFFF) continue;
-    const auto w = static_cast<ImWchar>(c);
-    if (font->FindGlyphNoFallback(w) == nullptr && interface_font->FindGlyphNoFallback(w) != nullptr) {
-      return interface_font;
-    }
-  }
-  return font;
-}
-
-// A label drawn as the shaper places it (`draw_shaped_text`); while a test
-// records the drawn texts, the glyph pictures it put into the draw list are
-// noted with it.
+// A label drawn in the faces a cell draws the same letters in
+// (`draw_interface_faces`); while a test records the drawn texts, the glyph
+// pictures it put into the draw list are noted with it.
 void draw_label(ImDrawList* list, ImFont* font, float size, float x, float y, ImU32 colour, std::string_view text) {
-  font = font_with_letters(font, text);
   const int first = list->VtxBuffer.Size;
-  draw_shaped_text(list, font, size, x, y, colour, text);
+  draw_interface_faces(list, font, size, x, y, colour, text);
   if (!i18n::recording_drawn_texts()) return;
   DrawnLabel drawn;
   drawn.text = std::string(text);
@@ -96,7 +77,7 @@ class ShapedLabel {
     if (!on_) return;
     colour_ = ImGui::GetColorU32(ImGuiCol_Text);
     list_ = ImGui::GetWindowDrawList();
-    font_ = font_with_letters(ImGui::GetFont(), logical);
+    font_ = ImGui::GetFont();
     size_ = ImGui::GetFontSize();
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
   }
@@ -110,7 +91,7 @@ class ShapedLabel {
     if (on_ && pushed_) ImGui::PopStyleColor();
     pushed_ = false;
   }
-  float width() const { return shaped_text_width(font_, size_, logical_); }
+  float width() const { return interface_faces_width(font_, size_, logical_); }
   // The label placed in [min, max] by `align` as the toolkit aligns its
   // labels (never left of `min`), cut at the clip rectangle when given.
   void draw(ImVec2 min, ImVec2 max, ImVec2 align, const ImVec2* clip_min = nullptr, const ImVec2* clip_max = nullptr) {
@@ -163,7 +144,7 @@ void draw_shaped_here(ImDrawList* list, ImVec2 at, std::string_view text, const 
 }
 
 float shaped_width_here(std::string_view text) {
-  return shaped_text_width(font_with_letters(ImGui::GetFont(), text), ImGui::GetFontSize(), text);
+  return interface_faces_width(ImGui::GetFont(), ImGui::GetFontSize(), text);
 }
 
 // The text cut after whole character clusters, with an ellipsis after
@@ -280,9 +261,11 @@ void note_control(const ShownText& text, DialogControl::Kind kind = DialogContro
 // Notes the text for the translation check with the font and size it was
 // drawn in.
 void note_drawn_in(const ShownText& text, const ImFont* font, float size, float overrun = 0) {
-  // The characters the font draws as its missing glyph (ASCII it always has).
+  // The characters the font draws as its missing glyph (ASCII it always
+  // has); a text drawn in the faces of its letters reports its own.
   const std::string_view shown = text.shown();
-  for (std::size_t pos = 0; font != nullptr && pos < shown.size();) {
+  const bool in_faces = interface_text_in_faces(shown);
+  for (std::size_t pos = 0; font != nullptr && !in_faces && pos < shown.size();) {
     if (static_cast<unsigned char>(shown[pos]) < 0x80) {
       ++pos;
       continue;
@@ -452,7 +435,7 @@ float text_width(const ShownText& text) {
 namespace {
 
 float piece_width(ImFont* font, float size, std::string_view text) {
-  if (needs_visual_order(text)) return shaped_text_width(font_with_letters(font, text), size, text);
+  if (needs_visual_order(text)) return interface_faces_width(font, size, text);
   const Visual v(text);
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, v.begin(), v.end()).x;
 }

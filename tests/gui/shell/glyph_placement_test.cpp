@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,40 @@ DrawnRun draw_run(HeadlessToolkit& toolkit, std::string_view text, float size, v
     }
   });
   return out;
+}
+
+// The run as a workbook cell draws it, in the faces its printed page takes
+// for its letters, at the em the interface font has at `pixels` (bold:
+// in the bold faces): the pictures the first drawing asks for are put
+// into the atlas, and the run drawn again.
+DrawnRun draw_cell_run(HeadlessToolkit& toolkit, std::string_view text, float pixels, view::PointF origin,
+                       bool bold = false) {
+  const auto draw = [&] {
+    DrawnRun out;
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetWindowDrawList();
+      const int first = list->VtxBuffer.Size;
+      CellFontMemo cell_fonts;  // as the grid chooses
+      const ImFontResolver cells = [&cell_fonts](const view::FontSpec& f, std::string_view t) {
+        return cell_fonts.font_for(f.family, f.bold, f.italic, t);
+      };
+      ImGuiPainter painter(list, cells);
+      const ImGuiTextMeasure measure(cells);
+      view::FontSpec font = interface_face_spec(ImGui::GetIO().Fonts->Fonts[0], pixels);
+      font.family = "Calibri";
+      font.bold = bold;
+      out.measured = measure.advance(text, font);
+      painter.draw_text(view::TextRun{std::string(text), font, origin, 0.0f, out.measured, view::Rgba{0, 0, 0, 255},
+                                      std::nullopt, std::nullopt});
+      for (int i = first; i + 3 < list->VtxBuffer.Size; i += 4) {
+        out.quads.push_back(DrawnQuad{list->VtxBuffer[i].pos.x, list->VtxBuffer[i].pos.y});
+      }
+    });
+    return out;
+  };
+  (void)draw();
+  if (face_glyphs_asked()) rebuild_toolkit_fonts(FontBuild{});
+  return draw();
 }
 
 struct PlacementCase {
@@ -334,14 +369,13 @@ DrawnWidget drawn_widget(HeadlessToolkit& toolkit, const WidgetCall& call, std::
 }
 
 // The labels of the toolkit's widgets in Hebrew, Arabic or Thai are drawn
-// as the painter draws a run: the same glyphs, in visual order, each at the
-// painter's place relative to the first (marks on their letters), and the
-// label starts where the toolkit starts a Latin one (a button's is centred).
+// as a workbook cell draws the same letters at the interface font's em: the
+// same glyphs of the same faces, in visual order, each at the painter's
+// place relative to the first (marks on their letters), and the label
+// starts where the toolkit starts a Latin one (a button's is centred).
 TEST(GlyphPlacement, WidgetLabelsAreDrawnAsTheShaperPlacesThemWhereTheToolkitPutsALabel) {
   HeadlessToolkit toolkit(900, 600, true);
   rebuild_toolkit_fonts(FontBuild{});
-  const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
-  const float size = font->FontSize;
   struct Widget {
     const char* name;
     WidgetCall call;
@@ -364,12 +398,19 @@ TEST(GlyphPlacement, WidgetLabelsAreDrawnAsTheShaperPlacesThemWhereTheToolkitPut
       "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",               // שָׁלוֹם
       "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48",                      // ที่นี่
   };
+  // The cells' pictures are in the atlas before any label is drawn.
+  std::vector<DrawnRun> cells;
+  for (const std::string& text : texts) {
+    cells.push_back(draw_cell_run(toolkit, text, ImGui::GetIO().Fonts->Fonts[0]->FontSize, view::PointF{100.0f, 300.0f}));
+  }
+  const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
   // The Latin label's top-left corner: its first glyph less the glyph's bearing.
   const ImFontGlyph* h = font->FindGlyphNoFallback(static_cast<ImWchar>('H'));
   ASSERT_NE(h, nullptr);
   const float painter_left = std::floor(100.0f), painter_top = std::floor(300.0f - font->Ascent);
-  for (const std::string& text : texts) {
-    const DrawnRun painted = draw_run(toolkit, text, size, view::PointF{100.0f, 300.0f});
+  for (std::size_t t = 0; t < std::size(texts); ++t) {
+    const std::string& text = texts[t];
+    const DrawnRun& painted = cells[t];
     ASSERT_GE(painted.quads.size(), 4u);
     for (const Widget& w : widgets) {
       SCOPED_TRACE(std::string(w.name) + " " + text);
@@ -405,8 +446,6 @@ TEST(GlyphPlacement, WidgetLabelsAreDrawnAsTheShaperPlacesThemWhereTheToolkitPut
 TEST(GlyphPlacement, HeadersSlidersSubMenusAndWrappedLinesAreDrawnAsTheShaperPlacesThem) {
   HeadlessToolkit toolkit(900, 600, true);
   rebuild_toolkit_fonts(FontBuild{});
-  const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
-  const float size = font->FontSize;
   struct Script {
     const char* name;
     std::vector<std::string> words;
@@ -476,14 +515,26 @@ TEST(GlyphPlacement, HeadersSlidersSubMenusAndWrappedLinesAreDrawnAsTheShaperPla
          c.end();
        }, true, true},
   };
+  // Each word as a cell draws it, its pictures in the atlas before any label is drawn.
+  std::vector<std::vector<DrawnRun>> cells;
+  for (const Script& script : scripts) {
+    cells.emplace_back();
+    for (const std::string& word : script.words) {
+      cells.back().push_back(
+          draw_cell_run(toolkit, word, ImGui::GetIO().Fonts->Fonts[0]->FontSize, view::PointF{100.0f, 300.0f}));
+    }
+  }
+  const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  const float size = font->FontSize;
   const ImFontGlyph* h = font->FindGlyphNoFallback(static_cast<ImWchar>('H'));
   ASSERT_NE(h, nullptr);
   const float painter_left = std::floor(100.0f), painter_top = std::floor(300.0f - font->Ascent);
-  for (const Script& script : scripts) {
+  for (std::size_t n = 0; n < std::size(scripts); ++n) {
+    const Script& script = scripts[n];
     std::vector<DrawnRun> painted;
     wrap = 0;
-    for (const std::string& word : script.words) {
-      painted.push_back(draw_run(toolkit, word, size, view::PointF{100.0f, 300.0f}));
+    for (const DrawnRun& cell : cells[n]) {
+      painted.push_back(cell);
       ASSERT_GE(painted.back().quads.size(), 2u);
       wrap = std::max(wrap, painted.back().measured + 2.0f);
     }
@@ -521,17 +572,33 @@ TEST(GlyphPlacement, HeadersSlidersSubMenusAndWrappedLinesAreDrawnAsTheShaperPla
   }
 }
 
-// A face that has no Hebrew, Arabic or Thai letters of its own (the bold
-// interface face) draws such a label in the interface font's glyph
-// pictures, at the same places, rather than its own missing-glyph boxes;
-// through a draw list and as a widget's label under that face alike.
-TEST(GlyphPlacement, AFaceWithoutTheScriptsLettersDrawsThemInTheInterfaceFont) {
+// The bold interface face has no Hebrew, Arabic or Thai letters of its
+// own: a label in it draws them as a bold cell draws them, in the bold faces
+// the printed page takes for them, at the same places (never as its own
+// missing-glyph boxes); through a draw list and as a widget's label under
+// that face alike.
+TEST(GlyphPlacement, ABoldLabelDrawsTheScriptsLettersInTheFacesABoldCellTakes) {
   HeadlessToolkit toolkit(900, 600, true);
   const std::string texts[] = {"\u0628\u0650\u0633\u0652\u0645\u0650", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",
                                "\u0E1D\u0E31\u0E48\u0E07"};
-  // The atlas takes the scripts' glyphs once texts ask for their letters.
-  for (const std::string& text : texts) note_wanted_glyphs(text);
   rebuild_toolkit_fonts(FontBuild{});
+  const auto faces_of = [](const std::vector<DrawnFaceRun>& runs) {
+    std::set<std::string> paths;
+    for (const DrawnFaceRun& r : runs) {
+      paths.insert(r.path);
+      EXPECT_FALSE(r.missing_glyph) << r.text;
+    }
+    return paths;
+  };
+  std::vector<DrawnRun> cells;
+  std::vector<std::set<std::string>> cell_faces;
+  for (const std::string& text : texts) {
+    (void)draw_cell_run(toolkit, text, ImGui::GetIO().Fonts->Fonts[0]->FontSize, view::PointF{100.0f, 300.0f}, true);
+    record_face_runs(true);
+    cells.push_back(draw_cell_run(toolkit, text, ImGui::GetIO().Fonts->Fonts[0]->FontSize, view::PointF{100.0f, 300.0f}, true));
+    cell_faces.push_back(faces_of(take_face_runs()));
+    record_face_runs(false);
+  }
   ImFont* regular = ImGui::GetIO().Fonts->Fonts[0];
   ImFont* bold = interface_family_font("ui-bold");
   ASSERT_NE(bold, nullptr);
@@ -549,9 +616,6 @@ TEST(GlyphPlacement, AFaceWithoutTheScriptsLettersDrawsThemInTheInterfaceFont) {
     });
     return out;
   };
-  const Draw in_regular = [&](const ui::ShownText& t) {
-    ui::text_at(ImGui::GetWindowDrawList(), regular, size, 100.0f, 300.0f, IM_COL32_BLACK, t);
-  };
   const struct {
     const char* name;
     Draw draw;
@@ -565,21 +629,24 @@ TEST(GlyphPlacement, AFaceWithoutTheScriptsLettersDrawsThemInTheInterfaceFont) {
          ImGui::PopFont();
        }},
   };
-  for (const std::string& text : texts) {
-    const std::vector<InkedQuad> want = quads_of(in_regular, text);
-    ASSERT_GE(want.size(), 2u);
+  (void)take_missing_glyphs_drawn();
+  for (std::size_t t = 0; t < std::size(texts); ++t) {
+    const DrawnRun& want = cells[t];
+    ASSERT_GE(want.quads.size(), 2u);
     for (const auto& face : faces) {
-      SCOPED_TRACE(std::string(face.name) + " " + text);
-      const std::vector<InkedQuad> got = quads_of(face.draw, text);
-      ASSERT_EQ(got.size(), want.size());
+      SCOPED_TRACE(std::string(face.name) + " " + texts[t]);
+      record_face_runs(true);
+      const std::vector<InkedQuad> got = quads_of(face.draw, texts[t]);
+      EXPECT_EQ(faces_of(take_face_runs()), cell_faces[t]);
+      record_face_runs(false);
+      ASSERT_EQ(got.size(), want.quads.size());
       for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].uv.x, want[i].uv.x) << i;
-        EXPECT_EQ(got[i].uv.y, want[i].uv.y) << i;
-        EXPECT_NEAR(got[i].left - got[0].left, want[i].left - want[0].left, 0.3f) << i;
-        EXPECT_NEAR(got[i].top - got[0].top, want[i].top - want[0].top, 0.3f) << i;
+        EXPECT_NEAR(got[i].left - got[0].left, want.quads[i].left - want.quads[0].left, 0.3f) << i;
+        EXPECT_NEAR(got[i].top - got[0].top, want.quads[i].top - want.quads[0].top, 0.3f) << i;
       }
     }
   }
+  EXPECT_EQ(take_missing_glyphs_drawn(), std::vector<char32_t>{});
 }
 
 // A Cambria cell draws in Caladea, Cambria's twin, as its printed page

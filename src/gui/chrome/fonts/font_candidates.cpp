@@ -33,6 +33,11 @@ std::optional<FontCandidate> workbook_font_file(std::string_view family, bool bo
   return candidate_of(view::font_file_for(family, bold, italic));
 }
 
+std::span<const std::string_view> interface_family_names() {
+  static constexpr std::string_view kNames[] = {"DejaVu Sans", "Liberation Sans"};
+  return kNames;
+}
+
 std::vector<FontCandidate> named_family_files(std::string_view family) {
   std::vector<FontCandidate> out;
   const auto add = [&out](const std::optional<FontCandidate>& c) {
@@ -40,7 +45,7 @@ std::vector<FontCandidate> named_family_files(std::string_view family) {
   };
   if (family == "ui" || family == "ui-bold") {
     const bool bold = family == "ui-bold";
-    for (std::string_view name : {"DejaVu Sans", "Liberation Sans"}) add(candidate_of(view::installed_font_file(name, bold, false)));
+    for (std::string_view name : interface_family_names()) add(candidate_of(view::installed_font_file(name, bold, false)));
   } else if (family.starts_with("cell")) {
     const bool bold = family == "cell-bold" || family == "cell-bold-italic";
     const bool italic = family == "cell-italic" || family == "cell-bold-italic";

@@ -101,6 +101,9 @@ std::optional<std::pair<std::size_t, std::size_t>> selected_bytes(const CellEdit
 std::size_t caret_index_at(const EditorLayout& layout, float x, float y);
 // Whether the text holds a right-to-left letter (Hebrew, Arabic and their neighbours).
 bool holds_right_to_left(std::string_view text);
+// The caret index one character cluster after (or before) the caret in the
+// text: a letter with its marks is stepped over whole.
+std::size_t cluster_step(std::string_view text, std::size_t cursor, bool forward);
 // The caret index one place left (or right) of the caret's on the screen:
 // the nearest drawn caret place that way on its line (of places at one
 // spot, the one nearest the caret in the text); none when there is none.

@@ -11,14 +11,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gui/internal/drawn_labels.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
 
+struct ImDrawList;
+struct ImFont;
 struct ImFontAtlas;
 
 namespace tabloom::gui {
@@ -74,18 +78,41 @@ std::size_t face_glyphs_held();
 // log once.
 void note_character_without_font(char32_t c);
 
-// The runs of shaped cell text drawn while a test records them: each run's
-// face (file and family as the file names it) and the text its glyphs
-// stand for, the line it is a run of, and whether a glyph drawn was a
-// face's missing glyph.
-struct DrawnFaceRun {
-  std::string path;
-  std::uint32_t index = 0;
-  std::string family;
-  std::string text;
-  std::string line;
-  bool missing_glyph = false;
+// The colour of the glyph that stands for the line's bytes from `byte` on.
+using GlyphColour = std::function<std::uint32_t(std::size_t byte)>;
+
+// Draws a shaped line's glyph pictures with its pen at (x, baseline): the
+// line starts on a whole pixel and each picture a whole number of pixels
+// from it, so a text draws the same wherever it is placed. Each glyph in
+// `colour`, or in what `colour_of` gives for the first byte it stands for
+// (a glyph that stands for none takes the one before it). Characters no
+// font has are reported; the runs drawn are noted for tests, under
+// `surface` ("grid", "cellEditor", "formulaBar", "interface").
+void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::string_view text, const view::FontSpec& font,
+                    float x, float baseline, std::uint32_t colour, std::string_view surface,
+                    const GlyphColour& colour_of = {});
+
+// Where each character cluster of a shaped line lies: its bytes
+// [begin, end), its left and right edges from the pen's start, and
+// whether it reads right to left. In the line's logical order; the
+// clusters a shaper joined into one glyph (a ligature) share its width.
+struct ClusterPlace {
+  std::size_t begin = 0, end = 0;
+  float left = 0, right = 0;
+  bool rtl = false;
 };
+// `skip`: bytes at the text's start shaped only to set its direction (a
+// direction mark), which no cluster takes.
+std::vector<ClusterPlace> cluster_places(const view::ShapedText& shaped, std::string_view text, std::size_t skip = 0);
+
+// The font the interface draws a toolkit font's text in, as shaping text
+// takes it: the interface family (bold for the bold interface font) at the
+// font's em when it is drawn at `pixels` (the toolkit sizes a font by its
+// line box).
+view::FontSpec interface_face_spec(const ImFont* font, float pixels);
+
+// The runs of shaped cell text drawn while a test records them (the
+// record's `DrawnFaceRun`, gui/internal/drawn_labels.h).
 void record_face_runs(bool on);
 bool recording_face_runs();
 void note_face_run(DrawnFaceRun run);

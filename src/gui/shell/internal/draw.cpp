@@ -154,9 +154,9 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   }
   if (app.editing.cell_editor) {
     draw_formula_editor(editor_surface(app), dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
-  } else {
-    text_in(dl, bar, ui::as_is(formula_bar_display_text(app.engine, app.ui_state), ui::AsIs::CellContent), pal().text,
-            false);
+  } else if (const std::string shown = formula_bar_display_text(app.engine, app.ui_state);
+             !draw_bar_text_in_faces(dl, bar, shown, pal().text)) {
+    text_in(dl, bar, ui::as_is(shown, ui::AsIs::CellContent), pal().text, false);
   }
   if (app.editing.cell_editor && app.editing.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent);
@@ -300,7 +300,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       const float kept_scale = font->Scale;
       font->Scale = box->font.size / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
       ImGui::PushFont(font);
-      draw_formula_editor(editor_surface(app), dl, e, false, false, colour);
+      draw_formula_editor(editor_surface(app), dl, e, false, false, colour, &box->font);
       ImGui::PopFont();
       font->Scale = kept_scale;
       dl->PopClipRect();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,15 @@
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
+#include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/shaped_text.h"
+#include "gui/shell/internal/shaped_text_faces.h"
 #include "gui/shell/internal/ui_text.h"
+#include "view/painter.h"
+#include "view/text_measure.h"
 
 namespace tabloom::gui {
 
@@ -79,6 +85,38 @@ std::size_t shaped_words_end(std::string_view run, std::size_t pos) {
 }
 
 float shown_width(std::string_view logical) { return text_width(display_text(logical)); }
+
+// Whether the text holds a character cluster of several characters (a
+// letter with marks), which the editor's character by character drawing
+// would take apart.
+bool holds_joined_cluster(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return false;
+  const std::vector<std::size_t> starts = core::grapheme_cluster_starts(text);
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    std::size_t pos = starts[i];
+    core::decode_utf8(text, pos);
+    if (pos < starts[i + 1]) return true;
+  }
+  return false;
+}
+
+// Whether a draft is drawn in the faces of its cell's printed page: as the
+// cell draws such a text, one with letters with marks, or (`for_atlas_font`)
+// where the toolkit's font lacks one of its characters.
+bool draws_in_faces(std::string_view text, const view::FontSpec& font, bool for_atlas_font) {
+  if (draws_shaped_runs(text, font) || holds_joined_cluster(text)) return true;
+  if (!for_atlas_font) return false;
+  const ImFont* atlas_font = ImGui::GetFont();
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const char32_t c = core::decode_utf8(text, pos);
+    if (c > 0xFFFF || atlas_font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) return true;
+  }
+  return false;
+}
 
 ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_h, const RunPlace& place,
                 ImU32 colour, bool underline, bool wrap) {
@@ -230,19 +268,20 @@ struct ParagraphLine {
   bool own_end = true;
 };
 
-std::vector<ParagraphLine> paragraph_lines(std::string_view text, bool wrap, float width) {
+std::vector<ParagraphLine> paragraph_lines(std::string_view text, bool wrap, float width,
+                                           const std::function<float(std::string_view)>& width_of = shown_width) {
   std::vector<ParagraphLine> out;
   for (std::size_t begin = 0;;) {
     const std::size_t feed = text.find('\n', begin);
     const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
     std::size_t from = begin;
     // Wrapping cuts a line after its last space that fits, else where it stops fitting.
-    while (wrap && width > 0 && from < end && shown_width(text.substr(from, end - from)) > width) {
+    while (wrap && width > 0 && from < end && width_of(text.substr(from, end - from)) > width) {
       std::size_t cut = from, space = std::string_view::npos;
       for (std::size_t pos = from; pos < end;) {
         std::size_t next = pos;
         const char32_t c = core::decode_utf8(text, next);
-        if (pos > from && shown_width(text.substr(from, next - from)) > width) break;
+        if (pos > from && width_of(text.substr(from, next - from)) > width) break;
         if (c == ' ') space = next;
         cut = next;
         pos = next;
@@ -320,10 +359,98 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
   return after;
 }
 
+
+// The draft's pieces all in the one font it is drawn in.
+FacedLineFonts draft_fonts(const view::FontSpec& font) {
+  FacedLineFonts fonts;
+  fonts.font_of = [font](std::optional<ShapingScript>) { return font; };
+  return fonts;
+}
+
+// The width of a line of the draft in its faces.
+float faced_width(std::string_view line, bool rtl_paragraph, const view::FontSpec& font) {
+  std::vector<FacedPiece> pieces;
+  std::vector<ClusterPlace> clusters;
+  return lay_faced_line(line, 0, line.size(), rtl_paragraph, draft_fonts(font), pieces, clusters);
+}
+
+// A draft drawn in the faces its cell draws it in, each line in visual
+// order in the paragraph's direction, placed by the alignment between
+// `left` and `right` (the lines one line height apart, the first with its
+// top at `top`), each glyph in the colour of its section and the sections
+// marked so underlined. The caret place before each character stands at
+// the leading edge of its character cluster (the right edge where it reads
+// right to left), a line that begins with letters of the other direction
+// begins at the paragraph's start all the same, and a line's own end
+// follows its last cluster; a place inside a cluster is no stop. Returns
+// where text after the draft would go.
+ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::string_view surface, float left,
+                            float right, float top, float line_h, float ascent, EditorAlign align, bool rtl_paragraph,
+                            bool wrap, std::string_view text, const std::vector<TextSection>& sections,
+                            std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte, ImVec2* caret_at,
+                            std::vector<std::pair<float, float>>* carets, ImU32 selection_fill, ImU32 ink) {
+  std::vector<FacedPiece> pieces;
+  std::vector<ClusterPlace> clusters;
+  ImVec2 after(left, top);
+  *caret_at = ImVec2(align == EditorAlign::Left ? left : right, top);
+  float y = top;
+  const auto width_of = [&](std::string_view line) { return faced_width(line, rtl_paragraph, font); };
+  const FacedLineFonts fonts = draft_fonts(font);
+  for (const ParagraphLine& line : paragraph_lines(text, wrap, right - left, width_of)) {
+    const float w = lay_faced_line(text, line.begin, line.end, rtl_paragraph, fonts, pieces, clusters);
+    float x = align == EditorAlign::Right    ? right - w
+              : align == EditorAlign::Center ? (left + right - w) / 2
+                                             : left;
+    x = std::max(x, left);
+    for (const ClusterPlace& c : clusters) {
+      if (c.begin >= selected.first && c.begin < selected.second) {
+        dl->AddRectFilled(ImVec2(x + c.left, y), ImVec2(x + c.right, y + line_h), selection_fill);
+      }
+    }
+    draw_faced_pieces(dl, pieces, x, y + ascent, ink, surface, [&](std::size_t byte) -> std::uint32_t {
+      const TextSection* sec = section_at(sections, byte);
+      return sec != nullptr ? to_imgui_colour(sec->colour) : ink;
+    });
+    for (const ClusterPlace& c : clusters) {
+      const TextSection* sec = section_at(sections, c.begin);
+      if (sec != nullptr && sec->underline) {
+        dl->AddLine(ImVec2(x + c.left, y + line_h - 1), ImVec2(x + c.right, y + line_h - 1),
+                    to_imgui_colour(sec->colour), 1.0f);
+      }
+    }
+    // A place for each character of the line, then the line's own end.
+    std::size_t cluster = 0;
+    for (std::size_t pos = line.begin;; ) {
+      const bool at_end = pos >= line.end;
+      if (at_end && !line.own_end) break;  // the next line's first place
+      float cx = 0;
+      if (!at_end) {
+        while (cluster + 1 < clusters.size() && clusters[cluster].end <= pos) ++cluster;
+        const ClusterPlace* c = cluster < clusters.size() ? &clusters[cluster] : nullptr;
+        cx = c == nullptr ? 0 : c->rtl ? c->right : c->left;
+        // A line that begins with letters of the other direction begins at
+        // the paragraph's start.
+        if (c != nullptr && pos == line.begin && c->rtl != rtl_paragraph) cx = rtl_paragraph ? w : 0;
+      } else if (!clusters.empty()) {
+        const ClusterPlace& last = clusters.back();
+        cx = last.rtl ? last.left : last.right;
+      } else {
+        cx = align == EditorAlign::Left ? 0 : w;  // an empty line's one place, where its text would start
+      }
+      if (carets != nullptr) carets->emplace_back(x + cx, y);
+      if (pos == caret_byte) *caret_at = ImVec2(x + cx, y);
+      if (at_end) break;
+      core::decode_utf8(text, pos);
+    }
+    after = ImVec2(x + w, y);
+    y += line_h;
+  }
+  return after;
+}
 }  // namespace
 
 void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rect& area, bool in_formula_bar,
-                         bool wrap, std::uint32_t text_colour) {
+                         bool wrap, std::uint32_t text_colour, const view::FontSpec* cell_font) {
   EditSession& editing = surface.editing;
   if (!editing.cell_editor) return;
   const i18n::TextScreen screen(in_formula_bar ? "Formula bar editor" : "Cell editor");
@@ -367,7 +494,10 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
     if (left < area.x + 4) left = area.x + 4;
   }
   const float top = multi_line ? area.y + 3 : area.y + (area.h - line_h) / 2;
-  dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
+  // A mark over a capital reaches above the line: over the cell it may
+  // stand on the editor's frame rather than be cut.
+  const float overhang = in_formula_bar ? 0.0f : line_h * 0.25f;
+  dl->PushClipRect(ImVec2(area.x, area.y - overhang), ImVec2(area.x + area.w, area.y + area.h), true);
   ImVec2 pen(left, top);
   ImVec2 caret_at = pen;
   const std::size_t caret_end = composition ? composition->second : caret;
@@ -385,13 +515,22 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   // The rest of an AutoComplete suggestion, marked as selected text is.
   const std::string rest =
       ed.suggestion && ed.suggestion->size() > ed.text.size() ? ed.suggestion->substr(ed.text.size()) : std::string();
-  if (rtl_paragraph) {
-    // A formula reads as its cell would align right-to-left text.
-    const EditorAlign rtl_align = in_formula_bar ? EditorAlign::Right
-                                  : formula      ? editor_text_align(alignment, true, std::string_view())
-                                                 : align;
-    // The suggestion's rest reads on from the draft's end, at its left;
-    // its places are not the draft's and are left out.
+  // The draft in the faces its cell draws it in (the cell's font over the
+  // cell, the interface font's in the bar), where the cell would draw it
+  // so or the bar's font lacks one of its characters.
+  const view::FontSpec face_font =
+      cell_font != nullptr ? *cell_font : interface_face_spec(ImGui::GetFont(), ImGui::GetFontSize());
+  const bool faced = draws_in_faces(shown + rest, face_font, cell_font == nullptr);
+  // A draft in faces or read right to left is laid out whole, the
+  // suggestion's rest reading on from its end (at its left, right to
+  // left); the rest's places are not the draft's and are left out. A
+  // formula reads as its cell would align right-to-left text.
+  const bool laid_whole = faced || rtl_paragraph;
+  if (laid_whole) {
+    const EditorAlign laid_align = !rtl_paragraph ? align
+                                   : in_formula_bar ? EditorAlign::Right
+                                   : formula        ? editor_text_align(alignment, true, std::string_view())
+                                                    : align;
     const std::string laid = shown + rest;
     std::vector<TextSection> laid_sections = sections;
     if (!rest.empty()) {
@@ -400,12 +539,21 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
     }
     const std::pair<std::size_t, std::size_t> laid_selected =
         rest.empty() ? selected : std::make_pair(shown.size(), laid.size());
-    pen = draw_right_to_left_paragraph(dl, area.x + 4, right, top, line_h, rtl_align, wrap, laid, laid_sections,
-                                       laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour);
+    if (faced) {
+      const ImFont* f = ImGui::GetFont();
+      const float ascent = f->FontSize > 0 ? f->Ascent * ImGui::GetFontSize() / f->FontSize : line_h * 0.8f;
+      pen = draw_faced_paragraph(dl, face_font, in_formula_bar ? "formulaBar" : "cellEditor", area.x + 4, right, top,
+                                 line_h, ascent, laid_align, rtl_paragraph, rtl_paragraph ? wrap : multi_line, laid,
+                                 laid_sections, laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour);
+      i18n::note_drawn(ui::as_is(laid, ui::AsIs::CellContent), i18n::DrawnFace{ImGui::GetFontSize(), face_font.family});
+    } else {
+      pen = draw_right_to_left_paragraph(dl, area.x + 4, right, top, line_h, laid_align, wrap, laid, laid_sections,
+                                         laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour);
+    }
     const std::size_t rest_places = char_count(rest);
     if (carets != nullptr && carets->size() >= rest_places) carets->resize(carets->size() - rest_places);
   }
-  for (const TextSection& s : rtl_paragraph ? std::vector<TextSection>{} : sections) {
+  for (const TextSection& s : laid_whole ? std::vector<TextSection>{} : sections) {
     if (s.start <= caret_end && caret_end < s.end) {
       caret_at = draw_run(dl, pen, left, right, line_h, place(s.start, caret_end), to_imgui_colour(s.colour),
                           s.underline, multi_line);
@@ -417,14 +565,21 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
                    multi_line);
     if (s.end == caret_end) caret_at = pen;
   }
-  if (sections.empty() && !rtl_paragraph) caret_at = pen;
+  if (sections.empty() && !laid_whole) caret_at = pen;
   if (carets != nullptr) {
-    if (!rtl_paragraph) carets->emplace_back(pen.x, pen.y);  // a right-to-left line has placed its own
+    if (!laid_whole) carets->emplace_back(pen.x, pen.y);  // a laid paragraph has placed its own
     layout.right_to_left = rtl_paragraph;
+    // A caret stops only between character clusters.
+    const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(shown);
+    for (std::size_t pos = 0;;) {
+      layout.stops.push_back(std::binary_search(clusters.begin(), clusters.end(), pos));
+      if (pos >= shown.size()) break;
+      core::decode_utf8(shown, pos);
+    }
     (in_formula_bar ? editing.bar_editor_layout : editing.cell_editor_layout) = std::move(layout);
   }
   // Left to right, the rest follows the text's end.
-  if (!rest.empty() && !rtl_paragraph) {
+  if (!rest.empty() && !laid_whole) {
     const float w = text_width(rest);
     dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), im_colour(palette.accent_soft));
     ui::text_at(dl, pen.x, pen.y, im_colour(palette.accent_strong), ui::as_is(rest, ui::AsIs::CellContent));
@@ -435,6 +590,34 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
     surface.window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
   }
   dl->PopClipRect();
+}
+
+bool draw_bar_text_in_faces(ImDrawList* dl, const Rect& area, std::string_view text, std::uint32_t text_colour) {
+  // Hebrew, Arabic and Thai take the interface's own way to their faces.
+  if (text.empty() || needs_visual_order(text)) return false;
+  const view::FontSpec font = interface_face_spec(ImGui::GetFont(), ImGui::GetFontSize());
+  if (!draws_in_faces(text, font, true)) return false;
+  const i18n::TextScreen screen("Formula bar");
+  i18n::note_drawn(ui::as_is(text, ui::AsIs::CellContent), i18n::DrawnFace{ImGui::GetFontSize(), font.family});
+  const float line_h = ImGui::GetTextLineHeight();
+  const ImFont* f = ImGui::GetFont();
+  const float ascent = f->FontSize > 0 ? f->Ascent * ImGui::GetFontSize() / f->FontSize : line_h * 0.8f;
+  const FacedLineFonts fonts = draft_fonts(font);
+  std::vector<FacedPiece> pieces;
+  std::vector<ClusterPlace> clusters;
+  dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
+  float top = area.y + (area.h - line_h) / 2;
+  for (std::size_t begin = 0;;) {
+    const std::size_t feed = text.find('\n', begin);
+    const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+    (void)lay_faced_line(text, begin, end, false, fonts, pieces, clusters);
+    draw_faced_pieces(dl, pieces, area.x + 4, top + ascent, text_colour, "formulaBar");
+    if (feed == std::string_view::npos) break;
+    begin = feed + 1;
+    top += line_h;
+  }
+  dl->PopClipRect();
+  return true;
 }
 
 float draw_text_box_text(WindowRequests& window, ImDrawList* dl, const Rect& area, std::string_view text,

@@ -14,6 +14,10 @@ namespace tabloom::engine {
 class Engine;
 }  // namespace tabloom::engine
 
+namespace tabloom::view {
+struct FontSpec;
+}  // namespace tabloom::view
+
 namespace tabloom::gui {
 
 struct EditSession;
@@ -33,8 +37,17 @@ struct EditorSurface {
 
 // The open edit's text in the rectangle, in the formula bar or over the
 // cell; `wrap` lets the expanded bar break long formulas at its width.
+// Over the cell the draft takes the cell's font (`cell_font`, its size in
+// pixels on screen) and, where the cell would, the faces the cell draws
+// its text in; the bar draws in the interface font, and in the same faces
+// where that font cannot show the draft whole.
 void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rect& area, bool in_formula_bar,
-                         bool wrap, std::uint32_t text_colour);
+                         bool wrap, std::uint32_t text_colour, const view::FontSpec* cell_font = nullptr);
+
+// The formula bar's text outside an edit, drawn whole in the faces its
+// cell's page takes where the interface font cannot show it (as the bar's
+// editor draws it); false, and nothing drawn, when that font draws it.
+bool draw_bar_text_in_faces(ImDrawList* dl, const Rect& area, std::string_view text, std::uint32_t text_colour);
 
 // A text box's text in its frame, wrapped at its width. With `caret` (a
 // character index) the text is the open edit's, and the caret is drawn

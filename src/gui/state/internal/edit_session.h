@@ -82,6 +82,10 @@ struct EditorLayout {
   float line_height = 0;
   std::vector<std::pair<float, float>> carets;
   bool right_to_left = false;  // the draft is drawn as a right-to-left paragraph
+  // Whether each caret place lies between two character clusters (a caret
+  // never stands inside one); empty when every place does.
+  std::vector<bool> stops{};
+  bool stop(std::size_t i) const { return i >= stops.size() || stops[i]; }
 };
 
 // The rows of the name box's list of names, and its least width.

@@ -25,6 +25,9 @@ struct FontCandidate {
 // twin, its kind's default face ...; none when no usable font is installed.
 std::optional<FontCandidate> workbook_font_file(std::string_view family, bool bold, bool italic);
 
+// The families the interface font is taken from, in order ("DejaVu Sans" first).
+std::span<const std::string_view> interface_family_names();
+
 // The files tried in order for a named interface family: "ui" and
 // "ui-bold" in DejaVu Sans (whose measures the interface is laid out with),
 // else Liberation Sans; "cell" and its bold, italic and bold italic

@@ -1,0 +1,75 @@
+// Lines laid out and drawn in the faces their printed page takes, for the
+// editors and the interface's own texts: each line's pieces of one
+// direction in visual order, each piece shaped whole by the view's shaping
+// text (a face per character cluster, as a cell's text is shaped), with
+// where each character cluster lies for carets and selections. Included
+// only by the shell's sources.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/shell/internal/cluster_glyphs.h"
+#include "gui/shell/internal/shaped_text.h"
+#include "view/painter.h"
+#include "view/text_measure.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace tabloom::gui {
+
+// A piece of a line in one direction: the bytes [begin, end) of the whole
+// text, the font it is shaped in, what was shaped (the piece, after a
+// direction mark of `skip` bytes when it has no letter to read in its
+// direction by), and where it starts from the line's left end.
+struct FacedPiece {
+  std::size_t begin = 0, end = 0;
+  view::FontSpec font;
+  std::string shaped_text;
+  std::size_t skip = 0;
+  std::shared_ptr<const view::ShapedText> shaped;
+  float x = 0;
+};
+
+// How a line's visual pieces are shaped: the font of a piece (by the
+// script of its letters, none for other characters), and whether pieces
+// of one direction but of other scripts are shaped together.
+struct FacedLineFonts {
+  std::function<view::FontSpec(std::optional<ShapingScript>)> font_of;
+  bool join_scripts = true;
+};
+
+// The line [begin, end) of the text (no line feed) laid out in a paragraph
+// of the given direction (none: the line's first strong character
+// decides): its pieces, and where each character cluster of it lies (bytes
+// of the whole text, edges from the line's left end), in the text's order.
+// Returns the line's width.
+float lay_faced_line(std::string_view text, std::size_t begin, std::size_t end, std::optional<bool> rtl_paragraph,
+                     const FacedLineFonts& fonts, std::vector<FacedPiece>& pieces,
+                     std::vector<ClusterPlace>& clusters);
+
+// Draws the laid pieces with the line's left end at `x` and its baseline at
+// `baseline` (`colour_of`, when given, the colour for a byte of the whole
+// text); the runs are noted under `surface`.
+void draw_faced_pieces(ImDrawList* list, const std::vector<FacedPiece>& pieces, float x, float baseline,
+                       std::uint32_t colour, std::string_view surface,
+                       const std::function<std::uint32_t(std::size_t)>& colour_of = {});
+
+// The interface's Hebrew, Arabic and Thai texts: whether a text is one, and
+// its lines (a font size apart, the first with its top at `y`) drawn in
+// the toolkit font's size as a cell shows the same letters (each script's
+// letters in the face a cell's text of them takes, the rest in the
+// interface family), with their width.
+bool interface_text_in_faces(std::string_view text);
+void draw_interface_faces(ImDrawList* list, const ImFont* font, float size, float x, float y, std::uint32_t colour,
+                          std::string_view text);
+float interface_faces_width(const ImFont* font, float size, std::string_view text);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,419 @@
+// The real program under Xvfb edits a draft in the faces its cell draws it
+// in: a text typed into a Calibri cell, and the same text opened again with
+// F2, draws each run in the face the grid draws the committed cell's run
+// in (Hebrew, Arabic, Thai, Vietnamese, Yoruba, Japanese), nothing drawn
+// anywhere as a missing glyph (the bar's copy included), and the cell
+// holds exactly what was typed. The caret steps, stops and lands on a click
+// between character clusters only, a table of cases in four scripts. The
+// interface's own texts (a sheet's tab, the Name Box, the AutoFilter list)
+// draw Hebrew and Arabic in the faces a cell takes for them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+// A run as the window drew it: the face's family and the text its glyphs stand for.
+struct FaceRun {
+  std::string family;
+  std::string text;
+  bool operator==(const FaceRun&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const FaceRun& r) { return out << r.family << ": " << r.text; }
+
+class ProgramEditorFaces : public test::ProgramFixture {
+ protected:
+  ProgramEditorFaces() : ProgramFixture("editor-faces-") {}
+
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    if (!started()) return;
+    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
+  }
+
+  void command(const std::string& name, const JsonValue& params) {
+    JsonValue c = JsonValue::object();
+    c.set("command", name);
+    c.set("params", params);
+    (void)test::control_call(client(), "command", core::json::to_string(c));
+  }
+  void set_cell(const std::string& cell, const std::string& input) {
+    JsonValue p = JsonValue::object();
+    p.set("cell", cell);
+    p.set("input", input);
+    command("cell.set", p);
+  }
+  void select(const std::string& cell) {
+    JsonValue p = JsonValue::object();
+    p.set("cell", cell);
+    command("selection.set", p);
+  }
+  void key(const std::string& name) {
+    JsonValue p = JsonValue::object();
+    p.set("key", name);
+    (void)test::control_call(client(), "ui.key", core::json::to_string(p));
+    test::wait_input_handled(client());
+  }
+  void type(const std::string& text) {
+    JsonValue p = JsonValue::object();
+    p.set("text", text);
+    (void)test::control_call(client(), "ui.text", core::json::to_string(p));
+    test::wait_input_handled(client());
+  }
+  void click(double x, double y) {
+    JsonValue p = JsonValue::object();
+    p.set("x", x);
+    p.set("y", y);
+    (void)test::control_call(client(), "ui.click", core::json::to_string(p));
+    test::wait_input_handled(client());
+  }
+  std::string cell_input(const std::string& cell) {
+    JsonValue p = JsonValue::object();
+    p.set("cell", cell);
+    JsonValue c = JsonValue::object();
+    c.set("command", "cell.get");
+    c.set("params", p);
+    const JsonValue r = test::control_call(client(), "command", core::json::to_string(c));
+    const JsonValue* result = r.find("result") != nullptr ? r.find("result") : &r;
+    const JsonValue* input = result->find("input");
+    return input != nullptr && input->is_string() ? input->as_string() : core::json::to_string(r);
+  }
+  // The report once the frames asked for their glyph pictures and drew them.
+  JsonValue settled_report() {
+    (void)test::wait_glyphs_arrived(client());
+    test::wait_frames(client(), 4);
+    return test::control_call(client(), "ui.inspect");
+  }
+  // The runs drawn in the faces of their page on a surface (of one line
+  // when `line` is given), and whether any drew a missing glyph.
+  static std::vector<FaceRun> runs_on(const JsonValue& report, const std::string& surface, bool* missing,
+                                  const std::string* line = nullptr) {
+    std::vector<FaceRun> out;
+    const JsonValue* runs = report.find("faceRuns");
+    if (runs == nullptr || !runs->is_array()) return out;
+    for (const JsonValue& r : runs->items()) {
+      if (r.find("surface")->as_string() != surface) continue;
+      if (line != nullptr && r.find("line")->as_string() != *line) continue;
+      if (r.find("missingGlyph")->as_bool()) *missing = true;
+      out.push_back(FaceRun{r.find("family")->as_string(), r.find("text")->as_string()});
+    }
+    return out;
+  }
+  std::vector<std::string> missing_drawn() {
+    const JsonValue fonts = test::control_call(client(), "command", R"({"command":"ui.fonts"})");
+    std::vector<std::string> out;
+    const JsonValue* glyphs = fonts.find("glyphs");
+    const JsonValue* missing = glyphs != nullptr ? glyphs->find("missingDrawn") : nullptr;
+    if (missing == nullptr || !missing->is_array()) return {"(no report)"};
+    for (const JsonValue& c : missing->items()) out.push_back(c.as_string());
+    return out;
+  }
+  // The open editor: its caret, caret places and draft.
+  struct Editor {
+    std::size_t cursor = 0;
+    std::vector<std::pair<double, double>> carets;
+    std::string text;
+  };
+  std::optional<Editor> editor() {
+    test::wait_frames(client(), 2);
+    const JsonValue r = test::control_call(client(), "ui.inspect");
+    const JsonValue* e = r.find("editor");
+    if (e == nullptr || !e->is_object()) return std::nullopt;
+    Editor out;
+    out.cursor = static_cast<std::size_t>(e->find("cursor")->as_number().as_f64());
+    out.text = e->find("text")->as_string();
+    for (const JsonValue& at : e->find("carets")->items()) {
+      out.carets.emplace_back(at.items()[0].as_number().as_f64(), at.items()[1].as_number().as_f64());
+    }
+    return out;
+  }
+};
+
+struct FacedText {
+  const char* name;
+  std::string text;
+};
+
+const std::vector<FacedText>& faced_texts() {
+  static const std::vector<FacedText> texts = {
+      {"Hebrew", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D5\u05DC\u05DD"},   // שָׁלוֹם עולם
+      {"Arabic", "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},  // مرحبا بالعالم
+      {"Thai", "\u0E19\u0E49\u0E33\u0E43\u0E08 \u0E1C\u0E39\u0E49\u0E43\u0E2B\u0E0D\u0E48"},  // น้ำใจ ผู้ใหญ่
+      {"Vietnamese", "Ti\u1EBFng Vi\u1EC7t"},
+      {"Yoruba", "\u1EB8\u0300k\u1ECD\u0301 \u1ECC\u0300y\u1ECD\u0301"},
+      {"Japanese", "\u6771\u4EAC\u90FD\u3001\u304B\u306A"},  // 東京都、かな
+  };
+  return texts;
+}
+
+// Each draft, typed into its cell and opened again with F2, draws the runs
+// the grid draws for the committed cell: the same faces, run by run, over
+// the same characters; no run draws a missing glyph and no frame draws one
+// anywhere (the formula bar shows the draft too). Enter stores exactly
+// what was typed.
+TEST_F(ProgramEditorFaces, ADraftDrawsInTheFacesOfItsCell) {
+  if (!started()) return;
+  command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":260})").value());
+  int row = 2;
+  for (const FacedText& t : faced_texts()) {
+    SCOPED_TRACE(t.name);
+    const std::string cell = "B" + std::to_string(row++);
+    select(cell);
+    test::wait_frames(client(), 2);
+    type(t.text);
+    JsonValue report = settled_report();
+    bool missing = false;
+    const std::vector<FaceRun> typed = runs_on(report, "cellEditor", &missing);
+    const std::vector<FaceRun> bar = runs_on(report, "formulaBar", &missing);
+    (void)test::kept_screenshot(client(), std::string("gui-editor-faces-") + t.name + ".png");
+    key("Enter");
+    EXPECT_EQ(cell_input(cell), t.text);
+    select(cell);
+    report = settled_report();
+    const std::vector<FaceRun> grid = runs_on(report, "grid", &missing, &t.text);
+    // The bar shows the stored text whole too, outside an edit.
+    std::vector<FaceRun> shown = runs_on(report, "formulaBar", &missing, &t.text);
+    for (const FaceRun& r : runs_on(report, "interface", &missing, &t.text)) shown.push_back(r);
+    key("F2");
+    report = settled_report();
+    const std::vector<FaceRun> reopened = runs_on(report, "cellEditor", &missing);
+    EXPECT_FALSE(missing) << "a run drew its face's missing glyph";
+    EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
+    EXPECT_EQ(typed, grid);
+    EXPECT_EQ(reopened, grid);
+    // The scripts shaped as a whole, and letters a Calibri cell cannot
+    // show, draw from the faces' pictures; those the interface font has no
+    // letters for, in the bar too.
+    const std::string name = t.name;
+    if (name != "Vietnamese") {
+      EXPECT_FALSE(grid.empty());
+    }
+    if (name != "Vietnamese") {
+      EXPECT_FALSE(bar.empty());
+      EXPECT_FALSE(shown.empty());
+    }
+    std::string bar_text;
+    for (const FaceRun& r : bar) bar_text += r.text;
+    if (!bar.empty()) {
+      std::string sorted_bar = bar_text, sorted_text = t.text;
+      std::sort(sorted_bar.begin(), sorted_bar.end());
+      std::sort(sorted_text.begin(), sorted_text.end());
+      EXPECT_EQ(sorted_bar, sorted_text) << "the bar draws each character of the draft once";
+    }
+    key("Escape");
+    EXPECT_EQ(cell_input(cell), t.text);
+  }
+}
+
+// A caret case: a cell's text, the character index of each caret stop
+// (every place between two character clusters), and the arrow that walks
+// from the end back to the start (Right in a right-to-left draft).
+struct CaretCase {
+  const char* name;
+  std::string text;
+  std::vector<std::size_t> stops;
+  std::string back;
+};
+
+TEST_F(ProgramEditorFaces, TheCaretStandsOnlyBetweenCharacterClusters) {
+  if (!started()) return;
+  const CaretCase cases[] = {
+      // Ẹ̀ k ọ́: each dotted vowel with its tone is one cluster.
+      {"Yoruba", "\u1EB8\u0300k\u1ECD\u0301", {0, 2, 3, 5}, "ArrowLeft"},
+      // น้ำ ใ จ: the consonant with its tone mark and SARA AM.
+      {"Thai", "\u0E19\u0E49\u0E33\u0E43\u0E08", {0, 3, 4, 5}, "ArrowLeft"},
+      // हिं दी: each consonant with its vowel sign (and nasal mark).
+      {"Devanagari", "\u0939\u093F\u0902\u0926\u0940", {0, 3, 5}, "ArrowLeft"},
+      // שָׁ ל וֹ ם, read from the right: Right walks back to its start.
+      {"Hebrew", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", {0, 3, 4, 6, 7}, "ArrowRight"},
+  };
+  command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":200})").value());
+  command("home.fontSize", core::json::parse(R"({"range":"B2","size":24})").value());
+  command("home.rowHeight", core::json::parse(R"({"rows":"2:2","height":40})").value());
+  for (const CaretCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_cell("B2", c.text);
+    select("B2");
+    test::wait_frames(client(), 2);
+    key("F2");
+    (void)settled_report();
+    std::optional<Editor> e = editor();
+    ASSERT_TRUE(e.has_value());
+    const std::size_t n = c.stops.back();
+    ASSERT_EQ(e->carets.size(), n + 1);
+    ASSERT_EQ(e->cursor, n);
+    (void)test::kept_screenshot(client(), std::string("gui-editor-carets-") + c.name + ".png");
+    // Shift and the arrow select the last cluster whole: the selection's
+    // fill (the light set's soft accent, #DFF1E6) spans the places of its
+    // two ends, and no more.
+    const bool rtl = c.back == "ArrowRight";
+    {
+      JsonValue p = JsonValue::object();
+      p.set("key", c.back);
+      p.set("shift", true);
+      (void)test::control_call(client(), "ui.key", core::json::to_string(p));
+      test::wait_input_handled(client());
+      e = editor();
+      ASSERT_TRUE(e.has_value());
+      const std::size_t last = c.stops[c.stops.size() - 2];
+      EXPECT_EQ(e->cursor, last);
+      const double a = e->carets[last].first, b = e->carets[n].first, top = e->carets[n].second;
+      const double lo = std::min(a, b), hi = std::max(a, b);
+      const io::testing::DecodedImage shot =
+          test::kept_screenshot(client(), std::string("gui-editor-selection-") + c.name + ".png");
+      double filled_lo = 1e9, filled_hi = -1e9;
+      for (int x = static_cast<int>(lo) - 12; x < static_cast<int>(hi) + 12; ++x) {
+        for (int y = static_cast<int>(top) + 1; y < static_cast<int>(top) + 20; ++y) {
+          const auto px = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+          if (std::abs(px[0] - 0xDF) < 8 && std::abs(px[1] - 0xF1) < 8 && std::abs(px[2] - 0xE6) < 8) {
+            filled_lo = std::min(filled_lo, static_cast<double>(x));
+            filled_hi = std::max(filled_hi, static_cast<double>(x + 1));
+            break;
+          }
+        }
+      }
+      // (A neighbour's ink may cover the fill's edge column.)
+      EXPECT_NEAR(filled_lo, lo, 2.5);
+      EXPECT_NEAR(filled_hi, hi, 2.5);
+      key(rtl ? "ArrowLeft" : "ArrowRight");  // the caret back at the end, nothing selected
+      e = editor();
+      ASSERT_TRUE(e.has_value());
+      ASSERT_EQ(e->cursor, n);
+    }
+    // The stops' places run across the draft in its reading order.
+    for (std::size_t i = 1; i < c.stops.size(); ++i) {
+      const double before = e->carets[c.stops[i - 1]].first, after = e->carets[c.stops[i]].first;
+      EXPECT_GT(rtl ? before - after : after - before, 2.0) << "stop " << c.stops[i];
+    }
+    // The arrow walks the stops back, one cluster a press, and stays at the start.
+    std::vector<std::size_t> walked{e->cursor};
+    for (std::size_t i = 0; i < c.stops.size(); ++i) {
+      key(c.back);
+      e = editor();
+      ASSERT_TRUE(e.has_value());
+      walked.push_back(e->cursor);
+    }
+    std::vector<std::size_t> want(c.stops.rbegin(), c.stops.rend());
+    want.push_back(0);
+    EXPECT_EQ(walked, want);
+    // A click a third of the way across a cluster puts the caret before it,
+    // two thirds of the way after it (in reading order).
+    const std::vector<std::pair<double, double>> carets = e->carets;
+    for (std::size_t i = 1; i < c.stops.size(); ++i) {
+      const double from = carets[c.stops[i - 1]].first, to = carets[c.stops[i]].first;
+      const double y = carets[0].second + 10;
+      click(from + (to - from) / 3, y);
+      e = editor();
+      ASSERT_TRUE(e.has_value());
+      EXPECT_EQ(e->cursor, c.stops[i - 1]) << "a third of the way into cluster " << i;
+      click(from + (to - from) * 2 / 3, y);
+      e = editor();
+      ASSERT_TRUE(e.has_value());
+      EXPECT_EQ(e->cursor, c.stops[i]) << "two thirds of the way into cluster " << i;
+    }
+    // Delete at the start takes the first cluster whole; Enter stores the rest.
+    key("Home");
+    if (rtl) {
+      e = editor();
+      ASSERT_TRUE(e.has_value());
+      ASSERT_EQ(e->cursor, 0u);
+    }
+    key("Delete");
+    e = editor();
+    ASSERT_TRUE(e.has_value());
+    const std::string rest = e->text;
+    EXPECT_EQ(rest, c.text.substr(std::string_view(c.text).size() - rest.size()));
+    key("Enter");
+    EXPECT_EQ(cell_input("B2"), rest);
+  }
+}
+
+// A sheet named in Hebrew or Arabic shows on its tab, and a name defined in
+// them shows in the Name Box, in the faces a cell holding the same text
+// draws it in; nothing is drawn as a missing glyph.
+TEST_F(ProgramEditorFaces, ASheetTabAndTheNameBoxDrawHebrewAndArabicInTheFacesOfACell) {
+  if (!started()) return;
+  const struct {
+    const char* script;
+    std::string sheet, name, named_cell;
+  } cases[] = {
+      {"Hebrew", "\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "B4"},  // שלום, עולם
+      {"Arabic", "\u0645\u0631\u062D\u0628\u0627", "\u0639\u0627\u0644\u0645", "B5"},  // مرحبا, عالم
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    JsonValue p = JsonValue::object();
+    p.set("name", c.sheet);
+    command("sheet.rename", p);
+    set_cell("B2", c.sheet);
+    set_cell("B3", c.name);
+    select(c.named_cell);
+    JsonValue n = JsonValue::object();
+    n.set("name", c.name);
+    command("formulas.defineName", n);
+    select(c.named_cell);
+    const JsonValue report = settled_report();
+    EXPECT_EQ(report.find("nameBox")->as_string(), c.name);
+    for (const std::string& text : {c.sheet, c.name}) {
+      SCOPED_TRACE(text);
+      bool missing = false;
+      const std::vector<FaceRun> grid = runs_on(report, "grid", &missing, &text);
+      const std::vector<FaceRun> shown = runs_on(report, "interface", &missing, &text);
+      ASSERT_FALSE(grid.empty());
+      ASSERT_FALSE(shown.empty()) << "not drawn in the faces of its letters";
+      EXPECT_EQ(shown.front(), grid.front());
+      EXPECT_FALSE(missing);
+    }
+    EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
+    (void)test::kept_screenshot(client(), std::string("gui-editor-faces-tab-") + c.script + ".png");
+  }
+}
+
+// The AutoFilter list of a column of Hebrew and Arabic values draws each
+// value in the faces its cell draws it in.
+TEST_F(ProgramEditorFaces, TheFilterListDrawsHebrewAndArabicValuesInTheFacesOfTheirCells) {
+  if (!started()) return;
+  const std::vector<std::string> values = {"\u05E9\u05DC\u05D5\u05DD",  // שלום
+                                           "\u0645\u0631\u062D\u0628\u0627"};  // مرحبا
+  set_cell("A1", "Words");
+  set_cell("A2", values[0]);
+  set_cell("A3", values[1]);
+  command("data.filter", core::json::parse(R"({"range":"A1:A3"})").value());
+  select("C5");
+  JsonValue report = settled_report();
+  std::vector<std::vector<FaceRun>> cells;
+  bool missing = false;
+  for (const std::string& v : values) cells.push_back(runs_on(report, "grid", &missing, &v));
+  const std::optional<test::CellBox> a1 = test::cell_box(client(), "A1");
+  ASSERT_TRUE(a1.has_value());
+  click(a1->x + a1->w - 8, a1->y + a1->h / 2);  // the filter button inside A1's right edge
+  report = settled_report();
+  const JsonValue* open = report.find("popup")->find("open");
+  ASSERT_TRUE(open != nullptr && open->is_object()) << core::json::to_string(*report.find("popup"));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i]);
+    const std::vector<FaceRun> listed = runs_on(report, "interface", &missing, &values[i]);
+    ASSERT_FALSE(cells[i].empty());
+    ASSERT_FALSE(listed.empty()) << "the list's value is not drawn in the faces of its letters";
+    EXPECT_EQ(listed.front(), cells[i].front());
+  }
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
+  (void)test::kept_screenshot(client(), "gui-editor-faces-filter.png");
+  key("Escape");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
