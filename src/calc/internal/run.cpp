@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "calc/eval.h"
+#include "calc/scalar_tree.h"
 #include "calc/state.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -73,6 +74,25 @@ Value shape_result(Value value, bool keep_empty) {
 Sweep::Sweep(RecalcContext& context, LegacyFormulas legacy)
     : context_(context), run_(context.run), legacy_(std::move(legacy)) {
   context.set_cell_evaluation(this);
+}
+
+Sweep::~Sweep() = default;
+
+const ScalarTree* Sweep::prepared_tree(const std::shared_ptr<const formula::Expr>& tree) {
+  if (!prepared_) prepared_ = std::make_unique<std::array<PreparedSlot, kPreparedSlots>>();
+  const auto address = reinterpret_cast<std::uintptr_t>(tree.get());
+  PreparedSlot& slot = (*prepared_)[((address >> 4) * 0x9E3779B97F4A7C15ULL) >> 56];
+  if (slot.tree != tree) {
+    slot.tree = tree;
+    slot.tried = false;
+    slot.prepared.reset();
+    return nullptr;
+  }
+  if (!slot.tried) {
+    slot.tried = true;
+    slot.prepared = ScalarTree::prepare(*tree);
+  }
+  return slot.prepared.get();
 }
 
 Value Sweep::stored_value(const CellKey& key) const {
@@ -165,7 +185,16 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
     }
     evaluator.intersect_mode = legacy != nullptr && legacy->legacy_implicit && !legacy->array;
     if (legacy == nullptr) evaluator.formula_root = tree.get();
-    value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
+    const ScalarTree* prepared =
+        tree != nullptr && legacy == nullptr && scalar_trees_enabled() ? prepared_tree(tree) : nullptr;
+    bool done = prepared != nullptr && prepared->evaluate(evaluator, value);
+    if (!done && prepared != nullptr && run_.deferred) {
+      // Handed back while abandoned for a deferred formula: the value is
+      // never kept, so it is not computed a second time.
+      value = Value::error(CellError::Calc);
+      done = true;
+    }
+    if (!done) value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
     external = evaluator.external_seen();
     cells_charged = evaluator.cells_charged();
   }
