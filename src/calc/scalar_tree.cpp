@@ -184,90 +184,75 @@ bool ScalarTree::evaluate(Evaluator& evaluator, Value& out) const {
     const std::uintptr_t here = current_stack_position();
     if (here < *limit || here - *limit < 2 * kStackReserveBytes) return false;
   }
-  Result result;
-  if (!run(root_, evaluator, result)) return false;
-  out = std::move(result.value);
-  return true;
+  bool from_reference = false;
+  return run(root_, evaluator, out, from_reference);
 }
 
 bool ScalarTree::run_value(std::uint32_t index, Evaluator& evaluator, Value& out) const {
-  Result result;
-  if (!run(index, evaluator, result)) return false;
-  out = std::move(result.value);
-  return true;
+  bool from_reference = false;
+  return run(index, evaluator, out, from_reference);
 }
 
 // Each case is what the general evaluator does for the node when every
 // value is single: operands left to right, all of them, as a chain of
 // operators reads them; IF's condition, then only the branch taken; a
 // reference read once, as the argument of a call reads it.
-bool ScalarTree::run(std::uint32_t index, Evaluator& evaluator, Result& out) const {
+bool ScalarTree::run(std::uint32_t index, Evaluator& evaluator, Value& out, bool& from_reference) const {
   const Node& node = nodes_[index];
   const std::uint32_t* kids = children_.data() + node.first;
+  from_reference = false;
   switch (node.kind) {
     case Node::Kind::Literal:
-      out.value = node.literal;
-      out.from_reference = false;
+      out = node.literal;
       return true;
     case Node::Kind::Missing:
-      out.value = Value();
-      out.from_reference = false;
+      out = Value();
       return true;
     case Node::Kind::Cell: {
       const core::CellRef at =
           evaluator.tree_row_offset == 0 && evaluator.tree_col_offset == 0
               ? core::CellRef{node.cell.row, node.cell.col}
               : formula::offset_relative_cell(node.cell, evaluator.tree_row_offset, evaluator.tree_col_offset);
-      out.value = evaluator.context().cell_value(evaluator.sheet, at.row, at.col);
-      out.from_reference = true;
-      return !out.value.is_array();
+      out = evaluator.context().cell_value(evaluator.sheet, at.row, at.col);
+      from_reference = true;
+      return !out.is_array();
     }
-    case Node::Kind::Unary: {
-      Value operand;
-      if (!run_value(kids[0], evaluator, operand)) return false;
-      out.value = map_unary_numeric(operand, node.unary, evaluator.date_system());
-      out.from_reference = false;
-      return !out.value.is_array();
-    }
+    case Node::Kind::Unary:
+      if (!run_value(kids[0], evaluator, out)) return false;
+      out = map_unary_numeric(out, node.unary, evaluator.date_system());
+      return !out.is_array();
     case Node::Kind::Binary: {
       Value left;
-      Value right;
-      if (!run_value(kids[0], evaluator, left) || !run_value(kids[1], evaluator, right)) return false;
-      out.value = binary_scalar(node.binary, left, right, evaluator.date_system());
-      out.from_reference = false;
-      return !out.value.is_array();
+      if (!run_value(kids[0], evaluator, left) || !run_value(kids[1], evaluator, out)) return false;
+      out = binary_scalar(node.binary, left, out, evaluator.date_system());
+      return !out.is_array();
     }
     case Node::Kind::If: {
-      Value condition;
-      if (!run_value(kids[0], evaluator, condition)) return false;
-      const core::CellResult<bool> truth = condition.to_bool();
-      out.from_reference = false;
+      if (!run_value(kids[0], evaluator, out)) return false;
+      const core::CellResult<bool> truth = out.to_bool();
       if (!truth.ok()) {
-        out.value = Value::error(truth.error());
+        out = Value::error(truth.error());
         return true;
       }
       const std::uint32_t branch = truth.value() ? 1 : 2;
       if (branch >= node.count) {
-        out.value = Value::boolean(truth.value());
+        out = Value::boolean(truth.value());
         return true;
       }
       if (nodes_[kids[branch]].kind == Node::Kind::Missing) {
-        out.value = Value::number(0);
+        out = Value::number(0);
         return true;
       }
-      return run(kids[branch], evaluator, out);
+      return run(kids[branch], evaluator, out, from_reference);
     }
     case Node::Kind::Call: {
       std::array<functions::FunctionArg, kMaxCallArgs> args;
       for (std::uint32_t i = 0; i < node.count; ++i) {
-        Result arg;
-        if (!run(kids[i], evaluator, arg)) return false;
-        args[i] = functions::FunctionArg{std::move(arg.value), arg.from_reference};
+        if (!run(kids[i], evaluator, args[i].value, args[i].from_reference)) return false;
       }
       FunctionContext context(evaluator);
-      out.value = context.invoke(*node.spec, std::span<functions::FunctionArg>(args.data(), node.count));
-      out.from_reference = false;
-      return !out.value.is_array();
+      out = context.invoke(*node.spec, std::span<functions::FunctionArg>(args.data(), node.count));
+      return !out.is_array();
     }
   }
   return false;

@@ -45,13 +45,11 @@ class ScalarTree {
     std::uint32_t first = 0;  // the children, at children_[first, first + count)
     std::uint32_t count = 0;
   };
-  struct Result {
-    core::Value value;
-    bool from_reference = false;
-  };
-
   std::uint32_t add(const formula::Expr& expr, std::uint32_t depth, bool& ok);
-  bool run(std::uint32_t index, Evaluator& evaluator, Result& out) const;
+  // The node's value into `out`; `from_reference` tells whether it was read
+  // from a reference (as a function's argument tells it). False when an
+  // array was met.
+  bool run(std::uint32_t index, Evaluator& evaluator, core::Value& out, bool& from_reference) const;
   bool run_value(std::uint32_t index, Evaluator& evaluator, core::Value& out) const;
 
   std::vector<Node> nodes_;

@@ -241,9 +241,12 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   }
   if (open_tracked_ > 0) completion_log_.push_back(key);
 
-  // Only an array result asks whether its empty elements stay.
-  const bool keep_empty = value.is_array() && tree != nullptr && keeps_empty_elements(*tree);
-  value = finish_value(key, shape_result(std::move(value), keep_empty), cells_charged);
+  // A single value other than Empty stands as it is; only an array result
+  // asks whether its empty elements stay.
+  if (value.is_array() || value.is_empty()) {
+    const bool keep_empty = value.is_array() && tree != nullptr && keeps_empty_elements(*tree);
+    value = finish_value(key, shape_result(std::move(value), keep_empty), cells_charged);
+  }
   run_.cells.set_computed(*cell, value);
   return value;
 }
