@@ -209,10 +209,21 @@ bool ScalarTree::run(std::uint32_t index, Evaluator& evaluator, Value& out, bool
       out = Value();
       return true;
     case Node::Kind::Cell: {
-      const core::CellRef at =
-          evaluator.tree_row_offset == 0 && evaluator.tree_col_offset == 0
-              ? core::CellRef{node.cell.row, node.cell.col}
-              : formula::offset_relative_cell(node.cell, evaluator.tree_row_offset, evaluator.tree_col_offset);
+      core::CellRef at{node.cell.row, node.cell.col};
+      if (evaluator.tree_row_offset != 0 || evaluator.tree_col_offset != 0) {
+        // A move that stays on the sheet is a sum; the rest wrap as the
+        // tree's own moving does.
+        const std::int64_t row = node.cell.row_absolute ? std::int64_t{node.cell.row}
+                                                        : std::int64_t{node.cell.row} + evaluator.tree_row_offset;
+        const std::int64_t col = node.cell.col_absolute ? std::int64_t{node.cell.col}
+                                                        : std::int64_t{node.cell.col} + evaluator.tree_col_offset;
+        if (node.cell.row < core::kMaxRows && node.cell.col < core::kMaxCols && row >= 0 &&
+            row < std::int64_t{core::kMaxRows} && col >= 0 && col < std::int64_t{core::kMaxCols}) {
+          at = core::CellRef{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)};
+        } else {
+          at = formula::offset_relative_cell(node.cell, evaluator.tree_row_offset, evaluator.tree_col_offset);
+        }
+      }
       out = evaluator.context().cell_value(evaluator.sheet, at.row, at.col);
       from_reference = true;
       return !out.is_array();
