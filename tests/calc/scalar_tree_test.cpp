@@ -171,6 +171,44 @@ TEST(ScalarTreeTest, RunsGiveTheValuesOfTheGeneralEvaluator) {
   }
 }
 
+// More shapes than the sweep keeps prepared at once, each formula reading
+// the one below it and the last the first: a circle, so that evaluations
+// run nested inside the ones that read them. A tree under evaluation stays
+// while the formulas it reads take their own (a memory checker sees any
+// tree dropped while it runs).
+TEST(ScalarTreeTest, NestedEvaluationsKeepTheTreesTheyRun) {
+  // Each shape on two rows one after the other: the second evaluation of a
+  // shape runs its prepared tree, with the formulas below inside it.
+  constexpr std::uint32_t kShapes = 450;
+  constexpr std::uint32_t kLength = kShapes * 2;
+  model::Workbook own;
+  model::Sheet& s = *own.sheet_mut(0);
+  s.set_cell(kLength, 1, model::Cell::with_formula(model::SavedFormula::from_text("=B1")));
+  for (std::uint32_t r = 0; r < kLength; ++r) {
+    s.set_cell(r, 0, model::Cell::from_value(core::Value::number(r % 7)));
+    const std::string below = std::to_string(r + 2);
+    const std::string text = "=IF(A" + std::to_string(r + 1) + ">5,B" + below + "," + "B" + below + "+" +
+                             std::to_string(r / 2) + ")";
+    s.set_cell(r, 1, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+  }
+  auto read = model::Workbook::from_json_bytes(own.to_json_bytes());
+  ASSERT_TRUE(read.ok());
+  model::Workbook general = read.value().duplicate();
+  model::Workbook prepared = std::move(read).value();
+  {
+    ScalarTreesSetting off(false);
+    CalcState().recalc_all(general);
+  }
+  {
+    ScalarTreesSetting on(true);
+    CalcState().recalc_all(prepared);
+  }
+  for (std::uint32_t r = 0; r < kLength; ++r) {
+    EXPECT_EQ(prepared.sheet(0)->value_at(r, 1), general.sheet(0)->value_at(r, 1)) << r;
+  }
+  EXPECT_EQ(general.sheet(0)->value_at(kLength / 2, 1), core::Value::error(core::CellError::Circ));
+}
+
 // Which trees are prepared: the scalar parts only, the rest left to the
 // general evaluator.
 TEST(ScalarTreeTest, OnlyScalarPartsArePrepared) {

@@ -83,6 +83,7 @@ const ScalarTree* Sweep::prepared_tree(const std::shared_ptr<const formula::Expr
   const auto address = reinterpret_cast<std::uintptr_t>(tree.get());
   PreparedSlot& slot = (*prepared_)[((address >> 4) * 0x9E3779B97F4A7C15ULL) >> 56];
   if (slot.tree != tree) {
+    if (prepared_running_ > 0) return nullptr;
     slot.tree = tree;
     slot.tried = false;
     slot.prepared.reset();
@@ -187,7 +188,12 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
     if (legacy == nullptr) evaluator.formula_root = tree.get();
     const ScalarTree* prepared =
         tree != nullptr && legacy == nullptr && scalar_trees_enabled() ? prepared_tree(tree) : nullptr;
-    bool done = prepared != nullptr && prepared->evaluate(evaluator, value);
+    bool done = false;
+    if (prepared != nullptr) {
+      ++prepared_running_;
+      done = prepared->evaluate(evaluator, value);
+      --prepared_running_;
+    }
     if (!done && prepared != nullptr && run_.deferred) {
       // Handed back while abandoned for a deferred formula: the value is
       // never kept, so it is not computed a second time.

@@ -120,6 +120,9 @@ class Sweep final : public CellEvaluation {
   };
   static constexpr std::size_t kPreparedSlots = 256;
   std::unique_ptr<std::array<PreparedSlot, kPreparedSlots>> prepared_;
+  // Prepared trees under evaluation: a cell read by one is evaluated
+  // nested, and while any runs no slot is taken over (its tree would go).
+  std::size_t prepared_running_ = 0;
 };
 
 // Appends the formula cells of the state's spill_blocked on the sheet that
