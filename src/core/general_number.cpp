@@ -171,28 +171,29 @@ char* write_short_plain_decimal(char* out, double x) {
     // nearest integer, ties to even, as the default rounding mode does.
     const double m = (y + 0x1p52) - 0x1p52;
     if (m / kPowers[k] != a) continue;
-    if (k == 0) {
-      // A whole number: its digits are the text.
-      if (x < 0) *out++ = '-';
-      return std::to_chars(out, out + 17, static_cast<std::uint64_t>(m)).ptr;
-    }
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m));
-    const std::size_t count = static_cast<std::size_t>(end - digits);
+    // The digits of m, k of them after the point, written from the last:
+    // with fewer digits than k + 1, zeros make up the rest ("0.05").
+    static constexpr std::uint64_t kTens[] = {1,           10,           100,           1000,
+                                              10000,       100000,       1000000,       10000000,
+                                              100000000,   1000000000,   10000000000,   100000000000,
+                                              1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+    auto v = static_cast<std::uint64_t>(m);
+    std::size_t count = 1;
+    while (count < std::size(kTens) && v >= kTens[count]) ++count;
+    const std::size_t whole = count > k ? count - k : 1;
     if (x < 0) *out++ = '-';
-    if (count <= k) {
-      *out++ = '0';
-      *out++ = '.';
-      out = std::fill_n(out, k - count, '0');
-      out = std::copy_n(digits, count, out);
-    } else {
-      out = std::copy_n(digits, count - k, out);
-      if (k > 0) {
-        *out++ = '.';
-        out = std::copy_n(digits + count - k, k, out);
-      }
+    char* const end = out + whole + (k > 0 ? k + 1 : 0);
+    char* p = end;
+    for (std::size_t i = 0; i < k; ++i) {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
     }
-    return out;
+    if (k > 0) *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (p != out);
+    return end;
   }
   return nullptr;
 }

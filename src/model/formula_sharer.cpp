@@ -1,5 +1,6 @@
 // FormulaSharer: one shared formula body per relative form while a sheet is
 // read, found by a key made from the text without parsing it.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -188,8 +189,24 @@ struct FormulaSharer::Shapes {
     std::vector<Address> addresses;
   };
   std::unordered_map<std::string, Entry> by_key;
-  // Per column, the entry its last formula found or made.
-  std::vector<Entry*> last_in_col;
+  // The text of an entry with its addresses moved by (rows, cols), kept
+  // for the last move a column asked for: the next row down changes only
+  // the digits of the addresses whose row moves.
+  struct MovedText {
+    std::string text;
+    std::int64_t rows = 0;
+    std::int64_t cols = 0;
+    bool built = false;  // `text` is the move by (rows, cols), or `valid` is false
+    bool valid = false;  // every moved address is on the sheet
+    // [begin, end) in `text` of the row digits of each address whose row moves.
+    std::vector<std::pair<std::size_t, std::size_t>> row_digits;
+    std::int64_t last_row = -1;  // the largest moved row among those (0-based)
+  };
+  struct Column {
+    Entry* entry = nullptr;  // the entry its last formula found or made
+    MovedText moved;         // of that entry
+  };
+  std::vector<Column> last_in_col;
   std::string key;
   FormulaSharerScan scan;
   std::string printed;
@@ -230,86 +247,89 @@ struct FormulaSharer::Shapes {
     return have.legacy_implicit == want->legacy_implicit && have.file_functions == want->file_functions;
   }
 
-  // Reads the address at text[at...] as the printer spells one: the "$"
-  // flags, one to three letters, a row without a leading zero. True when it
-  // spells the 0-based (col, row) with the flags given, and then moves `at`
-  // past it. What follows an address in the entry's text is never a letter,
-  // digit or "$", so a longer word here fails on the next part.
-  static bool is_spelled_cell(std::string_view text, std::size_t& at, std::int64_t col, std::int64_t row,
-                              const SharerCell& flags) {
-    if (col < 0 || col >= std::int64_t{core::kMaxCols} || row < 0 || row >= std::int64_t{core::kMaxRows}) return false;
-    std::size_t i = at;
-    const std::size_t n = text.size();
-    if (flags.col_abs) {
-      if (i == n || text[i] != '$') return false;
-      ++i;
+  // Makes `m` the entry's text with each address moved by (rows, cols),
+  // spelled as the printer spells it; not valid when an address leaves the
+  // sheet.
+  static void build_moved_text(const Entry& e, std::int64_t rows, std::int64_t cols, MovedText& m) {
+    const std::string& base = e.base.body().text;
+    m.text.clear();
+    m.row_digits.clear();
+    m.rows = rows;
+    m.cols = cols;
+    m.built = true;
+    m.valid = false;
+    m.last_row = -1;
+    std::size_t from = 0;
+    for (const Address& a : e.addresses) {
+      m.text.append(base, from, a.begin - from);
+      const std::int64_t col = a.cell.col_abs ? a.cell.col : std::int64_t{a.cell.col} + cols;
+      const std::int64_t row = a.cell.row_abs ? a.cell.row : std::int64_t{a.cell.row} + rows;
+      if (col < 0 || col >= std::int64_t{core::kMaxCols} || row < 0 || row >= std::int64_t{core::kMaxRows}) return;
+      if (a.cell.col_abs) m.text += '$';
+      m.text += core::column_letters(static_cast<std::uint32_t>(col));
+      if (a.cell.row_abs) m.text += '$';
+      const std::size_t digits = m.text.size();
+      sharer_append_number(m.text, row + 1);
+      if (!a.cell.row_abs) {
+        m.row_digits.emplace_back(digits, m.text.size());
+        m.last_row = std::max(m.last_row, row);
+      }
+      from = a.end;
     }
-    std::int64_t letters_value = 0;
-    const std::size_t letters_from = i;
-    while (i < n && sharer_is_upper(text[i]) && i - letters_from < 3) {
-      letters_value = letters_value * 26 + (text[i] - 'A' + 1);
-      ++i;
+    m.text.append(base, from, base.size() - from);
+    m.valid = true;
+  }
+
+  // The move of `m` one row further down, in place: each moving row's
+  // digits counted up by one. False (nothing changed) when a row would
+  // gain a digit or leave the sheet.
+  static bool step_moved_text(MovedText& m) {
+    if (!m.built || !m.valid || m.last_row + 1 >= std::int64_t{core::kMaxRows}) return false;
+    for (const auto& [begin, end] : m.row_digits) {
+      if (m.text.find_first_not_of('9', begin) >= end) return false;
     }
-    if (i == letters_from || letters_value != col + 1) return false;
-    if (flags.row_abs) {
-      if (i == n || text[i] != '$') return false;
-      ++i;
+    for (const auto& [begin, end] : m.row_digits) {
+      std::size_t i = end;
+      while (m.text[--i] == '9') m.text[i] = '0';
+      ++m.text[i];
     }
-    if (i == n || text[i] < '1' || text[i] > '9') return false;
-    std::int64_t row_value = 0;
-    const std::size_t digits_from = i;
-    while (i < n && sharer_is_digit(text[i]) && i - digits_from < 7) {
-      row_value = row_value * 10 + (text[i] - '0');
-      ++i;
-    }
-    if (row_value != row + 1) return false;
-    at = i;
+    ++m.rows;
+    ++m.last_row;
     return true;
   }
 
   // Whether `text` is the entry's text with each address moved by
-  // (rows, cols). An address reads the same as its cell only when it is
-  // spelled as the printer spells it, so each address of the text is read
-  // back and compared with the moved one.
-  static bool is_moved_text(const Entry& e, std::string_view text, std::int64_t rows, std::int64_t cols) {
-    const std::string& base = e.base.body().text;
-    std::size_t from = 0;  // in base
-    std::size_t at = 0;    // in text
-    // The parts are short: compared byte by byte.
-    const auto same = [&](const char* want, std::size_t size) {
-      if (text.size() - at < size) return false;
-      for (std::size_t i = 0; i < size; ++i) {
-        if (text[at + i] != want[i]) return false;
-      }
-      at += size;
-      return true;
-    };
-    for (const Address& a : e.addresses) {
-      if (!same(base.data() + from, a.begin - from)) return false;
-      const std::int64_t col = a.cell.col_abs ? a.cell.col : std::int64_t{a.cell.col} + cols;
-      const std::int64_t row = a.cell.row_abs ? a.cell.row : std::int64_t{a.cell.row} + rows;
-      if (!is_spelled_cell(text, at, col, row, a.cell)) return false;
-      from = a.end;
+  // (rows, cols), the move kept in `m` for the next row. An address reads
+  // the same as its cell only when it is spelled as the printer spells it,
+  // and the moved text spells every address so.
+  static bool is_moved_text(const Entry& e, std::string_view text, std::int64_t rows, std::int64_t cols,
+                            MovedText& m) {
+    const bool kept = m.built && m.rows == rows && m.cols == cols;
+    if (!kept && !(m.built && m.cols == cols && m.rows + 1 == rows && step_moved_text(m))) {
+      build_moved_text(e, rows, cols, m);
     }
-    return text.size() - at == base.size() - from && same(base.data() + from, base.size() - from);
+    return m.valid && text == m.text;
   }
 
   // The formula of the column's last entry moved to `at`, when `text` is
   // that entry's text moved there.
   std::optional<SavedFormula> column_match(std::string_view text, core::CellRef at, const SavedFormula::Body* want) {
-    if (by_printing || at.col >= last_in_col.size() || last_in_col[at.col] == nullptr) return std::nullopt;
-    Entry& e = *last_in_col[at.col];
+    if (by_printing || at.col >= last_in_col.size() || last_in_col[at.col].entry == nullptr) return std::nullopt;
+    Column& column = last_in_col[at.col];
+    Entry& e = *column.entry;
     if (!same_fields(e, want)) return std::nullopt;
     if (e.moves == Moves::Unknown) decide_moves(e);
     const std::int64_t rows = std::int64_t{at.row} - e.at.row;
     const std::int64_t cols = std::int64_t{at.col} - e.at.col;
-    if (!moves_by_offset(e, rows, cols) || !is_moved_text(e, text, rows, cols)) return std::nullopt;
+    if (!moves_by_offset(e, rows, cols) || !is_moved_text(e, text, rows, cols, column.moved)) return std::nullopt;
     return SavedFormula(e.base.body_, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols));
   }
 
   void note_column(core::CellRef at, Entry& e) {
-    if (at.col >= last_in_col.size()) last_in_col.resize(std::size_t{at.col} + 1, nullptr);
-    last_in_col[at.col] = &e;
+    if (at.col >= last_in_col.size()) last_in_col.resize(std::size_t{at.col} + 1);
+    Column& column = last_in_col[at.col];
+    if (column.entry != &e) column.moved.built = false;
+    column.entry = &e;
   }
 
   // The formula of the entry for the current key moved to `at`, when its

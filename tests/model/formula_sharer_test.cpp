@@ -324,7 +324,9 @@ TEST(FormulaSharerTest, ColumnsReadDownAgreeWithPrintingTheMovedBody) {
     FormulaSharer printing(FormulaSharer::Confirm::Printing);
     for (std::uint32_t row = 0; row < 40; ++row) {
       for (std::uint32_t col = 0; col < 3; ++col) {
-        const core::CellRef at{row, col + static_cast<std::uint32_t>(round % 5)};
+        // Some columns start where their rows gain a digit on the way down.
+        const std::uint32_t first_row = round % 4 == 0 ? 85 : (round % 4 == 1 ? 9985 : 0);
+        const core::CellRef at{first_row + row, col + static_cast<std::uint32_t>(round % 5)};
         // Mostly the column's own shape; now and then another one.
         const SharerTextMaker::Template& t = shapes[maker.pick(6) == 0 ? maker.pick(3) : col];
         std::string text = SharerTextMaker::write(t, maker.pick(9) == 0 ? core::CellRef{0, 0} : at);

@@ -313,6 +313,10 @@ bool values_equal(const Value& a, const Value& b) {
 }
 
 Value binary_scalar(BinaryOp op, const Value& left, const Value& right, core::DateSystem ds) {
+  // Two numbers need no coercion.
+  if (left.is_number() && right.is_number() && is_arithmetic(op)) {
+    return arithmetic(op, left.number_value(), right.number_value());
+  }
   if (left.is_error()) return left;
   if (right.is_error()) return right;
   switch (op) {

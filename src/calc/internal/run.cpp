@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "calc/eval.h"
+#include "calc/scalar_tree.h"
 #include "calc/state.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -73,6 +74,26 @@ Value shape_result(Value value, bool keep_empty) {
 Sweep::Sweep(RecalcContext& context, LegacyFormulas legacy)
     : context_(context), run_(context.run), legacy_(std::move(legacy)) {
   context.set_cell_evaluation(this);
+}
+
+Sweep::~Sweep() = default;
+
+const ScalarTree* Sweep::prepared_tree(const std::shared_ptr<const formula::Expr>& tree) {
+  if (!prepared_) prepared_ = std::make_unique<std::array<PreparedSlot, kPreparedSlots>>();
+  const auto address = reinterpret_cast<std::uintptr_t>(tree.get());
+  PreparedSlot& slot = (*prepared_)[((address >> 4) * 0x9E3779B97F4A7C15ULL) >> 56];
+  if (slot.tree != tree) {
+    if (prepared_running_ > 0) return nullptr;
+    slot.tree = tree;
+    slot.tried = false;
+    slot.prepared.reset();
+    return nullptr;
+  }
+  if (!slot.tried) {
+    slot.tried = true;
+    slot.prepared = ScalarTree::prepare(*tree);
+  }
+  return slot.prepared.get();
 }
 
 Value Sweep::stored_value(const CellKey& key) const {
@@ -165,7 +186,21 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
     }
     evaluator.intersect_mode = legacy != nullptr && legacy->legacy_implicit && !legacy->array;
     if (legacy == nullptr) evaluator.formula_root = tree.get();
-    value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
+    const ScalarTree* prepared =
+        tree != nullptr && legacy == nullptr && scalar_trees_enabled() ? prepared_tree(tree) : nullptr;
+    bool done = false;
+    if (prepared != nullptr) {
+      ++prepared_running_;
+      done = prepared->evaluate(evaluator, value);
+      --prepared_running_;
+    }
+    if (!done && prepared != nullptr && run_.deferred) {
+      // Handed back while abandoned for a deferred formula: the value is
+      // never kept, so it is not computed a second time.
+      value = Value::error(CellError::Calc);
+      done = true;
+    }
+    if (!done) value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
     external = evaluator.external_seen();
     cells_charged = evaluator.cells_charged();
   }
@@ -212,9 +247,12 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   }
   if (open_tracked_ > 0) completion_log_.push_back(key);
 
-  // Only an array result asks whether its empty elements stay.
-  const bool keep_empty = value.is_array() && tree != nullptr && keeps_empty_elements(*tree);
-  value = finish_value(key, shape_result(std::move(value), keep_empty), cells_charged);
+  // A single value other than Empty stands as it is; only an array result
+  // asks whether its empty elements stay.
+  if (value.is_array() || value.is_empty()) {
+    const bool keep_empty = value.is_array() && tree != nullptr && keeps_empty_elements(*tree);
+    value = finish_value(key, shape_result(std::move(value), keep_empty), cells_charged);
+  }
   run_.cells.set_computed(*cell, value);
   return value;
 }

@@ -3,7 +3,9 @@
 // stack-deferral, legacy-array, spill and iterative-calculation rules.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -14,6 +16,10 @@
 #include "core/addr.h"
 #include "core/value.h"
 
+namespace tabloom::formula {
+class Expr;
+}  // namespace tabloom::formula
+
 namespace tabloom::model {
 struct Workbook;
 struct Sheet;
@@ -22,6 +28,7 @@ struct Sheet;
 namespace tabloom::calc {
 
 struct CalcState;
+class ScalarTree;
 
 // What the per-cell evaluation needs of a saved formula besides its tree;
 // kept only for formulas that have either.
@@ -38,6 +45,7 @@ class Sweep final : public CellEvaluation {
  public:
   // Registers itself as the context's per-cell evaluation.
   Sweep(RecalcContext& context, LegacyFormulas legacy);
+  ~Sweep() override;
   Sweep(const Sweep&) = delete;
   Sweep& operator=(const Sweep&) = delete;
 
@@ -78,6 +86,10 @@ class Sweep final : public CellEvaluation {
   bool spill_is_blocked(const CellKey& key, const core::RangeRef& rect) const;
   void drop_spill(const CellKey& key);
   core::Value stored_value(const CellKey& key) const;
+  // The prepared form of a tree met before in this sweep; null for a tree
+  // met for the first time (most trees of their own are met once) and for
+  // one that cannot be prepared.
+  const ScalarTree* prepared_tree(const std::shared_ptr<const formula::Expr>& tree);
 
   RecalcContext& context_;
   RunState& run_;
@@ -98,6 +110,19 @@ class Sweep final : public CellEvaluation {
   std::size_t open_tracked_ = 0;
   // Completions while a tracked anchor was under way.
   std::vector<CellKey> completion_log_;
+  // Trees met, by their address: few shapes are in use at once, so a
+  // slot taken by another tree is simply taken over. A slot holds its tree,
+  // so that no other tree (a fresh parse, say) takes its address meanwhile.
+  struct PreparedSlot {
+    std::shared_ptr<const formula::Expr> tree;
+    bool tried = false;
+    std::unique_ptr<ScalarTree> prepared;
+  };
+  static constexpr std::size_t kPreparedSlots = 256;
+  std::unique_ptr<std::array<PreparedSlot, kPreparedSlots>> prepared_;
+  // Prepared trees under evaluation: a cell read by one is evaluated
+  // nested, and while any runs no slot is taken over (its tree would go).
+  std::size_t prepared_running_ = 0;
 };
 
 // Appends the formula cells of the state's spill_blocked on the sheet that

@@ -302,7 +302,8 @@ TEST(WriteDelimitedText, TheWalkOverStoredCellsGivesWhatLookupsGive) {
           if (pick(4) != 0) sheet.spill_values[CellRef{r, c}] = Value::number(static_cast<double>(pick(100)) / 4);
     }
     if (pick(2)) sheet.spill_values[CellRef{pick(rows), cols + 20}] = Value::number(7);
-    for (char delimiter : {',', ';'}) {
+    // The last three may stand inside a number's text, which is then quoted.
+    for (char delimiter : {',', ';', '.', '-', '5'}) {
       ASSERT_EQ(csv(wb, static_cast<std::uint8_t>(delimiter), 1 << 24), csv_by_lookups(wb, delimiter))
           << "round " << round;
     }

@@ -60,8 +60,9 @@ class GeneralStyleMemo {
   bool known_ = false;
 };
 
-// Appends the text of a cell whose value and style in force are known.
-void append_cell_text(std::string& out, const model::Workbook& workbook, GeneralStyleMemo& memo,
+// Appends the text of a cell whose value and style in force are known. True
+// when the text is a plain decimal: digits, at most one "-" and one ".".
+bool append_cell_text(std::string& out, const model::Workbook& workbook, GeneralStyleMemo& memo,
                       const core::Value& value, model::StyleId style) {
   if (value.is_number() && std::isfinite(value.number_value()) && memo.is_general(style)) {
     // A CSV reader must not take 1E+20 for text, so no exponent.
@@ -71,9 +72,15 @@ void append_cell_text(std::string& out, const model::Workbook& workbook, General
     } else {
       core::append_shortest_plain_decimal(out, value.number_value());
     }
-    return;
+    return true;
   }
   out += model::format_cell_value(workbook, value, workbook.styles.get(style).num_fmt.code());
+  return false;
+}
+
+// Whether a plain decimal may hold the delimiter.
+bool decimal_may_hold(char delimiter) {
+  return (delimiter >= '0' && delimiter <= '9') || delimiter == '-' || delimiter == '.';
 }
 
 // The text goes straight to its place; the rare field that needs quotes is
@@ -81,7 +88,8 @@ void append_cell_text(std::string& out, const model::Workbook& workbook, General
 void append_field_of_cell(std::string& out, std::string& scratch, const model::Workbook& workbook,
                           GeneralStyleMemo& memo, const core::Value& value, model::StyleId style, char delimiter) {
   const std::size_t start = out.size();
-  append_cell_text(out, workbook, memo, value, style);
+  const bool decimal = append_cell_text(out, workbook, memo, value, style);
+  if (decimal && !decimal_may_hold(delimiter)) return;
   if (!needs_quotes(std::string_view(out).substr(start), delimiter)) return;
   scratch.assign(out, start);
   out.resize(start);
@@ -96,7 +104,7 @@ std::string csv_cell_text(const model::Workbook& workbook, const model::Sheet& s
   if (value == nullptr) return model::display_text(workbook, sheet, row, col);
   GeneralStyleMemo memo(workbook);
   std::string out;
-  append_cell_text(out, workbook, memo, *value, sheet.style_at(row, col));
+  (void)append_cell_text(out, workbook, memo, *value, sheet.style_at(row, col));
   return out;
 }
 
