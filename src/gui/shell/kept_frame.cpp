@@ -12,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -1227,6 +1228,67 @@ ClippedDrawData::~ClippedDrawData() {
 // The framebuffer entry points, looked up once, and the scratch framebuffer
 // that moved areas pass through (a blit may not read and write overlapping
 // pixels of one picture).
+namespace {
+
+template <typename T>
+void append_bytes(std::vector<std::uint8_t>& out, const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const std::size_t at = out.size();
+  out.resize(at + sizeof(T));
+  std::memcpy(out.data() + at, &value, sizeof(T));
+}
+
+// Tags that keep a callback, a command and a list apart in the bytes.
+enum class OutsideTag : std::uint8_t { List = 1, Callback, Command };
+
+}  // namespace
+
+void drawn_outside(const ImDrawData& data, const PixelRect& area, int width, int height,
+                   std::vector<std::uint8_t>& out) {
+  out.clear();
+  const PixelRect screen{0, 0, width, height};
+  append_bytes(out, screen);
+  append_bytes(out, area);
+  append_bytes(out, g_texture_changes.load(std::memory_order_relaxed));
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    append_bytes(out, OutsideTag::List);
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr) {
+        // A callback may change how everything after it is drawn.
+        append_bytes(out, OutsideTag::Callback);
+        append_bytes(out, cmd.UserCallback);
+        append_bytes(out, cmd.UserCallbackData);
+        continue;
+      }
+      const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
+      if (scissor.empty() || contains(area, scissor)) continue;
+      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+      const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+      bool started = false;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        const ImDrawVert& a = vtx[idx[i]];
+        const ImDrawVert& b = vtx[idx[i + 1]];
+        const ImDrawVert& c = vtx[idx[i + 2]];
+        const PixelRect box =
+            intersect(box_of(std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y}),
+                             std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})),
+                      scissor);
+        if (box.empty() || contains(area, box)) continue;
+        if (!started) {
+          append_bytes(out, OutsideTag::Command);
+          append_bytes(out, cmd.TextureId);
+          append_bytes(out, scissor);
+          started = true;
+        }
+        append_bytes(out, a);
+        append_bytes(out, b);
+        append_bytes(out, c);
+      }
+    }
+  }
+}
+
 struct KeptFramebuffer::Gl {
   PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
   PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
@@ -1345,6 +1407,7 @@ KeptFramebuffer::~KeptFramebuffer() = default;
 void KeptFramebuffer::release() {
   if (gl_->loaded) gl_->release();
   damage_.forget();
+  outside_known_ = false;
 }
 
 namespace {
@@ -1367,6 +1430,8 @@ bool costs_more_kept(const ImDrawData& data, const FramePlan& plan, const Clippe
 bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*),
                                 void* user) {
   Gl& gl = *gl_;
+  // What this frame draws outside the sheet's area is not worked out.
+  outside_known_ = false;
   if (gl.failed || width <= 0 || height <= 0) return false;
   if (!gl.loaded && !gl.load()) {
     gl.failed = true;
@@ -1384,20 +1449,7 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
       data->DisplayPos.y != 0) {
     return false;
   }
-  if (!swap_checked_.empty() && (checked_width_ != width || checked_height_ != height)) {
-    swap_checked_.clear();  // resized in between: checked again later
-    frames_ = 0;
-  }
-  if (!swap_checked_.empty()) {
-    const bool kept = read_back_buffer(width, height) == swap_checked_;
-    swap_checked_.clear();
-    swap_keeps_ = kept;
-    if (!kept) {
-      gl.failed = true;
-      damage_.forget();
-      return false;
-    }
-  }
+  if (!swap_kept_picture(width, height)) return false;
   if (gl.width != width || gl.height != height) {
     damage_.forget();
     if (!gl.make(width, height)) {
@@ -1443,11 +1495,75 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
     gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
     moves_ = static_cast<int>(plan.moves.size());
   }
+  note_drawn(width, height);
+  return true;
+}
+
+bool KeptFramebuffer::swap_kept_picture(int width, int height) {
+  if (!swap_checked_.empty() && (checked_width_ != width || checked_height_ != height)) {
+    swap_checked_.clear();  // resized in between: checked again later
+    frames_ = 0;
+  }
+  if (!swap_checked_.empty()) {
+    const bool kept = read_back_buffer(width, height) == swap_checked_;
+    swap_checked_.clear();
+    swap_keeps_ = kept;
+    if (!kept) {
+      gl_->failed = true;
+      damage_.forget();
+      outside_known_ = false;
+      return false;
+    }
+  }
+  return true;
+}
+
+void KeptFramebuffer::note_drawn(int width, int height) {
   if (!swap_keeps_ && ++frames_ == 2) {
     swap_checked_ = read_back_buffer(width, height);
     checked_width_ = width;
     checked_height_ = height;
   }
+}
+
+bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const PixelRect& area,
+                                  void (*render)(void*, ImDrawData*), void* user) {
+  Gl& gl = *gl_;
+  area_only_ = false;
+  const bool plain = data->FramebufferScale.x == 1 && data->FramebufferScale.y == 1 && data->DisplayPos.x == 0 &&
+                     data->DisplayPos.y == 0;
+  if (gl.failed || width <= 0 || height <= 0 || !plain || (!gl.loaded && !gl.load())) {
+    outside_known_ = false;
+    return false;
+  }
+  if (!swap_kept_picture(width, height)) return false;
+  // The area widened to whole tiles, within the screen.
+  constexpr int tile = FrameDamage::kTile;
+  const PixelRect tiles = intersect(PixelRect{std::max(area.x0, 0) / tile * tile, std::max(area.y0, 0) / tile * tile,
+                                              (area.x1 + tile - 1) / tile * tile, (area.y1 + tile - 1) / tile * tile},
+                                    PixelRect{0, 0, width, height});
+  drawn_outside(*data, tiles, width, height, outside_now_);
+  area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
+  outside_.swap(outside_now_);
+  outside_known_ = true;
+  damage_.forget();  // the tiles' plan has not seen this frame
+  moves_ = 0;
+  gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
+  if (area_only_) {
+    ClippedDrawData clipped(*data, {tiles}, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(tiles.x0, height - tiles.y1, tiles.x1 - tiles.x0, tiles.y1 - tiles.y0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    render(user, clipped.get());
+    pixels_redrawn_ = static_cast<std::uint64_t>(area_of(tiles));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    render(user, data);
+    pixels_redrawn_ = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  }
+  note_drawn(width, height);
   return true;
 }
 
