@@ -1103,6 +1103,14 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   return plan;
 }
 
+namespace {
+
+// Up to this many rectangles, ClippedDrawData tests each triangle against
+// each of them rather than looking up the tiles it reaches.
+constexpr std::size_t kFewClippedRectangles = 4;
+
+}  // namespace
+
 ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height) {
   const PixelRect screen{0, 0, width, height};
   // Which rectangle each tile lies in (the rectangles are made of whole
@@ -1110,9 +1118,14 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
   constexpr int tile = FrameDamage::kTile;
   const int across = (width + tile - 1) / tile;
   const int down = (height + tile - 1) / tile;
-  std::vector<int> owner(static_cast<std::size_t>(across) * static_cast<std::size_t>(std::max(down, 0)), -1);
-  for (std::size_t r = 0; r < rects.size(); ++r) {
-    const PixelRect c = intersect(rects[r], screen);
+  // A few rectangles (the sheet's area alone) are each tested against each
+  // triangle instead: a fill over the window would visit thousands of tiles.
+  const bool few = rects.size() <= kFewClippedRectangles;
+  std::vector<PixelRect> on_screen;
+  for (const PixelRect& r : rects) on_screen.push_back(intersect(r, screen));
+  std::vector<int> owner(few ? 0 : static_cast<std::size_t>(across) * static_cast<std::size_t>(std::max(down, 0)), -1);
+  for (std::size_t r = 0; r < rects.size() && !few; ++r) {
+    const PixelRect& c = on_screen[r];
     if (c.empty()) continue;
     for (int ty = c.y0 / tile; ty <= (c.y1 - 1) / tile; ++ty)
       for (int tx = c.x0 / tile; tx <= (c.x1 - 1) / tile; ++tx)
@@ -1150,7 +1163,10 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
         const PixelRect box = intersect(box_of(x0, y0, x1, y1), scissor);
         if (box.empty()) continue;
         reached.clear();
-        for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile; ++ty) {
+        for (std::size_t r = 0; r < on_screen.size() && few; ++r) {
+          if (overlaps(box, on_screen[r])) reached.push_back(static_cast<int>(r));
+        }
+        for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile && !few; ++ty) {
           for (int tx = box.x0 / tile; tx <= (box.x1 - 1) / tile; ++tx) {
             const int r = owner[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)];
             if (r >= 0 && std::find(reached.begin(), reached.end(), r) == reached.end()) reached.push_back(r);
@@ -1233,9 +1249,9 @@ namespace {
 template <typename T>
 void append_bytes(std::vector<std::uint8_t>& out, const T& value) {
   static_assert(std::is_trivially_copyable_v<T>);
-  const std::size_t at = out.size();
-  out.resize(at + sizeof(T));
-  std::memcpy(out.data() + at, &value, sizeof(T));
+  std::uint8_t bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.insert(out.end(), bytes, bytes + sizeof(T));
 }
 
 // Tags that keep a callback, a command and a list apart in the bytes.

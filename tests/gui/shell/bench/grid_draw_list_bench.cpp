@@ -163,6 +163,28 @@ void BM_SheetAreaOutside1080pScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetAreaOutside1080pScroll)->Unit(benchmark::kMillisecond);
 
+// The same frames cut down to the sheet's area, as the window draws them
+// when nothing outside it changed. The counter says how many triangles the
+// cut kept.
+void BM_SheetAreaCut1080pScroll(benchmark::State& state) {
+  constexpr int kWidth = 1920, kHeight = 1080;
+  static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, kWidth, kHeight});
+  HeadlessToolkit toolkit(kWidth, kHeight);
+  const std::vector<PixelRect> sheet = {PixelRect{0, 144, kWidth, kHeight}};
+  std::size_t triangles = 0;
+  float at = 20.0f * 500000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    at += 60.0f;
+    paint_frame(toolkit, view, at);
+    state.ResumeTiming();
+    const ClippedDrawData cut(*ImGui::GetDrawData(), sheet, kWidth, kHeight);
+    triangles = cut.triangles();
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_SheetAreaCut1080pScroll)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace grid_draw_list_bench
 }  // namespace tabloom::gui
