@@ -139,38 +139,19 @@ void BM_KeptFramePlan1080pScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptFramePlan1080pScroll)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// What a frame of the same scroll draws outside the sheet's area, worked
-// out as the window does for each frame it would draw whole, to keep the
-// window around the sheet: here the rows above 150 pixels stand for the
-// ribbon and formula bar, so the pass records their triangles and skips
-// the others. The counter says how many bytes it recorded.
-void BM_SheetAreaOutside1080pScroll(benchmark::State& state) {
+// What the window does for each frame of the same scroll that it would
+// draw whole, to keep the window around the sheet: argument 0 records what
+// the frame draws outside the sheet's area (the rows above 144 pixels
+// stand for the ribbon and formula bar, so the pass records their
+// triangles and skips the others), 1 cuts the frame down to the area, as
+// it is drawn when nothing outside changed. The counters say how many
+// bytes the record took and how many triangles the cut kept.
+void BM_SheetArea1080pScroll(benchmark::State& state) {
   constexpr int kWidth = 1920, kHeight = 1080;
   static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, kWidth, kHeight});
   HeadlessToolkit toolkit(kWidth, kHeight);
-  const PixelRect sheet{0, 150, kWidth, kHeight};
+  const PixelRect sheet{0, 144, kWidth, kHeight};
   std::vector<std::uint8_t> outside;
-  float at = 20.0f * 500000;
-  for (auto _ : state) {
-    state.PauseTiming();
-    at += 60.0f;
-    paint_frame(toolkit, view, at);
-    state.ResumeTiming();
-    drawn_outside(*ImGui::GetDrawData(), sheet, kWidth, kHeight, outside);
-    benchmark::DoNotOptimize(outside.data());
-  }
-  state.counters["bytes"] = static_cast<double>(outside.size());
-}
-BENCHMARK(BM_SheetAreaOutside1080pScroll)->Unit(benchmark::kMillisecond);
-
-// The same frames cut down to the sheet's area, as the window draws them
-// when nothing outside it changed. The counter says how many triangles the
-// cut kept.
-void BM_SheetAreaCut1080pScroll(benchmark::State& state) {
-  constexpr int kWidth = 1920, kHeight = 1080;
-  static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, kWidth, kHeight});
-  HeadlessToolkit toolkit(kWidth, kHeight);
-  const std::vector<PixelRect> sheet = {PixelRect{0, 144, kWidth, kHeight}};
   std::size_t triangles = 0;
   float at = 20.0f * 500000;
   for (auto _ : state) {
@@ -178,12 +159,18 @@ void BM_SheetAreaCut1080pScroll(benchmark::State& state) {
     at += 60.0f;
     paint_frame(toolkit, view, at);
     state.ResumeTiming();
-    const ClippedDrawData cut(*ImGui::GetDrawData(), sheet, kWidth, kHeight);
-    triangles = cut.triangles();
+    if (state.range(0) == 0) {
+      drawn_outside(*ImGui::GetDrawData(), sheet, kWidth, kHeight, outside);
+      benchmark::DoNotOptimize(outside.data());
+    } else {
+      const ClippedDrawData cut(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight);
+      triangles = cut.triangles();
+    }
   }
+  state.counters["bytes"] = static_cast<double>(outside.size());
   state.counters["triangles"] = static_cast<double>(triangles);
 }
-BENCHMARK(BM_SheetAreaCut1080pScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetArea1080pScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grid_draw_list_bench
