@@ -1241,9 +1241,6 @@ ClippedDrawData::~ClippedDrawData() {
   }
 }
 
-// The framebuffer entry points, looked up once, and the scratch framebuffer
-// that moved areas pass through (a blit may not read and write overlapping
-// pixels of one picture).
 namespace {
 
 template <typename T>
@@ -1305,6 +1302,9 @@ void drawn_outside(const ImDrawData& data, const PixelRect& area, int width, int
   }
 }
 
+// The framebuffer entry points, looked up once, and the scratch framebuffer
+// that moved areas pass through (a blit may not read and write overlapping
+// pixels of one picture).
 struct KeptFramebuffer::Gl {
   PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
   PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
