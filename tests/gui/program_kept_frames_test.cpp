@@ -29,6 +29,7 @@ struct KeptShots {
   double redrawn_pixels = -1;  // by the frame of the last screenshot's scene
   double scroll_area_frames = 0;  // frames of the scrolls drawn only in the sheet's area
   double area_frames = 0;         // over the whole run
+  double select_area_frames = 0;  // frames of the cell chosen drawn only in the sheet's area and the formula bar's row
   double screen_pixels = 0;
 };
 
@@ -96,9 +97,11 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   shots.scroll_area_frames = kept_perf_number(client, "sheetAreaFrames") - area_before;
   shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-nudged.png"));
   // Another cell chosen, then a text typed into it (its caret blinking).
+  const double select_before = kept_perf_number(client, "sheetAreaFrames");
   (void)test::control_call(client, "ui.click", "{" + at + "}");
   test::wait_input_handled(client);
   test::wait_frames(client, 3);
+  shots.select_area_frames = kept_perf_number(client, "sheetAreaFrames") - select_before;
   shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-selected.png"));
   (void)test::control_call(client, "ui.text", R"({"text":"Kept"})");
   test::wait_input_handled(client);
@@ -130,6 +133,7 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
   EXPECT_EQ(kept.area_frames, 0) << "frames kept by their tiles always";
   EXPECT_GE(area.scroll_area_frames, 8) << "most frames of the scrolls drew only the sheet's area";
   EXPECT_EQ(area.moves + area.nudge_moves, 0);
+  EXPECT_GE(area.select_area_frames, 1) << "choosing a cell changed the name box too, and kept the ribbon";
   EXPECT_LT(area.redrawn_pixels, area.screen_pixels) << "the typing scene's last frame kept the ribbon";
   EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
   EXPECT_GE(kept.nudge_moves, 1) << "a scroll of a few pixels moved it too";

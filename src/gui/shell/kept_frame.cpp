@@ -1256,12 +1256,15 @@ enum class OutsideTag : std::uint8_t { List = 1, Callback, Command };
 
 }  // namespace
 
-void drawn_outside(const ImDrawData& data, const PixelRect& area, int width, int height,
+void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
                    std::vector<std::uint8_t>& out) {
   out.clear();
   const PixelRect screen{0, 0, width, height};
   append_bytes(out, screen);
-  append_bytes(out, area);
+  for (const PixelRect& area : areas) append_bytes(out, area);
+  const auto within = [&areas](const PixelRect& r) {
+    return std::any_of(areas.begin(), areas.end(), [&r](const PixelRect& a) { return contains(a, r); });
+  };
   append_bytes(out, g_texture_changes.load(std::memory_order_relaxed));
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList& list = *data.CmdLists[l];
@@ -1275,7 +1278,7 @@ void drawn_outside(const ImDrawData& data, const PixelRect& area, int width, int
         continue;
       }
       const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
-      if (scissor.empty() || contains(area, scissor)) continue;
+      if (scissor.empty() || within(scissor)) continue;
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
       bool started = false;
@@ -1287,7 +1290,7 @@ void drawn_outside(const ImDrawData& data, const PixelRect& area, int width, int
             intersect(box_of(std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y}),
                              std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})),
                       scissor);
-        if (box.empty() || contains(area, box)) continue;
+        if (box.empty() || within(box)) continue;
         if (!started) {
           append_bytes(out, OutsideTag::Command);
           append_bytes(out, cmd.TextureId);
@@ -1542,7 +1545,7 @@ void KeptFramebuffer::note_drawn(int width, int height) {
   }
 }
 
-bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const PixelRect& area,
+bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
                                   void (*render)(void*, ImDrawData*), void* user) {
   Gl& gl = *gl_;
   area_only_ = false;
@@ -1553,11 +1556,27 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
     return false;
   }
   if (!swap_kept_picture(width, height)) return false;
-  // The area widened to whole tiles, within the screen.
+  // The areas widened to whole tiles, within the screen, and joined where
+  // they overlap: each pixel is drawn again once.
   constexpr int tile = FrameDamage::kTile;
-  const PixelRect tiles = intersect(PixelRect{std::max(area.x0, 0) / tile * tile, std::max(area.y0, 0) / tile * tile,
-                                              (area.x1 + tile - 1) / tile * tile, (area.y1 + tile - 1) / tile * tile},
-                                    PixelRect{0, 0, width, height});
+  std::vector<PixelRect> tiles;
+  for (const PixelRect& a : areas) {
+    PixelRect t = intersect(PixelRect{std::max(a.x0, 0) / tile * tile, std::max(a.y0, 0) / tile * tile,
+                                      (a.x1 + tile - 1) / tile * tile, (a.y1 + tile - 1) / tile * tile},
+                            PixelRect{0, 0, width, height});
+    if (t.empty()) continue;
+    for (auto other = tiles.begin(); other != tiles.end();) {
+      if (overlaps(*other, t)) {
+        t = PixelRect{std::min(t.x0, other->x0), std::min(t.y0, other->y0), std::max(t.x1, other->x1),
+                      std::max(t.y1, other->y1)};
+        tiles.erase(other);
+        other = tiles.begin();  // the joined one may reach others now
+      } else {
+        ++other;
+      }
+    }
+    tiles.push_back(t);
+  }
   drawn_outside(*data, tiles, width, height, outside_now_);
   area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
   outside_.swap(outside_now_);
@@ -1566,13 +1585,16 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
   moves_ = 0;
   gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
   if (area_only_) {
-    ClippedDrawData clipped(*data, {tiles}, width, height);
+    ClippedDrawData clipped(*data, tiles, width, height);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(tiles.x0, height - tiles.y1, tiles.x1 - tiles.x0, tiles.y1 - tiles.y0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    pixels_redrawn_ = 0;
+    for (const PixelRect& t : tiles) {
+      glScissor(t.x0, height - t.y1, t.x1 - t.x0, t.y1 - t.y0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      pixels_redrawn_ += static_cast<std::uint64_t>(area_of(t));
+    }
     glDisable(GL_SCISSOR_TEST);
     render(user, clipped.get());
-    pixels_redrawn_ = static_cast<std::uint64_t>(area_of(tiles));
   } else {
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -994,14 +994,23 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // frames are not kept) keeps the window around the sheet when nothing
       // drawn there changed: on llvmpipe the ribbon, the formula bar and
       // the status bar cost more than the cells of a scrolled 1920 × 1080 sheet.
+      // A move of the selection changes the formula bar's row (its name
+      // box and contents) as well, which is drawn again with the sheet.
       const std::optional<Rect>& sheet = app.sheet_view.grid_area;
-      const bool drawn_within =
-          !drawn_kept && kept_frames && !first_frame && !app.file_host.backstage && sheet &&
-          kept.draw_within(drawn, fb_width, fb_height,
-                           PixelRect{static_cast<int>(std::floor(sheet->x)), static_cast<int>(std::floor(sheet->y)),
-                                     static_cast<int>(std::ceil(sheet->x + sheet->w)),
-                                     static_cast<int>(std::ceil(sheet->y + sheet->h))},
-                           batched);
+      std::vector<PixelRect> areas;
+      const auto add_area = [&areas](float x0, float y0, float x1, float y1) {
+        areas.push_back(PixelRect{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                                  static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))});
+      };
+      if (sheet) add_area(sheet->x, sheet->y, sheet->x + sheet->w, sheet->y + sheet->h);
+      const std::optional<Rect>& bar = app.formula_bar.area;
+      const std::optional<Rect>& name_box = app.formula_bar.name_box_area;
+      if (sheet && bar && name_box) {
+        add_area(0, std::min(bar->y, name_box->y) - 4, static_cast<float>(width),
+                 std::max(bar->y + bar->h, name_box->y + name_box->h) + 4);
+      }
+      const bool drawn_within = !drawn_kept && kept_frames && !first_frame && !app.file_host.backstage && sheet &&
+                                kept.draw_within(drawn, fb_width, fb_height, areas, batched);
       if (drawn_within && kept.area_only()) ++app.clock.sheet_area_frames;
       drawn_kept = drawn_kept || drawn_within;
       if (!drawn_kept) kept.forget();

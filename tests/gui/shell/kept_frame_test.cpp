@@ -524,7 +524,7 @@ TEST(KeptFrame, WhatAFrameDrawsOutsideItsAreaChangesOnlyWithWhatLiesOutsideIt) {
   const auto outside = [&toolkit](const Scene& s, const PixelRect& area) {
     toolkit.frame(InputBatch{}, [&] { draw_scene(s); });
     std::vector<std::uint8_t> bytes;
-    drawn_outside(*ImGui::GetDrawData(), area, 1000, 700, bytes);
+    drawn_outside(*ImGui::GetDrawData(), {area}, 1000, 700, bytes);
     return bytes;
   };
   const std::vector<std::uint8_t> still = outside(Scene{}, pane);

@@ -156,17 +156,19 @@ class KeptFramebuffer {
     return draw_with(data, width, height, [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); }, &render);
   }
   // Draws a frame that would otherwise be drawn whole, keeping what lies
-  // outside `area` (the sheet's, which a scroll changes and the ribbon,
-  // formula bar and status bar around it do not) when everything the frame
-  // draws outside it is what the last frame drew there, in the same order,
-  // with no texture changed: then only the area, widened to whole tiles, is
-  // cleared and drawn again (area_only()); else the frame is drawn whole.
+  // outside `areas` (the sheet's, which a scroll changes and the ribbon and
+  // status bar around it do not, and the formula bar's row, which a move
+  // of the selection changes) when everything the frame draws outside them
+  // is what the last frame drew there, in the same order, with no texture
+  // changed: then only the areas, widened to whole tiles (and joined where
+  // they then overlap), are cleared and drawn again (area_only()); else the
+  // frame is drawn whole.
   // Comparing costs a pass over the frame's triangles, not their tiles.
   // False when it drew nothing (the picture cannot be kept): the caller
   // draws as usual.
   template <typename Render>
-  bool draw_within(ImDrawData* data, int width, int height, const PixelRect& area, Render& render) {
-    return within_with(data, width, height, area, [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); },
+  bool draw_within(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas, Render& render) {
+    return within_with(data, width, height, areas, [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); },
                        &render);
   }
   // Whether the last frame drawn by draw_within drew only its area.
@@ -181,7 +183,7 @@ class KeptFramebuffer {
 
  private:
   bool draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*), void* user);
-  bool within_with(ImDrawData* data, int width, int height, const PixelRect& area,
+  bool within_with(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
                    void (*render)(void*, ImDrawData*), void* user);
   // Whether the swap being checked kept the picture (true when none is);
   // when not, no frame is kept again.
@@ -206,12 +208,13 @@ class KeptFramebuffer {
   bool area_only_ = false;
 };
 
-// What a frame draws outside `area` of a `width` × `height` framebuffer,
+// What a frame draws outside `areas` of a `width` × `height` framebuffer,
 // as bytes that are equal for two frames exactly when they draw the same
-// pixels there: the size, the area and the textures' state, every
-// callback in its order, and each command that reaches outside the area
-// with its texture, its scissor box and the triangles that do.
-void drawn_outside(const ImDrawData& data, const PixelRect& area, int width, int height,
+// pixels there: the size, the areas and the textures' state, every
+// callback in its order, and each command that reaches outside the areas
+// with its texture, its scissor box and the triangles that do (a triangle
+// counts as outside unless it lies within one of them).
+void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
                    std::vector<std::uint8_t>& out);
 
 }  // namespace tabloom::gui

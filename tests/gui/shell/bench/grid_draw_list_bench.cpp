@@ -160,7 +160,7 @@ void BM_SheetArea1080pScroll(benchmark::State& state) {
     paint_frame(toolkit, view, at);
     state.ResumeTiming();
     if (state.range(0) == 0) {
-      drawn_outside(*ImGui::GetDrawData(), sheet, kWidth, kHeight, outside);
+      drawn_outside(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight, outside);
       benchmark::DoNotOptimize(outside.data());
     } else {
       const ClippedDrawData cut(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight);
