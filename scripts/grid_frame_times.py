@@ -10,8 +10,9 @@ by injected wheel events (or jumps) while the program measures its frames
 the renderer), the frame's logic and drawing (`buildMs`) and the whole frame
 to the finished picture (`frameMs`, the renderer waited for before the swap).
 Prints p50, p95 and the most of each, per scenario, and the CPU time the
-whole process spent per frame (the renderer's threads included), as a table
-and as JSON; and the program's own log line of its first frame.
+whole process spent per frame (the renderer's threads included), and how
+many frames drew only the sheet's area and kept the window around it, as a
+table and as JSON; and the program's own log line of its first frame.
 
   scripts/grid_frame_times.py [--build build] [--program PATH] [--rows 1000000]
                               [--events 120] [--size 3840x2160]
@@ -155,7 +156,9 @@ def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None):
     scrolled nothing says so."""
     x = cells_rect[0] + cells_rect[2] / 2
     y = cells_rect[1] + cells_rect[3] / 2
-    scroll_before = ch.call("ui.inspect").get("scroll")
+    inspected = ch.call("ui.inspect")
+    scroll_before = inspected.get("scroll")
+    area_before = inspected.get("perf", {}).get("sheetAreaFrames")
     ch.call("ui.perf", {"measure": True})
     recorder = None
     if perf_file and pid is not None:
@@ -183,7 +186,11 @@ def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None):
         recorder.send_signal(signal.SIGINT)
         recorder.wait(timeout=60)
     ch.call("ui.perf", {"measure": False})
-    result["scroll"] = [scroll_before, scroll_at_turn, ch.call("ui.inspect").get("scroll")]
+    inspected = ch.call("ui.inspect")
+    result["scroll"] = [scroll_before, scroll_at_turn, inspected.get("scroll")]
+    area_after = inspected.get("perf", {}).get("sheetAreaFrames")
+    if area_before is not None and area_after is not None:
+        result["sheetAreaFrames"] = area_after - area_before
     if cpu_before is not None and cpu_after is not None and result.get("frames"):
         result["cpuMsPerFrame"] = 1000.0 * (cpu_after - cpu_before) / result["frames"]
     return result
@@ -284,14 +291,16 @@ def main():
     print("first frame (with the fixture): %s ms after start" % first_ms)
     for name, r in results.items():
         print("%s: scrolled from %s through %s to %s" % (name, r["scroll"][0], r["scroll"][1], r["scroll"][2]))
-    print("%-40s %6s | %22s | %22s | %22s | %9s" % ("scenario", "frames", "grid p50/p95/max", "build p50/p95/max",
-                                                    "frame p50/p95/max", "CPU/frame"))
+    print("%-40s %6s | %22s | %22s | %22s | %9s | %s" % ("scenario", "frames", "grid p50/p95/max", "build p50/p95/max",
+                                                         "frame p50/p95/max", "CPU/frame", "sheet area only"))
     for name, r in results.items():
         def trio(key):
             return "%6.2f/%6.2f/%6.2f" % (r[key]["p50"], r[key]["p95"], r[key].get("max", float("nan")))
         cpu = r.get("cpuMsPerFrame")
-        print("%-40s %6d | %22s | %22s | %22s | %9s" % (name, r["frames"], trio("gridMs"), trio("buildMs"),
-                                                        trio("frameMs"), "-" if cpu is None else "%.1f" % cpu))
+        area = r.get("sheetAreaFrames")
+        print("%-40s %6d | %22s | %22s | %22s | %9s | %s" % (name, r["frames"], trio("gridMs"), trio("buildMs"),
+                                                             trio("frameMs"), "-" if cpu is None else "%.1f" % cpu,
+                                                             "-" if area is None else "%d" % area))
     print(json.dumps({"bridge": bridge, "pageLayout": args.page_layout, "screen": args.size,
                       "firstFrameMs": first_ms, "scenarios": results}))
     return 0

@@ -4,8 +4,9 @@
 // as the same steps drawn whole every frame (TABLOOM_KEPT_FRAMES=off), and
 // the scrolls were drawn by moving the kept picture. By default (no setting)
 // the frames of a scroll are drawn whole and the others kept, and the window
-// looks the same to the pixel too. The screenshots are kept in the build
-// folder.
+// looks the same to the pixel too; and so it does with every frame drawn
+// whole or only in the sheet's area, the ribbon and bars around it kept
+// (TABLOOM_KEPT_FRAMES=sheet). The screenshots are kept in the build folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,9 @@ struct KeptShots {
   double moves = 0;            // areas moved over the run
   double nudge_moves = 0;      // over the scrolls of a few pixels
   double redrawn_pixels = -1;  // by the frame of the last screenshot's scene
+  double scroll_area_frames = 0;  // frames of the scrolls drawn only in the sheet's area
+  double area_frames = 0;         // over the whole run
+  double select_area_frames = 0;  // frames of the cell chosen drawn only in the sheet's area and the formula bar's row
   double screen_pixels = 0;
 };
 
@@ -70,6 +74,7 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   const std::string at = R"("x":)" + std::to_string(cell.find("x")->as_number().as_f64() + 10) + R"(,"y":)" +
                          std::to_string(cell.find("y")->as_number().as_f64() + 5);
   const double moves_before = kept_perf_number(client, "keptMoves");
+  const double area_before = kept_perf_number(client, "sheetAreaFrames");
   // Down a notch at a time, a frame each, then one back up.
   for (int i = 0; i < 6; ++i) {
     (void)test::control_call(client, "ui.wheel", "{" + at + R"(,"dy":-120})");
@@ -89,16 +94,20 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   test::wait_input_handled(client);
   test::wait_frames(client, 3);
   shots.nudge_moves = kept_perf_number(client, "keptMoves") - nudges_before;
+  shots.scroll_area_frames = kept_perf_number(client, "sheetAreaFrames") - area_before;
   shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-nudged.png"));
   // Another cell chosen, then a text typed into it (its caret blinking).
+  const double select_before = kept_perf_number(client, "sheetAreaFrames");
   (void)test::control_call(client, "ui.click", "{" + at + "}");
   test::wait_input_handled(client);
   test::wait_frames(client, 3);
+  shots.select_area_frames = kept_perf_number(client, "sheetAreaFrames") - select_before;
   shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-selected.png"));
   (void)test::control_call(client, "ui.text", R"({"text":"Kept"})");
   test::wait_input_handled(client);
   test::wait_frames(client, 3);
   shots.redrawn_pixels = kept_perf_number(client, "redrawnPixels");
+  shots.area_frames = kept_perf_number(client, "sheetAreaFrames") - area_before;
   const Image typed = test::kept_screenshot(client, "kept-frames/" + label + "-typing.png");
   shots.screen_pixels = static_cast<double>(typed.width) * typed.height;
   shots.images.push_back(typed);
@@ -114,9 +123,18 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
   const KeptShots whole = kept_run_steps("whole", {"env", "TABLOOM_KEPT_FRAMES=off"}, skip);
   // The program's own choice under the test's software rasteriser.
   const KeptShots chosen = kept_run_steps("default", {}, skip);
+  // Each frame drawn whole or only in the sheet's area, never by its tiles.
+  const KeptShots area = kept_run_steps("sheet", {"env", "TABLOOM_KEPT_FRAMES=sheet"}, skip);
   ASSERT_EQ(kept.images.size(), 4u);
   ASSERT_EQ(whole.images.size(), 4u);
   ASSERT_EQ(chosen.images.size(), 4u);
+  ASSERT_EQ(area.images.size(), 4u);
+  EXPECT_EQ(whole.area_frames, 0);
+  EXPECT_EQ(kept.area_frames, 0) << "frames kept by their tiles always";
+  EXPECT_GE(area.scroll_area_frames, 8) << "most frames of the scrolls drew only the sheet's area";
+  EXPECT_EQ(area.moves + area.nudge_moves, 0);
+  EXPECT_GE(area.select_area_frames, 1) << "choosing a cell changed the name box too, and kept the ribbon";
+  EXPECT_LT(area.redrawn_pixels, area.screen_pixels) << "the typing scene's last frame kept the ribbon";
   EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
   EXPECT_GE(kept.nudge_moves, 1) << "a scroll of a few pixels moved it too";
   EXPECT_EQ(whole.moves, 0);
@@ -126,9 +144,11 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
   EXPECT_GE(chosen.redrawn_pixels, 0);
   EXPECT_LT(chosen.redrawn_pixels, chosen.screen_pixels / 4) << "by default typing is drawn kept";
   const char* scenes[] = {"scrolled", "nudged", "selected", "typing"};
-  for (std::size_t i = 0; i < 8; ++i) {
-    SCOPED_TRACE(std::string(scenes[i % 4]) + (i < 4 ? ", kept always" : ", by default"));
-    const Image& a = (i < 4 ? kept : chosen).images[i % 4];
+  const KeptShots* runs[] = {&kept, &chosen, &area};
+  const char* run_names[] = {", kept always", ", by default", ", in the sheet's area"};
+  for (std::size_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(std::string(scenes[i % 4]) + run_names[i / 4]);
+    const Image& a = runs[i / 4]->images[i % 4];
     const Image& b = whole.images[i % 4];
     ASSERT_GT(a.width, 0u);
     ASSERT_EQ(a.width, b.width);

@@ -990,6 +990,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   perf.set("opaqueRuns", app.clock.opaque_runs);
   perf.set("keptMoves", app.clock.kept_moves);
   perf.set("redrawnPixels", app.clock.kept_redrawn_pixels);
+  perf.set("sheetAreaFrames", app.clock.sheet_area_frames);
   r.set("perf", std::move(perf));
   JsonValue scroll = JsonValue::array();
   const auto [scroll_x, scroll_y] = app.active_sheet_scroll();

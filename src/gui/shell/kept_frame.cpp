@@ -12,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -1102,6 +1103,14 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   return plan;
 }
 
+namespace {
+
+// Up to this many rectangles, ClippedDrawData tests each triangle against
+// each of them rather than looking up the tiles it reaches.
+constexpr std::size_t kFewClippedRectangles = 4;
+
+}  // namespace
+
 ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height) {
   const PixelRect screen{0, 0, width, height};
   // Which rectangle each tile lies in (the rectangles are made of whole
@@ -1109,9 +1118,14 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
   constexpr int tile = FrameDamage::kTile;
   const int across = (width + tile - 1) / tile;
   const int down = (height + tile - 1) / tile;
-  std::vector<int> owner(static_cast<std::size_t>(across) * static_cast<std::size_t>(std::max(down, 0)), -1);
-  for (std::size_t r = 0; r < rects.size(); ++r) {
-    const PixelRect c = intersect(rects[r], screen);
+  // A few rectangles (the sheet's area alone) are each tested against each
+  // triangle instead: a fill over the window would visit thousands of tiles.
+  const bool few = rects.size() <= kFewClippedRectangles;
+  std::vector<PixelRect> on_screen;
+  for (const PixelRect& r : rects) on_screen.push_back(intersect(r, screen));
+  std::vector<int> owner(few ? 0 : static_cast<std::size_t>(across) * static_cast<std::size_t>(std::max(down, 0)), -1);
+  for (std::size_t r = 0; r < rects.size() && !few; ++r) {
+    const PixelRect& c = on_screen[r];
     if (c.empty()) continue;
     for (int ty = c.y0 / tile; ty <= (c.y1 - 1) / tile; ++ty)
       for (int tx = c.x0 / tile; tx <= (c.x1 - 1) / tile; ++tx)
@@ -1149,7 +1163,10 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
         const PixelRect box = intersect(box_of(x0, y0, x1, y1), scissor);
         if (box.empty()) continue;
         reached.clear();
-        for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile; ++ty) {
+        for (std::size_t r = 0; r < on_screen.size() && few; ++r) {
+          if (overlaps(box, on_screen[r])) reached.push_back(static_cast<int>(r));
+        }
+        for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile && !few; ++ty) {
           for (int tx = box.x0 / tile; tx <= (box.x1 - 1) / tile; ++tx) {
             const int r = owner[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)];
             if (r >= 0 && std::find(reached.begin(), reached.end(), r) == reached.end()) reached.push_back(r);
@@ -1221,6 +1238,70 @@ ClippedDrawData::~ClippedDrawData() {
   for (const std::unique_ptr<ImDrawList>& part : lists_) {
     part->VtxBuffer.Data = nullptr;
     part->VtxBuffer.Size = part->VtxBuffer.Capacity = 0;
+  }
+}
+
+namespace {
+
+template <typename T>
+void append_bytes(std::vector<std::uint8_t>& out, const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::uint8_t bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+// Tags that keep a callback, a command and a list apart in the bytes.
+enum class OutsideTag : std::uint8_t { List = 1, Callback, Command };
+
+}  // namespace
+
+void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
+                   std::vector<std::uint8_t>& out) {
+  out.clear();
+  const PixelRect screen{0, 0, width, height};
+  append_bytes(out, screen);
+  for (const PixelRect& area : areas) append_bytes(out, area);
+  const auto within = [&areas](const PixelRect& r) {
+    return std::any_of(areas.begin(), areas.end(), [&r](const PixelRect& a) { return contains(a, r); });
+  };
+  append_bytes(out, g_texture_changes.load(std::memory_order_relaxed));
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    append_bytes(out, OutsideTag::List);
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr) {
+        // A callback may change how everything after it is drawn.
+        append_bytes(out, OutsideTag::Callback);
+        append_bytes(out, cmd.UserCallback);
+        append_bytes(out, cmd.UserCallbackData);
+        continue;
+      }
+      const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
+      if (scissor.empty() || within(scissor)) continue;
+      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+      const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+      bool started = false;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        const ImDrawVert& a = vtx[idx[i]];
+        const ImDrawVert& b = vtx[idx[i + 1]];
+        const ImDrawVert& c = vtx[idx[i + 2]];
+        const PixelRect box =
+            intersect(box_of(std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y}),
+                             std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})),
+                      scissor);
+        if (box.empty() || within(box)) continue;
+        if (!started) {
+          append_bytes(out, OutsideTag::Command);
+          append_bytes(out, cmd.TextureId);
+          append_bytes(out, scissor);
+          started = true;
+        }
+        append_bytes(out, a);
+        append_bytes(out, b);
+        append_bytes(out, c);
+      }
+    }
   }
 }
 
@@ -1345,6 +1426,7 @@ KeptFramebuffer::~KeptFramebuffer() = default;
 void KeptFramebuffer::release() {
   if (gl_->loaded) gl_->release();
   damage_.forget();
+  outside_known_ = false;
 }
 
 namespace {
@@ -1367,6 +1449,8 @@ bool costs_more_kept(const ImDrawData& data, const FramePlan& plan, const Clippe
 bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*),
                                 void* user) {
   Gl& gl = *gl_;
+  // What this frame draws outside the sheet's area is not worked out.
+  outside_known_ = false;
   if (gl.failed || width <= 0 || height <= 0) return false;
   if (!gl.loaded && !gl.load()) {
     gl.failed = true;
@@ -1384,20 +1468,7 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
       data->DisplayPos.y != 0) {
     return false;
   }
-  if (!swap_checked_.empty() && (checked_width_ != width || checked_height_ != height)) {
-    swap_checked_.clear();  // resized in between: checked again later
-    frames_ = 0;
-  }
-  if (!swap_checked_.empty()) {
-    const bool kept = read_back_buffer(width, height) == swap_checked_;
-    swap_checked_.clear();
-    swap_keeps_ = kept;
-    if (!kept) {
-      gl.failed = true;
-      damage_.forget();
-      return false;
-    }
-  }
+  if (!swap_kept_picture(width, height)) return false;
   if (gl.width != width || gl.height != height) {
     damage_.forget();
     if (!gl.make(width, height)) {
@@ -1443,11 +1514,94 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
     gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
     moves_ = static_cast<int>(plan.moves.size());
   }
+  note_drawn(width, height);
+  return true;
+}
+
+bool KeptFramebuffer::swap_kept_picture(int width, int height) {
+  if (!swap_checked_.empty() && (checked_width_ != width || checked_height_ != height)) {
+    swap_checked_.clear();  // resized in between: checked again later
+    frames_ = 0;
+  }
+  if (!swap_checked_.empty()) {
+    const bool kept = read_back_buffer(width, height) == swap_checked_;
+    swap_checked_.clear();
+    swap_keeps_ = kept;
+    if (!kept) {
+      gl_->failed = true;
+      damage_.forget();
+      outside_known_ = false;
+      return false;
+    }
+  }
+  return true;
+}
+
+void KeptFramebuffer::note_drawn(int width, int height) {
   if (!swap_keeps_ && ++frames_ == 2) {
     swap_checked_ = read_back_buffer(width, height);
     checked_width_ = width;
     checked_height_ = height;
   }
+}
+
+bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
+                                  void (*render)(void*, ImDrawData*), void* user) {
+  Gl& gl = *gl_;
+  area_only_ = false;
+  const bool plain = data->FramebufferScale.x == 1 && data->FramebufferScale.y == 1 && data->DisplayPos.x == 0 &&
+                     data->DisplayPos.y == 0;
+  if (gl.failed || width <= 0 || height <= 0 || !plain || (!gl.loaded && !gl.load())) {
+    outside_known_ = false;
+    return false;
+  }
+  if (!swap_kept_picture(width, height)) return false;
+  // The areas widened to whole tiles, within the screen, and joined where
+  // they overlap: each pixel is drawn again once.
+  constexpr int tile = FrameDamage::kTile;
+  std::vector<PixelRect> tiles;
+  for (const PixelRect& a : areas) {
+    PixelRect t = intersect(PixelRect{std::max(a.x0, 0) / tile * tile, std::max(a.y0, 0) / tile * tile,
+                                      (a.x1 + tile - 1) / tile * tile, (a.y1 + tile - 1) / tile * tile},
+                            PixelRect{0, 0, width, height});
+    if (t.empty()) continue;
+    for (auto other = tiles.begin(); other != tiles.end();) {
+      if (overlaps(*other, t)) {
+        t = PixelRect{std::min(t.x0, other->x0), std::min(t.y0, other->y0), std::max(t.x1, other->x1),
+                      std::max(t.y1, other->y1)};
+        tiles.erase(other);
+        other = tiles.begin();  // the joined one may reach others now
+      } else {
+        ++other;
+      }
+    }
+    tiles.push_back(t);
+  }
+  drawn_outside(*data, tiles, width, height, outside_now_);
+  area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
+  outside_.swap(outside_now_);
+  outside_known_ = true;
+  damage_.forget();  // the tiles' plan has not seen this frame
+  moves_ = 0;
+  gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
+  if (area_only_) {
+    ClippedDrawData clipped(*data, tiles, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    pixels_redrawn_ = 0;
+    for (const PixelRect& t : tiles) {
+      glScissor(t.x0, height - t.y1, t.x1 - t.x0, t.y1 - t.y0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      pixels_redrawn_ += static_cast<std::uint64_t>(area_of(t));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    render(user, clipped.get());
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    render(user, data);
+    pixels_redrawn_ = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  }
+  note_drawn(width, height);
   return true;
 }
 

@@ -806,7 +806,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   const std::optional<std::string> keep_frames = platform::env_var(kKeptFramesVariable);
   const bool kept_frames =
       w.modern && keep_frames != std::optional<std::string>("off") &&
-      (keep_frames == std::optional<std::string>("on") || is_software_renderer());
+      (keep_frames == std::optional<std::string>("on") || keep_frames == std::optional<std::string>("sheet") ||
+       is_software_renderer());
   // Runs of rectangles are handed over a few at a time only to a software
   // rasteriser: a GPU would only pay for the extra calls.
   const bool rectangle_batches = is_software_renderer();
@@ -975,27 +976,56 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // scroll of the filled grid took 6.0/6.6 ms (p50/p95) drawn whole
       // against 7.6/9.2 kept, whose comparing of the frame with the last one
       // costs more than the moved pixels save; the processor's time per
-      // frame rose only from 18 to 21 ms. Other changes stay kept.
+      // frame rose only from 18 to 21 ms. Other changes stay kept. (Such a
+      // frame still keeps the window around the sheet, below.)
       const bool scrolled = std::exchange(app.clock.sheet_scrolled, false);
-      const bool keep_this = kept_frames && !first_frame &&
+      const bool keep_this = kept_frames && !first_frame && keep_frames != std::optional<std::string>("sheet") &&
                              (keep_frames == std::optional<std::string>("on") ||
                               (!scrolled && static_cast<long>(fb_width) * fb_height <= kKeptFramesMostPixels));
-      const bool drawn_kept =
+      auto batched = [rectangle_batches](ImDrawData* d) {
+        // Drawn whole or in its sheet's area, a frame hands its runs of rectangles over a few at a time.
+        std::optional<RectangleBatches> batches;
+        if (rectangle_batches) batches.emplace(d);
+        ImGui_ImplOpenGL3_RenderDrawData(batches ? batches->get() : d);
+      };
+      bool drawn_kept =
           keep_this && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
+      // A frame drawn whole otherwise (a scroll's, or any at a size whose
+      // frames are not kept) keeps the window around the sheet when nothing
+      // drawn there changed: on llvmpipe the ribbon, the formula bar and
+      // the status bar cost more than the cells of a scrolled 1920 × 1080 sheet.
+      // A move of the selection changes the formula bar's row (its name
+      // box and contents) as well, which is drawn again with the sheet.
+      const std::optional<Rect>& sheet = app.sheet_view.grid_area;
+      std::vector<PixelRect> areas;
+      const auto add_area = [&areas](float x0, float y0, float x1, float y1) {
+        areas.push_back(PixelRect{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                                  static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))});
+      };
+      if (sheet) add_area(sheet->x, sheet->y, sheet->x + sheet->w, sheet->y + sheet->h);
+      const std::optional<Rect>& bar = app.formula_bar.area;
+      const std::optional<Rect>& name_box = app.formula_bar.name_box_area;
+      if (sheet && bar && name_box) {
+        add_area(0, std::min(bar->y, name_box->y) - 4, static_cast<float>(width),
+                 std::max(bar->y + bar->h, name_box->y + name_box->h) + 4);
+      }
+      const bool drawn_within = !drawn_kept && kept_frames && !first_frame && !app.file_host.backstage && sheet &&
+                                kept.draw_within(drawn, fb_width, fb_height, areas, batched);
+      if (drawn_within && kept.area_only()) ++app.clock.sheet_area_frames;
+      drawn_kept = drawn_kept || drawn_within;
       if (!drawn_kept) kept.forget();
       app.clock.kept_moves += drawn_kept ? static_cast<std::uint64_t>(kept.moves()) : 0;
       app.clock.kept_redrawn_pixels =
           drawn_kept ? kept.pixels_redrawn() : static_cast<std::uint64_t>(fb_width) * static_cast<std::uint64_t>(fb_height);
       if (!drawn_kept) {
         glClear(GL_COLOR_BUFFER_BIT);
-        // A frame drawn whole hands its runs of rectangles over a few at a time.
-        std::optional<RectangleBatches> batches;
-        if (rectangle_batches) batches.emplace(drawn);
-        ImDrawData* whole = batches ? batches->get() : drawn;
-        if (w.modern)
-          ImGui_ImplOpenGL3_RenderDrawData(whole);
-        else
-          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(whole).get());
+        if (w.modern) {
+          batched(drawn);
+        } else {
+          std::optional<RectangleBatches> batches;
+          if (rectangle_batches) batches.emplace(drawn);
+          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(batches ? batches->get() : drawn).get());
+        }
       }
       if (app.clock.frame_times.measuring) {
         // Measuring: the whole frame lasts until the renderer has finished it.

@@ -1,7 +1,8 @@
 // What a kept frame draws again: nothing for an unchanged frame, the tiles
 // around a caret, the band a scroll brings in (the rest moved), only the
 // tiles where a long piece changed, and everything after a resize or a
-// texture change; and the draw data cut down to the rectangles drawn again.
+// texture change; and the draw data cut down to the rectangles drawn again,
+// and what a frame draws outside an area.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -510,6 +511,75 @@ TEST(KeptFrame, TheDrawDataIsCutToTheRectanglesDrawnAgain) {
     }
   }
   EXPECT_GE(commands, 3) << "the background, the pane and the title's text, clipped";
+}
+
+// What a frame draws outside an area is recorded alike while only the
+// area changes (a scroll of the pane, a caret in it), and differently once
+// the area leaves out part of what changed, or a texture changed.
+TEST(KeptFrame, WhatAFrameDrawsOutsideItsAreaChangesOnlyWithWhatLiesOutsideIt) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),
+                       static_cast<int>(kPaneBottom)};
+  const PixelRect short_of_pane{pane.x0, pane.y0, pane.x1, pane.y1 - 48};
+  const auto outside = [&toolkit](const Scene& s, const PixelRect& area) {
+    toolkit.frame(InputBatch{}, [&] { draw_scene(s); });
+    std::vector<std::uint8_t> bytes;
+    drawn_outside(*ImGui::GetDrawData(), {area}, 1000, 700, bytes);
+    return bytes;
+  };
+  const std::vector<std::uint8_t> still = outside(Scene{}, pane);
+  EXPECT_GT(still.size(), 0u) << "the background and the title lie outside the pane";
+  EXPECT_EQ(outside(Scene{}, pane), still);
+  EXPECT_EQ(outside(Scene{37, false}, pane), still) << "the pane scrolled";
+  EXPECT_EQ(outside(Scene{0, true}, pane), still) << "a caret in the pane";
+  EXPECT_NE(outside(Scene{37, false}, short_of_pane), outside(Scene{}, short_of_pane))
+      << "rows that scrolled below the area";
+  const std::vector<std::uint8_t> before = outside(Scene{}, pane);
+  note_texture_change();
+  EXPECT_NE(outside(Scene{}, pane), before) << "the same triangles over other texels";
+  EXPECT_NE(outside(Scene{}, PixelRect{pane.x0, pane.y0, pane.x1 - 16, pane.y1}), outside(Scene{}, pane))
+      << "another area";
+}
+
+// The triangles of the commands clipped inside `rect`, as their vertices in order.
+std::vector<float> clipped_inside(const ImDrawData& cut, const PixelRect& rect) {
+  std::vector<float> out;
+  for (int l = 0; l < cut.CmdListsCount; ++l) {
+    const ImDrawList& list = *cut.CmdLists[l];
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      if (c.UserCallback != nullptr || c.ClipRect.x < static_cast<float>(rect.x0) ||
+          c.ClipRect.y < static_cast<float>(rect.y0) || c.ClipRect.z > static_cast<float>(rect.x1) ||
+          c.ClipRect.w > static_cast<float>(rect.y1))
+        continue;
+      for (float edge : {c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w}) out.push_back(edge);
+      for (unsigned i = 0; i < c.ElemCount; ++i) {
+        const ImDrawVert& v = list.VtxBuffer[static_cast<int>(c.VtxOffset + list.IdxBuffer[static_cast<int>(c.IdxOffset + i)])];
+        out.push_back(v.pos.x);
+        out.push_back(v.pos.y);
+      }
+    }
+  }
+  return out;
+}
+
+// A few rectangles are each tested against every triangle, many are looked
+// up by the tiles a triangle reaches: both keep the same triangles.
+TEST(KeptFrame, AFewRectanglesKeepTheSameTrianglesAsManyDo) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  toolkit.frame(InputBatch{}, [&] { draw_scene(Scene{21, true}); });
+  const ImDrawData& data = *ImGui::GetDrawData();
+  const PixelRect pane{96, 96, 896, 608};
+  const PixelRect corner{0, 0, 64, 32};
+  ClippedDrawData few(data, {pane, corner}, 1000, 700);
+  std::vector<PixelRect> many = {pane, corner};
+  for (int x = 928; x < 1000; x += 16) many.push_back(PixelRect{x, 640, x + 16, 656});
+  ASSERT_GT(many.size(), 4u);
+  ClippedDrawData tiles(data, many, 1000, 700);
+  const std::vector<float> pane_few = clipped_inside(*few.get(), pane);
+  EXPECT_GT(pane_few.size(), 100u);
+  EXPECT_EQ(pane_few, clipped_inside(*tiles.get(), pane));
+  EXPECT_EQ(clipped_inside(*few.get(), corner),
+            clipped_inside(*tiles.get(), corner));
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ namespace tabloom::gui {
 // Set to "off", every frame is drawn whole; "on" keeps frames on any
 // renderer, at any size and through scrolls (by default only a software
 // rasteriser does, up to kKeptFramesMostPixels, and draws the frames of a
-// scroll whole).
+// scroll whole but for the window around the sheet, see
+// KeptFramebuffer::draw_within); "sheet" draws every frame whole or, on
+// any renderer, only in the sheet's area, and none by its changed tiles.
 inline constexpr const char* kKeptFramesVariable = "TABLOOM_KEPT_FRAMES";
 
 // The largest framebuffer frames are kept on by default. At 3840 × 2160
@@ -153,6 +155,24 @@ class KeptFramebuffer {
   bool draw(ImDrawData* data, int width, int height, Render&& render) {
     return draw_with(data, width, height, [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); }, &render);
   }
+  // Draws a frame that would otherwise be drawn whole, keeping what lies
+  // outside `areas` (the sheet's, which a scroll changes and the ribbon and
+  // status bar around it do not, and the formula bar's row, which a move
+  // of the selection changes) when everything the frame draws outside them
+  // is what the last frame drew there, in the same order, with no texture
+  // changed: then only the areas, widened to whole tiles (and joined where
+  // they then overlap), are cleared and drawn again (area_only()); else the
+  // frame is drawn whole.
+  // Comparing costs a pass over the frame's triangles, not their tiles.
+  // False when it drew nothing (the picture cannot be kept): the caller
+  // draws as usual.
+  template <typename Render>
+  bool draw_within(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas, Render& render) {
+    return within_with(data, width, height, areas, [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); },
+                       &render);
+  }
+  // Whether the last frame drawn by draw_within drew only its area.
+  bool area_only() const { return area_only_; }
   // What the last frame redrew, in pixels, and how many areas it moved.
   std::uint64_t pixels_redrawn() const { return pixels_redrawn_; }
   int moves() const { return moves_; }
@@ -163,6 +183,13 @@ class KeptFramebuffer {
 
  private:
   bool draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*), void* user);
+  bool within_with(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
+                   void (*render)(void*, ImDrawData*), void* user);
+  // Whether the swap being checked kept the picture (true when none is);
+  // when not, no frame is kept again.
+  bool swap_kept_picture(int width, int height);
+  // Counts a frame drawn here; the second one is checked through the swap.
+  void note_drawn(int width, int height);
   struct Gl;
   std::unique_ptr<Gl> gl_;
   FrameDamage damage_;
@@ -173,6 +200,21 @@ class KeptFramebuffer {
   std::vector<std::uint8_t> swap_checked_;  // the back buffer before the checked swap
   int checked_width_ = 0;
   int checked_height_ = 0;
+  // What the last frame drew outside its area (see draw_within), when it
+  // was worked out for the frame now in the back buffer.
+  std::vector<std::uint8_t> outside_;
+  std::vector<std::uint8_t> outside_now_;
+  bool outside_known_ = false;
+  bool area_only_ = false;
 };
+
+// What a frame draws outside `areas` of a `width` × `height` framebuffer,
+// as bytes that are equal for two frames exactly when they draw the same
+// pixels there: the size, the areas and the textures' state, every
+// callback in its order, and each command that reaches outside the areas
+// with its texture, its scissor box and the triangles that do (a triangle
+// counts as outside unless it lies within one of them).
+void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
+                   std::vector<std::uint8_t>& out);
 
 }  // namespace tabloom::gui

@@ -97,6 +97,8 @@ struct FrameClock {
   // them when drawn whole).
   std::uint64_t kept_moves = 0;
   std::uint64_t kept_redrawn_pixels = 0;
+  // Frames drawn only in the sheet's area, the window around it kept.
+  std::uint64_t sheet_area_frames = 0;
   // Whether the sheet's view scrolled since the last frame drawn: such a
   // frame is drawn whole unless frames are kept always.
   bool sheet_scrolled = false;

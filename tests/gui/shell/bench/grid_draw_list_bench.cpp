@@ -7,13 +7,14 @@
 // a row a frame, with and without the display list recorded (as the window
 // records it while a control channel is open). And the same rows at
 // 1920 × 1080, each scrolled frame compared with the last one as a kept
-// frame is.
+// frame is, and what it draws outside the sheet's area recorded.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid_fixture.h"
 #include "gui/sheet/offscreen_sheet_view.h"
@@ -137,6 +138,39 @@ void BM_KeptFramePlan1080pScroll(benchmark::State& state) {
       plans ? static_cast<double>(redrawn) / static_cast<double>(plans) / (double{kWidth} * kHeight) : 0.0;
 }
 BENCHMARK(BM_KeptFramePlan1080pScroll)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// What the window does for each frame of the same scroll that it would
+// draw whole, to keep the window around the sheet: argument 0 records what
+// the frame draws outside the sheet's area (the rows above 144 pixels
+// stand for the ribbon and formula bar, so the pass records their
+// triangles and skips the others), 1 cuts the frame down to the area, as
+// it is drawn when nothing outside changed. The counters say how many
+// bytes the record took and how many triangles the cut kept.
+void BM_SheetArea1080pScroll(benchmark::State& state) {
+  constexpr int kWidth = 1920, kHeight = 1080;
+  static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, kWidth, kHeight});
+  HeadlessToolkit toolkit(kWidth, kHeight);
+  const PixelRect sheet{0, 144, kWidth, kHeight};
+  std::vector<std::uint8_t> outside;
+  std::size_t triangles = 0;
+  float at = 20.0f * 500000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    at += 60.0f;
+    paint_frame(toolkit, view, at);
+    state.ResumeTiming();
+    if (state.range(0) == 0) {
+      drawn_outside(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight, outside);
+      benchmark::DoNotOptimize(outside.data());
+    } else {
+      const ClippedDrawData cut(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight);
+      triangles = cut.triangles();
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(outside.size());
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_SheetArea1080pScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grid_draw_list_bench
