@@ -489,6 +489,10 @@ std::vector<TakenRow> CellStore::take_region(std::uint32_t r0, std::uint32_t r1,
 }
 
 void CellStore::put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>> cells) {
+  put_row(row, std::span<std::pair<std::uint32_t, Cell>>(cells));
+}
+
+void CellStore::put_row(std::uint32_t row, std::span<std::pair<std::uint32_t, Cell>> cells) {
   if (row >= core::kMaxRows) return;
   if (!std::is_sorted(cells.begin(), cells.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; }))
@@ -505,7 +509,7 @@ void CellStore::put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, 
       ++w;
     }
   }
-  cells.resize(w);
+  cells = cells.first(w);
 
   const std::uint32_t number = row >> kBandShift;
   const std::uint32_t offset = row & (kBandRows - 1);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -309,6 +310,9 @@ class CellStore {
   // Merges one row's cells back: each cell replaces or adds; a blank cell
   // removes the cell at its column. `cells` must be in ascending column order.
   void put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>> cells);
+  // The same with the cells moved out of storage the caller keeps (a reader
+  // filling one buffer row after row).
+  void put_row(std::uint32_t row, std::span<std::pair<std::uint32_t, Cell>> cells);
 
   // {"bands": {"0": {"rows": {"0": {"0": cell, ...}}}}, "len": n}.
   void write_json(core::json::Writer& w) const;

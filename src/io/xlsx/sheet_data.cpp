@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -418,12 +419,10 @@ void store_row_cells(model::Sheet& sheet, SheetDataState& state) {
   state.collecting_row = false;
   if (state.row_cells.empty()) return;
   // Each cell replaces or adds, a blank one removes, the last of a column
-  // counts: what storing them one by one in this order leaves.
-  std::vector<std::pair<std::uint32_t, model::Cell>> cells = std::move(state.row_cells);
+  // counts: what storing them one by one in this order leaves. The cells
+  // are moved out, and the buffer stays for the next row.
+  sheet.cells.put_row(state.collected_row, std::span<std::pair<std::uint32_t, model::Cell>>(state.row_cells));
   state.row_cells.clear();
-  // Rows are mostly alike: room for as many cells as this one had.
-  state.row_cells.reserve(cells.size());
-  sheet.cells.put_row(state.collected_row, std::move(cells));
 }
 
 // A reference of one to three capital letters and one to seven digits, on
