@@ -510,7 +510,9 @@ TEST(SheetRowReader, RowsThatFollowOneAnotherReadAsThroughTheElementTree) {
       {"rows out of order, without an index, dropped",
        "<row r=\"5\"><c><v>5</v></c></row><row><c><v>6</v></c></row><row r=\"2\"><c r=\"B2\"><v>2</v></c></row>"
        "<row r=\"0\"><c><v>0</v></c></row><row r=\"1048577\"><c><v>1</v></c></row><row r=\"x\"><c><v>9</v></c></row>"
-       "<row r=\"1048576\"><c><v>1</v></c></row>"},
+       "<row r=\"1048576\"><c><v>1</v></c></row><row r=\" 3 \"><c><v>3</v></c></row><row r=\"+4\"><c><v>4</v></c></row>"
+       "<row r=\"0007\"><c><v>7</v></c></row><row r=\"4294967297\"><c><v>1</v></c></row>"
+       "<row r=\"0000000008\"><c><v>8</v></c></row><row r=\"\"><c><v>9</v></c></row>"},
       {"rows the events read between rows taken apart",
        first + "<row r=\"2\"><c><v>2</v></c><!-- c --></row><row r=\"3\"><c><v>3</v></c></row>"
                "<row r=\"4\"><c><v>4</v></c><row r=\"9\"><c><v>9</v></c></row></row><row r=\"5\"><c><v>5</v></c></row>"
