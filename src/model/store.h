@@ -347,6 +347,7 @@ class CellStore {
   // Inserts a cell whose row has no cell yet into the band.
   void insert_new_row(cellmap::Band& band, std::uint32_t row_offset, std::uint32_t col, Cell&& cell);
   void drop_band_if_empty(std::uint32_t number);
+  bool append_row_after_all(std::uint32_t number, std::uint32_t offset, std::span<std::pair<std::uint32_t, Cell>> cells);
   template <class Emit>
   void extract(std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1, Emit&& emit);
   bool shift_bands_whole(std::uint32_t first_row, std::int64_t delta);
