@@ -470,6 +470,10 @@ TEST(SheetRowReader, RowsThatFollowOneAnotherReadAsThroughTheElementTree) {
   std::string many_attributes = "<row r=\"3\"";
   for (int i = 0; i < 70; ++i) many_attributes += " a" + std::to_string(i) + "=\"1\"";
   many_attributes += "><c><v>3</v></c></row>";
+  // Past the pull reader's limit of attributes in one tag, which refuses the part.
+  std::string crowded_cell = "<row r=\"2\"><c r=\"A2\"";
+  for (int i = 0; i < 10001; ++i) crowded_cell += " a" + std::to_string(i) + "=\"1\"";
+  crowded_cell += "><v>2</v></c></row>";
   std::string long_rows;
   for (int r = 1; r <= 3; ++r) {
     long_rows += "<row r=\"" + std::to_string(r) + "\">";
@@ -524,6 +528,7 @@ TEST(SheetRowReader, RowsThatFollowOneAnotherReadAsThroughTheElementTree) {
                "<f t=\"array\" ref=\"D3:D4\">SEQUENCE(2)</f><v>1</v></c></row><row r=\"4\"><c r=\"C4\">"
                "<f t=\"shared\" si=\"0\"/><v/></c><c r=\"D4\"><v>2</v></c><c r=\"E4\" vm=\"1\"><v>4</v></c></row>"},
       {"long rows", long_rows},
+      {"a cell with more attributes than a tag may hold", first + crowded_cell},
   };
   for (const auto& [name, rows] : cases) {
     const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData><mergeCells count=\"1\">"
