@@ -489,6 +489,32 @@ std::vector<TakenRow> CellStore::take_region(std::uint32_t r0, std::uint32_t r1,
 }
 
 void CellStore::put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>> cells) {
+  put_row(row, std::span<std::pair<std::uint32_t, Cell>>(cells));
+}
+
+// A row after every row of the last band, as rows read in order come, when
+// the band's last chunk has room for it: what put_row's general path does
+// with such a row (that chunk takes it at its end, no split), without
+// searching for the band, the chunk and the row. False, with nothing
+// changed, for any other row.
+bool CellStore::append_row_after_all(std::uint32_t number, std::uint32_t offset,
+                                     std::span<std::pair<std::uint32_t, Cell>> cells) {
+  if (bands_.empty() || bands_.back().number != number) return false;
+  const Band& last_band = *bands_.back().band;
+  if (last_band.chunks.empty()) return false;
+  const Chunk& last = *last_band.chunks.back();
+  std::size_t count = 0;
+  for (const auto& e : cells) count += e.second.is_blank() ? 0 : 1;
+  if (last.keys.empty() || last.last_row_offset() >= offset || last.size() + count > kChunkCells) return false;
+  Chunk* c = bands_.back().band.mutate()->chunks.back().mutate();
+  reserve_for_appended_row(*c, offset, count);
+  for (auto& [col, cell] : cells)
+    if (!cell.is_blank()) append_cell(*c, make_key(offset, col), std::move(cell));
+  len_ += count;
+  return true;
+}
+
+void CellStore::put_row(std::uint32_t row, std::span<std::pair<std::uint32_t, Cell>> cells) {
   if (row >= core::kMaxRows) return;
   if (!std::is_sorted(cells.begin(), cells.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; }))
@@ -505,12 +531,13 @@ void CellStore::put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, 
       ++w;
     }
   }
-  cells.resize(w);
+  cells = cells.first(w);
 
   const std::uint32_t number = row >> kBandShift;
   const std::uint32_t offset = row & (kBandRows - 1);
   const bool any_cell =
       std::any_of(cells.begin(), cells.end(), [](const auto& e) { return !e.second.is_blank(); });
+  if (any_cell && append_row_after_all(number, offset, cells)) return;
   const std::size_t bi = band_lower_bound(number);
   const bool band_exists = bi < bands_.size() && bands_[bi].number == number;
   std::size_t ci = kNone;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -309,6 +310,9 @@ class CellStore {
   // Merges one row's cells back: each cell replaces or adds; a blank cell
   // removes the cell at its column. `cells` must be in ascending column order.
   void put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>> cells);
+  // The same with the cells moved out of storage the caller keeps (a reader
+  // filling one buffer row after row).
+  void put_row(std::uint32_t row, std::span<std::pair<std::uint32_t, Cell>> cells);
 
   // {"bands": {"0": {"rows": {"0": {"0": cell, ...}}}}, "len": n}.
   void write_json(core::json::Writer& w) const;
@@ -343,6 +347,7 @@ class CellStore {
   // Inserts a cell whose row has no cell yet into the band.
   void insert_new_row(cellmap::Band& band, std::uint32_t row_offset, std::uint32_t col, Cell&& cell);
   void drop_band_if_empty(std::uint32_t number);
+  bool append_row_after_all(std::uint32_t number, std::uint32_t offset, std::span<std::pair<std::uint32_t, Cell>> cells);
   template <class Emit>
   void extract(std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1, Emit&& emit);
   bool shift_bands_whole(std::uint32_t first_row, std::int64_t delta);

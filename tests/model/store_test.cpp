@@ -7,6 +7,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "model/store.h"
@@ -839,6 +842,71 @@ TEST(CellStoreTest, TheArrayWalkMeetsEveryMultiCellArrayAScanFinds) {
       ASSERT_EQ(walked(kept, last_row, last_col), scanned(kept, last_row, last_col))
           << "round " << round << " step " << step;
     }
+  }
+}
+
+}  // namespace
+}  // namespace store_test
+}  // namespace tabloom::model
+
+namespace tabloom::model {
+namespace store_test {
+namespace {
+
+// Rows put after every row the store holds take a short way into the last
+// chunk; each sequence of rows leaves what inserting each cell leaves, and
+// a copy taken between rows keeps what it held: rows in order across bands,
+// rows filling chunks, a row again, a row before the last, blank cells,
+// columns out of order, repeated or off the sheet, the sheet's last row.
+TEST(CellStoreTest, RowsPutAfterEveryRowLeaveWhatInsertingEachCellLeaves) {
+  struct Row {
+    std::uint32_t row;
+    std::vector<std::pair<std::uint32_t, int>> cells;  // (column, n): n < 0 blank, else the number n
+  };
+  const auto run_of = [](std::uint32_t first, std::uint32_t count, std::uint32_t width, std::uint32_t step = 1) {
+    std::vector<Row> rows;
+    for (std::uint32_t r = 0; r < count; ++r) {
+      Row row{first + r * step, {}};
+      for (std::uint32_t c = 0; c < width; ++c) row.cells.emplace_back(c, static_cast<int>(r * 1000 + c));
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const auto join = [](std::vector<Row> a, const std::vector<Row>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<std::pair<std::string, std::vector<Row>>> cases = {
+      {"one cell a row across bands", run_of(0, 200, 1)},
+      {"rows that fill chunks", run_of(3, 12, 300)},
+      {"rows just filling a chunk", run_of(0, 8, 64)},
+      {"gaps between rows", run_of(1, 40, 3, 7)},
+      {"a row again", join(run_of(0, 3, 4), {{2, {{1, -1}, {5, 9}}}, {2, {{0, 7}}}, {3, {{0, 1}}}})},
+      {"a row before the last", join(run_of(10, 3, 2), {{5, {{0, 5}}}, {11, {{3, 3}}}, {13, {{0, 1}}}})},
+      {"blank cells", {{0, {{0, -1}}}, {1, {{0, 1}, {1, -1}, {2, 2}}}, {2, {{0, -1}, {1, -1}}}, {3, {{4, 4}}}}},
+      {"columns out of order, repeated, off the sheet",
+       {{0, {{3, 3}, {1, 1}}}, {1, {{2, 2}, {2, 5}, {0, 0}}}, {2, {{core::kMaxCols, 1}, {1, 1}}}, {3, {{1, 1}}}}},
+      {"the sheet's last rows", {{core::kLastRow - 2, {{0, 1}}}, {core::kLastRow - 1, {{0, 2}}}, {core::kLastRow, {{1, 3}}}}},
+  };
+  for (const auto& [name, rows] : cases) {
+    SCOPED_TRACE(name);
+    CellStore put;
+    CellStore inserted;
+    std::vector<std::pair<CellStore, CellStore>> copies;
+    for (const Row& r : rows) {
+      std::vector<std::pair<std::uint32_t, Cell>> cells;
+      for (const auto& [col, n] : r.cells) {
+        Cell cell = n < 0 ? Cell{} : num(n);
+        if (col < core::kMaxCols) inserted.insert(r.row, col, cell);
+        cells.emplace_back(col, std::move(cell));
+      }
+      put.put_row(r.row, std::move(cells));
+      ASSERT_EQ(put.len(), inserted.len()) << "row " << r.row;
+      copies.emplace_back(put, inserted);
+    }
+    EXPECT_TRUE(CellStore::diff(put, inserted).empty());
+    EXPECT_EQ(contents(put), contents(inserted));
+    for (const auto& [copy_put, copy_inserted] : copies) EXPECT_EQ(contents(copy_put), contents(copy_inserted));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -418,12 +419,10 @@ void store_row_cells(model::Sheet& sheet, SheetDataState& state) {
   state.collecting_row = false;
   if (state.row_cells.empty()) return;
   // Each cell replaces or adds, a blank one removes, the last of a column
-  // counts: what storing them one by one in this order leaves.
-  std::vector<std::pair<std::uint32_t, model::Cell>> cells = std::move(state.row_cells);
+  // counts: what storing them one by one in this order leaves. The cells
+  // are moved out, and the buffer stays for the next row.
+  sheet.cells.put_row(state.collected_row, std::span<std::pair<std::uint32_t, model::Cell>>(state.row_cells));
   state.row_cells.clear();
-  // Rows are mostly alike: room for as many cells as this one had.
-  state.row_cells.reserve(cells.size());
-  sheet.cells.put_row(state.collected_row, std::move(cells));
 }
 
 // A reference of one to three capital letters and one to seven digits, on
@@ -522,15 +521,18 @@ std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& contex
                                                      const FormulaFields& f, std::uint32_t row,
                                                      std::uint32_t col, bool dynamic) {
   const std::string_view text = trimmed(f.text);
-  const std::string_view type = f.type.value_or("normal");
-  if (type == "shared") {
-    const auto index = f.shared_index ? package::parse_xml_u32(*f.shared_index) : std::nullopt;
-    return shared_group_formula(context, state, text, index, row, col, dynamic);
-  }
-  if (type == "array") return array_formula(context, state, f, text, row, col, dynamic);
-  if (type == "dataTable") {
-    context.warnings.push_str(kDataTable);
-    return std::nullopt;
+  // Most formulas have no type: normal ones, the type left unread.
+  if (f.type) {
+    const std::string_view type = *f.type;
+    if (type == "shared") {
+      const auto index = f.shared_index ? package::parse_xml_u32(*f.shared_index) : std::nullopt;
+      return shared_group_formula(context, state, text, index, row, col, dynamic);
+    }
+    if (type == "array") return array_formula(context, state, f, text, row, col, dynamic);
+    if (type == "dataTable") {
+      context.warnings.push_str(kDataTable);
+      return std::nullopt;
+    }
   }
   if (text.empty()) return std::nullopt;
   // Formulas filled or copied in the file share one tree: one parse per
@@ -652,7 +654,12 @@ std::optional<std::uint32_t> read_row_fields(WorkbookReadContext& context, model
   };
   ++state.rows_seen;
   std::uint32_t index = state.next_row;
-  if (const auto r = u32(row.index)) {
+  // Indexes are mostly plain digits: read without trimming first.
+  std::optional<std::uint32_t> plain;
+  if (row.index) {
+    if (const std::optional<std::uint64_t> digits = plain_index(*row.index)) plain = static_cast<std::uint32_t>(*digits);
+  }
+  if (const auto r = plain ? plain : u32(row.index)) {
     if (*r == 0) {
       ++state.dropped;
       return std::nullopt;

@@ -159,11 +159,48 @@ class RowReader {
     open_.push_back({Role::Row, 0});
     if (reader.kind() == XmlEventKind::StartTag) {
       text_of(0).clear();
-      if (!scan_plain_row(reader, budget)) YXO_XLSX_TRY(read_content(reader, budget));
+      std::size_t end = 0;
+      if (scan_plain_row(reader, budget, end)) {
+        finish_row();
+        // The reader moves on to the end tag of the last row taken apart.
+        end = read_following_rows(reader.window(), end, budget);
+        reader.skip_to(reader.window_offset() + end);
+        if (!reader.next()) return reader.error();
+        return {};
+      }
+      YXO_XLSX_TRY(read_content(reader, budget));
     }
     budget.held = held_before;
     finish_row();
     return {};
+  }
+
+  // The rows that follow the one just taken apart (its end tag at `end` in
+  // the window), each straight after the one before, as most files write
+  // them: taken apart the same way while each stands whole in the window.
+  // The pull reader would read each of their tags as they are read here:
+  // plain attributes (prefixed names by their local name, as the events give
+  // them), no namespace declarations, nothing between the rows that the
+  // tree would keep. Gives where the end tag of the last row read stands;
+  // the row after it (or anything else) is left to the events.
+  std::size_t read_following_rows(std::string_view text, std::size_t end, const XmlStreamBudget& budget) {
+    for (;;) {
+      const std::size_t start = end + 6;  // past "</row>"
+      if (!opens(text, start, "<row")) return end;
+      std::size_t pos = start + 4;
+      RowFields fields;
+      bool empty = false;
+      const bool tag = scan_attributes<true>(text, pos, empty, [&fields](std::string_view name, std::string_view value) {
+        fields.take(package::xml_local_name(name), value);
+      });
+      // An empty row leaves nothing after it to stand on: the events read it.
+      // A read given up on request ends before the row, as the events end it.
+      if (!tag || empty || !scan_row_cells(text, pos, budget) || read_cancelled()) return end;
+      row_ = fields;
+      longest_row_ = std::max(longest_row_, pos - start);
+      finish_row();
+      end = pos;
+    }
   }
 
   static bool is_scan_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -201,12 +238,15 @@ class RowReader {
   // given to take(name, value), `pos` moved past the tag, `empty` set for
   // "/>". False for anything the pull reader would read otherwise or the
   // tree would keep otherwise: values to normalise, namespaces, prefixes,
-  // stray characters. With `any_prefix`, prefixed names ("xml:space") are
-  // taken too, for elements whose attributes are only checked.
+  // stray characters, more attributes than a tag of a row holds (the pull
+  // reader has a limit of its own). With `any_prefix`, prefixed names
+  // ("xml:space") are taken too, by their whole name.
   template <bool any_prefix = false, class Take>
   static bool scan_attributes(std::string_view text, std::size_t& pos, bool& empty, Take&& take) {
+    constexpr std::size_t kMaxAttributes = 64;
     const std::size_t size = text.size();
-    for (;;) {
+    for (std::size_t count = 0;; ++count) {
+      if (count > kMaxAttributes) return false;
       const std::size_t before = pos;
       while (pos < size && is_scan_space(text[pos])) ++pos;
       if (pos >= size) return false;
@@ -320,18 +360,27 @@ class RowReader {
   // whose texts need no decoding, spaces between. Anything else (references,
   // comments, other elements, namespaces, texts to decode, limits within
   // reach) leaves the row to the events, as if never looked at: false. On
-  // success the reader stands at the row's end tag, the row's cells are in
-  // cells_ as the events would have left them, and `held` was never reached.
-  bool scan_plain_row(XmlReader& reader, const XmlStreamBudget& budget) {
+  // success `end` is where the row's end tag stands in the window (the
+  // reader has not moved), the row's cells are in cells_ as the events would
+  // have left them, and `held` was never reached.
+  bool scan_plain_row(XmlReader& reader, const XmlStreamBudget& budget, std::size_t& end) {
+    if (!window_holds_row_end(reader)) return false;
+    std::size_t pos = reader.end_offset() - reader.window_offset();
+    if (!scan_row_cells(reader.window(), pos, budget)) return false;
+    longest_row_ = std::max(longest_row_, reader.window_offset() + pos - reader.offset());
+    end = pos;
+    return true;
+  }
+
+  // The cells of a row from `pos`, just after its start tag, up to its end
+  // tag, where `pos` is left: what scan_plain_row says.
+  bool scan_row_cells(std::string_view text, std::size_t& pos, const XmlStreamBudget& budget) {
     constexpr std::size_t kMaxSpaces = 4096;
     if (budget.depth + 3 >= budget.limits.max_depth) return false;
     // Runs inside inline strings stand three levels below the cell.
     const bool inline_depth = budget.depth + 5 < budget.limits.max_depth;
-    if (!window_holds_row_end(reader)) return false;
-    const std::string_view text = reader.window();
     const std::size_t size = text.size();
     const std::size_t max_text = budget.limits.max_text_bytes;
-    std::size_t pos = reader.end_offset() - reader.window_offset();
     std::size_t count = 0;
     std::size_t elements = 0;
     std::size_t spaces = 0;
@@ -415,9 +464,7 @@ class RowReader {
     }
     if (spaces > kMaxSpaces || spaces > max_text || budget.held + elements > budget.limits.max_elements) return false;
     cell_count_ = count;
-    longest_row_ = std::max(longest_row_, reader.window_offset() + pos - reader.offset());
-    reader.skip_to(reader.window_offset() + pos);
-    return reader.next() && reader.kind() == XmlEventKind::EndTag;
+    return true;
   }
 
   // The content of an `is` element from after its start tag to past its end

@@ -9,6 +9,7 @@
 #include <vector>
 #include <utility>
 
+#include "io/read_cancel.h"
 #include "io/xlsx/sheet_data.h"
 #include "sheet_test_util.h"
 #include "support/text_pieces.h"
@@ -451,6 +452,115 @@ TEST(SheetRowReader, InlineStringsNearTheDepthLimitReadAsTheTreeDoes) {
     nested += "<c t=\"inlineStr\"><is><r><rPr><b/></rPr><t>x</t></r><rPh><t>y</t></rPh></is></c>";
     for (std::size_t i = 0; i < rows; ++i) nested += "</row>";
     expect_same(worksheet("<sheetData>" + nested + "</sheetData>"), std::to_string(rows) + " rows deep", {4096});
+  }
+}
+
+}  // namespace
+}  // namespace sheet_row_reader_test
+}  // namespace tabloom::io::xlsx
+
+namespace tabloom::io::xlsx {
+namespace sheet_row_reader_test {
+namespace {
+
+// Rows that follow one another straight, taken apart without the pull
+// reader's events once the first is, against the tree: row tags of every
+// make-up, what may stand between rows, and rows the events must read.
+TEST(SheetRowReader, RowsThatFollowOneAnotherReadAsThroughTheElementTree) {
+  std::string many_attributes = "<row r=\"3\"";
+  for (int i = 0; i < 70; ++i) many_attributes += " a" + std::to_string(i) + "=\"1\"";
+  many_attributes += "><c><v>3</v></c></row>";
+  // Past the pull reader's limit of attributes in one tag, which refuses the part.
+  std::string crowded_cell = "<row r=\"2\"><c r=\"A2\"";
+  for (int i = 0; i < 10001; ++i) crowded_cell += " a" + std::to_string(i) + "=\"1\"";
+  crowded_cell += "><v>2</v></c></row>";
+  std::string long_rows;
+  for (int r = 1; r <= 3; ++r) {
+    long_rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (int c = 0; c < 300; ++c) long_rows += "<c><v>" + std::to_string(r * 1000 + c) + "</v></c>";
+    long_rows += "</row>";
+  }
+  const std::string first = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"attributes as programs write them",
+       first + "<row r=\"2\" spans=\"1:2\" x14ac:dyDescent=\"0.25\"><c r=\"A2\"><f>A1+1</f></c></row>"
+               "<row r=\"3\" ht=\"20\" customHeight=\"1\" s=\"2\" customFormat=\"1\"><c r=\"A3\" s=\"1\"><v>3</v></c></row>"
+               "<row r=\"4\" hidden=\"1\" outlineLevel=\"2\" collapsed=\"1\"><c r=\"A4\"><v>4</v></c></row>"},
+      {"a prefixed name read by its local name", first + "<row x:r=\"9\" r=\"5\"><c><v>2</v></c></row>"
+                                                         "<row r=\"12\" x:ht=\"40\"><c><v>3</v></c></row>"},
+      {"the other quote, spaces and line ends in the tag",
+       first + "<row r='2' spans='1:3'><c><v>2</v></c></row><row\r\n r=\"3\"\tht=\"30\" ><c><v>3</v></c></row>"},
+      {"repeated attributes: the first counts", first + "<row r=\"2\" r=\"7\" ht=\"10\" ht=\"20\"><c><v>2</v></c></row>"},
+      {"a namespace declaration", first + "<row r=\"2\" xmlns:x=\"urn:x\"><x:c><x:v>2</x:v></x:c></row>"
+                                          "<row r=\"3\"><c><v>3</v></c></row>"},
+      {"references and line ends to normalise in values",
+       first + "<row r=\"&#50;\"><c><v>2</v></c></row><row r=\"3\" ht=\"20\t\"><c><v>3</v></c></row>"
+               "<row r=\"4\" ht=\"1&#x30;\" customHeight=\"1\"><c><v>4</v></c></row>"},
+      {"stray and malformed parts of a tag",
+       first + "<row r=\"2\" / ><c><v>2</v></c></row><row r=3><c><v>3</v></c></row>"
+               "<row r=\"4\" ht><c><v>4</v></c></row><row r=\"5\" \xc3\xa9=\"1\"><c><v>5</v></c></row>"},
+      {"more attributes than a tag is scanned with", first + many_attributes + "<row r=\"4\"><c><v>4</v></c></row>"},
+      {"empty rows between",
+       first + "<row r=\"2\" ht=\"30\" customHeight=\"1\"/><row r=\"3\"><c><v>3</v></c></row><row/>"
+               "<row><c><v>5</v></c></row><row r=\"7\"></row><row r=\"8\"><c><v>8</v></c></row>"},
+      {"what the tree keeps between rows",
+       first + "\r\n<row r=\"2\"><c><v>2</v></c></row> <row r=\"3\"><c><v>3</v></c></row>text"
+               "<row r=\"4\"><c><v>4</v></c></row><!-- note --><row r=\"5\"><c><v>5</v></c></row>"
+               "<?pi x?><row r=\"6\"><c><v>6</v></c></row>&amp;<row r=\"7\"><c><v>7</v></c></row>"
+               "<![CDATA[x]]><row r=\"8\"><c><v>8</v></c></row>"},
+      {"other elements after a row",
+       first + "<rowBreaks/><row r=\"2\"><c><v>2</v></c></row><rows r=\"3\"><c><v>3</v></c></rows>"
+               "<x:row r=\"4\"><c><v>4</v></c></x:row><row r=\"5\"><c><v>5</v></c></row>"},
+      {"rows out of order, without an index, dropped",
+       "<row r=\"5\"><c><v>5</v></c></row><row><c><v>6</v></c></row><row r=\"2\"><c r=\"B2\"><v>2</v></c></row>"
+       "<row r=\"0\"><c><v>0</v></c></row><row r=\"1048577\"><c><v>1</v></c></row><row r=\"x\"><c><v>9</v></c></row>"
+       "<row r=\"1048576\"><c><v>1</v></c></row><row r=\" 3 \"><c><v>3</v></c></row><row r=\"+4\"><c><v>4</v></c></row>"
+       "<row r=\"0007\"><c><v>7</v></c></row><row r=\"4294967297\"><c><v>1</v></c></row>"
+       "<row r=\"0000000008\"><c><v>8</v></c></row><row r=\"\"><c><v>9</v></c></row>"},
+      {"rows the events read between rows taken apart",
+       first + "<row r=\"2\"><c><v>2</v></c><!-- c --></row><row r=\"3\"><c><v>3</v></c></row>"
+               "<row r=\"4\"><c><v>4</v></c><row r=\"9\"><c><v>9</v></c></row></row><row r=\"5\"><c><v>5</v></c></row>"
+               "<row r=\"6\"><c t=\"str\"><v>a&amp;b</v></c><c><v>x<!-- c --></v></c></row><row r=\"7\"><c><v>7</v></c></row>"},
+      {"cells of every plain kind",
+       first + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>in</t></r><rPh sb=\"0\" eb=\"1\">"
+               "<t>x</t></rPh></is></c><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\"><f t=\"shared\" ref=\"C2:C4\" si=\"0\">"
+               "A2&amp;B2</f></c></row><row r=\"3\"><c r=\"C3\"><f t=\"shared\" si=\"0\"/></c><c r=\"D3\" cm=\"1\">"
+               "<f t=\"array\" ref=\"D3:D4\">SEQUENCE(2)</f><v>1</v></c></row><row r=\"4\"><c r=\"C4\">"
+               "<f t=\"shared\" si=\"0\"/><v/></c><c r=\"D4\"><v>2</v></c><c r=\"E4\" vm=\"1\"><v>4</v></c></row>"},
+      {"long rows", long_rows},
+      {"a cell with more attributes than a tag may hold", first + crowded_cell},
+  };
+  for (const auto& [name, rows] : cases) {
+    const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData><mergeCells count=\"1\">"
+                                        "<mergeCell ref=\"A1:B1\"/></mergeCells>");
+    expect_same(sheet, name);
+    if (sheet.size() < 2000) {
+      for (std::size_t size = 0; size <= sheet.size(); ++size)
+        expect_same(std::string_view(sheet).substr(0, size), name + ", cut at " + std::to_string(size), {1, 7});
+    }
+  }
+  const Outcome direct = read_with(Path::Direct, worksheet("<sheetData>" + cases[1].second + "</sheetData>"));
+  EXPECT_EQ(testing::value_at(direct.sheet, "A9"), core::Value::number(2));
+  EXPECT_EQ(testing::value_at(direct.sheet, "A12"), core::Value::number(3));
+  const auto row12 = direct.sheet.rows.find(11);
+  ASSERT_TRUE(row12 != direct.sheet.rows.end());
+  EXPECT_TRUE(row12->second.size.has_value());
+}
+
+// A read asked to stop ends between rows, whichever way the rows are read.
+TEST(SheetRowReader, ACancelledReadEndsBeforeTheNextRowOfPlainRows) {
+  std::string rows;
+  for (int r = 1; r <= 10; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+  const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
+  for (const Path path : {Path::Direct, Path::Streamed}) {
+    int asked = 0;
+    const ReadCancelScope scope([&asked] { return ++asked > 3; });
+    const Outcome read = read_with(path, sheet, true, 64);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error, kReadCancelledMessage);
+    EXPECT_EQ(read.rows_seen, 3u);
+    EXPECT_TRUE(testing::value_at(read.sheet, "A3") == core::Value::number(3));
+    EXPECT_TRUE(testing::value_at(read.sheet, "A4").is_empty());
   }
 }
 
