@@ -1,6 +1,7 @@
 // A cell's lines as the sheet painter records them (5 points a character).
 // A wrapped Japanese run split in a narrow column starts no line with a
-// small kana. A cell's text has one direction, from its reading order or,
+// small kana where the rules allow a split, and stays inside the cell
+// where they allow none. A cell's text has one direction, from its reading order or,
 // in context, from how it starts, and every line of a wrapped text is
 // ordered in it after breaking: a line of both directions is drawn as
 // pieces placed left to right as they show, on a left-to-right sheet and on
@@ -157,17 +158,35 @@ TEST(CellLines, EveryLineOfACellIsOrderedInTheCellsOneDirection) {
 }
 
 // ショッピングカート two kana wide: ショッ has no place a line may start
-// inside it, so it stays whole and hangs past the line's end.
-TEST(CellLines, AJapaneseRunInANarrowColumnStartsNoLineWithASmallKana) {
-  const std::vector<std::vector<Piece>> lines = painted_lines(
+// inside it, so it is split where the line is full (ッ starts the next
+// line) rather than run past the cell's edge; elsewhere no line starts
+// with a small kana or "ー". One kana wide, every line holds one.
+TEST(CellLines, AJapaneseRunInANarrowColumnSplitsWhereNoSplitIsAllowedAndStaysInsideTheCell) {
+  const std::string text =
       "\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0\xE3\x82\xAB\xE3\x83\xBC"
-      "\xE3\x83\x88",
-      15, true, std::nullopt, false);
-  EXPECT_EQ(texts_of(lines), (std::vector<std::vector<std::string>>{{"\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83"},
-                                                                   {"\xE3\x83\x94\xE3\x83\xB3"},
-                                                                   {"\xE3\x82\xB0"},
-                                                                   {"\xE3\x82\xAB\xE3\x83\xBC"},
-                                                                   {"\xE3\x83\x88"}}));
+      "\xE3\x83\x88";
+  struct Case {
+    float width;
+    std::vector<std::vector<std::string>> lines;
+  };
+  const Case cases[] = {
+      {15, {{"\xE3\x82\xB7\xE3\x83\xA7"},
+            {"\xE3\x83\x83\xE3\x83\x94"},
+            {"\xE3\x83\xB3\xE3\x82\xB0"},
+            {"\xE3\x82\xAB\xE3\x83\xBC"},
+            {"\xE3\x83\x88"}}},
+      {10, {{"\xE3\x82\xB7"}, {"\xE3\x83\xA7"}, {"\xE3\x83\x83"}, {"\xE3\x83\x94"}, {"\xE3\x83\xB3"},
+            {"\xE3\x82\xB0"}, {"\xE3\x82\xAB"}, {"\xE3\x83\xBC"}, {"\xE3\x83\x88"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::vector<std::vector<Piece>> lines = painted_lines(text, c.width, true, std::nullopt, false);
+    EXPECT_EQ(texts_of(lines), c.lines);
+    for (const std::vector<Piece>& line : lines) {
+      EXPECT_GE(line.front().left, 0.0f);
+      EXPECT_LE(line.back().right, c.width);
+    }
+  }
 }
 
 }  // namespace
