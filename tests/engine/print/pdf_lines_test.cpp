@@ -157,6 +157,51 @@ TEST_F(PdfLinesTest, EveryLineOfAWrappedCellPrintsInTheCellsOneDirection) {
   }
 }
 
+// A level or turned text of both directions prints in the order the screen
+// shows it level, on a right-to-left sheet as on a left-to-right one (the
+// page is not mirrored): its runs are ordered once for the whole cell and
+// the line is turned as one. The page's letters left to right (pdftotext
+// reads each piece in the order drawn) are עולם's drawn right to left,
+// "Sheet", then שלום's.
+TEST_F(PdfLinesTest, ATurnedTextOfBothDirectionsPrintsInTheOrderTheScreenShowsIt) {
+  const std::string text = kShalom + " Sheet " + kOlam;
+  const std::u32string olam = code_points(kOlam);
+  const std::u32string shalom = code_points(kShalom);
+  const std::u32string expected =
+      std::u32string(olam.rbegin(), olam.rend()) + U"Sheet" + std::u32string(shalom.rbegin(), shalom.rend());
+  for (const std::int16_t rotation : {0, 45, -45, 30}) {
+    for (const bool sheet_rtl : {false, true}) {
+      SCOPED_TRACE(std::to_string(rotation) + (sheet_rtl ? " on a right-to-left sheet" : ""));
+      model::Style style;
+      style.font.name = "Calibri";
+      style.align.rotation = rotation;
+      model::Workbook wb = model::Workbook::without_sheets();
+      model::Sheet sheet = model::Sheet::new_named("S");
+      sheet.right_to_left = sheet_rtl;
+      sheet.cols[0].size = 300;
+      sheet.rows[0].size = 200;
+      model::Cell cell = model::Cell::from_value(core::Value::text(text));
+      cell.style = wb.styles.intern(style);
+      sheet.set_cell(0, 0, cell);
+      wb.push_sheet(std::move(sheet));
+      const fs::path file = dir_ / ("turned" + std::to_string(rotation + 100) + (sheet_rtl ? "r" : "l") + ".pdf");
+      std::ofstream(file, std::ios::binary) << export_pdf(wb, {}).bytes;
+      std::vector<Word> words;
+      for (std::vector<Word>& line : printed_lines(command_output("pdftotext -bbox '" + file.string() + "' -"))) {
+        words.insert(words.end(), line.begin(), line.end());
+      }
+      std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.left < b.left; });
+      std::u32string letters;
+      for (const Word& w : words) {
+        for (const char32_t c : w.text) {
+          if (c != U' ') letters.push_back(c);
+        }
+      }
+      EXPECT_EQ(letters, expected);
+    }
+  }
+}
+
 // ショッピングカート、チェーン。 one, two and three kana wide: a piece
 // that cannot be broken (ショッ, ーン。) splits where a line may start;
 // where no split on the line is allowed, where the line is full, so that
