@@ -138,7 +138,6 @@ void draw_shaped_line(ImDrawList* list, const view::FontSpec& font, float x, flo
   const std::shared_ptr<const view::ShapedText> shaped = shaped_cell_line(text, font);
   for (const char32_t c : shaped->missing) note_character_without_font(c);
   const float em = picture_em(font.size);
-  const float k = font.size / em;
   // The line starts on a whole pixel and each picture a whole number of
   // pixels from it, so a text draws the same wherever its alignment puts it.
   const float x0 = std::floor(x);
@@ -153,6 +152,8 @@ void draw_shaped_line(ImDrawList* list, const view::FontSpec& font, float x, flo
       drawn.missing_glyph = drawn.missing_glyph || g.id == 0;
       const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em);
       if (pic == nullptr || pic->width <= 0) continue;
+      // A picture of a nearby em may stand in while a zoom is under way.
+      const float k = font.size / pic->em;
       const float left = x0 + std::round(g.x + pic->left * k);
       const float top = y0 + std::round(-g.y + pic->top * k);
       list->PrimReserve(6, 4);

@@ -28,6 +28,7 @@
 #include "gui/internal/log.h"
 #include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/face_glyph_atlas.h"
 #include "gui/shell/internal/glyph_rasteriser.h"
 #include "gui/shell/internal/hangul_syllables.h"
 #include "gui/shell/internal/shaped_text.h"
@@ -862,6 +863,9 @@ std::optional<FontBuild> font_build_for_wanted_glyphs() {
     request_glyphs_for(*g_last_build, g_definitions, g.pixels);
     publish_glyph_status();
   }
+  // Pictures of shaped text asked for go into the atlas's spare room when
+  // nothing else calls for a whole build.
+  if (!g.arrived && !glyph_demand().grew() && face_glyphs_asked()) (void)add_asked_face_glyphs(*ImGui::GetIO().Fonts);
   if (!g.arrived && !atlas_lacks_asked_glyphs()) return std::nullopt;
   return g_last_build;
 }
