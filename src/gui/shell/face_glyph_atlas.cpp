@@ -45,7 +45,7 @@ struct HeldPicture {
 // most this factor larger or smaller, and only while ems keep changing (a
 // gesture): within this many seconds of the toolkit's clock of the last
 // glyph drawn at an em not held. A single change of size asks at once.
-constexpr float kStandInRatio = 1.3f;
+constexpr float kStandInRatio = 1.4f;
 constexpr double kGestureSeconds = 0.25;
 
 // The spare room of the atlas as built: its rectangle in the texture, and
@@ -250,14 +250,15 @@ void reserve_face_glyphs(ImFontAtlas& atlas) {
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   // What the frames since the last build drew is always kept (a frame that
   // lost its own pictures would ask for them again forever); what earlier
-  // frames drew, while there is room.
+  // frames drew, while they take at most half the bound, so that the other
+  // half is left spare for the pictures asked for next.
   std::size_t texels = 0;
   std::size_t kept = 0;
   for (const auto& [used, key] : order) {
     HeldPicture& p = s.held.at(key);
     if (!p.rasterised) rasterise(s, key, p);
     const std::size_t room = room_of(p);
-    if (used < s.build && texels + room > kMaxPictureTexels) break;
+    if (used < s.build && texels + room > kMaxPictureTexels / 2) break;
     texels += room;
     ++kept;
   }
@@ -266,12 +267,13 @@ void reserve_face_glyphs(ImFontAtlas& atlas) {
     p.placed = false;
     p.rect = p.width > 0 && p.height > 0 ? atlas.AddCustomRectRegular(p.width, p.height) : -1;
   }
-  // Spare room for the pictures later frames ask for: as much as the held
-  // ones take, at least a strip, the whole within the bound. Until a text
+  // Spare room for the pictures later frames ask for: twice as much as the
+  // held ones take (a zoom's next ems), at least a strip, the whole within
+  // the bound. Until a text
   // needs pictures at all (Latin text never does) there is none, and the
   // atlas holds the interface's fonts alone.
   s.spare = SpareRoom{};
-  const std::size_t spare_texels = std::max(texels, std::size_t{kFaceGlyphSpareWidth} * kFaceGlyphSpareMinRows);
+  const std::size_t spare_texels = std::max(2 * texels, std::size_t{kFaceGlyphSpareWidth} * kFaceGlyphSpareMinRows);
   const std::size_t within = kMaxPictureTexels > texels ? kMaxPictureTexels - texels : 0;
   const int rows = static_cast<int>(std::min(spare_texels, within) / kFaceGlyphSpareWidth);
   if (rows >= 16 && !s.held.empty()) {

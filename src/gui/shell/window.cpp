@@ -893,8 +893,13 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // letters among them): it is built again with them.
     hold_language_glyphs(app.ui_state.language);
     // A zoom that drew glyphs from pictures of nearby ems has settled: the
-    // frame is drawn again with pictures of its own em.
-    if (ask_settled_face_glyphs(now_ms())) app.window.repaint = true;
+    // frame is drawn again with pictures of its own em. A wake that came a
+    // little early waits again.
+    if (ask_settled_face_glyphs(now_ms())) {
+      app.window.repaint = true;
+    } else if (const std::optional<double> settle = face_glyphs_settle_in(now_ms())) {
+      app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(*settle), std::max(*settle, 1.0));
+    }
     const std::optional<FontBuild> glyph_build = app.window.fonts ? std::nullopt : font_build_for_wanted_glyphs();
     if (glyph_build || (app.window.fonts && !atlas_holds(*app.window.fonts))) {
       // The frame asked for the interface fonts of another language or the

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "cell_text_frame.h"
 #include "core/unicode.h"
 #include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/face_glyph_atlas.h"
 #include "gui/shell/internal/fonts.h"
-#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/state/internal/window_state.h"
 #include "view/painter.h"
 
 namespace tabloom::gui {
@@ -53,16 +54,10 @@ class GlyphAtlas : public ::testing::Test {
     toolkit_.frame(InputBatch{}, [&] {
       ImDrawList* list = ImGui::GetWindowDrawList();
       const int first = list->VtxBuffer.Size;
-      CellFontMemo cell_fonts;
-      const ImFontResolver fonts = [&cell_fonts](const view::FontSpec& f, std::string_view t) -> ImFont* {
-        return cell_fonts.font_for(f.family, f.bold, f.italic, t);
-      };
-      ImGuiPainter painter(list, fonts);
       view::FontSpec font;
       font.family = "Calibri";
       font.size = pixels;
-      painter.draw_text(view::TextRun{text, font, view::PointF{0, 300}, 0.0f, 0.0f, view::Rgba{0, 0, 0, 255},
-                                      std::nullopt, std::nullopt});
+      test::paint_cell_text(list, text, font, view::PointF{0, 300});
       const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
       for (int v = first; v + 3 < list->VtxBuffer.Size; v += 4) {
         const ImDrawVert& a = list->VtxBuffer[v];

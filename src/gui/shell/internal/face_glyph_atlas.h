@@ -16,10 +16,10 @@ struct ImFontAtlas;
 
 namespace tabloom::gui {
 
-// The spare room a build leaves, in texels: at least this much, or as much
-// as its pictures take, within the bound on the pictures' room.
+// The spare room a build leaves, in texels: at least this much, or twice
+// as much as its pictures take, within the bound on the pictures' room.
 inline constexpr int kFaceGlyphSpareWidth = 1000;
-inline constexpr int kFaceGlyphSpareMinRows = 128;
+inline constexpr int kFaceGlyphSpareMinRows = 512;
 
 // Puts the pictures frames asked for since the last build into the spare
 // room, rasterising them, and uploads the rows of the texture they changed.
