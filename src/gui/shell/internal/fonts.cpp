@@ -714,6 +714,9 @@ void publish_glyph_status() {
   for (const auto& [target, pictures] : g.ready.per_target) status.pictures += pictures.size();
   status.wanted = g_wanted.size();
   status.cell_pictures = face_glyphs_held();
+  const FaceGlyphAtlasCounts counts = face_glyph_atlas_counts();
+  status.cell_picture_builds = counts.builds;
+  status.cell_pictures_added = counts.added;
   for (const InterfaceFontFamily& family : interface_font_families()) {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
   }
@@ -865,7 +868,9 @@ std::optional<FontBuild> font_build_for_wanted_glyphs() {
   }
   // Pictures of shaped text asked for go into the atlas's spare room when
   // nothing else calls for a whole build.
-  if (!g.arrived && !glyph_demand().grew() && face_glyphs_asked()) (void)add_asked_face_glyphs(*ImGui::GetIO().Fonts);
+  if (!g.arrived && !glyph_demand().grew() && face_glyphs_asked() && add_asked_face_glyphs(*ImGui::GetIO().Fonts)) {
+    publish_glyph_status();
+  }
   if (!g.arrived && !atlas_lacks_asked_glyphs()) return std::nullopt;
   return g_last_build;
 }
