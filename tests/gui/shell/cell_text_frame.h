@@ -2,8 +2,6 @@
 // its workbook font, through the grid's own font choice and painter.
 #pragma once
 
-#include <imgui.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +9,8 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "view/painter.h"
+
+struct ImDrawList;
 
 namespace tabloom::gui::test {
 
