@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <unicode/uchar.h>
 
@@ -78,23 +79,41 @@ PointF rotated_text_origin(const RectF& r, float w, float h, float a, HAlign ali
 }
 
 // The line's runs from its pen start along the baseline, turned by the
-// screen angle `a`: its pieces left to right, or right to left when the
-// sheet is painted mirrored (the mirror then puts them back in order).
+// screen angle `a`: its pieces left to right, or, when the sheet is painted
+// mirrored (which moves each run across on its own, keeping its height and
+// angle), placed so that the mirror puts them back in order. A level line's
+// pieces are simply placed right to left. A turned line's pieces are laid
+// along the baseline in order, each moved across to its mirror image within
+// the line's span, so that the mirror moves the line as one piece and it
+// reads as it would unmirrored.
 void place_line(std::vector<PlacedRun>& runs, const MeasuredLine& line, PointF origin, float a, bool mirrored_later) {
   if (line.runs.empty()) {
     runs.push_back(PlacedRun{line.text, origin, line.width});
     return;
   }
+  const float cos_a = std::cos(a);
+  const float sin_a = std::sin(a);
   float along = 0.0f;
   const auto put = [&](const LineRun& piece) {
-    runs.push_back(PlacedRun{piece.text, PointF{origin.x + along * std::cos(a), origin.y + along * std::sin(a)},
-                             piece.width});
+    runs.push_back(PlacedRun{piece.text, PointF{origin.x + along * cos_a, origin.y + along * sin_a}, piece.width});
     along += piece.width;
   };
-  if (mirrored_later) {
+  if (mirrored_later && a == 0.0f) {
     for (auto it = line.runs.rbegin(); it != line.runs.rend(); ++it) put(*it);
-  } else {
-    for (const LineRun& piece : line.runs) put(piece);
+    return;
+  }
+  const std::size_t first = runs.size();
+  for (const LineRun& piece : line.runs) put(piece);
+  if (!mirrored_later) return;
+  // The span across of a run from `x`, `width` long along the baseline.
+  const auto span = [cos_a](float x, float width) {
+    const float end = x + width * cos_a;
+    return std::pair<float, float>{std::min(x, end), std::max(x, end)};
+  };
+  const auto [line_left, line_right] = span(origin.x, along);
+  for (std::size_t i = first; i < runs.size(); ++i) {
+    const auto [left, right] = span(runs[i].origin.x, runs[i].width);
+    runs[i].origin.x += (line_left + line_right - right) - left;
   }
 }
 
@@ -160,7 +179,9 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
   // General text aligns by it.
   const bool rtl_text = text_is_right_to_left(in.align.reading_order, in.sheet_right_to_left, in.display.text);
   const TextDirection direction = rtl_text ? TextDirection::RightToLeft : TextDirection::LeftToRight;
-  const bool mirrored_later = in.sheet_right_to_left;
+  // Whether the painter mirrors the layout about the view afterwards (the
+  // screen's right-to-left sheets; printed pages are not mirrored).
+  const bool mirrored_later = vp.spec().right_to_left;
   HAlign align = mirrored(in.align.h, in.sheet_right_to_left);
   if (in.align.h == HAlign::General) {
     if (in.value_class == ValueClass::Number) {

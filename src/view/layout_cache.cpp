@@ -60,9 +60,11 @@ bool may_split_before(std::string_view word, const std::vector<std::size_t>& clu
 // letter keeps its marks, an emoji sequence stays whole): as many as fit on
 // each line, at least one. A split that would start a line with a
 // character that may not start one, or end it with one that may not end
-// one, moves back a cluster at a time, as word processors do. The
-// measured prefixes never pass one line, so the cost follows the word's
-// length.
+// one, moves back a cluster at a time, as word processors do; where the
+// rules allow no split on the line at all (ショッ one or two kana wide),
+// it is split where the line is full all the same, so no line runs past
+// its end to be cut off by the cell's edge. The measured prefixes never
+// pass one line, so the cost follows the word's length.
 std::string_view break_long_word(MeasuredText& out, std::string_view word, const FontSpec& font, float width,
                                  const TextMeasure& measure) {
   const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(word);
@@ -76,17 +78,10 @@ std::string_view break_long_word(MeasuredText& out, std::string_view word, const
     }
     if (last + 1 == clusters.size()) return word.substr(begin);  // the rest fits: it starts the next line
     // The split moves back to the nearest cluster the rules allow; where
-    // none is allowed before it, forward, so that the line hangs past its
-    // end (as a full stop hangs in the margin); with none at all the rest
-    // of the word stays whole.
+    // none is, it stays where the line is full.
     std::size_t split = last;
     while (split > first + 1 && !may_split_before(word, clusters, split)) --split;
-    if (!may_split_before(word, clusters, split)) {
-      split = last + 1;
-      while (split + 1 < clusters.size() && !may_split_before(word, clusters, split)) ++split;
-      if (split + 1 == clusters.size()) return word.substr(begin);
-    }
-    last = split;
+    if (may_split_before(word, clusters, split)) last = split;
     add_line(out, word.substr(begin, clusters[last] - begin), font, measure);
     first = last;
   }

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/document.h"
 #include "engine/print/header_footer_codes.h"
@@ -278,6 +281,36 @@ TEST_F(PageLayoutViewTest, AtHalfThePrintScaleThePaperKeepsItsSizeAndHoldsTwiceT
   const std::uint32_t rows_half = s.blocks.front().last_row + 1;
   EXPECT_GE(rows_half, 2 * rows_full - 1);
   EXPECT_LE(rows_half, 2 * rows_full + 1);
+}
+
+// ショッピングカート wrapped in a column two kana wide on the page: ショッ
+// has no place a line may start inside it, so it splits where the line is
+// full, as the grid and the printed page split it, and no line runs past
+// the cell's right edge (where it would be cut off).
+TEST_F(PageLayoutViewTest, AKanaPieceWithNoAllowedSplitSplitsWhereTheLineIsFullInsideTheCell) {
+  run("cell.set", R"({"cell":"A1","input":"\u30b7\u30e7\u30c3\u30d4\u30f3\u30b0\u30ab\u30fc\u30c8"})");
+  run("home.formatCells", R"({"range":"A1","style":{"align":{"wrap":true}}})");
+  run("home.columnWidth", R"({"cols":"A:A","width":20})");
+  run("home.rowHeight", R"({"rows":"1:1","height":120})");
+  run("view.pageLayout", "{}");
+  paint();
+  const std::vector<PaintedShape> shapes = paint();
+  const auto box = page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), 0, 0);
+  ASSERT_TRUE(box.has_value());
+  std::vector<std::pair<float, std::string>> lines;
+  for (const PaintedShape& s : shapes) {
+    if (s.kind != PaintedShape::Kind::Text || s.text.empty() || s.points.empty()) continue;
+    if (s.points.front().x < box->cell.left || s.points.front().x >= box->cell.right) continue;
+    if (s.points.front().y < box->cell.top || s.points.front().y > box->cell.bottom) continue;
+    lines.emplace_back(s.points.front().y, s.text);
+    EXPECT_LE(s.points.front().x + s.width, box->cell.right) << s.text << " runs past the cell";
+  }
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> texts;
+  for (auto& [y, text] : lines) texts.push_back(std::move(text));
+  EXPECT_EQ(texts, (std::vector<std::string>{"\xE3\x82\xB7\xE3\x83\xA7", "\xE3\x83\x83\xE3\x83\x94",
+                                             "\xE3\x83\xB3\xE3\x82\xB0", "\xE3\x82\xAB\xE3\x83\xBC",
+                                             "\xE3\x83\x88"}));
 }
 
 TEST_F(PageLayoutViewTest, ZoomedFarOutOnlyTheFirstPagesShowCellsAndTheRestArePlainPaper) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -68,6 +69,46 @@ TEST_F(ProgramGlyphs, CellsWithMarksDrawEveryCharacter) {
   // A character no font has is reported, once drawn.
   (void)test::control_call(client(), "cell.set", "{\"cell\":\"A6\",\"input\":\"\xF4\x8F\xBF\xBD\"}");
   EXPECT_EQ(missing_once_settled(), std::vector<std::string>{"\xF4\x8F\xBF\xBD"});
+}
+
+// Japanese cells zoomed step by step: each step's pictures go into the
+// atlas's spare room (or a nearby em's stand in while the zoom runs), so no
+// step builds the atlas again, and every character is drawn.
+TEST_F(ProgramGlyphs, ZoomingThroughJapaneseCellsBuildsTheAtlasNoMore) {
+  if (!started()) return;
+  const char* texts[] = {
+      "\xE5\x90\x84\xE9\x83\xA8\xE7\xBD\xB2\xE3\x80\x81\xE5\x90\x84\xE6\x8B\x85\xE5\xBD\x93\xE8\x80\x85",
+      "\xE3\x82\xA6\xE3\x82\xA7\xE3\x83\x96\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90\xE3\x83\xBC",
+      "\xE7\xA2\xBA\xE8\xAA\x8D\xE3\x81\x97\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95\xE3\x81\x84",
+  };
+  int row = 1;
+  for (const char* t : texts) {
+    JsonValue params = JsonValue::object();
+    params.set("cell", "A" + std::to_string(row++));
+    params.set("input", std::string(t));
+    (void)test::control_call(client(), "cell.set", core::json::to_string(params));
+  }
+  EXPECT_EQ(missing_once_settled(), std::vector<std::string>{});
+  const auto counts = [this] {
+    const JsonValue fonts = test::control_call(client(), "command", R"({"command":"ui.fonts"})");
+    const JsonValue* glyphs = fonts.find("glyphs");
+    const JsonValue* builds = glyphs != nullptr ? glyphs->find("cellPictureBuilds") : nullptr;
+    const JsonValue* added = glyphs != nullptr ? glyphs->find("cellPicturesAdded") : nullptr;
+    return std::pair<double, double>{builds != nullptr ? builds->as_number().as_f64() : -1,
+                                     added != nullptr ? added->as_number().as_f64() : -1};
+  };
+  const auto [builds, added] = counts();
+  ASSERT_GE(builds, 1);
+  for (const int percent : {110, 120, 130, 145, 160, 180}) {
+    (void)test::control_call(client(), "command",
+                             R"({"command":"view.zoom","params":{"percent":)" + std::to_string(percent) + "}}");
+    test::wait_frames(client(), 2);
+  }
+  EXPECT_EQ(missing_once_settled(), std::vector<std::string>{});
+  const auto [builds_after, added_after] = counts();
+  EXPECT_EQ(builds_after, builds);
+  EXPECT_GT(added_after, added);
+  (void)test::kept_screenshot(client(), "gui-glyphs-zoomed-ja.png");
 }
 
 TEST_F(ProgramGlyphs, EastAsianInterfacesDrawTheirChromeWhole) {

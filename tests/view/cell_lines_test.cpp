@@ -1,6 +1,7 @@
 // A cell's lines as the sheet painter records them (5 points a character).
 // A wrapped Japanese run split in a narrow column starts no line with a
-// small kana. A cell's text has one direction, from its reading order or,
+// small kana where the rules allow a split, and stays inside the cell
+// where they allow none. A cell's text has one direction, from its reading order or,
 // in context, from how it starts, and every line of a wrapped text is
 // ordered in it after breaking: a line of both directions is drawn as
 // pieces placed left to right as they show, on a left-to-right sheet and on
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,10 +43,11 @@ struct Piece {
 };
 
 // The text runs the painter records for A1 (a column `width` points wide,
-// 7.5-point type: 10 points on screen, 5 a character), line by line top to
-// bottom, each line's pieces left to right as they land on the screen.
-std::vector<std::vector<Piece>> painted_lines(const std::string& text, float width, bool wrap,
-                                              std::optional<model::ReadingOrder> order, bool sheet_rtl) {
+// 7.5-point type: 10 points on screen, 5 a character), turned by
+// `rotation` degrees.
+std::vector<PaintedShape> painted_runs(const std::string& text, float width, bool wrap,
+                                       std::optional<model::ReadingOrder> order, bool sheet_rtl,
+                                       std::int16_t rotation = 0) {
   model::Workbook wb = model::Workbook::without_sheets();
   model::Sheet sheet = model::Sheet::new_named("S");
   sheet.right_to_left = sheet_rtl;
@@ -57,6 +61,7 @@ std::vector<std::vector<Piece>> painted_lines(const std::string& text, float wid
   style.font.size = 7.5f;
   style.align.wrap = wrap;
   style.align.reading_order = order;
+  style.align.rotation = rotation;
   model::Cell cell = model::Cell::from_value(core::Value::text(text));
   cell.style = wb.styles.intern(style);
   sheet.set_cell(0, 0, cell);
@@ -73,9 +78,21 @@ std::vector<std::vector<Piece>> painted_lines(const std::string& text, float wid
   LayoutCache cache;
   RecordingPainter rec;
   paint_viewport(rec, SheetPaintContext{wb, s, vp, measure, cache, nullptr, DisplayOptions{}});
+  std::vector<PaintedShape> out;
+  for (PaintedShape& shape : rec.shapes) {
+    if (shape.kind == PaintedShape::Kind::Text && !shape.text.empty() && !shape.points.empty()) {
+      out.push_back(std::move(shape));
+    }
+  }
+  return out;
+}
+
+// The runs line by line top to bottom, each line's pieces left to right as
+// they land on the screen.
+std::vector<std::vector<Piece>> painted_lines(const std::string& text, float width, bool wrap,
+                                              std::optional<model::ReadingOrder> order, bool sheet_rtl) {
   std::map<float, std::vector<Piece>> by_baseline;
-  for (const PaintedShape& shape : rec.shapes) {
-    if (shape.kind != PaintedShape::Kind::Text || shape.text.empty() || shape.points.empty()) continue;
+  for (const PaintedShape& shape : painted_runs(text, width, wrap, order, sheet_rtl)) {
     by_baseline[shape.points.front().y].push_back(
         Piece{shape.text, shape.points.front().x, shape.points.front().x + shape.width});
   }
@@ -156,18 +173,76 @@ TEST(CellLines, EveryLineOfACellIsOrderedInTheCellsOneDirection) {
   }
 }
 
+// A turned text of both directions is ordered once for the whole cell and
+// then turned: its runs follow each other along one baseline in the order
+// they show level, on a left-to-right sheet and on a mirrored right-to-left
+// one alike (where the mirror moves the turned line as one piece).
+TEST(CellLines, ATurnedTextOfBothDirectionsIsOrderedForTheWholeCellThenTurned) {
+  const std::string text = kShalom + " Sheet " + kOlam;
+  // Level, the pieces left to right: עולם, " Sheet ", שלום.
+  const std::vector<std::vector<Piece>> level = painted_lines(text, 200, false, std::nullopt, false);
+  ASSERT_EQ(level.size(), 1u);
+  ASSERT_EQ(level.front().size(), 3u);
+  std::vector<std::string> shown;
+  for (const Piece& p : level.front()) shown.push_back(p.text);
+  for (const std::int16_t rotation : {45, -45, 30, 90}) {
+    for (const bool sheet_rtl : {false, true}) {
+      SCOPED_TRACE(std::to_string(rotation) + (sheet_rtl ? " on a right-to-left sheet" : ""));
+      std::vector<PaintedShape> runs = painted_runs(text, 200, false, std::nullopt, sheet_rtl, rotation);
+      ASSERT_EQ(runs.size(), 3u);
+      // The angle counts counter-clockwise; the screen's y runs down.
+      const float a = runs.front().angle;
+      const PointF along{std::cos(a), -std::sin(a)};
+      // In the order they stand along the baseline.
+      std::sort(runs.begin(), runs.end(), [&](const PaintedShape& x, const PaintedShape& y) {
+        return x.points.front().x * along.x + x.points.front().y * along.y <
+               y.points.front().x * along.x + y.points.front().y * along.y;
+      });
+      std::vector<std::string> texts;
+      for (const PaintedShape& r : runs) texts.push_back(r.text);
+      EXPECT_EQ(texts, shown);
+      // Each starts where the one before it ends, on the same baseline.
+      for (std::size_t i = 1; i < runs.size(); ++i) {
+        EXPECT_FLOAT_EQ(runs[i].angle, a);
+        const PointF end{runs[i - 1].points.front().x + runs[i - 1].width * along.x,
+                         runs[i - 1].points.front().y + runs[i - 1].width * along.y};
+        EXPECT_NEAR(runs[i].points.front().x, end.x, 0.01f) << runs[i].text;
+        EXPECT_NEAR(runs[i].points.front().y, end.y, 0.01f) << runs[i].text;
+      }
+    }
+  }
+}
+
 // ショッピングカート two kana wide: ショッ has no place a line may start
-// inside it, so it stays whole and hangs past the line's end.
-TEST(CellLines, AJapaneseRunInANarrowColumnStartsNoLineWithASmallKana) {
-  const std::vector<std::vector<Piece>> lines = painted_lines(
+// inside it, so it is split where the line is full (ッ starts the next
+// line) rather than run past the cell's edge; elsewhere no line starts
+// with a small kana or "ー". One kana wide, every line holds one.
+TEST(CellLines, AJapaneseRunInANarrowColumnSplitsWhereNoSplitIsAllowedAndStaysInsideTheCell) {
+  const std::string text =
       "\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0\xE3\x82\xAB\xE3\x83\xBC"
-      "\xE3\x83\x88",
-      15, true, std::nullopt, false);
-  EXPECT_EQ(texts_of(lines), (std::vector<std::vector<std::string>>{{"\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83"},
-                                                                   {"\xE3\x83\x94\xE3\x83\xB3"},
-                                                                   {"\xE3\x82\xB0"},
-                                                                   {"\xE3\x82\xAB\xE3\x83\xBC"},
-                                                                   {"\xE3\x83\x88"}}));
+      "\xE3\x83\x88";
+  struct Case {
+    float width;
+    std::vector<std::vector<std::string>> lines;
+  };
+  const Case cases[] = {
+      {15, {{"\xE3\x82\xB7\xE3\x83\xA7"},
+            {"\xE3\x83\x83\xE3\x83\x94"},
+            {"\xE3\x83\xB3\xE3\x82\xB0"},
+            {"\xE3\x82\xAB\xE3\x83\xBC"},
+            {"\xE3\x83\x88"}}},
+      {10, {{"\xE3\x82\xB7"}, {"\xE3\x83\xA7"}, {"\xE3\x83\x83"}, {"\xE3\x83\x94"}, {"\xE3\x83\xB3"},
+            {"\xE3\x82\xB0"}, {"\xE3\x82\xAB"}, {"\xE3\x83\xBC"}, {"\xE3\x83\x88"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::vector<std::vector<Piece>> lines = painted_lines(text, c.width, true, std::nullopt, false);
+    EXPECT_EQ(texts_of(lines), c.lines);
+    for (const std::vector<Piece>& line : lines) {
+      EXPECT_GE(line.front().left, 0.0f);
+      EXPECT_LE(line.back().right, c.width);
+    }
+  }
 }
 
 }  // namespace

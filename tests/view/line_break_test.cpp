@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "view/layout_cache.h"
 #include "view/text_measure.h"
 
@@ -66,9 +67,10 @@ TEST(LineBreak, LinesBreakWhereTheScriptAllows) {
 // A piece the breaker cannot break but wider than the line is split between
 // character clusters, never so that a line starts with a character that
 // may not start one (。、,) or ends with one that may not end one ("("):
-// the split moves back a cluster, or, where no earlier split is allowed,
-// forward, the line then hanging past its end. Emoji sequences and flags
-// stay whole (one code point is 5 points here).
+// the split moves back a cluster. Where no split on the line is allowed
+// (ショッ, ヴァー), it is split where the line is full all the same, and
+// no line is wider than the column. Emoji sequences and flags stay whole
+// (one code point is 5 points here).
 TEST(LineBreak, UnbreakablePiecesSplitBetweenClustersWhereALineMayStartAndEnd) {
   struct Case {
     const char* name;
@@ -84,13 +86,21 @@ TEST(LineBreak, UnbreakablePiecesSplitBetweenClustersWhereALineMayStartAndEnd) {
        "\xE5\x90\x88\xE8\xA8\x88" "123,456" "\xE5\x86\x86\xE3\x80\x82", 15,
        {"\xE5\x90\x88\xE8\xA8\x88", "12", "3,4", "56", "\xE5\x86\x86\xE3\x80\x82"}},
       {"brackets keep to what they enclose", "abc(def)", 20, {"abc", "(de", "f)"}},
-      // ショッピング two kana wide: ショッ has no allowed split, so it hangs.
-      {"small kana never start a line in a narrow column",
+      // ショッピング two kana wide: ショッ has no allowed split, so it is
+      // split where the line is full and ッ joins the next kana.
+      {"a piece with no allowed split two kana wide",
        "\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0", 10,
-       {"\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83", "\xE3\x83\x94\xE3\x83\xB3", "\xE3\x82\xB0"}},
-      // ヴァーチャル one kana wide.
-      {"nor the prolonged sound mark", "\xE3\x83\xB4\xE3\x82\xA1\xE3\x83\xBC\xE3\x83\x81\xE3\x83\xA3\xE3\x83\xAB", 5,
-       {"\xE3\x83\xB4\xE3\x82\xA1\xE3\x83\xBC", "\xE3\x83\x81\xE3\x83\xA3", "\xE3\x83\xAB"}},
+       {"\xE3\x82\xB7\xE3\x83\xA7", "\xE3\x83\x83\xE3\x83\x94", "\xE3\x83\xB3\xE3\x82\xB0"}},
+      // ショッピング three kana wide: the split before ピ is allowed.
+      {"a piece that fits keeps its small kana", "\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0",
+       15, {"\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83", "\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0"}},
+      // ヴァーチャル one and two kana wide.
+      {"one kana a line", "\xE3\x83\xB4\xE3\x82\xA1\xE3\x83\xBC\xE3\x83\x81\xE3\x83\xA3\xE3\x83\xAB", 5,
+       {"\xE3\x83\xB4", "\xE3\x82\xA1", "\xE3\x83\xBC", "\xE3\x83\x81", "\xE3\x83\xA3", "\xE3\x83\xAB"}},
+      {"two kana a line", "\xE3\x83\xB4\xE3\x82\xA1\xE3\x83\xBC\xE3\x83\x81\xE3\x83\xA3\xE3\x83\xAB", 10,
+       {"\xE3\x83\xB4\xE3\x82\xA1", "\xE3\x83\xBC", "\xE3\x83\x81\xE3\x83\xA3", "\xE3\x83\xAB"}},
+      // a full stop alone in a column one character wide: 。 takes a line.
+      {"a full stop in a column one character wide", "a\xE3\x80\x82", 5, {"a", "\xE3\x80\x82"}},
       // a, b, a family of three joined by zero-width joiners (25 points), c, d.
       {"an emoji sequence stays whole",
        "ab\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" "cd", 20,
@@ -104,7 +114,13 @@ TEST(LineBreak, UnbreakablePiecesSplitBetweenClustersWhereALineMayStartAndEnd) {
   for (const Case& c : cases) {
     const MeasuredText m = measure_text(c.text, font, c.width, measure);
     std::vector<std::string> lines;
-    for (const MeasuredLine& line : m.lines) lines.push_back(line.text);
+    for (const MeasuredLine& line : m.lines) {
+      lines.push_back(line.text);
+      // Only a single cluster wider than the column may pass it.
+      if (core::grapheme_cluster_starts(line.text).size() > 2) {
+        EXPECT_LE(line.width, c.width) << c.name;
+      }
+    }
     EXPECT_EQ(lines, c.lines) << c.name;
   }
 }

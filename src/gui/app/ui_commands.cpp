@@ -193,6 +193,8 @@ JsonValue glyphs_json() {
   g.set("pictures", static_cast<double>(status.pictures));
   g.set("wanted", static_cast<double>(status.wanted));
   g.set("cellPictures", static_cast<double>(status.cell_pictures));
+  g.set("cellPictureBuilds", static_cast<double>(status.cell_picture_builds));
+  g.set("cellPicturesAdded", static_cast<double>(status.cell_pictures_added));
   // What texts drew as the missing glyph since the last report.
   JsonValue missing = JsonValue::array();
   for (const char32_t c : take_missing_glyphs_drawn()) {

@@ -1,21 +1,15 @@
-// Shaped cell text's glyph pictures in the toolkit's atlas: rasterised with
-// FreeType from the faces the shaping text chose, held per face, glyph and
-// em up to a bound on their room, the least recently drawn left out first.
+// Shaped cell text: which texts are drawn from their shaped runs, their
+// lines shaped as their pages shape them, and the runs drawn while a test
+// records them (the glyphs' pictures are face_glyph_atlas.cpp's).
 #include "gui/shell/internal/cluster_glyphs.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <imgui.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <set>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -57,77 +51,6 @@ struct TextMemo {
 TextMemo& text_memo() {
   static TextMemo memo;
   return memo;
-}
-
-// The pictures, by face, glyph and em. Faces are the shaping text's, kept
-// for the life of the process, so their addresses tell them apart.
-using PictureKey = std::tuple<const view::FontFace*, std::uint32_t, int>;  // the em in 1/64 pixel
-struct HeldPicture {
-  std::shared_ptr<const view::FontFace> face;
-  FaceGlyphPicture picture;
-  bool placed = false;      // in the atlas as last built
-  bool rasterised = false;  // `alpha` made
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> alpha;
-  std::uint64_t used = 0;  // the build when it was last drawn or asked for
-  int rect = -1;           // its room in the atlas being built
-};
-
-struct PictureStore {
-  std::map<PictureKey, HeldPicture> held;
-  bool asked = false;
-  std::uint64_t build = 1;
-  FT_Library library = nullptr;
-  std::map<const view::FontFace*, FT_Face> faces;
-  std::set<char32_t> warned;
-};
-PictureStore& store() {
-  static PictureStore s;
-  return s;
-}
-
-// A screen of East Asian text at several zooms fits in the bound; a long
-// scroll through many ideographs lets the ones drawn least recently go.
-constexpr std::size_t kMaxPictureTexels = kMaxFaceGlyphTexels;
-
-FT_Face face_of(PictureStore& s, const std::shared_ptr<const view::FontFace>& face) {
-  if (auto it = s.faces.find(face.get()); it != s.faces.end()) return it->second;
-  FT_Face& slot = s.faces[face.get()];
-  if (s.library == nullptr && FT_Init_FreeType(&s.library) != 0) s.library = nullptr;
-  if (s.library == nullptr || !face->bytes) return nullptr;
-  if (FT_New_Memory_Face(s.library, reinterpret_cast<const FT_Byte*>(face->bytes->data()),
-                         static_cast<FT_Long>(face->bytes->size()), static_cast<FT_Long>(face->index),
-                         &slot) != 0) {
-    slot = nullptr;
-  }
-  return slot;
-}
-
-void rasterise(PictureStore& s, const PictureKey& key, HeldPicture& p) {
-  p.rasterised = true;
-  p.width = p.height = 0;
-  p.alpha.clear();
-  const int em64 = std::get<2>(key);
-  p.picture = FaceGlyphPicture{};
-  p.picture.em = static_cast<float>(em64) / 64.0f;
-  FT_Face face = face_of(s, p.face);
-  if (face == nullptr || FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(em64), 72, 72) != 0) return;
-  if (FT_Load_Glyph(face, std::get<1>(key), FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
-    return;
-  const FT_GlyphSlot slot = face->glyph;
-  if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
-  p.width = static_cast<int>(slot->bitmap.width);
-  p.height = static_cast<int>(slot->bitmap.rows);
-  p.alpha.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
-  for (int row = 0; row < p.height; ++row) {
-    const unsigned char* src = slot->bitmap.buffer + static_cast<std::ptrdiff_t>(row) * slot->bitmap.pitch;
-    std::copy(src, src + p.width, p.alpha.begin() + static_cast<std::ptrdiff_t>(row) * p.width);
-  }
-  p.picture.left = static_cast<float>(slot->bitmap_left);
-  p.picture.top = static_cast<float>(-slot->bitmap_top);
-  p.picture.width = static_cast<float>(p.width);
-  p.picture.height = static_cast<float>(p.height);
 }
 
 struct FaceRunRecord {  // for tests of the painter alone
@@ -197,101 +120,11 @@ float picture_em(float pixels) {
   return best;
 }
 
-const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
-                                           std::uint32_t glyph, float em) {
-  if (!face) return nullptr;
-  PictureStore& s = store();
-  const PictureKey key{face.get(), glyph, static_cast<int>(std::lround(em * 64.0f))};
-  auto [it, added] = s.held.try_emplace(key);
-  HeldPicture& p = it->second;
-  p.used = s.build;
-  if (added) {
-    p.face = face;
-    s.asked = true;
-    return nullptr;
-  }
-  return p.placed ? &p.picture : nullptr;
-}
-
-bool face_glyphs_asked() { return store().asked; }
-
-void reserve_face_glyphs(ImFontAtlas& atlas) {
-  PictureStore& s = store();
-  // The most recently drawn first, within the bound.
-  std::vector<std::pair<std::uint64_t, PictureKey>> order;
-  order.reserve(s.held.size());
-  for (const auto& [key, p] : s.held) order.emplace_back(p.used, key);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-  // What the frames since the last build drew is always kept (a frame that
-  // lost its own pictures would ask for them again forever); what earlier
-  // frames drew, while there is room.
-  std::size_t texels = 0;
-  std::size_t kept = 0;
-  for (const auto& [used, key] : order) {
-    HeldPicture& p = s.held.at(key);
-    if (!p.rasterised) rasterise(s, key, p);
-    const std::size_t room = static_cast<std::size_t>(p.width + 1) * static_cast<std::size_t>(p.height + 1);
-    if (used < s.build && texels + room > kMaxPictureTexels) break;
-    texels += room;
-    ++kept;
-  }
-  for (std::size_t i = kept; i < order.size(); ++i) s.held.erase(order[i].second);
-  for (auto& [key, p] : s.held) {
-    p.placed = false;
-    p.rect = p.width > 0 && p.height > 0 ? atlas.AddCustomRectRegular(p.width, p.height) : -1;
-  }
-  s.asked = false;
-  ++s.build;
-}
-
-void place_face_glyphs(ImFontAtlas& atlas) {
-  PictureStore& s = store();
-  unsigned char* pixels = nullptr;
-  int tex_w = 0, tex_h = 0;
-  if (!s.held.empty()) atlas.GetTexDataAsAlpha8(&pixels, &tex_w, &tex_h);
-  for (auto& [key, p] : s.held) {
-    if (p.rect < 0) {
-      p.placed = true;  // draws nothing
-      continue;
-    }
-    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(p.rect);
-    if (pixels == nullptr || !r->IsPacked()) continue;
-    for (int y = 0; y < p.height; ++y) {
-      std::copy_n(p.alpha.begin() + static_cast<std::ptrdiff_t>(y) * p.width, p.width,
-                  pixels + static_cast<std::ptrdiff_t>(r->Y + y) * tex_w + r->X);
-    }
-    ImVec2 uv0, uv1;
-    atlas.CalcCustomRectUV(r, &uv0, &uv1);
-    p.picture.u0 = uv0.x;
-    p.picture.v0 = uv0.y;
-    p.picture.u1 = uv1.x;
-    p.picture.v1 = uv1.y;
-    p.placed = true;
-  }
-}
-
-void forget_face_glyphs() {
-  PictureStore& s = store();
-  for (auto& [key, p] : s.held) {
-    p.placed = false;
-    p.rect = -1;
-  }
-  if (!s.held.empty()) s.asked = true;
-}
-
-std::size_t face_glyphs_held() {
-  std::size_t n = 0;
-  for (const auto& [key, p] : store().held) n += p.placed ? 1 : 0;
-  return n;
-}
-
 void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::string_view text, const view::FontSpec& font,
                     float x, float baseline, std::uint32_t colour, std::string_view surface,
                     const GlyphColour& colour_of) {
   for (const char32_t c : shaped.missing) note_character_without_font(c);
   const float em = picture_em(font.size);
-  const float k = font.size / em;
   const float x0 = std::floor(x);
   const float y0 = std::round(baseline);
   const bool recording = recording_face_runs();
@@ -308,6 +141,8 @@ void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::strin
       drawn.missing_glyph = drawn.missing_glyph || g.id == 0;
       const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em);
       if (pic == nullptr || pic->width <= 0) continue;
+      // A picture of a nearby em may stand in while a zoom is under way.
+      const float k = font.size / pic->em;
       const float left = x0 + std::round(g.x + pic->left * k);
       const float top = y0 + std::round(-g.y + pic->top * k);
       list->PrimReserve(6, 4);
@@ -427,8 +262,8 @@ view::FontSpec interface_face_spec(const ImFont* font, float pixels) {
 
 void note_character_without_font(char32_t c) {
   note_missing_glyph_drawn(c);
-  PictureStore& s = store();
-  if (s.warned.size() >= 256 || !s.warned.insert(c).second) return;
+  static std::set<char32_t> warned;
+  if (warned.size() >= 256 || !warned.insert(c).second) return;
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
   std::string shown;

@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gui/shell/internal/kept_frame.h"
@@ -16,6 +17,7 @@ namespace tabloom::gui {
 namespace {
 
 GLuint g_texture = 0;
+bool g_modern = false;  // the renderer the texture was made for
 
 }  // namespace
 
@@ -39,6 +41,7 @@ void prepare_renderer(bool modern) {
 }
 
 void upload_font_texture(bool modern) {
+  g_modern = modern;
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
@@ -67,6 +70,26 @@ void upload_font_texture(bool modern) {
   }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(g_texture)));
+  note_texture_change();
+}
+
+void upload_font_texture_rows(int first, int count) {
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (g_texture == 0 || atlas.TexPixelsAlpha8 == nullptr || first < 0 || count <= 0 ||
+      first + count > atlas.TexHeight) {
+    return;
+  }
+  GLint last_texture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+  glBindTexture(GL_TEXTURE_2D, g_texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  const unsigned char* rows = atlas.TexPixelsAlpha8 + static_cast<std::ptrdiff_t>(first) * atlas.TexWidth;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas.TexWidth, count, g_modern ? GL_RED : GL_ALPHA, GL_UNSIGNED_BYTE,
+                  rows);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
+  // Frames kept from before sampled none of the rows' new pictures, but a
+  // kept frame is only trusted over an unchanged texture.
   note_texture_change();
 }
 

@@ -33,6 +33,7 @@
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/face_glyph_atlas.h"
 #include "gui/shell/internal/font_texture.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/graphics_preload.h"
@@ -892,6 +893,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // texts asked for characters it does not hold (the interface language's
     // letters among them): it is built again with them.
     hold_language_glyphs(app.ui_state.language);
+    // A zoom that drew glyphs from pictures of nearby ems has settled: the
+    // frame is drawn again with pictures of its own em. A wake that came a
+    // little early waits again.
+    if (ask_settled_face_glyphs(now_ms())) {
+      app.window.repaint = true;
+    } else if (const std::optional<double> settle = face_glyphs_settle_in(now_ms())) {
+      app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(*settle), std::max(*settle, 1.0));
+    }
     const std::optional<FontBuild> glyph_build = app.window.fonts ? std::nullopt : font_build_for_wanted_glyphs();
     if (glyph_build || (app.window.fonts && !atlas_holds(*app.window.fonts))) {
       // The frame asked for the interface fonts of another language or the
@@ -930,6 +939,9 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       draw_frame(app);
       // The text being edited in a toolkit field is drawn by the toolkit itself.
       note_edited_glyphs();
+      if (const std::optional<double> settle = face_glyphs_settle_in(now_ms())) {
+        app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(*settle), std::max(*settle, 1.0));
+      }
       apply_pointer_cursor(app.grid.get());
       int window_x = 0, window_y = 0;
       SDL_GetWindowPosition(w.window, &window_x, &window_y);

@@ -2,7 +2,8 @@
 // run as a program): every line of a wrapped cell is ordered in the cell's
 // one direction, its reading order or, in context, how it starts, and
 // General alignment follows it; a Japanese run split in a narrow column
-// starts no line with a small kana or the prolonged sound mark.
+// stays inside the cell and starts a line with a small kana or the
+// prolonged sound mark only where no other split is allowed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,12 +105,13 @@ class PdfLinesTest : public ::testing::Test {
   // A1 holding the text wrapped in a column `width` wide, printed; the
   // page's lines.
   std::vector<std::vector<Word>> print_cell(const std::string& text, float width,
-                                            std::optional<model::ReadingOrder> order, const std::string& name) {
+                                            std::optional<model::ReadingOrder> order, const std::string& name,
+                                            float height = 200) {
     model::Style style;
     style.font.name = "Calibri";
     style.align.wrap = true;
     style.align.reading_order = order;
-    const model::Workbook wb = tabloom::testing::one_cell_book(text, style, width, 200);
+    const model::Workbook wb = tabloom::testing::one_cell_book(text, style, width, height);
     const fs::path file = dir_ / (name + ".pdf");
     std::ofstream(file, std::ios::binary) << export_pdf(wb, {}).bytes;
     if (const char* keep = std::getenv("YXO_KEEP_PDF_LINES")) fs::copy_file(file, fs::path(keep) / file.filename(),
@@ -155,26 +157,92 @@ TEST_F(PdfLinesTest, EveryLineOfAWrappedCellPrintsInTheCellsOneDirection) {
   }
 }
 
-// ショッピングカート、チェーン。 one, two and three kana wide: where a piece
-// cannot be broken (ショッ, ーン。) it splits only where a line may start,
-// or stays whole past the line's end.
-TEST_F(PdfLinesTest, AJapaneseRunInANarrowColumnStartsNoLineWithASmallKanaOrMark) {
+// A level or turned text of both directions prints in the order the screen
+// shows it level, on a right-to-left sheet as on a left-to-right one (the
+// page is not mirrored): its runs are ordered once for the whole cell and
+// the line is turned as one. The page's letters left to right (pdftotext
+// reads each piece in the order drawn) are עולם's drawn right to left,
+// "Sheet", then שלום's.
+TEST_F(PdfLinesTest, ATurnedTextOfBothDirectionsPrintsInTheOrderTheScreenShowsIt) {
+  const std::string text = kShalom + " Sheet " + kOlam;
+  const std::u32string olam = code_points(kOlam);
+  const std::u32string shalom = code_points(kShalom);
+  const std::u32string expected =
+      std::u32string(olam.rbegin(), olam.rend()) + U"Sheet" + std::u32string(shalom.rbegin(), shalom.rend());
+  for (const std::int16_t rotation : {0, 45, -45, 30}) {
+    for (const bool sheet_rtl : {false, true}) {
+      SCOPED_TRACE(std::to_string(rotation) + (sheet_rtl ? " on a right-to-left sheet" : ""));
+      model::Style style;
+      style.font.name = "Calibri";
+      style.align.rotation = rotation;
+      model::Workbook wb = model::Workbook::without_sheets();
+      model::Sheet sheet = model::Sheet::new_named("S");
+      sheet.right_to_left = sheet_rtl;
+      sheet.cols[0].size = 300;
+      sheet.rows[0].size = 200;
+      model::Cell cell = model::Cell::from_value(core::Value::text(text));
+      cell.style = wb.styles.intern(style);
+      sheet.set_cell(0, 0, cell);
+      wb.push_sheet(std::move(sheet));
+      const fs::path file = dir_ / ("turned" + std::to_string(rotation + 100) + (sheet_rtl ? "r" : "l") + ".pdf");
+      std::ofstream(file, std::ios::binary) << export_pdf(wb, {}).bytes;
+      std::vector<Word> words;
+      for (std::vector<Word>& line : printed_lines(command_output("pdftotext -bbox '" + file.string() + "' -"))) {
+        words.insert(words.end(), line.begin(), line.end());
+      }
+      std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.left < b.left; });
+      std::u32string letters;
+      for (const Word& w : words) {
+        for (const char32_t c : w.text) {
+          if (c != U' ') letters.push_back(c);
+        }
+      }
+      EXPECT_EQ(letters, expected);
+    }
+  }
+}
+
+// ショッピングカート、チェーン。 one, two and three kana wide: a piece
+// that cannot be broken (ショッ, ーン。) splits where a line may start;
+// where no split on the line is allowed, where the line is full, so that
+// no line runs past the cell's edge. A small kana or mark starts a line
+// only when the line before it is full.
+TEST_F(PdfLinesTest, AJapaneseRunInANarrowColumnStaysInsideTheCellAndStartsALineWithAMarkOnlyWhenForced) {
   const std::string text =
       "\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x94\xE3\x83\xB3\xE3\x82\xB0\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x88"
       "\xE3\x80\x81\xE3\x83\x81\xE3\x82\xA7\xE3\x83\xBC\xE3\x83\xB3\xE3\x80\x82";
   // What may never start a line: ョッェー、。
   const std::vector<std::string> no_start = {"\xE3\x83\xA7", "\xE3\x83\x83", "\xE3\x82\xA7",
                                              "\xE3\x83\xBC", "\xE3\x80\x81", "\xE3\x80\x82"};
-  for (const float width : {36.0f, 50.0f}) {
+  // A line starts at the cell's left plus its padding; the column's
+  // pixels are 3/4 point each.
+  for (const float width : {22.0f, 36.0f, 50.0f}) {
     SCOPED_TRACE(width);
-    const std::vector<std::vector<Word>> lines = print_cell(text, width, std::nullopt, "kana");
+    const std::vector<std::vector<Word>> lines = print_cell(text, width, std::nullopt, "kana", 400);
+    ASSERT_FALSE(lines.empty());
+    double left = lines.front().front().left;
+    for (const std::vector<Word>& line : lines) left = std::min(left, line.front().left);
+    const double room = width * 0.75;  // the column in points, its padding inside it
     std::u32string joined;
+    std::size_t widest = 0;  // the most kana a line holds
+    std::vector<std::size_t> counts;
     for (const std::vector<Word>& line : lines) {
       ASSERT_FALSE(line.empty());
-      for (const std::string& mark : no_start) {
-        EXPECT_NE(line.front().text.substr(0, 1), code_points(mark)) << "a line starts with " << mark;
+      EXPECT_LE(line.back().right, left + room) << "a line runs past the cell's edge";
+      std::size_t count = 0;
+      for (const Word& w : line) {
+        joined += w.text;
+        count += w.text.size();
       }
-      for (const Word& w : line) joined += w.text;
+      counts.push_back(count);
+      widest = std::max(widest, count);
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      for (const std::string& mark : no_start) {
+        if (lines[i].front().text.substr(0, 1) == code_points(mark)) {
+          EXPECT_EQ(counts[i - 1], widest) << "a line starts with " << mark << " after a line with room";
+        }
+      }
     }
     EXPECT_EQ(joined, code_points(text));
     EXPECT_GE(lines.size(), 4u);  // it wraps

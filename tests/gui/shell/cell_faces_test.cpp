@@ -23,6 +23,7 @@
 #include "core/unicode.h"
 #include "core/value.h"
 #include "engine/print/export.h"
+#include "cell_text_frame.h"
 #include "golden.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
@@ -322,15 +323,9 @@ TEST_F(CellFaces, ThePicturesOfShapedTextStayWithinTheirBound) {
   rebuild_toolkit_fonts(build);
   const auto draw = [&](const std::string& text) {
     toolkit.frame(InputBatch{}, [&] {
-      CellFontMemo cell_fonts;
-      const ImFontResolver fonts = [&cell_fonts](const view::FontSpec& f, std::string_view t) -> ImFont* {
-        return cell_fonts.font_for(f.family, f.bold, f.italic, t);
-      };
-      ImGuiPainter painter(ImGui::GetWindowDrawList(), fonts);
       view::FontSpec font;
       font.size = 100;  // about ten thousand texels an ideograph
-      painter.draw_text(view::TextRun{text, font, view::PointF{0, 150}, 0.0f, 0.0f, view::Rgba{0, 0, 0, 255},
-                                      std::nullopt, std::nullopt});
+      test::paint_cell_text(ImGui::GetWindowDrawList(), text, font, view::PointF{0, 150});
     });
   };
   const std::string first = ideographs(0x4E00, 150);

@@ -12,6 +12,10 @@ void prepare_renderer(bool modern);
 // Uploads the atlas as built (building it first if it is not) and hands
 // the toolkit the texture; the previous one is deleted.
 void upload_font_texture(bool modern);
+// Uploads `count` rows of the atlas's pixels from `first` into the texture
+// made by the last upload (pictures added into its spare room); nothing
+// when there is none.
+void upload_font_texture_rows(int first, int count);
 // Deletes the texture (before the renderer's context goes); the toolkit's
 // texture id becomes none.
 void delete_font_texture();

@@ -28,6 +28,7 @@
 #include "gui/internal/log.h"
 #include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/face_glyph_atlas.h"
 #include "gui/shell/internal/glyph_rasteriser.h"
 #include "gui/shell/internal/hangul_syllables.h"
 #include "gui/shell/internal/shaped_text.h"
@@ -713,6 +714,9 @@ void publish_glyph_status() {
   for (const auto& [target, pictures] : g.ready.per_target) status.pictures += pictures.size();
   status.wanted = g_wanted.size();
   status.cell_pictures = face_glyphs_held();
+  const FaceGlyphAtlasCounts counts = face_glyph_atlas_counts();
+  status.cell_picture_builds = counts.builds;
+  status.cell_pictures_added = counts.added;
   for (const InterfaceFontFamily& family : interface_font_families()) {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
   }
@@ -860,6 +864,11 @@ std::optional<FontBuild> font_build_for_wanted_glyphs() {
     publish_glyph_status();
   } else if (!g.arrived && !g.in_flight && !g.ready_for && !g_wanted.empty()) {
     request_glyphs_for(*g_last_build, g_definitions, g.pixels);
+    publish_glyph_status();
+  }
+  // Pictures of shaped text asked for go into the atlas's spare room when
+  // nothing else calls for a whole build.
+  if (!g.arrived && !glyph_demand().grew() && face_glyphs_asked() && add_asked_face_glyphs(*ImGui::GetIO().Fonts)) {
     publish_glyph_status();
   }
   if (!g.arrived && !atlas_lacks_asked_glyphs()) return std::nullopt;

@@ -134,6 +134,10 @@ struct AtlasFontStatus {
   // The pictures of shaped cell text's glyphs, drawn in the faces their
   // printed pages take.
   std::size_t cell_pictures = 0;
+  // Atlas builds that packed them whole, and pictures added into the
+  // atlas's spare room between builds.
+  std::size_t cell_picture_builds = 0;
+  std::size_t cell_pictures_added = 0;
 };
 void set_atlas_font_status(AtlasFontStatus status);
 AtlasFontStatus atlas_font_status();

@@ -1,0 +1,401 @@
+// Shaped cell text's glyph pictures in the toolkit's atlas: rasterised with
+// FreeType from the faces the shaping text chose, held per face, glyph and
+// em up to a bound on their room, the least recently drawn left out first.
+// A whole build packs them with spare room beside them; pictures asked for
+// later go into the spare room, shelf by shelf, and only the texture's rows
+// they change are uploaded.
+#include "gui/shell/internal/face_glyph_atlas.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "gui/shell/internal/cluster_glyphs.h"
+#include "gui/shell/internal/font_texture.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+// The pictures, by face, glyph and em. Faces are the shaping text's, kept
+// for the life of the process, so their addresses tell them apart.
+using PictureKey = std::tuple<const view::FontFace*, std::uint32_t, int>;  // the em in 1/64 pixel
+struct HeldPicture {
+  std::shared_ptr<const view::FontFace> face;
+  FaceGlyphPicture picture;
+  bool placed = false;      // in the atlas as last built, or in its spare room since
+  bool rasterised = false;  // `alpha` made
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> alpha;
+  std::uint64_t used = 0;  // the build when it was last drawn or asked for
+  int rect = -1;           // its room in the atlas being built
+};
+
+// A picture's em a glyph may be drawn from while its own is not held: at
+// most this factor larger or smaller, and only while ems keep changing (a
+// gesture): within this many seconds of the toolkit's clock of the last
+// glyph drawn at an em not held. A single change of size asks at once.
+constexpr float kStandInRatio = 1.4f;
+constexpr double kGestureSeconds = 0.25;
+
+// The spare room of the atlas as built: its rectangle in the texture, and
+// the shelves filled so far (the open shelf's top, height and next column).
+struct SpareRoom {
+  int rect = -1;
+  int x = 0, y = 0, width = 0, height = 0;
+  int shelf_top = 0, shelf_height = 0, shelf_x = 0;
+  bool placed = false;
+};
+
+struct PictureStore {
+  std::map<PictureKey, HeldPicture> held;
+  bool asked = false;
+  std::uint64_t build = 1;
+  FT_Library library = nullptr;
+  std::map<const view::FontFace*, FT_Face> faces;
+  SpareRoom spare;
+  // The ems drawn from a nearby picture, by the frame that last drew them.
+  std::map<PictureKey, int> standing_in;
+  int stand_in_frame = 0;        // the last frame that drew one
+  // The toolkit's time of the frame that last drew a glyph at an em not
+  // held, and of the frame before that one that did.
+  double new_em_frame = -1e9;
+  double earlier_new_em_frame = -1e9;
+  bool new_stand_in = false;     // one came since the window last looked
+  double last_new_stand_in = 0;  // when, by the window's clock
+  FaceGlyphAtlasCounts counts;
+};
+PictureStore& store() {
+  static PictureStore s;
+  return s;
+}
+
+// A screen of East Asian text at several zooms fits in the bound; a long
+// scroll through many ideographs lets the ones drawn least recently go.
+constexpr std::size_t kMaxPictureTexels = kMaxFaceGlyphTexels;
+
+FT_Face face_of(PictureStore& s, const std::shared_ptr<const view::FontFace>& face) {
+  if (auto it = s.faces.find(face.get()); it != s.faces.end()) return it->second;
+  FT_Face& slot = s.faces[face.get()];
+  if (s.library == nullptr && FT_Init_FreeType(&s.library) != 0) s.library = nullptr;
+  if (s.library == nullptr || !face->bytes) return nullptr;
+  if (FT_New_Memory_Face(s.library, reinterpret_cast<const FT_Byte*>(face->bytes->data()),
+                         static_cast<FT_Long>(face->bytes->size()), static_cast<FT_Long>(face->index),
+                         &slot) != 0) {
+    slot = nullptr;
+  }
+  return slot;
+}
+
+void rasterise(PictureStore& s, const PictureKey& key, HeldPicture& p) {
+  p.rasterised = true;
+  p.width = p.height = 0;
+  p.alpha.clear();
+  const int em64 = std::get<2>(key);
+  p.picture = FaceGlyphPicture{};
+  p.picture.em = static_cast<float>(em64) / 64.0f;
+  FT_Face face = face_of(s, p.face);
+  if (face == nullptr || FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(em64), 72, 72) != 0) return;
+  if (FT_Load_Glyph(face, std::get<1>(key), FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
+    return;
+  const FT_GlyphSlot slot = face->glyph;
+  if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+  p.width = static_cast<int>(slot->bitmap.width);
+  p.height = static_cast<int>(slot->bitmap.rows);
+  p.alpha.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+  for (int row = 0; row < p.height; ++row) {
+    const unsigned char* src = slot->bitmap.buffer + static_cast<std::ptrdiff_t>(row) * slot->bitmap.pitch;
+    std::copy(src, src + p.width, p.alpha.begin() + static_cast<std::ptrdiff_t>(row) * p.width);
+  }
+  p.picture.left = static_cast<float>(slot->bitmap_left);
+  p.picture.top = static_cast<float>(-slot->bitmap_top);
+  p.picture.width = static_cast<float>(p.width);
+  p.picture.height = static_cast<float>(p.height);
+}
+
+// A picture's room: itself and a texel of gap right and below, so that a
+// picture drawn scaled never samples its neighbour.
+std::size_t room_of(const HeldPicture& p) {
+  return static_cast<std::size_t>(p.width + 1) * static_cast<std::size_t>(p.height + 1);
+}
+
+// Copies the picture into the atlas's pixels at (x, y) and notes where it lies.
+void put_picture(HeldPicture& p, unsigned char* pixels, int tex_w, int tex_h, int x, int y) {
+  for (int row = 0; row < p.height; ++row) {
+    std::copy_n(p.alpha.begin() + static_cast<std::ptrdiff_t>(row) * p.width, p.width,
+                pixels + static_cast<std::ptrdiff_t>(y + row) * tex_w + x);
+  }
+  const float u = 1.0f / static_cast<float>(tex_w);
+  const float v = 1.0f / static_cast<float>(tex_h);
+  p.picture.u0 = static_cast<float>(x) * u;
+  p.picture.v0 = static_cast<float>(y) * v;
+  p.picture.u1 = static_cast<float>(x + p.width) * u;
+  p.picture.v1 = static_cast<float>(y + p.height) * v;
+  p.placed = true;
+}
+
+// The nearest em of the glyph placed within `kStandInRatio` of `em64`.
+HeldPicture* stand_in_for(PictureStore& s, const view::FontFace* face, std::uint32_t glyph, int em64) {
+  HeldPicture* best = nullptr;
+  float best_ratio = kStandInRatio;
+  for (auto it = s.held.lower_bound(PictureKey{face, glyph, 0});
+       it != s.held.end() && std::get<0>(it->first) == face && std::get<1>(it->first) == glyph; ++it) {
+    if (!it->second.placed) continue;
+    const float a = static_cast<float>(std::get<2>(it->first));
+    const float b = static_cast<float>(em64);
+    const float ratio = std::max(a, b) / std::min(a, b);
+    if (ratio < best_ratio) {
+      best_ratio = ratio;
+      best = &it->second;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
+                                           std::uint32_t glyph, float em) {
+  if (!face) return nullptr;
+  PictureStore& s = store();
+  const int em64 = static_cast<int>(std::lround(em * 64.0f));
+  const PictureKey key{face.get(), glyph, em64};
+  if (auto it = s.held.find(key); it != s.held.end()) {
+    it->second.used = s.build;
+    return it->second.placed ? &it->second.picture : nullptr;
+  }
+  // An em no picture is made at yet while ems keep changing (a zoom under
+  // way): a nearby one stands in until the em has stayed for a moment.
+  const bool toolkit = ImGui::GetCurrentContext() != nullptr;
+  const double time = toolkit ? ImGui::GetTime() : 0.0;
+  if (time != s.new_em_frame) {
+    s.earlier_new_em_frame = s.new_em_frame;
+    s.new_em_frame = time;
+  }
+  const bool gesture = time - s.earlier_new_em_frame <= kGestureSeconds;
+  HeldPicture* near = gesture ? stand_in_for(s, face.get(), glyph, em64) : nullptr;
+  if (near != nullptr) {
+    near->used = s.build;
+    const int frame = toolkit ? ImGui::GetFrameCount() : 0;
+    if (frame > s.stand_in_frame) {
+      // Only the last frame's ems are asked for once they settle.
+      std::erase_if(s.standing_in, [&](const auto& entry) { return entry.second < s.stand_in_frame; });
+      s.stand_in_frame = frame;
+    }
+    auto [at, added] = s.standing_in.try_emplace(key, frame);
+    at->second = frame;
+    s.new_stand_in = s.new_stand_in || added;
+    ++s.counts.stand_ins;
+    return &near->picture;
+  }
+  HeldPicture& p = s.held[key];
+  p.used = s.build;
+  p.face = face;
+  s.asked = true;
+  return nullptr;
+}
+
+bool face_glyphs_asked() { return store().asked; }
+
+bool ask_settled_face_glyphs(double now_ms) {
+  PictureStore& s = store();
+  if (s.standing_in.empty() || s.new_stand_in || now_ms - s.last_new_stand_in < kFaceGlyphSettleMs) return false;
+  int last = 0;
+  for (const auto& [key, frame] : s.standing_in) last = std::max(last, frame);
+  for (const auto& [key, frame] : s.standing_in) {
+    if (frame != last || s.held.contains(key)) continue;
+    // The face, from a picture of it the glyph stood in with.
+    std::shared_ptr<const view::FontFace> face;
+    for (auto it = s.held.lower_bound(PictureKey{std::get<0>(key), 0, 0});
+         it != s.held.end() && std::get<0>(it->first) == std::get<0>(key) && !face; ++it) {
+      face = it->second.face;
+    }
+    if (!face) continue;
+    HeldPicture& p = s.held[key];
+    p.used = s.build;
+    p.face = std::move(face);
+    s.asked = true;
+  }
+  s.standing_in.clear();
+  return true;
+}
+
+std::optional<double> face_glyphs_settle_in(double now_ms) {
+  PictureStore& s = store();
+  if (s.standing_in.empty()) return std::nullopt;
+  if (s.new_stand_in) {
+    s.new_stand_in = false;
+    s.last_new_stand_in = now_ms;
+  }
+  return std::max(kFaceGlyphSettleMs - (now_ms - s.last_new_stand_in), 0.0);
+}
+
+void reserve_face_glyphs(ImFontAtlas& atlas) {
+  PictureStore& s = store();
+  // The most recently drawn first, within the bound.
+  std::vector<std::pair<std::uint64_t, PictureKey>> order;
+  order.reserve(s.held.size());
+  for (const auto& [key, p] : s.held) order.emplace_back(p.used, key);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  // What the frames since the last build drew is always kept (a frame that
+  // lost its own pictures would ask for them again forever); what earlier
+  // frames drew, while they take at most half the bound, so that the other
+  // half is left spare for the pictures asked for next.
+  std::size_t texels = 0;
+  std::size_t kept = 0;
+  for (const auto& [used, key] : order) {
+    HeldPicture& p = s.held.at(key);
+    if (!p.rasterised) rasterise(s, key, p);
+    const std::size_t room = room_of(p);
+    if (used < s.build && texels + room > kMaxPictureTexels / 2) break;
+    texels += room;
+    ++kept;
+  }
+  for (std::size_t i = kept; i < order.size(); ++i) s.held.erase(order[i].second);
+  for (auto& [key, p] : s.held) {
+    p.placed = false;
+    p.rect = p.width > 0 && p.height > 0 ? atlas.AddCustomRectRegular(p.width, p.height) : -1;
+  }
+  // Spare room for the pictures later frames ask for: twice as much as the
+  // held ones take (a zoom's next ems), at least a strip, the whole within
+  // the bound. Until a text
+  // needs pictures at all (Latin text never does) there is none, and the
+  // atlas holds the interface's fonts alone.
+  s.spare = SpareRoom{};
+  const std::size_t spare_texels = std::max(2 * texels, std::size_t{kFaceGlyphSpareWidth} * kFaceGlyphSpareMinRows);
+  const std::size_t within = kMaxPictureTexels > texels ? kMaxPictureTexels - texels : 0;
+  const int rows = static_cast<int>(std::min(spare_texels, within) / kFaceGlyphSpareWidth);
+  if (rows >= 16 && !s.held.empty()) {
+    s.spare.rect = atlas.AddCustomRectRegular(kFaceGlyphSpareWidth, rows);
+    s.spare.width = kFaceGlyphSpareWidth;
+    s.spare.height = rows;
+  }
+  s.asked = false;
+  s.standing_in.clear();
+  ++s.build;
+  ++s.counts.builds;
+}
+
+void place_face_glyphs(ImFontAtlas& atlas) {
+  PictureStore& s = store();
+  unsigned char* pixels = nullptr;
+  int tex_w = 0, tex_h = 0;
+  atlas.GetTexDataAsAlpha8(&pixels, &tex_w, &tex_h);
+  for (auto& [key, p] : s.held) {
+    if (p.rect < 0) {
+      p.placed = true;  // draws nothing
+      continue;
+    }
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(p.rect);
+    if (pixels == nullptr || !r->IsPacked()) continue;
+    put_picture(p, pixels, tex_w, tex_h, r->X, r->Y);
+  }
+  if (s.spare.rect >= 0 && pixels != nullptr) {
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(s.spare.rect);
+    s.spare.placed = r->IsPacked();
+    s.spare.x = r->X;
+    s.spare.y = r->Y;
+  }
+}
+
+bool add_asked_face_glyphs(ImFontAtlas& atlas) {
+  PictureStore& s = store();
+  if (!s.asked) return true;
+  SpareRoom& room = s.spare;
+  unsigned char* pixels = atlas.TexPixelsAlpha8;
+  const int tex_w = atlas.TexWidth;
+  const int tex_h = atlas.TexHeight;
+  if (!room.placed || pixels == nullptr || !atlas.IsBuilt()) return false;
+  std::vector<std::pair<PictureKey, HeldPicture*>> asked;
+  for (auto& [key, p] : s.held) {
+    if (!p.placed) asked.emplace_back(key, &p);
+  }
+  // Tallest first, so the shelves waste little.
+  for (auto& [key, p] : asked) {
+    if (!p->rasterised) rasterise(s, key, *p);
+  }
+  std::stable_sort(asked.begin(), asked.end(),
+                   [](const auto& a, const auto& b) { return a.second->height > b.second->height; });
+  // Where each goes, before anything is written: all of them fit or none is placed.
+  SpareRoom after = room;
+  std::vector<std::pair<int, int>> places;
+  for (const auto& [key, p] : asked) {
+    if (p->width <= 0 || p->height <= 0) {
+      places.emplace_back(-1, -1);
+      continue;
+    }
+    const int w = p->width + 1;
+    const int h = p->height + 1;
+    if (w > after.width) return false;
+    // A new shelf when the open one is full across, or too low for a
+    // picture and not empty.
+    if (after.shelf_x + w > after.width || (h > after.shelf_height && after.shelf_x > 0)) {
+      after.shelf_top += after.shelf_height;
+      after.shelf_height = 0;
+      after.shelf_x = 0;
+    }
+    after.shelf_height = std::max(after.shelf_height, h);
+    if (after.shelf_top + after.shelf_height > after.height) return false;
+    places.emplace_back(after.x + after.shelf_x, after.y + after.shelf_top);
+    after.shelf_x += w;
+  }
+  int first_row = tex_h;
+  int last_row = 0;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    HeldPicture& p = *asked[i].second;
+    const auto [x, y] = places[i];
+    if (x < 0) {
+      p.placed = true;  // draws nothing
+      continue;
+    }
+    put_picture(p, pixels, tex_w, tex_h, x, y);
+    first_row = std::min(first_row, y);
+    last_row = std::max(last_row, y + p.height);
+    ++s.counts.added;
+  }
+  room = after;
+  s.asked = false;
+  if (first_row < last_row) {
+    upload_font_texture_rows(first_row, last_row - first_row);
+    ++s.counts.uploads;
+  }
+  return true;
+}
+
+void forget_face_glyphs() {
+  PictureStore& s = store();
+  for (auto& [key, p] : s.held) {
+    p.placed = false;
+    p.rect = -1;
+  }
+  s.spare = SpareRoom{};
+  s.standing_in.clear();
+  if (!s.held.empty()) s.asked = true;
+}
+
+std::size_t face_glyphs_held() {
+  std::size_t n = 0;
+  for (const auto& [key, p] : store().held) n += p.placed ? 1 : 0;
+  return n;
+}
+
+FaceGlyphAtlasCounts face_glyph_atlas_counts() {
+  const PictureStore& s = store();
+  FaceGlyphAtlasCounts out = s.counts;
+  for (const auto& [key, p] : s.held) out.held_texels += p.placed && p.width > 0 ? room_of(p) : 0;
+  out.spare_texels = static_cast<std::size_t>(s.spare.width) * static_cast<std::size_t>(s.spare.height);
+  return out;
+}
+
+}  // namespace tabloom::gui
