@@ -3,13 +3,17 @@
 // records them (the glyphs' pictures are face_glyph_atlas.cpp's).
 #include "gui/shell/internal/cluster_glyphs.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
