@@ -183,8 +183,8 @@ TEST(VbaInspector, AModulesReviewNamesItsAutoMacroAndItsShellLine) {
   ASSERT_TRUE(vi_has(dialog_values(d), "vbaReview"));
   const std::vector<std::string> rows = vi_rows(dialog_value(d, "vbaReview"));
   auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
-  EXPECT_TRUE(has("P: auto_open \u2014 auto_macro, line 2")) << testing::PrintToString(rows);
-  EXPECT_TRUE(has("P: shell \u2014 line(s) 3")) << testing::PrintToString(rows);
+  EXPECT_TRUE(has("P: auto_open \u2014 auto_macro, line 2")) << ::testing::PrintToString(rows);
+  EXPECT_TRUE(has("P: shell \u2014 line(s) 3")) << ::testing::PrintToString(rows);
 }
 
 TEST(VbaInspector, ThePreviewHoldsAtMost64000CharactersAndSaysWhenItIsCut) {

@@ -46,13 +46,13 @@ TEST(ViewRegistry, EveryDialogThatOpensKeepsATypedStateOrIsAForm) {
       untyped.emplace_back(row.id);
     }
   }
-  EXPECT_TRUE(untyped.empty()) << "dialogs with neither a typed state nor fields: " << testing::PrintToString(untyped);
+  EXPECT_TRUE(untyped.empty()) << "dialogs with neither a typed state nor fields: " << ::testing::PrintToString(untyped);
   // Most dialogs open on an empty book; the typed ones include the large ones.
   for (const char* id : {"sort", "find", "goalSeek", "formatCells", "macros", "fileChooser"}) {
     EXPECT_NE(std::find(typed.begin(), typed.end(), id), typed.end()) << id;
   }
-  EXPECT_GE(typed.size(), 30u) << testing::PrintToString(typed);
-  EXPECT_GE(forms.size(), 40u) << testing::PrintToString(forms);
+  EXPECT_GE(typed.size(), 30u) << ::testing::PrintToString(typed);
+  EXPECT_GE(forms.size(), 40u) << ::testing::PrintToString(forms);
 }
 
 TEST(ViewRegistry, RowsAreCompleteAndUnique) {
