@@ -3,8 +3,9 @@
 // view's pages, the sheet tab's and the cell's menus and the dialogs and
 // panes a person opens first, each kept as a picture for people to look at
 // (build/tests/gui/look/). Every text drawn on them is checked for what a
-// person notices: a text cut at its box, and an interface text the
-// language's table lacks, so that it shows in English.
+// person notices: a text cut at its box, an interface text the language's
+// table lacks, so that it shows in English, and a report dialog showing
+// "null" where it has nothing to say.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,9 +66,7 @@ class ProgramLook : public test::ProgramFixture, public ::testing::WithParamInte
     if (const JsonValue* texts = r.find("texts"); texts != nullptr && texts->is_array()) {
       for (const JsonValue& t : texts->items()) {
         const JsonValue* key = t.find("key");
-        const JsonValue* as_is = t.find("asIs");
         const JsonValue* overrun = t.find("overrun");
-        if (as_is != nullptr && as_is->is_string()) continue;
         drawn_.push_back({name + " / " + t.find("screen")->as_string(), t.find("text")->as_string(),
                           key != nullptr && key->is_string() ? key->as_string() : std::string(),
                           overrun != nullptr && overrun->is_number() ? overrun->as_number().as_f64() : 0.0});
@@ -129,7 +128,7 @@ TEST_P(ProgramLook, WhatAPersonOpensFirstIsWholeAndInTheLanguage) {
                 rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2);
   });
   call("ui.key", R"({"key":"Escape"})");
-  for (const char* dialog : {"find", "sort", "formatCells", "insertFunction", "manageRules", "dataValidation"}) {
+  for (const char* dialog : {"find", "sort", "formatCells", "insertFunction", "manageRules", "dataValidation", "statistics", "accessibility", "errorChecking", "evaluateFormula"}) {
     look(dialog, [&] { call("ui.dialog", R"({"name":")" + std::string(dialog) + R"("})"); });
     call("ui.dialog.cancel");
   }
@@ -139,11 +138,12 @@ TEST_P(ProgramLook, WhatAPersonOpensFirstIsWholeAndInTheLanguage) {
     });
     call("ui.dialog.cancel");
   }
-  look("comments", [&] { call("ui.dialog", R"({"name":"comments"})"); });
+  look("comments-pane", [&] { call("ui.dialog", R"({"name":"commentsPane"})"); });
   const std::vector<std::string_view> translated = i18n::translated_keys(at.language);
   const std::set<std::string_view> held(translated.begin(), translated.end());
   std::set<std::pair<std::string, std::string>> english, cut;
   for (const LookText& d : drawn_) {
+    if (d.text == "null") ADD_FAILURE() << code << " " << at.scale << "%: \u201c" << d.screen << "\u201d shows \u201cnull\u201d";
     if (d.key.empty()) continue;
     if (!held.contains(d.key) && d.text == d.key) english.emplace(d.screen, d.key);
     if (d.overrun > 1.0) cut.emplace(d.screen, d.text + " (" + std::to_string(static_cast<int>(d.overrun)) + " px)");
