@@ -8,6 +8,7 @@
 // "null" where it has nothing to say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -148,6 +149,10 @@ TEST_P(ProgramLook, WhatAPersonOpensFirstIsWholeAndInTheLanguage) {
     if (!held.contains(d.key) && d.text == d.key) english.emplace(d.screen, d.key);
     if (d.overrun > 1.0) cut.emplace(d.screen, d.text + " (" + std::to_string(static_cast<int>(d.overrun)) + " px)");
   }
+  // Insert Function lists each function's category in the language's words.
+  EXPECT_TRUE(std::any_of(drawn_.begin(), drawn_.end(), [](const LookText& d) {
+    return d.screen.starts_with("insertFunction /") && d.key == "Math & Trig";
+  })) << code << ": Insert Function shows no translated category";
   for (const auto& [screen, key] : english) {
     ADD_FAILURE() << code << " " << at.scale << "%: \u201c" << screen << "\u201d draws \u201c" << key << "\u201d in English";
   }
