@@ -133,12 +133,12 @@ TEST_P(ProgramLook, WhatAPersonOpensFirstIsWholeAndInTheLanguage) {
     look(dialog, [&] { call("ui.dialog", R"({"name":")" + std::string(dialog) + R"("})"); });
     call("ui.dialog.cancel");
   }
+  call("ui.dialog", R"({"name":"formatCells"})");
   for (const char* tab : {"Alignment", "Font", "Border", "Fill", "Protection"}) {
-    look(std::string("formatCells-") + tab, [&] {
-      call("ui.dialog", R"({"name":"formatCells","params":{"tab":")" + std::string(tab) + R"("}})");
-    });
-    call("ui.dialog.cancel");
+    look(std::string("formatCells-") + tab,
+         [&] { call("ui.dialog.set", R"({"field":"tab","value":")" + std::string(tab) + R"("})"); });
   }
+  call("ui.dialog.cancel");
   look("comments-pane", [&] { call("ui.dialog", R"({"name":"commentsPane"})"); });
   const std::vector<std::string_view> translated = i18n::translated_keys(at.language);
   const std::set<std::string_view> held(translated.begin(), translated.end());

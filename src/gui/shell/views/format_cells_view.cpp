@@ -567,8 +567,14 @@ bool fill_tab(const engine::Engine& engine, model::Style& s) {
                                                                  {"Path Gradient", FillKind::Path}};
   const FillKind kind = fill_kind(s.fill);
   for (const auto& [caption, k] : kKinds) {
-    if (k != FillKind::None) ImGui::SameLine();
     const ui::ShownText text = ui::tr(caption);
+    // The kinds go on one line while they fit, the rest on the next (the
+    // longer words of some languages, and 200%).
+    if (k != FillKind::None) {
+      ImGui::SameLine();
+      const float w = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ui::text_width(text);
+      if (ImGui::GetContentRegionAvail().x < w) ImGui::NewLine();
+    }
     const bool pressed = ui::radio_button(text, kind == k);
     {
       const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
