@@ -292,14 +292,14 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 2088u);
+  EXPECT_EQ(detail::common_keys().size(), 2104u);
   EXPECT_EQ(detail::extended_keys().size(), 0u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
-  EXPECT_EQ(all.size(), 2088u);
+  EXPECT_EQ(all.size(), 2104u);
   // Every table holds every text.
   for (Language language : kAllLanguages) {
     if (language == L::en || language == L::uk) continue;
-    EXPECT_EQ(detail::table_for(language).size(), 2088u) << code(language);
+    EXPECT_EQ(detail::table_for(language).size(), 2104u) << code(language);
   }
   std::size_t placeholders = 0, two_line = 0, prefixed = 0;
   for (std::string_view k : detail::common_keys()) {
@@ -309,7 +309,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
   }
   EXPECT_EQ(placeholders, 237u);
   EXPECT_EQ(two_line, 67u);
-  EXPECT_EQ(prefixed, 507u);
+  EXPECT_EQ(prefixed, 515u);
 }
 
 // Every text is held by all ten tables: a text listed for a few languages
@@ -494,6 +494,13 @@ TEST(I18nPlural, AChoiceShowsTheFormOfTheFilledCount) {
   EXPECT_EQ(fill_placeholders(L::ru, "{n|one|other}", {{"n", "5"}}), "other");
   EXPECT_EQ(fill_placeholders("{n} {n|file|files}", {{"n", "1"}}), "1 file");
   EXPECT_EQ(fill_placeholders("{n} {n|file|files}", {{"n", "0"}}), "0 files");
+}
+
+// The Rules Manager's top-N rule counts its items as the language does.
+TEST(I18nPlural, ATopRuleCountsItsItemsInTheLanguagesForm) {
+  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} items", {{"rank", "2"}}), "Первые 2 элемента");
+  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} items", {{"rank", "5"}}), "Первые 5 элементов");
+  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} items", {{"rank", "21"}}), "Первые 21 элемент");
 }
 
 }  // namespace

@@ -834,5 +834,70 @@ TEST_F(ProgramTexts, TheChartPaneAndTheFillSeriesDialogNameSeriesInTheirOwnWords
   call("command", R"({"command":"app.language.english"})");
 }
 
+// "Number" names the Home tab's group, the Format Cells tab and a number
+// format's category, and "Insert" the ribbon's tab and the command; Russian
+// and Chinese desktop spreadsheets use another word for each, and so does
+// this program: every screen draws its own word, and the group never the
+// category's.
+TEST_F(ProgramTexts, TheNumberGroupTabAndCategoryAndTheInsertTabHaveWordsOfTheirOwn) {
+  call("ui.resize", R"({"width":1440,"height":900})");
+  call("engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"12.5"}})");
+  call("engine.execute", R"({"command":"home.numberFormat","params":{"range":"A1","format":"Number"}})");
+  call("selection.set", R"({"range":"A1"})");
+  call("ui.message.dismiss");
+  struct Want {
+    std::string_view screen, key, text;
+  };
+  struct Case {
+    i18n::Language language;
+    std::vector<Want> wanted;
+    std::string_view category;  // the category's word, which the group never shows
+  };
+  const Case cases[] = {
+      {i18n::Language::ru,
+       {{"Ribbon", "Group|Number", "Число"},
+        {"Ribbon", "Category|Number", "Числовой"},
+        {"Ribbon", "Tab|Insert", "Вставка"},
+        {"Dialog: formatCells", "Format Cells|Number", "Число"},
+        {"Dialog: formatCells", "Category|Number", "Числовой"},
+        {"Dialog: formatCells", "Category|Text", "Текстовый"}},
+       "Числовой"},
+      {i18n::Language::zh,
+       {{"Ribbon", "Group|Number", "数字"},
+        {"Ribbon", "Category|Number", "数值"},
+        {"Dialog: formatCells", "Format Cells|Number", "数字"},
+        {"Dialog: formatCells", "Category|Number", "数值"}},
+       "数值"},
+  };
+  for (const Case& c : cases) {
+    const std::string code(i18n::code(c.language));
+    if (c.language == i18n::Language::zh && !east_asian_font(code)) continue;
+    call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+    ASSERT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
+    seen_.clear();
+    step([&] { call("ui.ribbon", R"({"tab":"Home"})"); });
+    step([&] { call("ui.dialog", R"({"name":"formatCells","params":{"tab":"Number"}})"); });
+    (void)shot(client(), std::filesystem::path(YXO_BINARY_DIR) / ("gui-texts-number-words-" + code + ".png"));
+    step([&] { call("ui.dialog.cancel"); });
+    std::string drawn;
+    for (const Seen& s : seen_) {
+      if (s.key.find("Number") != std::string::npos || s.key.find("Insert") != std::string::npos ||
+          s.key.find("Text") != std::string::npos)
+        drawn += "\n  " + s.screen + ": \u201c" + s.text + "\u201d for \u201c" + s.key + "\u201d";
+      if (s.screen == "Ribbon" && s.key == "Group|Number") {
+        EXPECT_NE(s.text, c.category) << code << ": the group is captioned with the category's word";
+      }
+    }
+    for (const Want& w : c.wanted) {
+      const bool shown = std::any_of(seen_.begin(), seen_.end(), [&](const Seen& s) {
+        return s.screen == w.screen && s.key == w.key && s.text == w.text;
+      });
+      EXPECT_TRUE(shown) << code << ": \u201c" << w.screen << "\u201d did not draw \u201c" << w.text
+                         << "\u201d for \u201c" << w.key << "\u201d" << drawn;
+    }
+  }
+  call("command", R"({"command":"app.language.english"})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

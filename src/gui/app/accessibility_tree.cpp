@@ -104,7 +104,7 @@ void ribbon_nodes(const AccessibleScene& scene, NodeList& out) {
     out.add("ribbon-tabs", "", AccessRole::PageTabList, tr(scene, "Ribbon"), left, top, right - left, bottom - top);
   for (const auto& [caption, rect] : r.tabs) {
     // The tab's caption as drawn, with its selected state.
-    AccessibleNode& t = out.add("ribbon-tab:" + caption, "ribbon-tabs", AccessRole::PageTab, tr(scene, caption), rect);
+    AccessibleNode& t = out.add("ribbon-tab:" + caption, "ribbon-tabs", AccessRole::PageTab, tr(scene, ribbon_tab_key(caption)), rect);
     t.states.selected = caption == scene.ui_state.ribbon_tab && !scene.ui_state.ribbon_collapsed;
   }
   // The title bar's controls (recorded first, before the ribbon's) go
@@ -492,7 +492,7 @@ void watch_for_announcements(AccessibilityLayer& layer, const AccessibleScene& s
     tab = scene.ui_state.ribbon_tab;
   // A collapsed ribbon opened again on another tab says that tab too.
   if (tab && layer.ribbon_tab && *tab != *layer.ribbon_tab) {
-    remember(layer, i18n::translate_with_args(language_of(scene), "{tab} tab", {{"tab", tr(scene, *tab)}}));
+    remember(layer, i18n::translate_with_args(language_of(scene), "{tab} tab", {{"tab", tr(scene, ribbon_tab_key(*tab))}}));
   }
   if (tab) layer.ribbon_tab = tab;
 }

@@ -47,6 +47,12 @@ std::string padding(std::size_t n) { return std::string(n, ' '); }
 
 std::span<const NumberFormatPreset> number_format_presets() { return listed_presets(); }
 
+std::string_view number_format_key(std::string_view name) {
+  if (name == "Number") return "Category|Number";
+  if (name == "Text") return "Category|Text";
+  return name;
+}
+
 std::string_view number_format_category(std::string_view code) {
   using C = numfmt::FormatCategory;
   switch (numfmt::format_category(numfmt::lookup_number_format(code))) {
@@ -89,11 +95,11 @@ std::vector<NumberFormatRow> number_format_rows(const engine::Engine& engine, i1
   const core::Value value = s != nullptr ? s->value_at(doc->selection.active.row, doc->selection.active.col) : core::Value();
   std::vector<NumberFormatRow> rows;
   for (const NumberFormatPreset& p : listed_presets()) {
-    std::string label(i18n::translate(language, p.name));
+    std::string label(i18n::translate(language, number_format_key(p.name)));
     label += padding(kNumberNameWidth > shown_characters(label) ? kNumberNameWidth - shown_characters(label) : 0);
     label += "   ";
     if (s != nullptr) label += model::format_with_code(value, p.code, *doc->workbook).text;
-    rows.push_back({std::string(p.name), std::move(label), p.name});
+    rows.push_back({std::string(p.name), std::move(label), number_format_key(p.name)});
   }
   static constexpr std::string_view kMore = "More Number Formats\u2026";
   const std::string more(i18n::translate(language, kMore));
@@ -107,7 +113,7 @@ std::optional<std::string_view> number_format_name_of(std::string_view typed, i1
   if (text.empty()) return std::nullopt;
   const std::string lower = core::to_lower_full(text);
   for (const NumberFormatPreset& p : listed_presets()) {
-    if (lower == core::to_lower_full(p.name) || lower == core::to_lower_full(i18n::translate(language, p.name)))
+    if (lower == core::to_lower_full(p.name) || lower == core::to_lower_full(i18n::translate(language, number_format_key(p.name))))
       return p.name;
   }
   return std::nullopt;

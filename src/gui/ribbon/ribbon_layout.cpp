@@ -435,6 +435,10 @@ std::string shortcut_text(const Shortcut& s) {
 
 std::string ribbon_caption(const UiAction& action) { return action_label(action); }
 
+std::string_view ribbon_tab_key(std::string_view tab) { return tab == "Insert" ? "Tab|Insert" : tab; }
+
+std::string_view ribbon_group_key(std::string_view group) { return group == "Number" ? "Group|Number" : group; }
+
 std::string caption_on_one_line(std::string_view caption) {
   std::string out;
   out.reserve(caption.size());

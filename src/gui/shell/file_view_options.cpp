@@ -243,29 +243,30 @@ void show_custom_lists(FileViewFrame& f) {
   custom_lists_frame(c.engine, state);
   const std::vector<std::vector<std::string>> lists = c.engine.prefs.custom_lists;
   if (!lists.empty()) {
-    const std::string closed = "Custom List " + std::to_string(state.custom_list_index + 1);
-    PageCombo list(f, "backstage_custom_list", "combo:customList", ui::as_is(closed, ui::AsIs::Name), lists.size(),
+    PageCombo list(f, "backstage_custom_list", "combo:customList",
+                   ui::tr_args("Custom List {n}", {{"n", std::to_string(state.custom_list_index + 1)}}), lists.size(),
                    state.custom_list_index);
     for (std::size_t i = 0; list && i < lists.size(); ++i) {
-      const std::string label = lists[i].empty() ? std::string("Custom List") : lists[i].front();
-      if (list.row(i, ui::as_is(label, ui::AsIs::CellContent), "custom_list_" + std::to_string(i))) {
+      const ui::ShownText label = lists[i].empty() ? ui::tr_args("Custom List {n}", {{"n", std::to_string(i + 1)}})
+                                                   : ui::as_is(lists[i].front(), ui::AsIs::CellContent);
+      if (list.row(i, label, "custom_list_" + std::to_string(i))) {
         choose_custom_list(c.engine, state, i);
       }
     }
   }
-  ui::label(ui::as_is("Enter one item per line:", ui::AsIs::Message));
+  ui::label(ui::tr("Enter one item per line:"));
   (void)edit_text("##custom_list_editor", state.custom_list_text, pts(420), true, false, nullptr, kCustomListRows);
-  note_item(f, "field:customList", "Enter one item per line:");
-  if (ui::button(ui::as_is("Add", ui::AsIs::Message), "custom_list_add")) add_custom_list(c.commands, c.engine, state);
+  note_item(f, "field:customList", std::string(ui::tr("Enter one item per line:").shown()));
+  if (ui::button(ui::tr("Custom Lists|Add"), "custom_list_add")) add_custom_list(c.commands, c.engine, state);
   ImGui::SameLine();
   ImGui::BeginDisabled(lists.empty());
-  if (ui::button(ui::as_is("Replace", ui::AsIs::Message), "custom_list_replace")) replace_custom_list(c.commands, c.engine, state);
+  if (ui::button(ui::tr("Replace"), "custom_list_replace")) replace_custom_list(c.commands, c.engine, state);
   ImGui::SameLine();
-  if (ui::button(ui::as_is("Delete", ui::AsIs::Message), "custom_list_delete")) delete_custom_list(c.commands, c.engine, state);
+  if (ui::button(ui::tr("Delete"), "custom_list_delete")) delete_custom_list(c.commands, c.engine, state);
   ImGui::EndDisabled();
   ImGui::SameLine();
   ImGui::BeginDisabled(c.engine.active_document() == nullptr);
-  if (ui::button(ui::as_is("Import Selection", ui::AsIs::Message), "custom_list_import")) import_custom_list(c.commands, c.engine, state);
+  if (ui::button(ui::tr("Import Selection"), "custom_list_import")) import_custom_list(c.commands, c.engine, state);
   ImGui::EndDisabled();
 }
 

@@ -89,7 +89,11 @@ void section_heading(FileViewFrame& f, std::string_view english) {
 
 void hint(FileViewFrame& f, const ui::ShownText& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
-  ui::label_wrapped(text, ImGui::GetCursorPosX() + f.page_width);
+  // A hint beside a tile or in a table's cell wraps at the page's right
+  // edge (or the cell's), not a page's width further on.
+  const float x = ImGui::GetCursorPosX();
+  const float right = std::min(ImGui::GetCursorStartPos().x + f.page_width, x + ImGui::GetContentRegionAvail().x);
+  ui::label_wrapped(text, std::max(right, x + pts(120)));
   ImGui::PopStyleColor();
 }
 

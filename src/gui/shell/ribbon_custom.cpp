@@ -223,7 +223,7 @@ void draw_number_format(RibbonPaint& p, const RibbonRow&, const UiAction& a, con
   }
   // The English category name (a literal) is the highlighted value and the shown text's key.
   if (std::optional<std::string> pick =
-          filter_combo(p, a, r, "numberFormat", std::string(category), ui::tr(category), items, true)) {
+          filter_combo(p, a, r, "numberFormat", std::string(category), ui::tr(number_format_key(category)), items, true)) {
     choose_number_format(p.parts.commands, p.parts.ui, p.parts.sheet_view, *pick);
   }
 }

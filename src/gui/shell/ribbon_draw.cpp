@@ -562,7 +562,7 @@ float draw_stacked_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
       y += row_h + 4 * z;
     }
   }
-  const ui::ShownText caption = caption_text(group.name);
+  const ui::ShownText caption = caption_text(ribbon_group_key(group.name));
   ImFont* font = ImGui::GetFont();
   const float size = 14 * z;
   const std::string shown(caption.shown());
@@ -601,7 +601,7 @@ float draw_cell_group(RibbonPaint& p, const RibbonGroup& group, float x, float t
                                row_control_width(p, *cells[i], ribbon_action_now(ribbon_scene(p.parts), *a)));
   }
   const float grid_w = widths[0] + 4 * z + widths[1];
-  const ui::ShownText caption = caption_text(group.name);
+  const ui::ShownText caption = caption_text(ribbon_group_key(group.name));
   const float caption_w = ImGui::CalcTextSize(std::string(caption.shown()).c_str()).x * 0.85f;
   const float group_w = std::max({236 * z, grid_w, caption_w + 8 * z});
   if (!draw) return group_w;
@@ -629,7 +629,7 @@ float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
   for (const RibbonColumn& column : group.columns) widths.push_back(column_width(p, column));
   float content = 0;
   for (float w : widths) content += w + kGroupGap * z;
-  const ui::ShownText caption = caption_text(group.name);
+  const ui::ShownText caption = caption_text(ribbon_group_key(group.name));
   const float caption_w = ImGui::CalcTextSize(std::string(caption.shown()).c_str()).x * 0.85f;
   const float group_w = std::max(content, caption_w + 8 * z);
   if (!draw) return group_w;
@@ -791,7 +791,7 @@ BodyFit fit_body(RibbonPaint& p, std::string_view tab, float available, float he
     }
     const RibbonGroup* one[] = {&groups[i]};
     w[static_cast<std::size_t>(GroupFit::Collapsed)] =
-        draw_group_opener(p, tab, groups[i].name, groups[i].name, Icon::More, one, 0, 0, height, false);
+        draw_group_opener(p, tab, groups[i].name, ribbon_group_key(groups[i].name), Icon::More, one, 0, 0, height, false);
     widths.push_back(w);
   }
   const float gap = 13 * p.z;
@@ -820,7 +820,7 @@ float lay_out_body(RibbonPaint& p, std::string_view tab, const BodyFit& fit, flo
     if (fit.fits[i] == GroupFit::Collapsed) {
       const std::string id = "ribbonGroup:" + std::string(tab) + "/" + std::string(groups[i].name);
       const RibbonGroup* one[] = {&groups[i]};
-      const float w = draw_group_opener(p, tab, id, groups[i].name, group_icon(groups[i]), one, cx, top, height, true);
+      const float w = draw_group_opener(p, tab, id, ribbon_group_key(groups[i].name), group_icon(groups[i]), one, cx, top, height, true);
       p.parts.ribbon.groups.emplace_back(std::string(groups[i].name), Rect{cx, top, w, height});
       p.parts.ribbon.group_fits.emplace_back(group_fit_name(GroupFit::Collapsed));
       cx += w;
@@ -884,7 +884,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
   const std::size_t fixed = fixed_ribbon_tabs().size();
   ImFont* regular = ImGui::GetFont();
   std::vector<ui::ShownText> captions;
-  for (std::string_view t : tabs) captions.push_back(ui::tr(t));
+  for (std::string_view t : tabs) captions.push_back(ui::tr(ribbon_tab_key(t)));
   // A tab is as wide as its caption in the bold face, selected or not, so
   // that selecting a tab moves none of the tabs after it.
   auto tab_caption_width = [&](const ui::ShownText& c, float size) {

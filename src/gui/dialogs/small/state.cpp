@@ -263,7 +263,9 @@ core::Status open_small_dialog(const DialogContext& ctx, const ViewRow& row, con
   if (row.id == "evaluateFormula") command = "formulas.evaluateFormula";
   if (!command.empty()) {
     core::Result<JsonValue> answer = engine::execute(ctx.engine, command, JsonValue::object());
-    if (answer.ok()) d.result = std::move(answer).value();
+    // A report that cannot be made says why (Evaluate Formula on a cell
+    // without a formula), rather than showing an empty result.
+    d.result = answer.ok() ? std::move(answer).value() : JsonValue(std::string(answer.error()));
   }
   ctx.dialog = std::move(d);
   return core::ok_status();

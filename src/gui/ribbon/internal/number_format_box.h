@@ -37,6 +37,11 @@ inline constexpr std::string_view kMoreNumberFormats = "__more";
 // "Accounting", "Date", "Time", "Percentage", "Fraction", "Scientific",
 // "Text", "Special" or "Custom".
 std::string_view number_format_category(std::string_view code);
+// The catalogue text a format or category name is translated from:
+// "Category|Number" and "Category|Text" for Number and Text, which name a
+// kind of format here rather than the ribbon group or a kind of value; the
+// name itself for the others.
+std::string_view number_format_key(std::string_view name);
 // The category of the active cell's format (General with no workbook).
 std::string_view active_number_format_category(const engine::Engine& engine);
 

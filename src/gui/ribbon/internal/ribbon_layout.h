@@ -240,6 +240,12 @@ std::string shortcut_text(const Shortcut& shortcut);
 std::string ribbon_tooltip(const UiAction& action);
 // The caption of a control (the action's label).
 std::string ribbon_caption(const UiAction& action);
+// The catalogue texts of a tab's name and a group's caption: where the
+// English word names something else too, a text of its own ("Tab|Insert"
+// is the tab, not the Insert command; "Group|Number" the Home tab's group,
+// not the number format); else the name itself.
+std::string_view ribbon_tab_key(std::string_view tab);
+std::string_view ribbon_group_key(std::string_view group);
 // A caption of two lines as one: the lines joined by a space, but a line
 // broken after a hyphen joins the next without one, and the hyphen goes when
 // the next line goes on with a small letter ("Zellen-\nformatvorlagen" is

@@ -152,7 +152,7 @@ bool number_tab(const engine::Engine& engine, model::Style& s) {
     // The engine's named formats, so that a cell given one from the ribbon
     // shows it here as its category.
     for (const NumberFormatPreset& preset : number_format_presets()) {
-      if (ui::selectable(ui::tr(preset.name), code == preset.code)) {
+      if (ui::selectable(ui::tr(number_format_key(preset.name)), code == preset.code)) {
         code = std::string(preset.code);
         changed = true;
       }
@@ -567,8 +567,14 @@ bool fill_tab(const engine::Engine& engine, model::Style& s) {
                                                                  {"Path Gradient", FillKind::Path}};
   const FillKind kind = fill_kind(s.fill);
   for (const auto& [caption, k] : kKinds) {
-    if (k != FillKind::None) ImGui::SameLine();
     const ui::ShownText text = ui::tr(caption);
+    // The kinds go on one line while they fit, the rest on the next (the
+    // longer words of some languages, and 200%).
+    if (k != FillKind::None) {
+      ImGui::SameLine();
+      const float w = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ui::text_width(text);
+      if (ImGui::GetContentRegionAvail().x < w) ImGui::NewLine();
+    }
     const bool pressed = ui::radio_button(text, kind == k);
     {
       const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -609,7 +615,13 @@ void draw_format_cells(DialogFrame& f) {
   static constexpr const char* kTabs[] = {"Number", "Alignment", "Font", "Border", "Fill", "Protection"};
   for (const char* tab : kTabs) {
     if (tab != kTabs[0]) ImGui::SameLine();
-    const ui::ShownText caption = std::string_view(tab) == "Fill" ? ui::tr("Format Cells|Fill") : ui::tr(tab);
+    // The tabs that share an English word with a command, a ribbon group or
+    // a number format have a text of their own.
+    const std::string_view name(tab);
+    const ui::ShownText caption = name == "Number" ? ui::tr("Format Cells|Number")
+                                  : name == "Font" ? ui::tr("Format Cells|Font")
+                                  : name == "Fill" ? ui::tr("Format Cells|Fill")
+                                                   : ui::tr(tab);
     if (ui::selectable(caption, d.tab == tab, std::string("tab.") + tab, 0, ui::text_width(caption))) d.tab = tab;
   }
   ImGui::Separator();

@@ -2,6 +2,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "gui/dialogs/form/form.h"
 #include "gui/dialogs/host/internal/host.h"
@@ -14,6 +16,25 @@
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
+
+namespace {
+
+// The category a function is listed under, in the words of the Formulas
+// tab's Function Library ("MathTrig" is "Math & Trig").
+std::string_view function_category_key(std::string_view category) {
+  static constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
+      {"Financial", "Financial"},     {"Logical", "Logical"},         {"Text", "Text"},
+      {"DateTime", "Date & Time"},    {"Lookup", "Lookup & Reference"}, {"MathTrig", "Math & Trig"},
+      {"Statistical", "Statistical"}, {"Engineering", "Engineering"}, {"Information", "Information"},
+      {"Database", "Database"},       {"Compatibility", "Compatibility"}, {"Web", "Web"},
+      {"Cube", "Cube"},               {"AddIn", "Add-ins"},           {"Special", "Function Category|Special"}};
+  for (const auto& [id, key] : kKeys) {
+    if (id == category) return key;
+  }
+  return category;
+}
+
+}  // namespace
 
 void draw_insert_function_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
@@ -47,7 +68,7 @@ void draw_insert_function_dialog(DialogFrame& f) {
         }
         if (!row.category.empty()) {
           ImGui::SameLine(category_x);
-          ui::label(ui::as_is(row.category, ui::AsIs::Function));
+          ui::label(ui::tr(function_category_key(row.category)));
         }
       }
     }

@@ -189,7 +189,11 @@ void draw_small_dialog(DialogFrame& f) {
     }
   } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" ||
              k == "comments") {
-    scroll_text(ui::as_is(report_view_text(f.ctx.engine, f.dialog), ui::AsIs::Message), true);
+    if (f.dialog.result && f.dialog.result->is_string()) {
+      ui::label_wrapped(ui::tr_if_key(f.dialog.result->as_string(), ui::AsIs::Message), 0.0f);
+    } else {
+      scroll_text(ui::as_is(report_view_text(f.ctx.engine, f.dialog), ui::AsIs::Message), true);
+    }
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.ctx.engine.active_document());
     if (values.empty()) ui::label_disabled_wrapped(ui::tr("No values above the active cell."), 0.0f);

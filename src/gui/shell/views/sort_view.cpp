@@ -58,6 +58,8 @@ void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vect
                     const std::vector<SortColumn>& headers, std::optional<std::size_t>& pending_delete) {
   ImGui::PushID(static_cast<int>(i));
   normalise_sort_level(level, lists.size());
+  // The caption sits on the boxes' text line, not at their top edge.
+  ImGui::AlignTextToFramePadding();
   ui::label(ui::tr(i == 0 ? "Sort by" : "Then by"));
   // The boxes line up after the wider of the two captions in this language.
   const float captions = std::max(ui::text_width(ui::tr("Sort by")), ui::text_width(ui::tr("Then by")));
