@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -412,6 +413,54 @@ TEST_F(ProgramEditorFaces, TheExpandedBarBreaksADraftWhereACellsTextBreaks) {
       }
       at += l.size();
     }
+  }
+}
+
+// A draft of both directions reads in the one direction the grid gives its
+// cell: a number first beside letters reads left to right, a Hebrew or
+// Arabic letter first right to left. The caret before the draft's first
+// character stands at its start (the left end, or the right end), and each
+// piece the grid draws in faces is drawn so in the editor too, the same
+// characters in the same face.
+TEST_F(ProgramEditorFaces, AMixedDirectionDraftReadsInTheDirectionOfItsCell) {
+  if (!started()) return;
+  command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":260})").value());
+  const struct {
+    const char* name;
+    std::string text;
+    bool rtl;
+  } cases[] = {
+      {"Hebrew and Latin", "2024 \u05E9\u05DC\u05D5\u05DD world", false},  // 2024 שלום world
+      {"Arabic and digits", "15 \u0645\u0631\u062D\u0628\u0627 2024", false},  // 15 مرحبا 2024
+      {"Hebrew first", "\u05E9\u05DC\u05D5\u05DD world 2024", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_cell("B2", c.text);
+    select("B2");
+    JsonValue report = settled_report();
+    bool missing = false;
+    std::vector<FaceRun> grid;
+    for (const FaceRun& r : runs_on(report, "grid", &missing)) grid.push_back(r);
+    key("F2");
+    report = settled_report();
+    const std::vector<FaceRun> edited = runs_on(report, "cellEditor", &missing);
+    const std::optional<Editor> e = editor();
+    (void)test::kept_screenshot(client(), std::string("gui-editor-mixed-") + c.name + ".png");
+    key("Escape");
+    ASSERT_TRUE(e.has_value());
+    ASSERT_GE(e->carets.size(), 2U);
+    ASSERT_FALSE(grid.empty());
+    double lo = e->carets.front().first, hi = lo;
+    for (const auto& at : e->carets) {
+      lo = std::min(lo, at.first);
+      hi = std::max(hi, at.first);
+    }
+    EXPECT_DOUBLE_EQ(e->carets.front().first, c.rtl ? hi : lo);
+    for (const FaceRun& r : grid) {
+      EXPECT_NE(std::find(edited.begin(), edited.end(), r), edited.end()) << r;
+    }
+    EXPECT_FALSE(missing);
   }
 }
 

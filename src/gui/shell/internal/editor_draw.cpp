@@ -498,8 +498,7 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   // reads right to left (a Hebrew sheet's name, a quoted Arabic text).
   // Every line of it, and a composition inside it, reads so.
   const bool formula = !shown.empty() && shown.front() == '=';
-  const bool rtl_paragraph = formula ? first_strong_is_right_to_left(shown)
-                                     : is_rtl_text(model::Alignment{}, false, shown);
+  const bool rtl_paragraph = formula ? first_strong_is_right_to_left(shown) : is_rtl_text(alignment, sheet_rtl, shown);
   // The cell's alignment is the in-cell editor's; the formula bar keeps its
   // text at its start, as it shows it when no edit is open.
   const EditorAlign align = in_formula_bar ? (rtl_paragraph ? EditorAlign::Right : EditorAlign::Left)
