@@ -6,16 +6,18 @@
 // holds exactly what was typed. The caret steps, stops and lands on a click
 // between character clusters only, a table of cases in four scripts. The
 // interface's own texts (a sheet's tab, the Name Box, the AutoFilter list)
-// draw Hebrew and Arabic in the faces a cell takes for them.
+// draw Hebrew, Arabic and Devanagari in the faces a cell takes for them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/json.h"
+#include "core/unicode.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
 
@@ -340,10 +342,132 @@ TEST_F(ProgramEditorFaces, TheCaretStandsOnlyBetweenCharacterClusters) {
   }
 }
 
-// A sheet named in Hebrew or Arabic shows on its tab, and a name defined in
-// them shows in the Name Box, in the faces a cell holding the same text
-// draws it in; nothing is drawn as a missing glyph.
-TEST_F(ProgramEditorFaces, ASheetTabAndTheNameBoxDrawHebrewAndArabicInTheFacesOfACell) {
+// The lines of a draft as the expanded formula bar drew them in faces, top
+// to bottom (each line of one direction is one piece: the runs of a line
+// share its text).
+std::vector<std::string> bar_lines(const JsonValue& report) {
+  std::vector<std::string> out;
+  const JsonValue* runs = report.find("faceRuns");
+  if (runs == nullptr || !runs->is_array()) return out;
+  for (const JsonValue& r : runs->items()) {
+    if (r.find("surface")->as_string() != "formulaBar") continue;
+    const std::string line = r.find("line")->as_string();
+    if (out.empty() || out.back() != line) out.push_back(line);
+  }
+  return out;
+}
+
+// The expanded formula bar wraps a draft drawn in faces where the grid and
+// the printed page break a cell's text: a Japanese draft never starts a
+// line with "、" (so each line ends with one here, as each ideograph is
+// followed by one), a Thai draft breaks between character clusters, a Latin
+// sentence at its spaces; the lines hold the draft whole.
+TEST_F(ProgramEditorFaces, TheExpandedBarBreaksADraftWhereACellsTextBreaks) {
+  if (!started()) return;
+  command("view.expandFormulaBar", core::json::parse(R"({"on":true})").value());
+  std::string japanese;
+  for (char32_t k = 0; k < 240; ++k) {
+    core::append_utf8(japanese, 0x4E00 + 37 * k);
+    japanese += "\u3001";
+  }
+  const std::vector<std::string> thai_words = {"\u0E19\u0E49\u0E33\u0E43\u0E08",  // น้ำใจ
+                                               "\u0E1C\u0E39\u0E49\u0E43\u0E2B\u0E0D\u0E48",  // ผู้ใหญ่
+                                               "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"};  // สวัสดี
+  std::string thai;
+  for (std::size_t k = 0; k < 200; ++k) thai += thai_words[(k * k + k / 3) % thai_words.size()];
+  std::string latin;
+  for (int k = 0; k < 30; ++k) latin += "A long sentence " + std::to_string(k) + " of \u1EB8\u0300k\u1ECD\u0301 ";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {{"Japanese", japanese}, {"Thai", thai}, {"Latin", latin}};
+  int row = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select("B" + std::to_string(row++));
+    test::wait_frames(client(), 2);
+    type(c.text);
+    const std::vector<std::string> lines = bar_lines(settled_report());
+    (void)test::kept_screenshot(client(), std::string("gui-editor-bar-lines-") + c.name + ".png");
+    key("Escape");
+    ASSERT_GT(lines.size(), 2U);
+    std::string whole;
+    for (const std::string& l : lines) whole += l;
+    EXPECT_EQ(whole, c.text);
+    const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(c.text);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(lines[i]);
+      EXPECT_TRUE(std::binary_search(clusters.begin(), clusters.end(), at)) << "a line starts inside a cluster";
+      const std::string& l = lines[i];
+      const std::string name = c.name;
+      if (name == "Japanese") {
+        EXPECT_NE(l.rfind("\u3001", 0), 0U) << "a line starts with a comma";
+        if (i + 1 < lines.size()) {
+          EXPECT_TRUE(l.size() >= 3 && l.compare(l.size() - 3, 3, "\u3001") == 0);
+        }
+      }
+      if (name == "Latin" && i + 1 < lines.size()) {
+        EXPECT_EQ(l.back(), ' ');
+        EXPECT_NE(lines[i + 1].front(), ' ');
+      }
+      at += l.size();
+    }
+  }
+}
+
+// A draft of both directions reads in the one direction the grid gives its
+// cell: a number first beside letters reads left to right, a Hebrew or
+// Arabic letter first right to left. The caret before the draft's first
+// character stands at its start (the left end, or the right end), and each
+// piece the grid draws in faces is drawn so in the editor too, the same
+// characters in the same face.
+TEST_F(ProgramEditorFaces, AMixedDirectionDraftReadsInTheDirectionOfItsCell) {
+  if (!started()) return;
+  command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":260})").value());
+  const struct {
+    const char* name;
+    std::string text;
+    bool rtl;
+  } cases[] = {
+      {"Hebrew and Latin", "2024 \u05E9\u05DC\u05D5\u05DD world", false},  // 2024 שלום world
+      {"Arabic and digits", "15 \u0645\u0631\u062D\u0628\u0627 2024", false},  // 15 مرحبا 2024
+      {"Hebrew first", "\u05E9\u05DC\u05D5\u05DD world 2024", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_cell("B2", c.text);
+    select("B2");
+    JsonValue report = settled_report();
+    bool missing = false;
+    std::vector<FaceRun> grid;
+    for (const FaceRun& r : runs_on(report, "grid", &missing)) grid.push_back(r);
+    key("F2");
+    report = settled_report();
+    const std::vector<FaceRun> edited = runs_on(report, "cellEditor", &missing);
+    const std::optional<Editor> e = editor();
+    (void)test::kept_screenshot(client(), std::string("gui-editor-mixed-") + c.name + ".png");
+    key("Escape");
+    ASSERT_TRUE(e.has_value());
+    ASSERT_GE(e->carets.size(), 2U);
+    ASSERT_FALSE(grid.empty());
+    double lo = e->carets.front().first, hi = lo;
+    for (const auto& at : e->carets) {
+      lo = std::min(lo, at.first);
+      hi = std::max(hi, at.first);
+    }
+    EXPECT_DOUBLE_EQ(e->carets.front().first, c.rtl ? hi : lo);
+    for (const FaceRun& r : grid) {
+      EXPECT_NE(std::find(edited.begin(), edited.end(), r), edited.end()) << r;
+    }
+    EXPECT_FALSE(missing);
+  }
+}
+
+// A sheet named in Hebrew, Arabic or Devanagari shows on its tab, and a
+// name defined in them shows in the Name Box, in the faces a cell holding
+// the same text draws it in; nothing is drawn as a missing glyph.
+TEST_F(ProgramEditorFaces, ASheetTabAndTheNameBoxDrawHebrewArabicAndDevanagariInTheFacesOfACell) {
   if (!started()) return;
   const struct {
     const char* script;
@@ -351,6 +475,7 @@ TEST_F(ProgramEditorFaces, ASheetTabAndTheNameBoxDrawHebrewAndArabicInTheFacesOf
   } cases[] = {
       {"Hebrew", "\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "B4"},  // שלום, עולם
       {"Arabic", "\u0645\u0631\u062D\u0628\u0627", "\u0639\u0627\u0644\u0645", "B5"},  // مرحبا, عالم
+      {"Devanagari", "\u0928\u092E\u0938\u094D\u0924\u0947", "\u0915\u092E\u0932", "B6"},  // नमस्ते, कमल
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

@@ -28,6 +28,7 @@
 #include "gui/internal/ui_state.h"
 #include "model/display.h"
 #include "model/workbook.h"
+#include "view/cell_layout.h"
 
 namespace tabloom::gui {
 
@@ -45,11 +46,6 @@ bool is_formula_text(std::string_view text) {
 
 bool right_to_left_char(char32_t c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
-}
-
-bool left_to_right_char(char32_t c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  return c >= 0x00C0 && !right_to_left_char(c) && !(c >= 0x2000 && c <= 0x2BFF) && !(c >= 0x3000 && c <= 0x303F);
 }
 
 const model::Sheet* edited_sheet(const engine::Engine& engine, const EditSession& editing) {
@@ -287,15 +283,7 @@ struct CommitRequest {
 }  // namespace
 
 bool is_rtl_text(const model::Alignment& alignment, bool sheet_rtl, std::string_view text) {
-  if (alignment.reading_order == model::ReadingOrder::LeftToRight) return false;
-  if (alignment.reading_order == model::ReadingOrder::RightToLeft) return true;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char32_t c = core::decode_utf8(text, pos);
-    if (right_to_left_char(c)) return true;
-    if (left_to_right_char(c)) return false;
-  }
-  return sheet_rtl;
+  return view::text_is_right_to_left(alignment.reading_order, sheet_rtl, text);
 }
 
 EditorAlign editor_text_align(const model::Alignment& alignment, bool sheet_rtl, std::string_view text) {

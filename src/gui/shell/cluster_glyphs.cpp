@@ -30,13 +30,6 @@ namespace tabloom::gui {
 
 namespace {
 
-// A script the page shapes as a whole even in a face that has its letters:
-// Indic scripts, Thai and Lao, Tibetan, Myanmar, Khmer.
-bool shaped_as_a_whole(char32_t c) {
-  return (c >= 0x0900 && c <= 0x0DFF) || (c >= 0x0E00 && c <= 0x0EFF) || (c >= 0x0F00 && c <= 0x109F) ||
-         (c >= 0x1780 && c <= 0x17FF) || (c >= 0xA8E0 && c <= 0xA8FF);
-}
-
 void font_key(std::string& key, const view::FontSpec& font, bool with_size) {
   key.assign(font.family);
   key.push_back('\0');
@@ -68,6 +61,11 @@ FaceRunRecord& face_run_record() {
 }
 
 }  // namespace
+
+bool shaped_as_a_whole(char32_t c) {
+  return (c >= 0x0900 && c <= 0x0DFF) || (c >= 0x0E00 && c <= 0x0EFF) || (c >= 0x0F00 && c <= 0x109F) ||
+         (c >= 0x1780 && c <= 0x17FF) || (c >= 0xA8E0 && c <= 0xA8FF);
+}
 
 bool draws_shaped_runs(std::string_view text, const view::FontSpec& font) {
   const bool ascii =

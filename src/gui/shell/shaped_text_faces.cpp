@@ -111,7 +111,17 @@ void draw_faced_pieces(ImDrawList* list, const std::vector<FacedPiece>& pieces, 
   }
 }
 
-bool interface_text_in_faces(std::string_view text) { return needs_visual_order(text); }
+bool interface_text_in_faces(std::string_view text) {
+  if (needs_visual_order(text)) return true;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    if (shaped_as_a_whole(core::decode_utf8(text, pos))) return true;
+  }
+  return false;
+}
 
 void draw_interface_faces(ImDrawList* list, const ImFont* font, float size, float x, float y, std::uint32_t colour,
                           std::string_view text) {

@@ -65,7 +65,7 @@ void draw_label(ImDrawList* list, ImFont* font, float size, float x, float y, Im
   note_drawn_label(std::move(drawn));
 }
 
-// Hebrew, Arabic and Thai labels: the toolkit would put their glyphs one
+// Hebrew, Arabic, Thai and Devanagari labels: the toolkit would put their glyphs one
 // after the other at its own advances (marks beside their letters, no
 // kerning), so they are drawn as the shaper places them, as the ribbon and
 // the grid draw theirs. The toolkit still lays the item out and takes its
@@ -73,7 +73,7 @@ void draw_label(ImDrawList* list, ImFont* font, float size, float x, float y, Im
 // where the toolkit would have put it.
 class ShapedLabel {
  public:
-  explicit ShapedLabel(std::string_view logical) : logical_(logical), on_(needs_visual_order(logical)) {
+  explicit ShapedLabel(std::string_view logical) : logical_(logical), on_(interface_text_in_faces(logical)) {
     if (!on_) return;
     colour_ = ImGui::GetColorU32(ImGuiCol_Text);
     list_ = ImGui::GetWindowDrawList();
@@ -365,7 +365,7 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
   if (font == nullptr) font = ImGui::GetFont();
   if (!(size > 0)) size = ImGui::GetFontSize();
   const Visual v(text.shown());
-  if (needs_visual_order(text.shown())) {
+  if (interface_text_in_faces(text.shown())) {
     draw_label(list, font, size, x, y, colour, text.shown());
   } else {
     list->AddText(font, size, ImVec2(x, y), colour, v.begin(), v.end());
@@ -400,7 +400,7 @@ bool has_east_asian_letters(std::string_view text) {
 void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width) {
   // The widest line drawn, told with the text: how far it runs past the wrap width.
   float widest = 0;
-  if (needs_visual_order(text.shown())) {
+  if (interface_text_in_faces(text.shown())) {
     // Broken where the text may be broken and never inside a cluster, each
     // line placed by the shaper in its paragraph's direction.
     const WrappedLabel wrapped = wrapped_label(text.shown(), wrap_width);
@@ -427,7 +427,7 @@ void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, c
 }
 
 float text_width(const ShownText& text) {
-  if (needs_visual_order(text.shown())) return shaped_width_here(text.shown());
+  if (interface_text_in_faces(text.shown())) return shaped_width_here(text.shown());
   const Visual v(text.shown());
   return ImGui::CalcTextSize(v.begin(), v.end()).x;
 }
@@ -435,7 +435,7 @@ float text_width(const ShownText& text) {
 namespace {
 
 float piece_width(ImFont* font, float size, std::string_view text) {
-  if (needs_visual_order(text)) return interface_faces_width(font, size, text);
+  if (interface_text_in_faces(text)) return interface_faces_width(font, size, text);
   const Visual v(text);
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, v.begin(), v.end()).x;
 }
@@ -527,11 +527,11 @@ void label_wrapped(const ShownText& text, float wrap_width) {
   // The wrap position is a point of the window (0: its right edge).
   const float wrap_at = wrap_width > 0 ? wrap_width : ImGui::GetContentRegionMax().x;
   const float room = wrap_at - ImGui::GetCursorPosX();
-  if (!needs_visual_order(text.shown()) && has_east_asian_letters(text.shown()) && text_width(text) > room) {
+  if (!interface_text_in_faces(text.shown()) && has_east_asian_letters(text.shown()) && text_width(text) > room) {
     label_east_asian_lines(text, std::max(room, 1.0f));
     return;
   }
-  if (!needs_visual_order(text.shown()) || text_width(text) <= room) {
+  if (!interface_text_in_faces(text.shown()) || text_width(text) <= room) {
     ImGui::PushTextWrapPos(wrap_width);
     label_line(text, true);
     ImGui::PopTextWrapPos();
@@ -630,7 +630,7 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
 bool begin_menu(const ShownText& text, std::string_view id) {
   note_drawn_here(text);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (!needs_visual_order(text.shown()) || window->SkipItems || window->DC.LayoutType != ImGuiLayoutType_Vertical) {
+  if (!interface_text_in_faces(text.shown()) || window->SkipItems || window->DC.LayoutType != ImGuiLayoutType_Vertical) {
     return ImGui::BeginMenu(widget_label(text, id).c_str());
   }
   // The menu's label column counts the shaped label (as the toolkit counts
@@ -670,7 +670,7 @@ bool slider_float(const ShownText& text, float* value, float min, float max, con
                   std::string_view id) {
   note_drawn_here(text);
   const float track = ImGui::CalcItemWidth();
-  if (!needs_visual_order(text.shown())) {
+  if (!interface_text_in_faces(text.shown())) {
     const bool changed = ImGui::SliderFloat(widget_label(text, id).c_str(), value, min, max, format);
     note_slider(text, track, format, *value);
     return changed;
@@ -708,7 +708,7 @@ void table_headers_row() {
   const auto found = table != nullptr ? table_labels().find(table->ID) : table_labels().end();
   const bool shaped = found != table_labels().end() &&
                       std::any_of(found->second.begin(), found->second.end(),
-                                  [](const std::string& l) { return needs_visual_order(l); });
+                                  [](const std::string& l) { return interface_text_in_faces(l); });
   if (!shaped) {
     ImGui::TableHeadersRow();
     return;
@@ -726,7 +726,7 @@ void table_headers_row() {
     const char* name = unlabelled ? "" : ImGui::TableGetColumnName(c);
     ImGui::PushID(table->InstanceCurrent * table->ColumnsCount + c);
     const auto at = static_cast<std::size_t>(c);
-    if (!unlabelled && at < labels.size() && needs_visual_order(labels[at])) {
+    if (!unlabelled && at < labels.size() && interface_text_in_faces(labels[at])) {
       shaped_header(table, c, name, labels[at]);
     } else {
       ImGui::TableHeader(name);
@@ -742,7 +742,7 @@ void table_headers_row() {
 }
 
 bool collapsing_header(const ShownText& text, std::string_view id) {
-  if (!needs_visual_order(text.shown())) {
+  if (!interface_text_in_faces(text.shown())) {
     const bool open = ImGui::CollapsingHeader(widget_label(text, id).c_str());
     note_control(text, DialogControl::Kind::Section, open);
     note_drawn_here(text);
@@ -781,7 +781,7 @@ bool begin_combo(std::string_view id, const ShownText& preview) {
     const float overrun = clipped_overrun(top, bottom, top, ImVec2(left + shaped_width_here(preview.shown()), bottom.y));
     note_drawn_in(preview, ImGui::GetFont(), ImGui::GetFontSize(), overrun);
   }
-  if (!needs_visual_order(preview.shown())) return ImGui::BeginCombo(hidden.c_str(), shown.c_str());
+  if (!interface_text_in_faces(preview.shown())) return ImGui::BeginCombo(hidden.c_str(), shown.c_str());
   // The toolkit draws the frame and the arrow; the shaped choice goes where
   // it puts its own, inside the padding and left of the arrow, into the
   // window of the combo box (an open list is a window of its own).
@@ -809,7 +809,7 @@ void item_tooltip(const ShownText& text) {
 }
 
 void tooltip(const ShownText& text) {
-  if (needs_visual_order(text.shown())) {
+  if (interface_text_in_faces(text.shown())) {
     ImGui::BeginTooltip();
     label(text);
     ImGui::EndTooltip();
@@ -822,11 +822,11 @@ void tooltip(const ShownText& text) {
 
 std::string window_title(const ShownText& text, std::string_view id) {
   note_drawn_here(text);
-  return needs_visual_order(text.shown()) ? hidden_label(text, id) : widget_label(text, id);
+  return interface_text_in_faces(text.shown()) ? hidden_label(text, id) : widget_label(text, id);
 }
 
 void draw_window_title(const ShownText& text, bool closable) {
-  if (!needs_visual_order(text.shown())) return;
+  if (!interface_text_in_faces(text.shown())) return;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if ((window->Flags & ImGuiWindowFlags_NoTitleBar) != 0) return;
   // Where the toolkit puts a title: inside the bar's padding, centred

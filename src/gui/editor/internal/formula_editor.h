@@ -48,8 +48,10 @@ void refresh_suggestion(EditSession& editing, const engine::Engine& engine, cons
 
 enum class EditorAlign : std::uint8_t { Left, Center, Right };
 
-// The text runs right to left: an explicit reading order decides, else the
-// text's first strong character, else the sheet's flag.
+// The text runs right to left, as the grid decides a cell's one direction:
+// an explicit reading order, else the text's first character that is not
+// white space (a number first reads left to right beside letters of either
+// direction), else the sheet's flag.
 bool is_rtl_text(const model::Alignment& alignment, bool sheet_rtl, std::string_view text);
 // Left, Center (with Center Across Selection) and Right as set; every other
 // alignment follows the direction of the text.

@@ -27,6 +27,10 @@ struct ImFontAtlas;
 
 namespace tabloom::gui {
 
+// A script the page shapes as a whole even in a face that has its letters:
+// Indic scripts, Thai and Lao, Tibetan, Myanmar, Khmer.
+bool shaped_as_a_whole(char32_t c);
+
 // Whether a text in a workbook font is drawn from its shaped runs rather
 // than from its family's atlas font: some character its face lacks, or a
 // character of a script the page shapes as a whole. ASCII text never is,

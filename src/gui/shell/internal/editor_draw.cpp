@@ -28,6 +28,7 @@
 #include "gui/shell/internal/shaped_text_faces.h"
 #include "gui/shell/internal/ui_text.h"
 #include "view/painter.h"
+#include "view/layout_cache.h"
 #include "view/text_measure.h"
 
 namespace tabloom::gui {
@@ -268,28 +269,45 @@ struct ParagraphLine {
   bool own_end = true;
 };
 
+// A piece's width as the editor draws it, for the program's line breaker.
+class PieceMeasure final : public view::TextMeasure {
+ public:
+  explicit PieceMeasure(const std::function<float(std::string_view)>& width_of) : width_of_(width_of) {}
+  float advance(std::string_view text, const view::FontSpec&) const override { return width_of_(text); }
+  view::FontMetrics metrics(const view::FontSpec& font) const override {
+    return view::FontMetrics{font.size * 0.8f, font.size * 0.2f, font.size};
+  }
+
+ private:
+  const std::function<float(std::string_view)>& width_of_;
+};
+
+// Wrapping breaks each paragraph where the grid, the Page Layout view and
+// the printed page break a cell's text of that width (Unicode line
+// breaking with the East Asian rules). The lines part the text between
+// them: the spaces at a break stay at the end of the line before it, so
+// that each has its caret place.
 std::vector<ParagraphLine> paragraph_lines(std::string_view text, bool wrap, float width,
                                            const std::function<float(std::string_view)>& width_of = shown_width) {
   std::vector<ParagraphLine> out;
+  const PieceMeasure measure(width_of);
   for (std::size_t begin = 0;;) {
     const std::size_t feed = text.find('\n', begin);
     const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
     std::size_t from = begin;
-    // Wrapping cuts a line after its last space that fits, else where it stops fitting.
-    while (wrap && width > 0 && from < end && width_of(text.substr(from, end - from)) > width) {
-      std::size_t cut = from, space = std::string_view::npos;
-      for (std::size_t pos = from; pos < end;) {
-        std::size_t next = pos;
-        const char32_t c = core::decode_utf8(text, next);
-        if (pos > from && width_of(text.substr(from, next - from)) > width) break;
-        if (c == ' ') space = next;
-        cut = next;
-        pos = next;
+    if (wrap && width > 0 && end > begin) {
+      const view::MeasuredText broken = view::measure_text(text.substr(begin, end - begin), view::FontSpec{}, width, measure);
+      std::size_t cursor = begin;
+      for (std::size_t k = 0; k < broken.lines.size(); ++k) {
+        const std::string& line = broken.lines[k].text;
+        const std::size_t at = line.empty() ? std::string_view::npos : text.substr(0, end).find(line, cursor);
+        if (at == std::string_view::npos) continue;
+        if (k > 0 && at > from) {
+          out.push_back(ParagraphLine{from, at, false});
+          from = at;
+        }
+        cursor = at + line.size();
       }
-      if (space != std::string_view::npos && space > from && space < end) cut = space;
-      if (cut <= from || cut >= end) break;
-      out.push_back(ParagraphLine{from, cut, false});
-      from = cut;
     }
     out.push_back(ParagraphLine{from, end, true});
     if (feed == std::string_view::npos) break;
@@ -480,8 +498,7 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   // reads right to left (a Hebrew sheet's name, a quoted Arabic text).
   // Every line of it, and a composition inside it, reads so.
   const bool formula = !shown.empty() && shown.front() == '=';
-  const bool rtl_paragraph = formula ? first_strong_is_right_to_left(shown)
-                                     : is_rtl_text(model::Alignment{}, false, shown);
+  const bool rtl_paragraph = formula ? first_strong_is_right_to_left(shown) : is_rtl_text(alignment, sheet_rtl, shown);
   // The cell's alignment is the in-cell editor's; the formula bar keeps its
   // text at its start, as it shows it when no edit is open.
   const EditorAlign align = in_formula_bar ? (rtl_paragraph ? EditorAlign::Right : EditorAlign::Left)

@@ -62,7 +62,8 @@ void draw_faced_pieces(ImDrawList* list, const std::vector<FacedPiece>& pieces, 
                        std::uint32_t colour, std::string_view surface,
                        const std::function<std::uint32_t(std::size_t)>& colour_of = {});
 
-// The interface's Hebrew, Arabic and Thai texts: whether a text is one, and
+// The interface's texts in a script shaped as a whole or read right to
+// left (Hebrew, Arabic, Thai, Devanagari ...): whether a text is one, and
 // its lines (a font size apart, the first with its top at `y`) drawn in
 // the toolkit font's size as a cell shows the same letters (each script's
 // letters in the face a cell's text of them takes, the rest in the
