@@ -3,7 +3,8 @@
 // its text field and arrow, Cancel, Enter, Insert Function, the formula box
 // and the expand button) and the name box's list are sized in points, every
 // text lies inside its box, and a click on the formula box at 200 % opens
-// the edit there, its caret inside the box. The pictures stay in the build
+// the edit there, its caret inside the box; expanded, the box is 66 points
+// high. The pictures stay in the build
 // folder (formula-bar-row-*.png).
 #include <gtest/gtest.h>
 
@@ -188,6 +189,22 @@ TEST_F(ProgramFormulaBarRow, TheRowTheNameBoxAndItsListAreSizedInPointsAndTheBar
   const JsonValue* text = cell.find("text");
   ASSERT_TRUE(text != nullptr && text->is_string()) << core::json::to_string(cell);
   EXPECT_EQ(text->as_string(), "42");
+
+  // Expanded, the panel is 72 points high and the formula box 66; the name
+  // box and the buttons keep their sizes at the row's top.
+  command("view.expandFormulaBar", "{}");
+  report = settled();
+  const JsonValue& row = *report.find("formulaBarRow");
+  const Box panel = box_of(*row.find("panel"));
+  const Box tall = box_of(*report.find("formulaBarArea"));
+  expect_size(panel, 1280, 72 * 2, "expanded panel");
+  EXPECT_NEAR(tall.h, 66 * 2, 1.0);
+  EXPECT_NEAR(tall.y, panel.y + 3 * 2, 1.0);
+  expect_size(box_of(*report.find("nameBoxArea")), 118 * 2, 24 * 2, "name box");
+  expect_size(box_of(*row.find("expand")), 20 * 2, 22 * 2, "collapse");
+  EXPECT_EQ(box_of(*report.find("sheetArea")).y, panel.bottom()) << "the grid starts below the taller bar";
+  (void)test::kept_screenshot(client(), "formula-bar-row-expanded-200.png");
+  command("view.expandFormulaBar", "{}");
   command("view.interfaceScale", R"({"percent":100})");
 }
 
