@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -474,6 +475,24 @@ class ProgramFixture : public ::testing::Test {
     const core::json::JsonValue r = control_call(client(), "ui.drawnTexts");
     (void)control_call(client(), "ui.drawnTexts", R"({"record":false})");
     return drawn_text_list(r);
+  }
+  // The texts drawn on `screen` over the next three frames that run more
+  // than a pixel past their box; fails when nothing is drawn there.
+  std::vector<std::string> cut_texts(std::string_view screen) {
+    (void)control_call(client(), "ui.drawnTexts", R"({"record":true})");
+    wait_frames(client(), 3);
+    const core::json::JsonValue drawn = control_call(client(), "ui.drawnTexts");
+    (void)control_call(client(), "ui.drawnTexts", R"({"record":false})");
+    std::vector<std::string> cut;
+    int seen = 0;
+    for (const core::json::JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() != screen) continue;
+      ++seen;
+      const core::json::JsonValue* overrun = t.find("overrun");
+      if (overrun != nullptr && overrun->as_number().as_f64() > 1.0) cut.push_back(t.find("text")->as_string());
+    }
+    EXPECT_GT(seen, 0) << "nothing drawn on " << screen;
+    return cut;
   }
 
   ScratchDir dir_;

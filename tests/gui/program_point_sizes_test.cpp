@@ -94,23 +94,6 @@ class ProgramPointSizes : public test::ProgramFixture {
     (void)call("ui.click", R"({"x":)" + std::to_string(dx < 0 ? b.x + b.w / 2 : b.x + dx) + R"(,"y":)" +
                                std::to_string(b.y + b.h / 2) + R"(,"button":")" + std::string(button) + R"("})");
   }
-  // The texts drawn on `screen` over the next frames that run past their box.
-  std::vector<std::string> cut_texts(std::string_view screen) {
-    (void)call("ui.drawnTexts", R"({"record":true})");
-    test::wait_frames(client(), 3);
-    const JsonValue drawn = call("ui.drawnTexts");
-    (void)call("ui.drawnTexts", R"({"record":false})");
-    std::vector<std::string> cut;
-    int seen = 0;
-    for (const JsonValue& t : drawn.find("texts")->items()) {
-      if (t.find("screen")->as_string() != screen) continue;
-      ++seen;
-      const JsonValue* overrun = t.find("overrun");
-      if (overrun != nullptr && overrun->as_number().as_f64() > 1.0) cut.push_back(t.find("text")->as_string());
-    }
-    EXPECT_GT(seen, 0) << "nothing drawn on " << screen;
-    return cut;
-  }
   // Clicks a Home control, through its group's button where the ribbon of
   // this size folds the group into one.
   std::optional<Box> home_control(std::string_view action, std::string_view group) {

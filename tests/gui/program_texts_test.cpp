@@ -269,7 +269,10 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   const double width = opened.find("window")->items()[0].as_number().as_f64();
   // Above the sheet area: the formula bar (30 high), above it the notice bar (30).
   const double sheet_top = opened.find("sheetArea")->items()[1].as_number().as_f64();
-  const std::string name_box_arrow = R"({"x":105,"y":)" + std::to_string(sheet_top - 15) + "}";
+  const auto& arrow = opened.find("formulaBarRow")->find("nameBoxArrow")->items();
+  const std::string name_box_arrow =
+      R"({"x":)" + std::to_string(arrow[0].as_number().as_f64() + arrow[2].as_number().as_f64() / 2) + R"(,"y":)" +
+      std::to_string(arrow[1].as_number().as_f64() + arrow[3].as_number().as_f64() / 2) + "}";
   step([&] { call("ui.move", R"({"x":)" + std::to_string(width - 30) + R"(,"y":)" + std::to_string(sheet_top - 45) + "}"); });
   // The name box's list with no names, then with one.
   step([&] { call("ui.click", name_box_arrow); });

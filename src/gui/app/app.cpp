@@ -233,7 +233,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
       const std::optional<Rect> list = name_box_list_rect();
       if (list && list->contains(e.x, e.y)) {
         const std::vector<std::string> names = name_box_names();
-        const auto row = static_cast<std::size_t>((e.y - list->y) / kNameBoxListRow);
+        const auto row = static_cast<std::size_t>((e.y - list->y) / name_box_list_row());
         if (row < names.size()) choose_name_box_entry(names[row]);
         return;
       }
@@ -811,16 +811,20 @@ void GuiApp::submit_name_box(std::string_view typed) {
 std::optional<Rect> GuiApp::name_box_arrow() const {
   if (!formula_bar.name_box_area) return std::nullopt;
   const Rect& box = *formula_bar.name_box_area;
-  return Rect{box.x + box.w - 16, box.y + (box.h - 16) / 2, 14, 16};
+  const float pt = formula_bar.points;
+  return Rect{box.x + box.w - 16 * pt, box.y + 4 * pt, 14 * pt, 16 * pt};
 }
 
 std::optional<Rect> GuiApp::name_box_list_rect() const {
   if (!formula_bar.name_box_area) return std::nullopt;
   const Rect& box = *formula_bar.name_box_area;
   const std::size_t rows = std::max<std::size_t>(name_box_names().size(), 1);
-  return Rect{box.x, box.y + box.h + 2, std::max(box.w, kNameBoxListWidth),
-              static_cast<float>(rows) * kNameBoxListRow};
+  const float pt = formula_bar.points;
+  return Rect{box.x, box.y + box.h + 2 * pt, std::max(box.w, kNameBoxListWidth * pt),
+              static_cast<float>(rows) * name_box_list_row()};
 }
+
+float GuiApp::name_box_list_row() const { return kNameBoxListRow * formula_bar.points; }
 
 std::vector<std::string> GuiApp::name_box_names() const {
   std::vector<std::string> names;
@@ -833,13 +837,17 @@ std::vector<std::string> GuiApp::name_box_names() const {
 std::vector<std::pair<FormulaBarButton, Rect>> GuiApp::formula_bar_buttons() const {
   std::vector<std::pair<FormulaBarButton, Rect>> buttons;
   if (!formula_bar.name_box_area || !formula_bar.area) return buttons;
+  // After the name box and 4 points of space, 4 points apart, on the
+  // name box's middle; the expand button 4 points after the formula box.
   const Rect& box = *formula_bar.name_box_area;
-  const float x = box.x + box.w + 4;
-  buttons.emplace_back(FormulaBarButton::Cancel, Rect{x, box.y, 22, 22});
-  buttons.emplace_back(FormulaBarButton::Enter, Rect{x + 26, box.y, 22, 22});
-  buttons.emplace_back(FormulaBarButton::InsertFunction, Rect{x + 52, box.y, 26, 22});
+  const float pt = formula_bar.points;
+  const float x = box.x + box.w + 8 * pt;
+  const float y = box.y + (box.h - 22 * pt) / 2;
+  buttons.emplace_back(FormulaBarButton::Cancel, Rect{x, y, 22 * pt, 22 * pt});
+  buttons.emplace_back(FormulaBarButton::Enter, Rect{x + 26 * pt, y, 22 * pt, 22 * pt});
+  buttons.emplace_back(FormulaBarButton::InsertFunction, Rect{x + 52 * pt, y, 26 * pt, 22 * pt});
   const Rect& bar = *formula_bar.area;
-  buttons.emplace_back(FormulaBarButton::Expand, Rect{bar.x + bar.w + 4, box.y, 20, 22});
+  buttons.emplace_back(FormulaBarButton::Expand, Rect{bar.x + bar.w + 4 * pt, y, 20 * pt, 22 * pt});
   return buttons;
 }
 

@@ -949,6 +949,20 @@ JsonValue inspect_ui(const GuiApp& app) {
   };
   r.set("formulaBarArea", area_json(app.formula_bar.area));
   r.set("nameBoxArea", area_json(app.formula_bar.name_box_area));
+  // The rest of the row: the whole panel, the name box's arrow and its
+  // list while open, and each button by its tooltip.
+  JsonValue row = JsonValue::object();
+  row.set("panel", area_json(app.formula_bar.panel));
+  row.set("nameBoxArrow", area_json(app.name_box_arrow()));
+  row.set("nameBoxList", app.formula_bar.name_box_list_open ? area_json(app.name_box_list_rect()) : JsonValue());
+  for (const auto& [button, rect] : app.formula_bar_buttons()) {
+    const char* name = button == FormulaBarButton::Cancel   ? "cancel"
+                       : button == FormulaBarButton::Enter  ? "enter"
+                       : button == FormulaBarButton::Expand ? "expand"
+                                                            : "insertFunction";
+    row.set(name, area_json(rect));
+  }
+  r.set("formulaBarRow", std::move(row));
   JsonValue shadowed = JsonValue::array();
   for (const Rect& p : app.display.shadowed_popups) shadowed.push_back(area_json(p));
   r.set("shadowedPopups", std::move(shadowed));

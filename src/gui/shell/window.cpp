@@ -1015,11 +1015,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                                   static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))});
       };
       if (sheet) add_area(sheet->x, sheet->y, sheet->x + sheet->w, sheet->y + sheet->h);
-      const std::optional<Rect>& bar = app.formula_bar.area;
-      const std::optional<Rect>& name_box = app.formula_bar.name_box_area;
-      if (sheet && bar && name_box) {
-        add_area(0, std::min(bar->y, name_box->y) - 4, static_cast<float>(width),
-                 std::max(bar->y + bar->h, name_box->y + name_box->h) + 4);
+      if (const std::optional<Rect>& row = app.formula_bar.panel; sheet && row) {
+        add_area(0, row->y, static_cast<float>(width), row->y + row->h);
       }
       const bool drawn_within = !drawn_kept && kept_frames && !first_frame && !app.file_host.backstage && sheet &&
                                 kept.draw_within(drawn, fb_width, fb_height, areas, batched);

@@ -321,6 +321,7 @@ class GuiApp final : public AppCommands {
   // there are none. None before the frame has placed the name box.
   std::optional<Rect> name_box_arrow() const;
   std::optional<Rect> name_box_list_rect() const;
+  float name_box_list_row() const;  // one row of that list, at the interface size
   std::vector<std::string> name_box_names() const;
   // A name chosen in the list is gone to; a failure is not reported.
   void choose_name_box_entry(std::string_view name);

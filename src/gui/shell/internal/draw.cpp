@@ -65,9 +65,10 @@ FrameColours frame_colours(const Palette& p) {
 FrameColours g_palette = frame_colours(Palette::light());
 const FrameColours& pal() { return g_palette; }
 
-void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& text, ImU32 colour, bool centred) {
+// A text on one line in `r`, centred or `pad` in from its left, clipped to it.
+void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& text, ImU32 colour, bool centred, float pad = 4) {
   const float w = ui::text_width(text);
-  const float x = centred ? r.x + (r.w - w) / 2 : r.x + 4;
+  const float x = centred ? r.x + (r.w - w) / 2 : r.x + pad;
   const float y = r.y + (r.h - ImGui::GetTextLineHeight()) / 2;
   dl->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), true);
   ui::text_at(dl, x, y, colour, text);
@@ -79,12 +80,15 @@ EditorSurface editor_surface(GuiApp& app) {
   return EditorSurface{app.engine, app.editing, app.window, effective_dark(app)};
 }
 
-// The formula bar's row: 72 points expanded, 30 otherwise, none when the
-// preference hides the bar.
+// The formula bar's row: 72 points expanded, 30 otherwise (times the
+// interface size), none when the preference hides the bar.
 float top_bar_height(const engine::Engine& engine, const UiState& ui) {
   if (!engine.prefs.formula_bar) return 0;
-  return ui.formula_bar_expanded ? 72.0f : kTopBarHeight;
+  return (ui.formula_bar_expanded ? kTopBarExpandedHeight : kTopBarHeight) * interface_zoom_factor(ui);
 }
+
+// A rectangle shrunk by `dx` on the left and right and `dy` at the top and bottom.
+Rect inset(const Rect& r, float dx, float dy) { return Rect{r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy}; }
 
 void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   const i18n::TextScreen screen("Formula bar");
@@ -92,22 +96,32 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   if (bar_h <= 0) {
     app.formula_bar.name_box_area.reset();
     app.formula_bar.area.reset();
+    app.formula_bar.panel.reset();
     return;
   }
-  dl->AddRectFilled(ImVec2(0, y0), ImVec2(width, y0 + bar_h), pal().bar_fill);
-  const Rect name_box{4, y0 + 4, kNameBoxWidth, kTopBarHeight - 8};
+  // Every size of the row is in points: 8 of margin left and right, 3
+  // above and below.
+  const float pt = interface_zoom_factor(app.ui_state);
+  app.formula_bar.points = pt;
+  const Rect panel{0, y0, width, bar_h};
+  app.formula_bar.panel = panel;
+  const Rect row = inset(panel, 8 * pt, 3 * pt);
+  dl->AddRectFilled(ImVec2(panel.x, panel.y), ImVec2(panel.x + panel.w, panel.y + panel.h), pal().bar_fill);
+  const Rect name_box{row.x, row.y, kNameBoxWidth * pt, kNameBoxHeight * pt};
   app.formula_bar.name_box_area = name_box;
+  const float round = 4 * pt;
   dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
-                    pal().field);
+                    pal().field, round);
   dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
-              pal().bar_line);
-  const Rect name_text{name_box.x, name_box.y, name_box.w - 18, name_box.h};
+              pal().bar_line, round, 0, pt);
+  // The name box's text field: 6 points in, 3 down, 96 by 18 points.
+  const Rect name_text{name_box.x + 6 * pt, name_box.y + 3 * pt, 96 * pt, 18 * pt};
   {
     const i18n::TextScreen screen("Name box");
     text_in(dl, name_text,
             ui::as_is(app.formula_bar.name_box_draft ? *app.formula_bar.name_box_draft : app.name_box_text(),
                       ui::AsIs::Reference),
-            pal().text, false);
+            pal().text, false, 0);
   }
   if (const std::optional<Rect> arrow = app.name_box_arrow()) {
     DrawListIconPainter arrow_painter(dl);
@@ -116,15 +130,22 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   }
   if (app.formula_bar.name_box_draft) {
     dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
-                pal().accent);
+                pal().accent, round, 0, pt);
   }
-  // Cancel, Enter and Insert Function (86 points with their gaps) between
-  // the name box and the editor area, the expand button (24) at the right.
-  const float bar_x = name_box.x + name_box.w + 4 + 86;
-  const Rect bar{bar_x, y0 + 4, width - bar_x - 4 - 24, bar_h - 8};
+  // Cancel, Enter and Insert Function (22, 22 and 26 points, 4 apart)
+  // with 4 points of space and 4 between items on either side; the
+  // formula box takes the rest but for the expand button (20 points and
+  // the 4 before it), as high as the row less 6 points.
+  const float bar_x = name_box.x + name_box.w + (8 + 22 + 4 + 22 + 4 + 26 + 8) * pt;
+  const Rect bar{bar_x, row.y, row.x + row.w - bar_x - 24 * pt, bar_h - 6 * pt};
   app.formula_bar.area = bar;
-  dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
-  dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
+  dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field, round);
+  dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line, round, 0, pt);
+  // The box's content: 6 points in from either side, 3 from the top and
+  // bottom. The editor and the shown text keep 4 pixels of their own
+  // inside the area they are given and the editor 3 above a text of
+  // several lines, so both start 6 points in.
+  const Rect content = inset(bar, 6 * pt - 4, 3 * pt - 3);
   DrawListIconPainter icons(dl);
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   for (const auto& [button, r] : app.formula_bar_buttons()) {
@@ -146,20 +167,20 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
         break;
     }
     if (live && r.contains(pointer.x, pointer.y)) {
-      dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), pal().hover, 4.0f);
+      dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), pal().hover, round);
     }
     const ImU32 colour = live ? pal().text : pal().faint;
-    const float side = std::min(r.w, r.h) - 6;
+    const float side = std::min(r.w, r.h) - 6 * pt;
     paint_icon(icons, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
   }
   if (app.editing.cell_editor) {
-    draw_formula_editor(editor_surface(app), dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
+    draw_formula_editor(editor_surface(app), dl, content, true, app.ui_state.formula_bar_expanded, pal().text);
   } else if (const std::string shown = formula_bar_display_text(app.engine, app.ui_state);
-             !draw_bar_text_in_faces(dl, bar, shown, pal().text)) {
-    text_in(dl, bar, ui::as_is(shown, ui::AsIs::CellContent), pal().text, false);
+             !draw_bar_text_in_faces(dl, content, shown, pal().text)) {
+    text_in(dl, content, ui::as_is(shown, ui::AsIs::CellContent), pal().text, false);
   }
   if (app.editing.cell_editor && app.editing.cell_editor->formula_bar) {
-    dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent);
+    dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent, round, 0, pt);
     draw_formula_popup(editor_surface(app), ImGui::GetForegroundDrawList(), bar,
                        Rect{0, 0, app.display.window_size.first, app.display.window_size.second});
   }
@@ -178,17 +199,18 @@ void draw_name_box_list(GuiApp& app) {
   dl->AddRect(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().bar_line);
   const std::vector<std::string> names = app.name_box_names();
   if (names.empty()) {
-    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow}, ui::tr("No names defined"), pal().glyph,
-            false);
+    text_in(dl, Rect{list->x, list->y, list->w, app.name_box_list_row()}, ui::tr("No names defined"), pal().glyph,
+            false, 4 * app.formula_bar.points);
     return;
   }
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const Rect row{list->x, list->y + static_cast<float>(i) * kNameBoxListRow, list->w, kNameBoxListRow};
+    const float row_h = app.name_box_list_row();
+    const Rect row{list->x, list->y + static_cast<float>(i) * row_h, list->w, row_h};
     if (row.contains(pointer.x, pointer.y)) {
       dl->AddRectFilled(ImVec2(row.x + 1, row.y), ImVec2(row.x + row.w - 1, row.y + row.h), pal().hover);
     }
-    text_in(dl, row, ui::as_is(names[i], ui::AsIs::Name), pal().text, false);
+    text_in(dl, row, ui::as_is(names[i], ui::AsIs::Name), pal().text, false, 4 * app.formula_bar.points);
   }
 }
 

@@ -12,8 +12,11 @@ struct UserMessages;
 struct WindowRequests;
 struct WorkerJobs;
 
+// The formula bar's row and its name box, in points.
 inline constexpr float kTopBarHeight = 30.0f;
-inline constexpr float kNameBoxWidth = 110.0f;
+inline constexpr float kTopBarExpandedHeight = 72.0f;
+inline constexpr float kNameBoxWidth = 118.0f;
+inline constexpr float kNameBoxHeight = 24.0f;
 
 // Installs the toolkit's dark or light visuals (its windows, popups and
 // widgets), with the window and text colours of the program's palette.

@@ -88,7 +88,7 @@ struct EditorLayout {
   bool stop(std::size_t i) const { return i >= stops.size() || stops[i]; }
 };
 
-// The rows of the name box's list of names, and its least width.
+// The rows of the name box's list of names, and its least width (points).
 inline constexpr float kNameBoxListRow = 20.0f;
 inline constexpr float kNameBoxListWidth = 180.0f;
 
@@ -133,7 +133,11 @@ struct FormulaBarState {
   bool name_box_fresh = false;
   std::optional<Rect> name_box_area;  // recorded by the frame
   bool name_box_list_open = false;    // the arrow's list of defined names is shown
-  std::optional<Rect> area;           // recorded by the frame
+  std::optional<Rect> area;           // recorded by the frame: the formula box
+  std::optional<Rect> panel;          // recorded by the frame: the whole row
+  // The interface size the frame drew the row at (1 at 100 %): the name
+  // box's arrow and list and the buttons follow it.
+  float points = 1.0f;
 };
 
 }  // namespace tabloom::gui
