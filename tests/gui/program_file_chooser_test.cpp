@@ -428,5 +428,50 @@ TEST(ProgramFileChooser, RecentFoldersAreKeptForTheNextRun) {
   EXPECT_EQ(ui.find(gone.string()), std::string::npos) << ui;
 }
 
+// In German the chooser's file types are German, in the save, open and
+// picture lists alike: the list opened from the type box draws each type's
+// German name and none of the English ones.
+TEST(ProgramFileChooser, TheFileTypesAreShownInTheInterfaceLanguage) {
+  const test::ScratchDir dir("file-chooser-types-de");
+  const std::string bin = test::path_without_dialog_helpers(dir);
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+  (void)fc_call(*client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  struct Case {
+    std::string purpose;
+    std::vector<std::string> german, english;  // the list's rows in order
+  };
+  const std::vector<Case> cases = {
+      {"save",
+       {"Arbeitsmappe (.xlsx)", "CSV UTF-8 (durch Trennzeichen getrennt) (.csv)", "Webseite (.html)",
+        "PDF-Dokument (.pdf)"},
+       {"Workbook (.xlsx)", "CSV UTF-8 (.csv)", "Web Page (.html)", "PDF (.pdf)"}},
+      {"open",
+       {"Tabellendateien", "Arbeitsmappe", "Arbeitsmappe 97-2003 (Import)", "Binäre Arbeitsmappe (Datenimport)",
+        "OpenDocument-Tabelle (Datenimport)", "CSV (durch Trennzeichen getrennt)"},
+       {"Spreadsheets", "Workbook", "97-2003 Workbook (import)", "Binary Workbook (data import)",
+        "OpenDocument Spreadsheet (data import)", "CSV"}},
+      {"pick", {"Bilder (PNG, JPEG)"}, {"Pictures (PNG, JPEG)"}},
+  };
+  for (const Case& c : cases) {
+    (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":")" + c.purpose + "\"}");
+    ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser") << c.purpose;
+    // The type box shows the first type; a click opens the list of them all.
+    chooser_press(*client, c.german.front());
+    const std::map<std::string, std::string> drawn = fc_drawn(*client);
+    for (const std::string& german : c.german) EXPECT_TRUE(drawn.count(german)) << c.purpose << ": " << german;
+    for (const std::string& english : c.english) EXPECT_FALSE(drawn.count(english)) << c.purpose << ": " << english;
+    fc_screenshot(*client, "file-chooser-types-" + c.purpose + "-de.png");
+    fc_key(*client, "Escape");  // the list
+    fc_key(*client, "Escape");  // the chooser
+    EXPECT_EQ(fc_dialog(chooser_settled(*client)), "") << c.purpose;
+  }
+  (void)fc_call(*client, "app.quit");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
