@@ -428,19 +428,37 @@ TEST(ProgramFileChooser, RecentFoldersAreKeptForTheNextRun) {
   EXPECT_EQ(ui.find(gone.string()), std::string::npos) << ui;
 }
 
+// The program's surroundings with neither a dialog helper nor a session bus.
+std::vector<std::string> without_dialogs(const test::ScratchDir& dir) {
+  return {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + test::path_without_dialog_helpers(dir)};
+}
+
+// The program once drawn, its interface switched to German, for each test
+// in a scratch folder of its own; skipped where the machine has no graphics.
+class ProgramFileChooserInGerman : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::optional<int> ended;
+    client_ = program.connect(ended);
+    if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+    ASSERT_NE(client_, nullptr) << program.log();
+    (void)test::inspect_when_drawn(*client_);
+    (void)fc_call(*client_, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+    client = client_.get();
+  }
+
+  test::ScratchDir dir{"file-chooser-de"};
+  test::LaunchedProgram program{dir, {}, without_dialogs(dir)};
+  mcp::ControlClient* client = nullptr;
+
+ private:
+  std::unique_ptr<mcp::ControlClient> client_;
+};
+
 // In German the chooser's file types are German, in the save, open and
 // picture lists alike: the list opened from the type box draws each type's
 // German name and none of the English ones.
-TEST(ProgramFileChooser, TheFileTypesAreShownInTheInterfaceLanguage) {
-  const test::ScratchDir dir("file-chooser-types-de");
-  const std::string bin = test::path_without_dialog_helpers(dir);
-  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
-  std::optional<int> ended;
-  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
-  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
-  ASSERT_NE(client, nullptr) << program.log();
-  (void)test::inspect_when_drawn(*client);
-  (void)fc_call(*client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+TEST_F(ProgramFileChooserInGerman, TheFileTypesAreShownInTheInterfaceLanguage) {
   struct Case {
     std::string purpose;
     std::vector<std::string> german, english;  // the list's rows in order
@@ -470,6 +488,64 @@ TEST(ProgramFileChooser, TheFileTypesAreShownInTheInterfaceLanguage) {
     fc_key(*client, "Escape");  // the chooser
     EXPECT_EQ(fc_dialog(chooser_settled(*client)), "") << c.purpose;
   }
+  (void)fc_call(*client, "app.quit");
+}
+
+// The message of a message box shown now, "" when none is.
+std::string fc_message(const JsonValue& report) {
+  const JsonValue* m = report.find("message");
+  const JsonValue* t = m != nullptr && m->is_object() ? m->find("text") : nullptr;
+  return t != nullptr && t->is_string() ? t->as_string() : std::string();
+}
+
+// A save the system refuses keeps the chooser open so that the person can
+// pick another place: the message box stands in front of it and takes all
+// input (typing and clicks on the chooser reach nothing); once it is
+// closed the name box has the keyboard again and the next name saves.
+TEST_F(ProgramFileChooserInGerman, ASaveTheSystemRefusesKeepsTheChooserForAnotherPlace) {
+  (void)fc_call(*client, "ui.cell.click", R"({"cell":"A1"})");
+  fc_type(*client, "7");
+  fc_key(*client, "Enter");
+
+  fc_key(*client, "S", true);
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  const std::string refused = (dir.path() / "Kein Ordner" / "Mappe.xlsx").string();
+  fc_key(*client, "A", true);
+  fc_type(*client, refused);
+  fc_key(*client, "Enter");
+  JsonValue report = chooser_settled(*client);
+  EXPECT_EQ(fc_message(report), refused + ": No such file or directory");
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "name"), refused);
+  std::map<std::string, std::string> drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count(refused + ": Datei oder Verzeichnis nicht gefunden"));
+  fc_screenshot(*client, "file-chooser-refused-de.png");
+
+  // The box is modal: typing and a click on the chooser's Cancel reach nothing.
+  fc_type(*client, "zzz");
+  chooser_press(*client, "Abbrechen");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "name"), refused);
+  EXPECT_FALSE(fc_message(report).empty());
+
+  // Enter closes the box only; the chooser stays with the name box taking the keyboard.
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_message(report), "");
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_FALSE(std::filesystem::exists(refused));
+  fc_screenshot(*client, "file-chooser-refused-closed-de.png");
+  const std::string fine = (dir.path() / "Mappe.xlsx").string();
+  fc_key(*client, "A", true);
+  fc_type(*client, fine);
+  EXPECT_EQ(fc_value(chooser_settled(*client), "name"), fine);
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_EQ(fc_message(report), "");
+  ASSERT_TRUE(std::filesystem::exists(fine));
+  EXPECT_EQ(fc_saved_a1(fine), "7");
   (void)fc_call(*client, "app.quit");
 }
 
