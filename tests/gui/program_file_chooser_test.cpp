@@ -469,7 +469,7 @@ TEST_F(ProgramFileChooserInGerman, TheFileTypesAreShownInTheInterfaceLanguage) {
         "PDF-Dokument (.pdf)"},
        {"Workbook (.xlsx)", "CSV UTF-8 (.csv)", "Web Page (.html)", "PDF (.pdf)"}},
       {"open",
-       {"Tabellendateien", "Arbeitsmappe", "Arbeitsmappe 97-2003 (Import)", "Binäre Arbeitsmappe (Datenimport)",
+       {"Tabellenkalkulationsdateien", "Arbeitsmappe", "Arbeitsmappe 97-2003 (Import)", "Binäre Arbeitsmappe (Datenimport)",
         "OpenDocument-Tabelle (Datenimport)", "CSV (durch Trennzeichen getrennt)"},
        {"Spreadsheets", "Workbook", "97-2003 Workbook (import)", "Binary Workbook (data import)",
         "OpenDocument Spreadsheet (data import)", "CSV"}},
@@ -488,6 +488,14 @@ TEST_F(ProgramFileChooserInGerman, TheFileTypesAreShownInTheInterfaceLanguage) {
     fc_key(*client, "Escape");  // the chooser
     EXPECT_EQ(fc_dialog(chooser_settled(*client)), "") << c.purpose;
   }
+  // What the chooser says under its fields is German too.
+  (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  fc_type(*client, "fehlt.xlsx");
+  fc_key(*client, "Enter");
+  const std::map<std::string, std::string> drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count("Hier gibt es keine Datei \u201efehlt.xlsx\u201c.")) << fc_value(chooser_settled(*client), "error");
+  EXPECT_FALSE(drawn.count("There is no file \u201cfehlt.xlsx\u201d here."));
   (void)fc_call(*client, "app.quit");
 }
 

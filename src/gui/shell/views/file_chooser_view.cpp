@@ -174,7 +174,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     }
   }
   if (const std::string error = d.error; !error.empty()) {
-    alert_text(palette, ui::as_is(error, ui::AsIs::Message));
+    alert_text(palette, ui::tr_if_key(error, ui::AsIs::Message));
   }
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
   if (confirm && file_chooser_ok(f.ctx, f.dialog).ok()) f.outcome.keep_open = false;
