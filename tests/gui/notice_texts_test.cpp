@@ -15,11 +15,13 @@
 #include "../io/xlsb/xlsb_test_util.h"
 #include "core/json.h"
 #include "engine/engine.h"
+#include "engine/file/file_open.h"
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
 #include "gui/i18n/internal/tables.h"
 #include "gui/i18n/message_text.h"
 #include "gui/internal/refusal_text.h"
+#include "io/decrypt_error.h"
 #include "kept_results_workbook.h"
 #include "languages_with_tables.h"
 #include "scratch_dir.h"
@@ -53,6 +55,42 @@ TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
 // A count takes the word forms its language gives it: Russian and Serbian
 // tell 1 and 21 from 2 and 22 and from 0, 5, 11 and 25; Czech tells 1 from 2
 // from the rest. The English reader writes "kept 1 rows" as it does "kept 5 rows".
+// The encryption a file uses that cannot be opened is named in the
+// interface language: the reader's method words are list words, and a
+// method that is only a name (RC4) or an id is kept as it came.
+TEST(NoticeText, TheEncryptionMethodOfAFileThatCannotBeOpenedIsTranslated) {
+  struct Case {
+    std::string method;
+    std::string german;  // the words after "verwendet die Verschlüsselung "
+    std::string english_word;  // a word no translation keeps
+  };
+  const std::vector<Case> cases = {
+      {"certificate", "per Zertifikat", "certificate"},
+      {"external", "eines externen Anbieters", "external"},
+      {"rights-management", "der Rechteverwaltung", "rights-management"},
+      {"version 9.1", "der Version 9.1", ""},
+      {"cipher 0x6611", "mit dem Verfahren 0x6611", ""},
+      {"hash 0x8003", "mit dem Hashverfahren 0x8003", ""},
+      {"RC4", "RC4", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string notice = engine::encryption_error_message("locked.xlsx", io::DecryptError::unsupported(c.method));
+    const i18n::TranslatedMessage de = translate_message(Language::de, notice);
+    EXPECT_TRUE(de.whole) << notice;
+    EXPECT_NE(de.text.find("verwendet die Verschl\u00fcsselung " + c.german + ", die"), std::string::npos) << de.text;
+    // English keeps the reader's words.
+    EXPECT_EQ(translate_message(Language::en, notice).text, notice);
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = translate_message(language, notice);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": " << notice;
+      EXPECT_NE(shown.text, notice) << i18n::code(language);
+      if (!c.english_word.empty()) {
+        EXPECT_EQ(shown.text.find(c.english_word), std::string::npos) << i18n::code(language) << ": " << shown.text;
+      }
+    }
+  }
+}
+
 TEST(NoticeText, ACountTakesTheWordFormsOfItsLanguage) {
   const int counts[] = {0, 1, 2, 5, 11, 21, 22, 25};
   struct Case {

@@ -428,5 +428,134 @@ TEST(ProgramFileChooser, RecentFoldersAreKeptForTheNextRun) {
   EXPECT_EQ(ui.find(gone.string()), std::string::npos) << ui;
 }
 
+// The program's surroundings with neither a dialog helper nor a session bus.
+std::vector<std::string> without_dialogs(const test::ScratchDir& dir) {
+  return {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + test::path_without_dialog_helpers(dir)};
+}
+
+// The program once drawn, its interface switched to German, for each test
+// in a scratch folder of its own; skipped where the machine has no graphics.
+class ProgramFileChooserInGerman : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::optional<int> ended;
+    client_ = program.connect(ended);
+    if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+    ASSERT_NE(client_, nullptr) << program.log();
+    (void)test::inspect_when_drawn(*client_);
+    (void)fc_call(*client_, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+    client = client_.get();
+  }
+
+  test::ScratchDir dir{"file-chooser-de"};
+  test::LaunchedProgram program{dir, {}, without_dialogs(dir)};
+  mcp::ControlClient* client = nullptr;
+
+ private:
+  std::unique_ptr<mcp::ControlClient> client_;
+};
+
+// In German the chooser's file types are German, in the save, open and
+// picture lists alike: the list opened from the type box draws each type's
+// German name and none of the English ones.
+TEST_F(ProgramFileChooserInGerman, TheFileTypesAreShownInTheInterfaceLanguage) {
+  struct Case {
+    std::string purpose;
+    std::vector<std::string> german, english;  // the list's rows in order
+  };
+  const std::vector<Case> cases = {
+      {"save",
+       {"Arbeitsmappe (.xlsx)", "CSV UTF-8 (durch Trennzeichen getrennt) (.csv)", "Webseite (.html)",
+        "PDF-Dokument (.pdf)"},
+       {"Workbook (.xlsx)", "CSV UTF-8 (.csv)", "Web Page (.html)", "PDF (.pdf)"}},
+      {"open",
+       {"Tabellenkalkulationsdateien", "Arbeitsmappe", "Arbeitsmappe 97-2003 (Import)", "Binäre Arbeitsmappe (Datenimport)",
+        "OpenDocument-Tabelle (Datenimport)", "CSV (durch Trennzeichen getrennt)"},
+       {"Spreadsheets", "Workbook", "97-2003 Workbook (import)", "Binary Workbook (data import)",
+        "OpenDocument Spreadsheet (data import)", "CSV"}},
+      {"pick", {"Bilder (PNG, JPEG)"}, {"Pictures (PNG, JPEG)"}},
+  };
+  for (const Case& c : cases) {
+    (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":")" + c.purpose + "\"}");
+    ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser") << c.purpose;
+    // The type box shows the first type; a click opens the list of them all.
+    chooser_press(*client, c.german.front());
+    const std::map<std::string, std::string> drawn = fc_drawn(*client);
+    for (const std::string& german : c.german) EXPECT_TRUE(drawn.count(german)) << c.purpose << ": " << german;
+    for (const std::string& english : c.english) EXPECT_FALSE(drawn.count(english)) << c.purpose << ": " << english;
+    fc_screenshot(*client, "file-chooser-types-" + c.purpose + "-de.png");
+    fc_key(*client, "Escape");  // the list
+    fc_key(*client, "Escape");  // the chooser
+    EXPECT_EQ(fc_dialog(chooser_settled(*client)), "") << c.purpose;
+  }
+  // What the chooser says under its fields is German too.
+  (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  fc_type(*client, "fehlt.xlsx");
+  fc_key(*client, "Enter");
+  const std::map<std::string, std::string> drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count("Hier gibt es keine Datei \u201efehlt.xlsx\u201c.")) << fc_value(chooser_settled(*client), "error");
+  EXPECT_FALSE(drawn.count("There is no file \u201cfehlt.xlsx\u201d here."));
+  (void)fc_call(*client, "app.quit");
+}
+
+// The message of a message box shown now, "" when none is.
+std::string fc_message(const JsonValue& report) {
+  const JsonValue* m = report.find("message");
+  const JsonValue* t = m != nullptr && m->is_object() ? m->find("text") : nullptr;
+  return t != nullptr && t->is_string() ? t->as_string() : std::string();
+}
+
+// A save the system refuses keeps the chooser open so that the person can
+// pick another place: the message box stands in front of it and takes all
+// input (typing and clicks on the chooser reach nothing); once it is
+// closed the name box has the keyboard again and the next name saves.
+TEST_F(ProgramFileChooserInGerman, ASaveTheSystemRefusesKeepsTheChooserForAnotherPlace) {
+  (void)fc_call(*client, "ui.cell.click", R"({"cell":"A1"})");
+  fc_type(*client, "7");
+  fc_key(*client, "Enter");
+
+  fc_key(*client, "S", true);
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  const std::string refused = (dir.path() / "Kein Ordner" / "Mappe.xlsx").string();
+  fc_key(*client, "A", true);
+  fc_type(*client, refused);
+  fc_key(*client, "Enter");
+  JsonValue report = chooser_settled(*client);
+  EXPECT_EQ(fc_message(report), refused + ": No such file or directory");
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "name"), refused);
+  std::map<std::string, std::string> drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count(refused + ": Datei oder Verzeichnis nicht gefunden"));
+  fc_screenshot(*client, "file-chooser-refused-de.png");
+
+  // The box is modal: typing and a click on the chooser's Cancel reach nothing.
+  fc_type(*client, "zzz");
+  chooser_press(*client, "Abbrechen");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "name"), refused);
+  EXPECT_FALSE(fc_message(report).empty());
+
+  // Enter closes the box only; the chooser stays with the name box taking the keyboard.
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_message(report), "");
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_FALSE(std::filesystem::exists(refused));
+  fc_screenshot(*client, "file-chooser-refused-closed-de.png");
+  const std::string fine = (dir.path() / "Mappe.xlsx").string();
+  fc_key(*client, "A", true);
+  fc_type(*client, fine);
+  EXPECT_EQ(fc_value(chooser_settled(*client), "name"), fine);
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_EQ(fc_message(report), "");
+  ASSERT_TRUE(std::filesystem::exists(fine));
+  EXPECT_EQ(fc_saved_a1(fine), "7");
+  (void)fc_call(*client, "app.quit");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

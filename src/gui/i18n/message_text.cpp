@@ -112,15 +112,17 @@ void each_match(const NoticeTemplate& t, std::string_view text, Take take) {
 // name, which alone makes the sentence); an error's sentence, a feature's words from the reader and the kind of
 // damage are translated when the catalogue knows them and otherwise kept as
 // they came, like a name; a list of pages, cells or characters, and an
-// object's name ("picture 3"), is read with the list words around its items; a list of places is items one after
-// another, each read so.
+// object's name ("picture 3"), and an encryption method ("certificate"), is read with the list words around
+// its items; a list of places is items one after another, each read so.
 enum class PartKind { kept, notice, reason, detail, list, places };
 
 PartKind part_kind(std::string_view name) {
   if (name == "notice") return PartKind::notice;
   if (name == "reason") return PartKind::reason;
   if (name == "error" || name == "what" || name == "damage") return PartKind::detail;
-  if (name == "pages" || name == "cells" || name == "characters" || name == "object") return PartKind::list;
+  if (name == "pages" || name == "cells" || name == "characters" || name == "object" ||
+      name == "method")
+    return PartKind::list;
   if (name == "places") return PartKind::places;
   return PartKind::kept;
 }

@@ -19,6 +19,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
@@ -151,8 +152,11 @@ void draw_file_chooser_dialog(DialogFrame& f) {
 
   ui::field_label(ui::tr("File name:"));
   ImGui::SameLine(column);
-  // The name takes the keyboard when the chooser opens.
-  if (ImGui::IsWindowAppearing() || d.focus_name.value_or(false)) {
+  // The name takes the keyboard when the chooser opens, and again once the
+  // message box in front of it (a save the system refused) is closed, so
+  // that the person can type another place at once.
+  const bool message_closed = f.dialog.message_was_open && !f.ctx.messages.message_box;
+  if (ImGui::IsWindowAppearing() || d.focus_name.value_or(false) || message_closed) {
     ImGui::SetKeyboardFocusHere();
     d.focus_name.reset();
   }
@@ -170,7 +174,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     }
   }
   if (const std::string error = d.error; !error.empty()) {
-    alert_text(palette, ui::as_is(error, ui::AsIs::Message));
+    alert_text(palette, ui::tr_if_key(error, ui::AsIs::Message));
   }
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
   if (confirm && file_chooser_ok(f.ctx, f.dialog).ok()) f.outcome.keep_open = false;
