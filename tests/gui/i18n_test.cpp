@@ -447,7 +447,7 @@ TEST(I18nFill, FilledTextIsCappedWithWholeCharacters) {
 // The form a count takes: Russian and Serbian tell 1 and 21 from 2–4 and
 // 22–24 and from 0, 5–20 and 25; Czech tells 1 from 2–4 from the rest.
 TEST(I18nPlural, EachCountTakesItsLanguagesForm) {
-  const std::uint64_t counts[] = {0, 1, 2, 5, 11, 21, 22, 25, 111, 112, 1001};
+  static constexpr std::uint64_t counts[] = {0, 1, 2, 5, 11, 21, 22, 25, 111, 112, 1001};
   struct Case {
     Language language;
     std::size_t forms[std::size(counts)];

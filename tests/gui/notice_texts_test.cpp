@@ -92,7 +92,7 @@ TEST(NoticeText, TheEncryptionMethodOfAFileThatCannotBeOpenedIsTranslated) {
 }
 
 TEST(NoticeText, ACountTakesTheWordFormsOfItsLanguage) {
-  const int counts[] = {0, 1, 2, 5, 11, 21, 22, 25};
+  static constexpr int counts[] = {0, 1, 2, 5, 11, 21, 22, 25};
   struct Case {
     Language language;
     std::string_view sheet_part;  // the translation up to the count's words
