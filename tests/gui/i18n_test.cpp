@@ -198,6 +198,9 @@ const std::vector<Quoted>& quoted_lookups() {
       {L::sr, "{n} min ago", "pre {n} min"},
       {L::sr, "Options|General", "Opšte"},
       {L::sr, "Filter", "Filter"},
+      // The Insert Function dialog's title, as Japanese and Chinese desktop spreadsheets name it.
+      {L::ja, "Formula Builder", "\u95a2\u6570\u306e\u633f\u5165"},
+      {L::zh, "Formula Builder", "\u63d2\u5165\u51fd\u6570"},
   };
   return kQuoted;
 }

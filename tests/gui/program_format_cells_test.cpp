@@ -5,8 +5,11 @@
 // texture box, whose closed text fits beside its arrow.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -394,6 +397,36 @@ TEST_F(ProgramFormatCells, TheTextureBoxShowsItsWholeText) {
       if (ink(x, y)) last_ink = x;
   EXPECT_GT(last_ink, x0 + 40) << "no text in the box";
   EXPECT_LT(last_ink + 3, arrow) << "the text runs into the arrow: it is cut";
+}
+
+// The Fill tab's background swatch of a cell without fill is the blank
+// (white) swatch at every interface size, not a black square.
+TEST_F(ProgramFormatCells, TheNoColourSwatchIsBlankAtEverySize) {
+  mcp::ControlClient& c = client();
+  run("selection.set", R"({"range":"C3"})");
+  for (const int scale : {100, 200}) {
+    SCOPED_TRACE(scale);
+    run("view.interfaceScale", R"({"percent":)" + std::to_string(scale) + "}");
+    control_call(c, "ui.dialog", R"({"name":"formatCells","tab":"Fill"})");
+    (void)fc_settled(c);
+    const std::optional<FcBox> swatch = fc_control_box(c, "Background color");
+    ASSERT_TRUE(swatch.has_value()) << "no background swatch";
+    const io::testing::DecodedImage shot =
+        test::kept_screenshot(c, "dialog-gallery/formatCells-Fill-no-color-" + std::to_string(scale) + ".png");
+    ASSERT_GT(shot.width, 0u);
+    // Inside its edge every pixel is light.
+    std::size_t dark = 0, seen = 0;
+    for (auto y = static_cast<std::uint32_t>(swatch->y + 3); y + 3 < swatch->y + swatch->h && y < shot.height; ++y) {
+      for (auto x = static_cast<std::uint32_t>(swatch->x + 3); x + 3 < swatch->x + swatch->w && x < shot.width; ++x) {
+        const std::span<const std::uint8_t> p = shot.pixel(x, y);
+        ++seen;
+        if (p[0] < 200 || p[1] < 200 || p[2] < 200) ++dark;
+      }
+    }
+    EXPECT_GT(seen, 50u);
+    EXPECT_EQ(dark, 0u) << "of " << seen << " pixels in " << *swatch;
+    control_call(c, "ui.dialog.cancel");
+  }
 }
 
 }  // namespace

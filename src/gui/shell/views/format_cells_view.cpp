@@ -33,6 +33,7 @@
 #include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
 #include "model/color.h"
+#include "model/fill.h"
 #include "model/workbook.h"
 #include "view/decorations.h"
 
@@ -67,17 +68,40 @@ const model::Theme& theme_of(const engine::Engine& engine) {
   return doc != nullptr ? doc->workbook->theme : fallback;
 }
 
-// A colour button with the palette under it; the pick, or nothing.
-std::optional<std::string> colour_button(const engine::Engine& engine, const char* id,
-                                         const ui::ShownText& none_label) {
+// A swatch of 1.5 by 1 frame heights filled with `shown`, noted as `name`;
+// whether it was clicked.
+bool swatch_rect(const view::Rgba& shown, const std::string& name) {
+  const float h = ImGui::GetFrameHeight();
+  const bool pressed = ImGui::InvisibleButton("swatch", ImVec2(h * 1.5f, h));
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  note_dialog_control(name, a.x, a.y, b.x - a.x, b.y - a.y);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(a, b, IM_COL32(shown.r, shown.g, shown.b, 255), 3.0f);
+  dl->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
+  return pressed;
+}
+
+// A swatch of the colour in use with the palette under it; the pick, or
+// nothing. No colour shows as the blank (white) swatch.
+std::optional<std::string> colour_button(const engine::Engine& engine, const char* id, const ui::ShownText& none_label,
+                                         const view::Rgba& shown, const std::string& name) {
   std::optional<std::string> pick;
-  if (ui::button(ui::as_is("\xE2\x96\xA0", ui::AsIs::Symbol), id)) ImGui::OpenPopup(id);
-  if (ImGui::BeginPopup(id)) {
+  ImGui::PushID(id);
+  if (swatch_rect(shown, name)) ImGui::OpenPopup("palette");
+  if (ImGui::BeginPopup("palette")) {
     pick = color_palette_menu(theme_of(engine), none_label);
     if (pick) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
+  ImGui::PopID();
   return pick;
+}
+
+// What the background swatch shows: a solid fill's colour, else white (no colour).
+view::Rgba fill_swatch_colour(const engine::Engine& engine, const model::Fill& fill) {
+  const view::Rgba blank{255, 255, 255, 255};
+  if (fill.pattern == model::PatternType::None) return blank;
+  return view::resolve_color_or(fill.fg, theme_of(engine), blank);
 }
 
 // Six upper-case hexadecimal digits of a colour's red, green and blue.
@@ -95,15 +119,8 @@ std::string hex_rgb(const view::Rgba& c) {
 // the colour picked, or nothing ("no colour" keeps the one it has).
 std::optional<model::Color> swatch_button(const engine::Engine& engine, const char* id, const view::Rgba& shown,
                                           const std::string& name) {
-  const float h = ImGui::GetFrameHeight();
   ImGui::PushID(id);
-  const bool pressed = ImGui::InvisibleButton("swatch", ImVec2(h * 1.5f, h));
-  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  note_dialog_control(name, a.x, a.y, b.x - a.x, b.y - a.y);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(a, b, IM_COL32(shown.r, shown.g, shown.b, 255), 3.0f);
-  dl->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
-  if (pressed) ImGui::OpenPopup("palette");
+  if (swatch_rect(shown, name)) ImGui::OpenPopup("palette");
   std::optional<model::Color> out;
   if (ImGui::BeginPopup("palette")) {
     if (std::optional<std::string> pick = color_palette_menu(theme_of(engine), ui::tr("Automatic"))) {
@@ -265,7 +282,8 @@ bool font_tab(const engine::Engine& engine, model::Style& s) {
   changed |= enum_combo("position", s.font.vert, kPosition);
   ui::field_label(ui::tr("Color:"));
   ImGui::SameLine();
-  if (std::optional<std::string> pick = colour_button(engine, "fontColour", ui::tr("Automatic"))) {
+  if (std::optional<std::string> pick = colour_button(engine, "fontColour", ui::tr("Automatic"),
+                    view::resolve_color_or(s.font.color, theme_of(engine), view::Rgba{0, 0, 0, 255}), "Font color")) {
     s.font.color = *pick == "none" ? model::Color::automatic()
                                    : model::parse_hex_color(*pick).value_or(model::Color::automatic());
     changed = true;
@@ -432,7 +450,8 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
   }
   ui::field_label(ui::tr("Color:"));
   ImGui::SameLine();
-  if (std::optional<std::string> pick = colour_button(engine, "penColour", ui::tr("Automatic"))) {
+  if (std::optional<std::string> pick = colour_button(engine, "penColour", ui::tr("Automatic"),
+                    view::resolve_color_or(pen.color, theme_of(engine), view::Rgba{0, 0, 0, 255}), "Border color")) {
     pen.color = *pick == "none" ? model::Color::automatic()
                                 : model::parse_hex_color(*pick).value_or(model::Color::automatic());
     pen_changed = true;
@@ -591,7 +610,7 @@ bool fill_tab(const engine::Engine& engine, model::Style& s) {
   }
   ui::field_label(ui::tr("Background Color:"));
   ImGui::SameLine();
-  if (std::optional<std::string> pick = colour_button(engine, "fillColour", ui::tr("No Color"))) {
+  if (std::optional<std::string> pick = colour_button(engine, "fillColour", ui::tr("No Color"), fill_swatch_colour(engine, s.fill), "Background color")) {
     s.fill = *pick == "none" ? model::Fill::default_fill()
                              : model::Fill::solid(model::parse_hex_color(*pick).value_or(model::Color::automatic()));
     changed = true;
