@@ -201,6 +201,7 @@ const std::vector<Quoted>& quoted_lookups() {
       // The Insert Function dialog's title, as Japanese and Chinese desktop spreadsheets name it.
       {L::ja, "Formula Builder", "\u95a2\u6570\u306e\u633f\u5165"},
       {L::zh, "Formula Builder", "\u63d2\u5165\u51fd\u6570"},
+      {L::ko, "Formula Builder", "\ud568\uc218 \uc0bd\uc785"},
   };
   return kQuoted;
 }
