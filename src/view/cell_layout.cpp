@@ -128,6 +128,19 @@ FontSpec cell_font(const model::Font& font, float zoom) {
   return f;
 }
 
+bool cell_wraps_text(const model::Alignment& align) {
+  const bool stacked = align.rotation == 255;
+  const bool rotated = align.rotation != 0 && !stacked;
+  return !rotated && !stacked && (align.wrap || align.h == HAlign::Justify);
+}
+
+float cell_wrap_width(const RectF& cell, float button_width, const model::Alignment& align, float zoom) {
+  const float text_right = std::max(cell.right - button_width, cell.left);
+  const float pad = kCellTextPadding * zoom;
+  const float indent = static_cast<float>(align.indent) * 9.0f * zoom;
+  return std::max(text_right - cell.left - 2.0f * pad - indent, 4.0f);
+}
+
 bool text_is_right_to_left(std::optional<model::ReadingOrder> order, bool sheet_rtl, std::string_view text) {
   if (order == model::ReadingOrder::LeftToRight) return false;
   if (order == model::ReadingOrder::RightToLeft) return true;
@@ -216,7 +229,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
       if (in.align.h == HAlign::General) align = HAlign::Center;
       out.halign = align;
     }
-    const float wrap = stacked ? 0.0f : std::max(text_right - r.left - 2.0f * pad - indent, 4.0f);
+    const float wrap = stacked ? 0.0f : cell_wrap_width(r, button, in.align, zoom);
     const MeasuredText& m = cache.get(source, in.font, wrap, measure, stacked ? TextDirection::Unordered : direction);
     float x = text_start + pad + indent;
     if (align == HAlign::Right) {

@@ -25,6 +25,14 @@ inline constexpr float kCellTextPadding = 2.5f;
 // The font of a cell on the screen or page: the style's points × 96 / 72 × zoom.
 FontSpec cell_font(const model::Font& font, float zoom);
 
+// Whether a cell of the alignment breaks its text into lines at its width
+// (Wrap Text or justified, level and not stacked).
+bool cell_wraps_text(const model::Alignment& align);
+// The width a wrapped cell's text breaks at: the cell's width (`cell`, a
+// merged area whole) less a filter button's, the padding on both sides and
+// the indent, at least 4.
+float cell_wrap_width(const RectF& cell, float button_width, const model::Alignment& align, float zoom);
+
 enum class ValueClass : std::uint8_t { Empty, Number, BoolOrError, Text };
 
 // The cells beside the laid-out one on its row, for overflow and centring

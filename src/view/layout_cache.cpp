@@ -21,9 +21,16 @@ namespace tabloom::view {
 
 namespace {
 
-void add_line(MeasuredText& out, std::string_view text, const FontSpec& font, const TextMeasure& measure) {
+// A line of the measured text `whole`, `text` being a view into it.
+void add_line(MeasuredText& out, std::string_view whole, std::string_view text, const FontSpec& font,
+              const TextMeasure& measure) {
   const float w = measure.advance(text, font);
-  out.lines.push_back(MeasuredLine{std::string(text), w, {}});
+  MeasuredLine line;
+  line.text = std::string(text);
+  line.width = w;
+  line.begin = static_cast<std::size_t>(text.data() - whole.data());
+  line.end = line.begin + text.size();
+  out.lines.push_back(std::move(line));
   out.width = std::max(out.width, w);
 }
 
@@ -65,8 +72,8 @@ bool may_split_before(std::string_view word, const std::vector<std::size_t>& clu
 // it is split where the line is full all the same, so no line runs past
 // its end to be cut off by the cell's edge. The measured prefixes never
 // pass one line, so the cost follows the word's length.
-std::string_view break_long_word(MeasuredText& out, std::string_view word, const FontSpec& font, float width,
-                                 const TextMeasure& measure) {
+std::string_view break_long_word(MeasuredText& out, std::string_view whole, std::string_view word, const FontSpec& font,
+                                 float width, const TextMeasure& measure) {
   const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(word);
   std::size_t first = 0;  // the cluster the open line starts with
   while (first + 1 < clusters.size()) {
@@ -82,7 +89,7 @@ std::string_view break_long_word(MeasuredText& out, std::string_view word, const
     std::size_t split = last;
     while (split > first + 1 && !may_split_before(word, clusters, split)) --split;
     if (may_split_before(word, clusters, split)) last = split;
-    add_line(out, word.substr(begin, clusters[last] - begin), font, measure);
+    add_line(out, whole, word.substr(begin, clusters[last] - begin), font, measure);
     first = last;
   }
   return word.substr(word.size());
@@ -123,8 +130,8 @@ std::size_t trimmed_end(std::string_view para, std::size_t begin, std::size_t en
 // costs one measure per piece, not one per line of the whole rest; each
 // finished line is measured again whole for its exact width. Spaces before
 // a line's first piece and after its last are not part of it.
-void wrap_paragraph(MeasuredText& out, std::string_view para, const FontSpec& font, float width,
-                    const TextMeasure& measure) {
+void wrap_paragraph(MeasuredText& out, std::string_view whole, std::string_view para, const FontSpec& font,
+                    float width, const TextMeasure& measure) {
   const float space = measure.advance(" ", font);
   // The width of the spaces after a piece: one space's each.
   const auto spaces = [space](std::size_t count) { return space * static_cast<float>(count); };
@@ -150,7 +157,7 @@ void wrap_paragraph(MeasuredText& out, std::string_view para, const FontSpec& fo
       continue;
     }
     if (line_start != std::string_view::npos) {
-      add_line(out, para.substr(line_start, line_end - line_start), font, measure);
+      add_line(out, whole, para.substr(line_start, line_end - line_start), font, measure);
       while (i < j && para[i] == ' ') ++i;
     }
     line_start = i;
@@ -158,13 +165,15 @@ void wrap_paragraph(MeasuredText& out, std::string_view para, const FontSpec& fo
     x = w;
     if (w > width) {
       // The piece's last part stays open: the next piece may join it.
-      const std::string_view rest = break_long_word(out, para.substr(i, j - i), font, width, measure);
+      const std::string_view rest = break_long_word(out, whole, para.substr(i, j - i), font, width, measure);
       line_start = j - rest.size();
       x = measure.advance(rest, font);
     }
     x += spaces(next - j);
   }
-  if (line_start != std::string_view::npos) add_line(out, para.substr(line_start, line_end - line_start), font, measure);
+  if (line_start != std::string_view::npos) {
+    add_line(out, whole, para.substr(line_start, line_end - line_start), font, measure);
+  }
 }
 
 bool strongly_right_to_left(char32_t c) {
@@ -196,22 +205,25 @@ std::string drawn_piece(std::string_view piece, bool rtl) {
   return out;
 }
 
-// Orders the lines [first, end) of `out`, broken from the paragraph, from
-// its bidirectional levels resolved over the whole paragraph (each line's
-// trailing spaces already left out): a line of mixed directions gets its
-// pieces left to right.
-void order_lines(MeasuredText& out, std::size_t first, std::string_view para, bool rtl, const FontSpec& font,
-                 const TextMeasure& measure) {
+// Orders the lines [first, end) of `out`, broken from the paragraph that
+// starts at byte `at` of the measured text, from its bidirectional levels
+// resolved over the whole paragraph (each line's trailing spaces already
+// left out): a line of mixed directions gets its pieces left to right, a
+// line of one its direction.
+void order_lines(MeasuredText& out, std::size_t first, std::size_t at, std::string_view para, bool rtl,
+                 const FontSpec& font, const TextMeasure& measure) {
   bool turns = rtl;
-  for (std::size_t at = 0; at < para.size();) {
-    if (static_cast<unsigned char>(para[at]) < 0x80) {
-      ++at;
+  for (std::size_t pos = 0; pos < para.size();) {
+    if (static_cast<unsigned char>(para[pos]) < 0x80) {
+      ++pos;
       continue;
     }
-    const char32_t c = core::decode_utf8(para, at);
+    const char32_t c = core::decode_utf8(para, pos);
     if (is_explicit_bidi_control(c)) return;
     turns = turns || strongly_right_to_left(c);
   }
+  // A left-to-right paragraph of no right-to-left letter reads left to right throughout.
+  for (std::size_t i = first; !turns && i < out.lines.size(); ++i) out.lines[i].ordered = true;
   if (!turns) return;
   const Utf16Text utf16 = utf16_text(para);
   const std::vector<std::size_t>& offsets = utf16.offsets;
@@ -225,13 +237,12 @@ void order_lines(MeasuredText& out, std::size_t first, std::string_view para, bo
   if (U_SUCCESS(status)) {
     ubidi_setPara(bidi, reinterpret_cast<const UChar*>(utf16.units.data()), length, rtl ? 1 : 0, nullptr, &status);
   }
-  std::size_t cursor = 0;  // where the next line is looked for
   for (std::size_t i = first; U_SUCCESS(status) && i < out.lines.size(); ++i) {
     MeasuredLine& line = out.lines[i];
-    const std::size_t begin = para.find(line.text, cursor);
-    if (line.text.empty() || begin == std::string_view::npos) continue;
-    cursor = begin + line.text.size();
-    ubidi_setLine(bidi, unit_at(begin), unit_at(cursor), line_bidi, &status);
+    if (line.text.empty() || line.begin < at || line.end > at + para.size()) continue;
+    const std::size_t begin = line.begin - at;
+    const std::size_t end = line.end - at;
+    ubidi_setLine(bidi, unit_at(begin), unit_at(end), line_bidi, &status);
     const int32_t count = U_SUCCESS(status) ? ubidi_countRuns(line_bidi, &status) : 0;
     std::vector<LineRun> runs;
     for (int32_t k = 0; U_SUCCESS(status) && k < count; ++k) {
@@ -242,10 +253,14 @@ void order_lines(MeasuredText& out, std::size_t first, std::string_view para, bo
       const std::size_t from = offsets[static_cast<std::size_t>(line_start + start)];
       const std::size_t to = offsets[static_cast<std::size_t>(line_start + start + size)];
       std::string text = drawn_piece(para.substr(from, to - from), piece_rtl);
-      if (!text.empty()) runs.push_back(LineRun{std::move(text), 0.0f});
+      if (!text.empty()) runs.push_back(LineRun{std::move(text), 0.0f, at + from, at + to, piece_rtl});
     }
     if (!U_SUCCESS(status)) break;
-    if (runs.size() == 1 && runs.front().text == line.text) continue;
+    line.ordered = true;
+    if (runs.size() == 1 && runs.front().text == line.text) {
+      line.right_to_left = runs.front().right_to_left;
+      continue;
+    }
     line.width = 0.0f;
     for (LineRun& run : runs) {
       run.width = measure.advance(run.text, font);
@@ -272,12 +287,12 @@ MeasuredText measure_text(std::string_view text, const FontSpec& font, float wra
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
     const std::size_t first_line = out.lines.size();
     if (wrap_width > 0.0f && !para.empty()) {
-      wrap_paragraph(out, para, font, wrap_width, measure);
+      wrap_paragraph(out, text, para, font, wrap_width, measure);
     } else {
-      add_line(out, para, font, measure);
+      add_line(out, text, para, font, measure);
     }
     if (direction != TextDirection::Unordered) {
-      order_lines(out, first_line, para, direction == TextDirection::RightToLeft, font, measure);
+      order_lines(out, first_line, start, para, direction == TextDirection::RightToLeft, font, measure);
     }
     if (nl == std::string_view::npos) break;
     start = nl + 1;

@@ -21,10 +21,14 @@ namespace tabloom::view {
 // paragraph in the direction given for the whole text.
 enum class TextDirection : std::uint8_t { Unordered, LeftToRight, RightToLeft };
 
-// A piece of a line in one direction, as the painter is to draw it.
+// A piece of a line in one direction, as the painter is to draw it: its
+// text, its width, the bytes [begin, end) of the measured text it shows and
+// whether it reads right to left.
 struct LineRun {
   std::string text;
   float width = 0.0f;
+  std::size_t begin = 0, end = 0;
+  bool right_to_left = false;
 };
 
 struct MeasuredLine {
@@ -36,6 +40,15 @@ struct MeasuredLine {
   // characters only (no letter to set its direction) comes reversed, its
   // brackets mirrored, so that any painter draws it as it stands.
   std::vector<LineRun> runs;
+  // The bytes [begin, end) of the measured text the line shows (its
+  // spaces at a break left out).
+  std::size_t begin = 0, end = 0;
+  // Whether the layout ordered the line from the paragraph's levels (a
+  // direction was given and the paragraph holds no embedding of its own),
+  // and, when it did and `runs` is empty, whether its one run reads right
+  // to left.
+  bool ordered = false;
+  bool right_to_left = false;
 };
 
 struct MeasuredText {

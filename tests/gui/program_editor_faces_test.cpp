@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "core/unicode.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
+#include "view/layout_cache.h"
+#include "view/text_measure.h"
 
 namespace tabloom::gui {
 namespace {
@@ -141,7 +145,102 @@ class ProgramEditorFaces : public test::ProgramFixture {
     }
     return out;
   }
+  // A surface's editor as last drawn ("cellLayout" or "barLayout"): the
+  // text of each line (the spaces at a break left out, as a cell's lines
+  // leave them out), the box and the face.
+  struct DrawnLines {
+    std::vector<std::string> lines;
+    double x = 0, y = 0, w = 0, h = 0;
+    double wrap_width = 0;
+    std::string face_family;
+    double face_size = 0;
+  };
+  std::optional<DrawnLines> drawn_lines(const char* surface) {
+    const JsonValue r = test::control_call(client(), "ui.inspect");
+    const JsonValue* e = r.find("editor");
+    const JsonValue* layout = e != nullptr && e->is_object() ? e->find(surface) : nullptr;
+    if (layout == nullptr || !layout->is_object()) return std::nullopt;
+    const std::string text = e->find("text")->as_string();
+    DrawnLines out;
+    for (const JsonValue& line : layout->find("lines")->items()) {
+      const auto begin = static_cast<std::size_t>(line.items()[0].as_number().as_f64());
+      const auto end = static_cast<std::size_t>(line.items()[1].as_number().as_f64());
+      out.lines.push_back(trimmed(text.substr(begin, end - begin)));
+    }
+    const std::vector<JsonValue>& area = layout->find("area")->items();
+    out.x = area[0].as_number().as_f64();
+    out.y = area[1].as_number().as_f64();
+    out.w = area[2].as_number().as_f64();
+    out.h = area[3].as_number().as_f64();
+    out.wrap_width = layout->find("wrapWidth")->as_number().as_f64();
+    out.face_family = layout->find("faceFamily")->as_string();
+    out.face_size = layout->find("faceSize")->as_number().as_f64();
+    return out;
+  }
+  static std::string trimmed(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::size_t lead = 0;
+    while (lead < line.size() && line[lead] == ' ') ++lead;
+    return line.substr(lead);
+  }
+  // A cell's text as the grid painted it: each line's runs left to right
+  // (top to bottom by their boxes), and the box they are cut to.
+  struct PaintedCell {
+    std::vector<std::vector<std::string>> lines;
+    double left = 0, right = 0;
+  };
+  PaintedCell painted(const std::string& cell) {
+    JsonValue p = JsonValue::object();
+    p.set("range", cell);
+    const JsonValue r = test::control_call(client(), "ui.inspect", core::json::to_string(p));
+    PaintedCell out;
+    std::vector<std::pair<double, std::pair<double, std::string>>> runs;  // (top, (x, text))
+    for (const JsonValue& s : r.find("sheetView")->find("displayList")->items()) {
+      if (s.find("kind")->as_string() != "text") continue;
+      const std::vector<JsonValue>& box = s.find("rect")->items();
+      const std::vector<JsonValue>& clip = s.find("clip")->items();
+      out.left = clip[0].as_number().as_f64();
+      out.right = out.left + clip[2].as_number().as_f64();
+      runs.push_back({box[1].as_number().as_f64(), {s.find("x")->as_number().as_f64(), s.find("text")->as_string()}});
+    }
+    std::sort(runs.begin(), runs.end());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (i == 0 || runs[i].first > runs[i - 1].first + 0.5) out.lines.emplace_back();
+      out.lines.back().push_back(runs[i].second.second);
+    }
+    return out;
+  }
 };
+
+// The characters of a text in code point order, which a line's runs share
+// with the line whatever their order on the screen.
+std::u32string characters_of(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = core::decode_utf8(text, pos);
+    if (c != ' ') out.push_back(c);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Whether `part` is found in `whole` in order (other runs may come between),
+// the spaces at either end of a run aside: the editor keeps the spaces at
+// a break in its lines, where the cell leaves them out.
+bool in_order_within(const std::vector<FaceRun>& part, const std::vector<FaceRun>& whole) {
+  const auto bare = [](FaceRun r) {
+    while (!r.text.empty() && r.text.back() == ' ') r.text.pop_back();
+    while (!r.text.empty() && r.text.front() == ' ') r.text.erase(0, 1);
+    return r;
+  };
+  std::size_t at = 0;
+  for (const FaceRun& r : part) {
+    while (at < whole.size() && !(bare(whole[at]) == bare(r))) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
 
 struct FacedText {
   const char* name;
@@ -461,6 +560,174 @@ TEST_F(ProgramEditorFaces, AMixedDirectionDraftReadsInTheDirectionOfItsCell) {
       EXPECT_NE(std::find(edited.begin(), edited.end(), r), edited.end()) << r;
     }
     EXPECT_FALSE(missing);
+  }
+}
+
+// A draft typed into a cell that wraps its text breaks into the lines the
+// committed cell shows: the same characters on each line, at the cell's
+// width, the box staying the cell's width and growing downward. Each piece
+// the grid draws in faces, the editor draws in the same face and in the
+// same order: a wrapped line of a left-to-right paragraph ending in a
+// Hebrew word and a full stop (which the whole paragraph's levels put
+// left of that word, a line ordered by itself at its right end) reads as
+// the cell reads it.
+TEST_F(ProgramEditorFaces, ADraftInAWrappedCellBreaksAndOrdersItsLinesAsTheCellDoes) {
+  if (!started()) return;
+  command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":110})").value());
+  command("home.rowHeight", core::json::parse(R"({"rows":"2:2","height":300})").value());
+  command("home.wrapText", core::json::parse(R"({"range":"B2","on":true})").value());
+  const std::string shalom = "\u05E9\u05DC\u05D5\u05DD";  // שלום
+  const std::string olam = "\u05E2\u05D5\u05DC\u05DD";    // עולם
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"Latin", "The quick brown fox jumps over the lazy dog while a wrapped cell keeps its width"},
+      {"Hebrew in Latin", "Peace is " + shalom + ". " + olam + " is world, and we say " + shalom + ". " + olam +
+                              " " + shalom + " again and " + olam + "."},
+      {"Hebrew", shalom + " " + olam + ", " + shalom + " " + olam + " " + shalom + ". " + olam + " " + shalom},
+      {"Arabic", "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0645\u0631\u062D\u0628\u0627 "
+                 "\u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0645\u0631\u062D\u0628\u0627"},
+      {"Japanese", "\u6771\u4EAC\u90FD\u306F\u65E5\u672C\u306E\u9996\u90FD\u3067\u3042\u308A\u3001\u4EBA\u53E3\u304C"
+                   "\u6700\u3082\u591A\u3044\u90FD\u5E02\u3067\u3059\u3002"},
+      {"Thai", "\u0E19\u0E49\u0E33\u0E43\u0E08 \u0E1C\u0E39\u0E49\u0E43\u0E2B\u0E0D\u0E48 \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 "
+               "\u0E19\u0E49\u0E33\u0E43\u0E08 \u0E1C\u0E39\u0E49\u0E43\u0E2B\u0E0D\u0E48"},
+  };
+  bool stop_after_hebrew = false;  // a line ended with a Hebrew word and its full stop
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select("B2");
+    test::wait_frames(client(), 2);
+    type(c.text);
+    JsonValue report = settled_report();
+    bool missing = false;
+    const std::vector<FaceRun> edited = runs_on(report, "cellEditor", &missing);
+    const std::optional<DrawnLines> drawn = drawn_lines("cellLayout");
+    (void)test::kept_screenshot(client(), std::string("gui-editor-wrapped-") + c.name + ".png");
+    key("Enter");
+    ASSERT_EQ(cell_input("B2"), c.text);
+    select("C3");
+    report = settled_report();
+    const std::vector<FaceRun> grid = runs_on(report, "grid", &missing);
+    const PaintedCell cell = painted("B2");
+    (void)test::kept_screenshot(client(), std::string("gui-editor-wrapped-") + c.name + "-cell.png");
+    ASSERT_TRUE(drawn.has_value());
+    ASSERT_GT(cell.lines.size(), 1U) << "the cell's text does not wrap";
+    ASSERT_EQ(drawn->lines.size(), cell.lines.size());
+    for (std::size_t i = 0; i < cell.lines.size(); ++i) {
+      std::string runs;
+      for (const std::string& r : cell.lines[i]) runs += r;
+      EXPECT_EQ(characters_of(drawn->lines[i]), characters_of(runs)) << "line " << i << ": " << drawn->lines[i];
+      if (cell.lines[i].size() == 1) {
+        EXPECT_EQ(drawn->lines[i], trimmed(cell.lines[i].front()));
+      }
+      const std::string& l = drawn->lines[i];
+      if (l.size() > shalom.size() + 1 && l.back() == '.' && (l.compare(l.size() - 9, 8, shalom) == 0 ||
+                                                              l.compare(l.size() - 9, 8, olam) == 0)) {
+        stop_after_hebrew = true;
+      }
+    }
+    // The box keeps the cell's width and holds every line.
+    EXPECT_NEAR(drawn->w, cell.right - cell.left, 0.51);
+    EXPECT_GE(drawn->h, static_cast<double>(drawn->lines.size()) * 14.0);
+    EXPECT_TRUE(in_order_within(grid, edited))
+        << "the editor's pieces differ from the cell's: " << ::testing::PrintToString(grid) << " against "
+        << ::testing::PrintToString(edited);
+    EXPECT_FALSE(missing);
+  }
+  EXPECT_TRUE(stop_after_hebrew) << "no line ended in a Hebrew word and its full stop";
+}
+
+// Where a draft ends in a run of the other direction, the caret after its
+// last character stands at the paragraph's end (the right end of a
+// left-to-right line, the left end of a right-to-left one), where the next
+// character typed goes, not where that run ends inside the line.
+TEST_F(ProgramEditorFaces, TheCaretAfterALastRunOfTheOtherDirectionStandsAtTheParagraphsEnd) {
+  if (!started()) return;
+  command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":260})").value());
+  const struct {
+    const char* name;
+    std::string text;
+    bool rtl;
+  } cases[] = {
+      {"Latin then Hebrew", "abc \u05E9\u05DC\u05D5\u05DD", false},        // abc שלום
+      {"Latin then Arabic", "word \u0645\u0631\u062D\u0628\u0627", false},  // word مرحبا
+      {"Hebrew then Latin", "\u05E9\u05DC\u05D5\u05DD abc", true},          // שלום abc
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select("B2");
+    test::wait_frames(client(), 2);
+    type(c.text);
+    (void)settled_report();
+    const std::optional<Editor> e = editor();
+    const JsonValue report = test::control_call(client(), "ui.inspect");
+    (void)test::kept_screenshot(client(), std::string("gui-editor-end-caret-") + c.name + ".png");
+    key("Escape");
+    ASSERT_TRUE(e.has_value());
+    const std::size_t n = e->carets.size() - 1;
+    ASSERT_EQ(e->cursor, n);
+    double lo = e->carets.front().first, hi = lo;
+    for (const auto& at : e->carets) {
+      lo = std::min(lo, at.first);
+      hi = std::max(hi, at.first);
+    }
+    const double end = e->carets[n].first;
+    EXPECT_DOUBLE_EQ(end, c.rtl ? lo : hi);
+    // The other run's own end lies inside the line, a letter's width or more away.
+    EXPECT_GT(std::abs(e->carets[n - 1].first - end), 5.0);
+    // The caret is drawn there, and the input method's window is placed there.
+    const JsonValue* ime = report.find("inputMethodCaret");
+    ASSERT_TRUE(ime != nullptr && ime->is_array());
+    EXPECT_NEAR(ime->items()[0].as_number().as_f64(), end, 0.01);
+  }
+}
+
+// The expanded formula bar breaks a draft drawn in faces line for line as
+// the program's layout of a cell's text breaks the same text in the same
+// face and size at the same width, measured as a cell drawn in faces is
+// measured (the page's shaping of each line).
+TEST_F(ProgramEditorFaces, TheExpandedBarBreaksADraftLineForLineAsACellOfItsFaceAndWidth) {
+  if (!started()) return;
+  command("view.expandFormulaBar", core::json::parse(R"({"on":true})").value());
+  std::string japanese;
+  for (char32_t k = 0; k < 320; ++k) {
+    core::append_utf8(japanese, 0x4E00 + 37 * k);
+    if (k % 7 == 6) japanese += "\u3001";
+  }
+  std::string thai;
+  const std::vector<std::string> thai_words = {"\u0E19\u0E49\u0E33\u0E43\u0E08",  // น้ำใจ
+                                               "\u0E1C\u0E39\u0E49\u0E43\u0E2B\u0E0D\u0E48",  // ผู้ใหญ่
+                                               "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"};  // สวัสดี
+  for (std::size_t k = 0; k < 200; ++k) thai += thai_words[(k * k + k / 3) % thai_words.size()] + (k % 4 == 3 ? " " : "");
+  std::string hebrew;
+  for (int k = 0; k < 90; ++k) hebrew += k % 3 == 2 ? "\u05E2\u05D5\u05DC\u05DD. " : "\u05E9\u05DC\u05D5\u05DD ";
+  const struct {
+    const char* name;
+    std::string text;
+    bool rtl;
+  } cases[] = {{"Japanese", japanese, false}, {"Thai", thai, false}, {"Hebrew", hebrew, true}};
+  int row = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select("B" + std::to_string(row++));
+    test::wait_frames(client(), 2);
+    type(c.text);
+    (void)settled_report();
+    const std::optional<DrawnLines> bar = drawn_lines("barLayout");
+    (void)test::kept_screenshot(client(), std::string("gui-editor-bar-cell-") + c.name + ".png");
+    key("Escape");
+    ASSERT_TRUE(bar.has_value());
+    ASSERT_GT(bar->lines.size(), 2U);
+    ASSERT_FALSE(bar->face_family.empty()) << "the bar did not draw the draft in faces";
+    ASSERT_GT(bar->wrap_width, 100.0);
+    const view::FontSpec font{bar->face_family, static_cast<float>(bar->face_size), false, false};
+    const view::MeasuredText cell =
+        view::measure_text(c.text, font, static_cast<float>(bar->wrap_width), view::shared_shaping_text(),
+                           c.rtl ? view::TextDirection::RightToLeft : view::TextDirection::LeftToRight);
+    std::vector<std::string> cell_lines;
+    for (const view::MeasuredLine& line : cell.lines) cell_lines.push_back(line.text);
+    EXPECT_EQ(bar->lines, cell_lines);
   }
 }
 

@@ -859,6 +859,30 @@ JsonValue inspect_ui(const GuiApp& app) {
     }
     e.set("carets", std::move(carets));
     e.set("rightToLeft", drawn && drawn->right_to_left);
+    // Each surface's lines as drawn (bytes of the draft), the width they
+    // break at and the face the draft is drawn in; the box over the cell.
+    const auto drawn_lines = [](const std::optional<EditorLayout>& layout) {
+      if (!layout) return JsonValue();
+      JsonValue out = JsonValue::object();
+      JsonValue lines = JsonValue::array();
+      for (const auto& [begin, end] : layout->lines) {
+        JsonValue line = JsonValue::array();
+        line.push_back(static_cast<std::uint64_t>(begin));
+        line.push_back(static_cast<std::uint64_t>(end));
+        lines.push_back(std::move(line));
+      }
+      out.set("lines", std::move(lines));
+      out.set("wrapWidth", static_cast<double>(layout->wrap_width));
+      out.set("faceFamily", layout->face_family);
+      out.set("faceSize", static_cast<double>(layout->face_size));
+      JsonValue area = JsonValue::array();
+      for (const float f : {layout->area.x, layout->area.y, layout->area.w, layout->area.h})
+        area.push_back(static_cast<double>(f));
+      out.set("area", std::move(area));
+      return out;
+    };
+    e.set("cellLayout", drawn_lines(app.editing.cell_editor_layout));
+    e.set("barLayout", drawn_lines(app.editing.bar_editor_layout));
     r.set("editor", std::move(e));
   } else {
     r.set("editor", JsonValue());

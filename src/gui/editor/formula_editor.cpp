@@ -282,6 +282,15 @@ struct CommitRequest {
 
 }  // namespace
 
+std::string drawn_draft(const CellEditor& editor) {
+  std::string out = editor.text;
+  if (editor.composition) out.insert(byte_at_char(out, editor.cursor), *editor.composition);
+  if (editor.suggestion && editor.suggestion->size() > editor.text.size()) {
+    out += editor.suggestion->substr(editor.text.size());
+  }
+  return out;
+}
+
 bool is_rtl_text(const model::Alignment& alignment, bool sheet_rtl, std::string_view text) {
   return view::text_is_right_to_left(alignment.reading_order, sheet_rtl, text);
 }

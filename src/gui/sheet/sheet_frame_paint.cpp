@@ -7,6 +7,7 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/internal/audit_marks.h"
@@ -28,6 +29,7 @@
 #include "model/workbook.h"
 #include "view/cell_layout.h"
 #include "view/decorations.h"
+#include "view/layout_cache.h"
 #include "view/mirror_painter.h"
 
 namespace tabloom::gui::grid {
@@ -459,22 +461,30 @@ std::optional<InCellEditorBox> in_cell_editor_box(const GridParts& parts, const 
   InCellEditorBox out;
   // On a page the cells are drawn at the page's zoom, which follows the print scale.
   out.font = view::cell_font(look.style.font, on_page && parts.pages ? parts.pages->zoom : v.zoom);
-  const std::string& text = parts.editing.cell_editor->text;
-  float widest = 0;
-  std::size_t lines = 0;
-  std::size_t start = 0;
-  // The lines of the text (a trailing line break starts no line of its own,
-  // but the box makes room for the caret after it).
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    widest = std::max(widest, measure.advance(std::string_view(text).substr(start, end - start), out.font));
-    ++lines;
-    start = end + 1;
-  }
-  if (!text.empty() && text.back() == '\n') ++lines;
-  lines = std::max<std::size_t>(lines, 1);
+  // The lines of the draft as drawn, each on its own line (a trailing line
+  // break makes room for the caret after it), broken at the cell's text
+  // width where the cell wraps.
+  const float zoom = on_page && parts.pages ? parts.pages->zoom : v.zoom;
+  const std::string draft = drawn_draft(*parts.editing.cell_editor);
   const float reach = on_page ? on_page->clip.right : v.cells_rect.right;
-  const float width = std::min(std::max(widest + 14.0f, cell.width()), reach - cell.left);
+  float width = 0.0f;
+  view::MeasuredText laid;
+  if (view::cell_wraps_text(look.style.align)) {
+    out.wrap_width = view::cell_wrap_width(cell, sheet->filter_button_width(row, col) * zoom, look.style.align, zoom);
+    out.text_left = view::kCellTextPadding * zoom + static_cast<float>(look.style.align.indent) * 9.0f * zoom;
+    laid = view::measure_text(draft, out.font, out.wrap_width, measure);
+    width = std::min(cell.width(), reach - cell.left);
+  } else {
+    laid = view::measure_text(draft, out.font, 0.0f, measure);
+    width = std::min(std::max(laid.width + 14.0f, cell.width()), reach - cell.left);
+    // Where the cell area ends first, the lines break at the box's width.
+    if (laid.width + 14.0f > width && width > 16.0f) {
+      out.wrap_width = width - 8.0f;
+      out.text_left = 4.0f;
+      laid = view::measure_text(draft, out.font, out.wrap_width, measure);
+    }
+  }
+  const std::size_t lines = std::max<std::size_t>(laid.lines.size(), 1);
   const float height = std::max(out.font.size * 1.3f * static_cast<float>(lines) + 4.0f, cell.height());
   const view::RectF box{cell.left, cell.top, cell.left + std::max(width, 1.0f), cell.top + height};
   out.box = on_page ? box : v.mirror_rect(box);

@@ -44,7 +44,7 @@ FacedLineFonts interface_line_fonts(const ImFont* font, float size, std::string_
 
 float lay_faced_line(std::string_view text, std::size_t begin, std::size_t end, std::optional<bool> rtl_paragraph,
                      const FacedLineFonts& fonts, std::vector<FacedPiece>& pieces,
-                     std::vector<ClusterPlace>& clusters) {
+                     std::vector<ClusterPlace>& clusters, const std::vector<VisualPiece>* given) {
   const std::string_view line = text.substr(begin, end - begin);
   pieces.clear();
   clusters.clear();
@@ -56,7 +56,7 @@ float lay_faced_line(std::string_view text, std::size_t begin, std::size_t end, 
     std::optional<ShapingScript> script;
   };
   std::vector<Joined> joined;
-  for (const VisualPiece& p : visual_pieces_of(line, rtl_paragraph)) {
+  for (const VisualPiece& p : given != nullptr ? *given : visual_pieces_of(line, rtl_paragraph)) {
     if (!joined.empty()) {
       Joined& last = joined.back();
       const bool next_to = last.piece.rtl == p.rtl && (p.rtl ? p.end == last.piece.begin : p.begin == last.piece.end);

@@ -46,6 +46,10 @@ void drop_cell_edit(EditSession& editing);
 // with AutoComplete off).
 void refresh_suggestion(EditSession& editing, const engine::Engine& engine, const UiState& ui);
 
+// The draft as its editors draw it: the text with the input method's
+// composition at the caret, then the rest of an AutoComplete suggestion.
+std::string drawn_draft(const CellEditor& editor);
+
 enum class EditorAlign : std::uint8_t { Left, Center, Right };
 
 // The text runs right to left, as the grid decides a cell's one direction:

@@ -59,11 +59,17 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
 
 // Where the in-cell editor goes: over the edited cell (a merged area whole),
 // at least the cell's size, growing to the right with its text within the
-// cell area, and taller with more lines; clipped to the cell's pane.
+// cell area, and taller with more lines; clipped to the cell's pane. A
+// cell that wraps its text keeps its width: the draft breaks where the
+// cell's own layout breaks it, and the box grows downward line by line.
 struct InCellEditorBox {
   view::RectF box;   // screen rectangle (mirrored on a right-to-left sheet)
   view::RectF clip;  // the pane's rectangle, mirrored likewise
   view::FontSpec font;
+  // Where the draft's lines break (a wrapped cell's text width; 0: at line
+  // feeds only) and where they start from the box's left edge.
+  float wrap_width = 0.0f;
+  float text_left = 0.0f;
   std::optional<view::Rgba> fill;  // the cell's fill; white without one
   // A gradient fill of the cell, painted over the box as the cell shows it,
   // with the theme its colours come from.

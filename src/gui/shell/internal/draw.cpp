@@ -322,7 +322,9 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       const float kept_scale = font->Scale;
       font->Scale = box->font.size / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
       ImGui::PushFont(font);
-      draw_formula_editor(editor_surface(app), dl, e, false, false, colour, &box->font);
+      // Its lines break as the cell's own layout breaks them, where the cell's lines stand.
+      const CellDraftLines lines{measure, box->wrap_width, box->text_left};
+      draw_formula_editor(editor_surface(app), dl, e, false, false, colour, &box->font, &lines);
       ImGui::PopFont();
       font->Scale = kept_scale;
       dl->PopClipRect();

@@ -198,10 +198,13 @@ struct LaidPiece {
   float x = 0, w = 0;
 };
 
-// A line [begin, end) of a right-to-left paragraph in visual order from 0:
-// its pieces split where a section (a reference's colour, the composition's
-// underline) changes, each character's edges; returns the line's width.
+// A line [begin, end) of a right-to-left paragraph in visual order from 0
+// (its pieces `given` as the line's layout ordered them, else ordered by
+// themselves): its pieces split where a section (a reference's colour,
+// the composition's underline) changes, each character's edges; returns
+// the line's width.
 float lay_right_to_left_line(std::string_view text, std::size_t begin, std::size_t end,
+                             const std::optional<std::vector<VisualPiece>>& given,
                              const std::vector<TextSection>& sections, std::vector<LaidPiece>& pieces,
                              std::vector<std::size_t>& starts, std::vector<LaidChar>& chars) {
   const std::string_view line = text.substr(begin, end - begin);
@@ -216,7 +219,7 @@ float lay_right_to_left_line(std::string_view text, std::size_t begin, std::size
     return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), byte) - starts.begin());
   };
   float x = 0;
-  for (const VisualPiece& p : visual_pieces_of(line, true)) {
+  for (const VisualPiece& p : given ? *given : visual_pieces_of(line, true)) {
     // The piece's parts in the text's order, cut at the sections' ends.
     std::vector<LaidPiece> parts;
     std::size_t from = begin + p.begin;
@@ -261,55 +264,87 @@ const TextSection* section_at(const std::vector<TextSection>& sections, std::siz
   return nullptr;
 }
 
-// The lines of a paragraph: [begin, end) in the text, and whether the line
+// The lines of a paragraph: [begin, end) in the text, whether the line
 // ends at a line feed or at the text's end (its caret place after the last
-// character is then its own) rather than where wrapping cut it.
+// character is then its own) rather than where wrapping cut it, and its
+// pieces of one direction left to right as the layout ordered them (bytes
+// from the line's start; none: the line is ordered by itself).
 struct ParagraphLine {
   std::size_t begin = 0, end = 0;
   bool own_end = true;
+  std::optional<std::vector<VisualPiece>> pieces{};
 };
 
 // A piece's width as the editor draws it, for the program's line breaker.
 class PieceMeasure final : public view::TextMeasure {
  public:
-  explicit PieceMeasure(const std::function<float(std::string_view)>& width_of) : width_of_(width_of) {}
+  explicit PieceMeasure(std::function<float(std::string_view)> width_of) : width_of_(std::move(width_of)) {}
   float advance(std::string_view text, const view::FontSpec&) const override { return width_of_(text); }
   view::FontMetrics metrics(const view::FontSpec& font) const override {
     return view::FontMetrics{font.size * 0.8f, font.size * 0.2f, font.size};
   }
 
  private:
-  const std::function<float(std::string_view)>& width_of_;
+  std::function<float(std::string_view)> width_of_;
 };
 
-// Wrapping breaks each paragraph where the grid, the Page Layout view and
-// the printed page break a cell's text of that width (Unicode line
-// breaking with the East Asian rules). The lines part the text between
-// them: the spaces at a break stay at the end of the line before it, so
-// that each has its caret place.
-std::vector<ParagraphLine> paragraph_lines(std::string_view text, bool wrap, float width,
-                                           const std::function<float(std::string_view)>& width_of = shown_width) {
+// The lines of a draft as the program's one layout breaks and orders a
+// cell's text (`laid`, measured from the text): Unicode line breaking with
+// the East Asian rules where it wraps, each line's pieces from the
+// bidirectional levels of its whole paragraph in the paragraph's
+// direction. The lines part the text between them: the spaces at a break
+// stay at the end of the line before it and those before a paragraph's
+// first piece at the start of its first line, each at the paragraph's
+// own end of its line, so that every character has its caret place.
+std::vector<ParagraphLine> laid_lines(std::string_view text, const view::MeasuredText& laid, bool rtl_paragraph) {
   std::vector<ParagraphLine> out;
-  const PieceMeasure measure(width_of);
+  std::size_t next = 0;  // the first measured line not yet taken
   for (std::size_t begin = 0;;) {
     const std::size_t feed = text.find('\n', begin);
     const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
-    std::size_t from = begin;
-    if (wrap && width > 0 && end > begin) {
-      const view::MeasuredText broken = view::measure_text(text.substr(begin, end - begin), view::FontSpec{}, width, measure);
-      std::size_t cursor = begin;
-      for (std::size_t k = 0; k < broken.lines.size(); ++k) {
-        const std::string& line = broken.lines[k].text;
-        const std::size_t at = line.empty() ? std::string_view::npos : text.substr(0, end).find(line, cursor);
-        if (at == std::string_view::npos) continue;
-        if (k > 0 && at > from) {
-          out.push_back(ParagraphLine{from, at, false});
-          from = at;
-        }
-        cursor = at + line.size();
-      }
+    std::vector<const view::MeasuredLine*> lines;
+    while (next < laid.lines.size() && laid.lines[next].begin >= begin && laid.lines[next].begin <= end &&
+           laid.lines[next].end <= end) {
+      lines.push_back(&laid.lines[next++]);
     }
-    out.push_back(ParagraphLine{from, end, true});
+    if (lines.empty()) out.push_back(ParagraphLine{begin, end, true, std::nullopt});
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const view::MeasuredLine& m = *lines[k];
+      ParagraphLine line{k == 0 ? begin : m.begin, k + 1 < lines.size() ? lines[k + 1]->begin : end,
+                         k + 1 == lines.size(), std::nullopt};
+      if (m.ordered) {
+        std::vector<VisualPiece> pieces;
+        const auto piece = [&line](std::size_t from, std::size_t to, bool rtl) {
+          return VisualPiece{from - line.begin, to - line.begin, rtl, std::nullopt};
+        };
+        if (m.runs.empty()) {
+          if (m.end > m.begin) pieces.push_back(piece(m.begin, m.end, m.right_to_left));
+        } else {
+          for (const view::LineRun& r : m.runs) pieces.push_back(piece(r.begin, r.end, r.right_to_left));
+        }
+        // The spaces the layout leaves out, at the paragraph's ends of the line.
+        const auto at_start = [&](std::size_t from, std::size_t to) {
+          if (to <= from) return;
+          if (rtl_paragraph) {
+            pieces.push_back(piece(from, to, true));
+          } else {
+            pieces.insert(pieces.begin(), piece(from, to, false));
+          }
+        };
+        const auto at_end = [&](std::size_t from, std::size_t to) {
+          if (to <= from) return;
+          if (rtl_paragraph) {
+            pieces.insert(pieces.begin(), piece(from, to, true));
+          } else {
+            pieces.push_back(piece(from, to, false));
+          }
+        };
+        at_start(line.begin, m.begin);
+        at_end(m.end, line.end);
+        line.pieces = std::move(pieces);
+      }
+      out.push_back(std::move(line));
+    }
     if (feed == std::string_view::npos) break;
     begin = feed + 1;
   }
@@ -324,7 +359,7 @@ std::vector<ParagraphLine> paragraph_lines(std::string_view text, bool wrap, flo
 // reads right to left), a line's own end after its last character.
 // Returns where text after the draft would go (the last line's right end).
 ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, float top, float line_h,
-                                    EditorAlign align, bool wrap, std::string_view text,
+                                    EditorAlign align, const std::vector<ParagraphLine>& lines, std::string_view text,
                                     const std::vector<TextSection>& sections,
                                     std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte,
                                     ImVec2* caret_at, std::vector<std::pair<float, float>>* carets,
@@ -335,8 +370,8 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
   ImVec2 after(left, top);
   *caret_at = ImVec2(align == EditorAlign::Left ? left : right, top);
   float y = top;
-  for (const ParagraphLine& line : paragraph_lines(text, wrap, right - left)) {
-    const float w = lay_right_to_left_line(text, line.begin, line.end, sections, pieces, starts, chars);
+  for (const ParagraphLine& line : lines) {
+    const float w = lay_right_to_left_line(text, line.begin, line.end, line.pieces, sections, pieces, starts, chars);
     float x = align == EditorAlign::Right    ? right - w
               : align == EditorAlign::Center ? (left + right - w) / 2
                                              : left;
@@ -363,7 +398,9 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
         // A line that begins with left-to-right letters begins at its right end all the same.
         if (i == 0 && !chars[i].rtl) cx = w;
       } else if (!chars.empty()) {
-        cx = chars.back().rtl ? chars.back().left : chars.back().right;
+        // After a last run of the other direction the line's end stands at
+        // the paragraph's end, where the next character typed would go.
+        cx = chars.back().rtl ? chars.back().left : 0.0f;
       } else {
         cx = align == EditorAlign::Left ? 0 : w;  // an empty line's one place, where its text would start
       }
@@ -385,12 +422,6 @@ FacedLineFonts draft_fonts(const view::FontSpec& font) {
   return fonts;
 }
 
-// The width of a line of the draft in its faces.
-float faced_width(std::string_view line, bool rtl_paragraph, const view::FontSpec& font) {
-  std::vector<FacedPiece> pieces;
-  std::vector<ClusterPlace> clusters;
-  return lay_faced_line(line, 0, line.size(), rtl_paragraph, draft_fonts(font), pieces, clusters);
-}
 
 // A draft drawn in the faces its cell draws it in, each line in visual
 // order in the paragraph's direction, placed by the alignment between
@@ -404,7 +435,8 @@ float faced_width(std::string_view line, bool rtl_paragraph, const view::FontSpe
 // where text after the draft would go.
 ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::string_view surface, float left,
                             float right, float top, float line_h, float ascent, EditorAlign align, bool rtl_paragraph,
-                            bool wrap, std::string_view text, const std::vector<TextSection>& sections,
+                            const std::vector<ParagraphLine>& lines, std::string_view text,
+                            const std::vector<TextSection>& sections,
                             std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte, ImVec2* caret_at,
                             std::vector<std::pair<float, float>>* carets, ImU32 selection_fill, ImU32 ink) {
   std::vector<FacedPiece> pieces;
@@ -412,10 +444,10 @@ ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::str
   ImVec2 after(left, top);
   *caret_at = ImVec2(align == EditorAlign::Left ? left : right, top);
   float y = top;
-  const auto width_of = [&](std::string_view line) { return faced_width(line, rtl_paragraph, font); };
   const FacedLineFonts fonts = draft_fonts(font);
-  for (const ParagraphLine& line : paragraph_lines(text, wrap, right - left, width_of)) {
-    const float w = lay_faced_line(text, line.begin, line.end, rtl_paragraph, fonts, pieces, clusters);
+  for (const ParagraphLine& line : lines) {
+    const float w = lay_faced_line(text, line.begin, line.end, rtl_paragraph, fonts, pieces, clusters,
+                                   line.pieces ? &*line.pieces : nullptr);
     float x = align == EditorAlign::Right    ? right - w
               : align == EditorAlign::Center ? (left + right - w) / 2
                                              : left;
@@ -450,8 +482,10 @@ ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::str
         // the paragraph's start.
         if (c != nullptr && pos == line.begin && c->rtl != rtl_paragraph) cx = rtl_paragraph ? w : 0;
       } else if (!clusters.empty()) {
+        // After a last run of the other direction the line's end stands at
+        // the paragraph's end, where the next character typed would go.
         const ClusterPlace& last = clusters.back();
-        cx = last.rtl ? last.left : last.right;
+        cx = last.rtl != rtl_paragraph ? (rtl_paragraph ? 0.0f : w) : last.rtl ? last.left : last.right;
       } else {
         cx = align == EditorAlign::Left ? 0 : w;  // an empty line's one place, where its text would start
       }
@@ -465,10 +499,55 @@ ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::str
   }
   return after;
 }
+
+// A draft of no right-to-left letter in the toolkit's font, line by line,
+// each placed by the alignment between `left` and `right` (the lines one
+// line height apart from `top`), each section in its colour and
+// underlined where it is; the caret place before each character, a line's
+// own end after its last. Returns where text after the draft would go.
+ImVec2 draw_plain_lines(ImDrawList* dl, float left, float right, float top, float line_h, EditorAlign align,
+                        const std::vector<ParagraphLine>& lines, std::string_view text,
+                        const std::vector<TextSection>& sections, std::pair<std::size_t, std::size_t> selected,
+                        std::size_t caret_byte, ImVec2* caret_at, std::vector<std::pair<float, float>>* carets,
+                        ImU32 selection_fill, ImU32 ink) {
+  ImVec2 pen(left, top);
+  float y = top;
+  for (const ParagraphLine& line : lines) {
+    const float w = text_width(text.substr(line.begin, line.end - line.begin));
+    float x = align == EditorAlign::Right    ? right - w
+              : align == EditorAlign::Center ? (left + right - w) / 2
+                                             : left;
+    pen = ImVec2(std::max(x, left), y);
+    // The line's parts, cut where a section ends and at the caret.
+    for (std::size_t from = line.begin; from < line.end;) {
+      const TextSection* sec = section_at(sections, from);
+      std::size_t to = sec != nullptr ? std::min(sec->end, line.end) : line.end;
+      if (sec == nullptr) {
+        for (const TextSection& other : sections) {
+          if (other.start > from && other.start < to) to = other.start;
+        }
+      }
+      if (caret_byte > from && caret_byte < to) to = caret_byte;
+      if (from == caret_byte) *caret_at = pen;
+      const ImU32 colour = sec != nullptr ? to_imgui_colour(sec->colour) : ink;
+      pen = draw_run(dl, pen, left, right, line_h,
+                     RunPlace{text.substr(from, to - from), from, selected, carets, selection_fill}, colour,
+                     sec != nullptr && sec->underline, false);
+      from = to;
+    }
+    if (line.own_end) {
+      if (carets != nullptr) carets->emplace_back(pen.x, pen.y);
+      if (caret_byte == line.end) *caret_at = pen;
+    }
+    y += line_h;
+  }
+  return pen;
+}
 }  // namespace
 
 void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rect& area, bool in_formula_bar,
-                         bool wrap, std::uint32_t text_colour, const view::FontSpec* cell_font) {
+                         bool wrap, std::uint32_t text_colour, const view::FontSpec* cell_font,
+                         const CellDraftLines* cell_lines) {
   EditSession& editing = surface.editing;
   if (!editing.cell_editor) return;
   const i18n::TextScreen screen(in_formula_bar ? "Formula bar editor" : "Cell editor");
@@ -491,7 +570,6 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   const std::vector<TextSection> sections =
       formula_text_layout(shown, spans, from_imgui_colour(text_colour), marked);
   const float line_h = ImGui::GetTextLineHeight();
-  const bool multi_line = wrap || shown.find('\n') != std::string::npos;
   const auto [alignment, sheet_rtl] = edited_cell_alignment(surface.engine, editing);
   // A right-to-left paragraph starts at the right: a draft that the cell
   // will show right to left, or a formula whose first strong character
@@ -503,20 +581,16 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   // text at its start, as it shows it when no edit is open.
   const EditorAlign align = in_formula_bar ? (rtl_paragraph ? EditorAlign::Right : EditorAlign::Left)
                                            : editor_text_align(alignment, sheet_rtl, shown);
-  float left = area.x + 4;
-  const float right = area.x + area.w - 4;
-  if (!multi_line && align != EditorAlign::Left) {
-    const float w = shown_width(shown);
-    left = align == EditorAlign::Right ? right - w : area.x + (area.w - w) / 2;
-    if (left < area.x + 4) left = area.x + 4;
-  }
-  const float top = multi_line ? area.y + 3 : area.y + (area.h - line_h) / 2;
+  // Where the lines go across: over a wrapped cell where the cell's own
+  // lines stand, else within the editor's margins.
+  const bool cell_wraps = cell_lines != nullptr && cell_lines->wrap_width > 0.0f;
+  const float left = cell_wraps ? area.x + cell_lines->text_left : area.x + 4;
+  const float right = cell_wraps ? left + cell_lines->wrap_width : area.x + area.w - 4;
   // A mark over a capital reaches above the line: over the cell it may
   // stand on the editor's frame rather than be cut.
   const float overhang = in_formula_bar ? 0.0f : line_h * 0.25f;
   dl->PushClipRect(ImVec2(area.x, area.y - overhang), ImVec2(area.x + area.w, area.y + area.h), true);
-  ImVec2 pen(left, top);
-  ImVec2 caret_at = pen;
+  ImVec2 caret_at(left, area.y);
   const std::size_t caret_end = composition ? composition->second : caret;
   // The selection in the shown text (the composition, when there is one, comes after it).
   std::pair<std::size_t, std::size_t> selected{0, 0};
@@ -526,66 +600,73 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   std::vector<std::pair<float, float>>* carets = composition ? nullptr : &layout.carets;
   const Palette& palette = editor_surface_palette(surface.dark, in_formula_bar);
   const ImU32 selection_fill = im_colour(palette.accent_soft);
-  auto place = [&shown, &selected, carets, selection_fill](std::size_t from, std::size_t to) {
-    return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets, selection_fill};
-  };
-  // The rest of an AutoComplete suggestion, marked as selected text is.
+  // The rest of an AutoComplete suggestion, marked as selected text is,
+  // reading on from the draft's end (at its left, right to left); the
+  // rest's places are not the draft's and are left out.
   const std::string rest =
       ed.suggestion && ed.suggestion->size() > ed.text.size() ? ed.suggestion->substr(ed.text.size()) : std::string();
+  const std::string laid = shown + rest;
+  std::vector<TextSection> laid_sections = sections;
+  if (!rest.empty()) {
+    laid_sections.push_back(
+        TextSection{shown.size(), laid.size(), from_imgui_colour(im_colour(palette.accent_strong)), false});
+  }
+  const std::pair<std::size_t, std::size_t> laid_selected =
+      rest.empty() ? selected : std::make_pair(shown.size(), laid.size());
   // The draft in the faces its cell draws it in (the cell's font over the
   // cell, the interface font's in the bar), where the cell would draw it
   // so or the bar's font lacks one of its characters.
   const view::FontSpec face_font =
       cell_font != nullptr ? *cell_font : interface_face_spec(ImGui::GetFont(), ImGui::GetFontSize());
-  const bool faced = draws_in_faces(shown + rest, face_font, cell_font == nullptr);
-  // A draft in faces or read right to left is laid out whole, the
-  // suggestion's rest reading on from its end (at its left, right to
-  // left); the rest's places are not the draft's and are left out. A
-  // formula reads as its cell would align right-to-left text.
-  const bool laid_whole = faced || rtl_paragraph;
-  if (laid_whole) {
-    const EditorAlign laid_align = !rtl_paragraph ? align
-                                   : in_formula_bar ? EditorAlign::Right
-                                   : formula        ? editor_text_align(alignment, true, std::string_view())
-                                                    : align;
-    const std::string laid = shown + rest;
-    std::vector<TextSection> laid_sections = sections;
-    if (!rest.empty()) {
-      laid_sections.push_back(
-          TextSection{shown.size(), laid.size(), from_imgui_colour(im_colour(palette.accent_strong)), false});
-    }
-    const std::pair<std::size_t, std::size_t> laid_selected =
-        rest.empty() ? selected : std::make_pair(shown.size(), laid.size());
-    if (faced) {
-      const ImFont* f = ImGui::GetFont();
-      const float ascent = f->FontSize > 0 ? f->Ascent * ImGui::GetFontSize() / f->FontSize : line_h * 0.8f;
-      pen = draw_faced_paragraph(dl, face_font, in_formula_bar ? "formulaBar" : "cellEditor", area.x + 4, right, top,
-                                 line_h, ascent, laid_align, rtl_paragraph, rtl_paragraph ? wrap : multi_line, laid,
-                                 laid_sections, laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour);
-      i18n::note_drawn(ui::as_is(laid, ui::AsIs::CellContent), i18n::DrawnFace{ImGui::GetFontSize(), face_font.family});
-    } else {
-      pen = draw_right_to_left_paragraph(dl, area.x + 4, right, top, line_h, laid_align, wrap, laid, laid_sections,
-                                         laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour);
-    }
-    const std::size_t rest_places = char_count(rest);
-    if (carets != nullptr && carets->size() >= rest_places) carets->resize(carets->size() - rest_places);
+  const bool faced = draws_in_faces(laid, face_font, cell_font == nullptr);
+  // The lines, broken and ordered by the program's one layout of a cell's
+  // text: over the cell as the grid measures and breaks the cell's text
+  // (at the cell's width where it wraps), in the bar as the bar draws it
+  // (in faces, each piece shaped as a cell's run is) at the bar's width
+  // when it is expanded.
+  const PieceMeasure bar_measure([faced, &face_font](std::string_view t) {
+    return faced ? shaped_cell_line(t, face_font)->advance : shown_width(t);
+  });
+  const view::TextMeasure& measure = cell_lines != nullptr ? cell_lines->measure : bar_measure;
+  const float wrap_width = cell_lines != nullptr ? cell_lines->wrap_width : wrap ? right - left : 0.0f;
+  const view::MeasuredText measured =
+      view::measure_text(laid, face_font, wrap_width, measure,
+                         rtl_paragraph ? view::TextDirection::RightToLeft : view::TextDirection::LeftToRight);
+  const std::vector<ParagraphLine> lines = laid_lines(laid, measured, rtl_paragraph);
+  const bool multi_line = wrap || lines.size() > 1;
+  const float top = multi_line ? area.y + 3 : area.y + (area.h - line_h) / 2;
+  // A formula read right to left aligns as its cell would align right-to-left text.
+  const EditorAlign laid_align = !rtl_paragraph ? align
+                                 : in_formula_bar ? EditorAlign::Right
+                                 : formula        ? editor_text_align(alignment, true, std::string_view())
+                                                  : align;
+  if (faced) {
+    const ImFont* f = ImGui::GetFont();
+    const float ascent = f->FontSize > 0 ? f->Ascent * ImGui::GetFontSize() / f->FontSize : line_h * 0.8f;
+    (void)draw_faced_paragraph(dl, face_font, in_formula_bar ? "formulaBar" : "cellEditor", left, right, top, line_h,
+                               ascent, laid_align, rtl_paragraph, lines, laid, laid_sections, laid_selected, caret_end,
+                               &caret_at, carets, selection_fill, text_colour);
+    i18n::note_drawn(ui::as_is(laid, ui::AsIs::CellContent), i18n::DrawnFace{ImGui::GetFontSize(), face_font.family});
+  } else if (rtl_paragraph) {
+    (void)draw_right_to_left_paragraph(dl, left, right, top, line_h, laid_align, lines, laid, laid_sections,
+                                       laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour);
+  } else {
+    (void)draw_plain_lines(dl, left, right, top, line_h, align, lines, laid, laid_sections, laid_selected, caret_end,
+                           &caret_at, carets, selection_fill, text_colour);
   }
-  for (const TextSection& s : laid_whole ? std::vector<TextSection>{} : sections) {
-    if (s.start <= caret_end && caret_end < s.end) {
-      caret_at = draw_run(dl, pen, left, right, line_h, place(s.start, caret_end), to_imgui_colour(s.colour),
-                          s.underline, multi_line);
-      pen = draw_run(dl, caret_at, left, right, line_h, place(caret_end, s.end), to_imgui_colour(s.colour),
-                     s.underline, multi_line);
-      continue;
-    }
-    pen = draw_run(dl, pen, left, right, line_h, place(s.start, s.end), to_imgui_colour(s.colour), s.underline,
-                   multi_line);
-    if (s.end == caret_end) caret_at = pen;
-  }
-  if (sections.empty() && !laid_whole) caret_at = pen;
+  const std::size_t rest_places = char_count(rest);
+  if (carets != nullptr && carets->size() >= rest_places) carets->resize(carets->size() - rest_places);
   if (carets != nullptr) {
-    if (!laid_whole) carets->emplace_back(pen.x, pen.y);  // a laid paragraph has placed its own
     layout.right_to_left = rtl_paragraph;
+    for (const ParagraphLine& line : lines) {
+      if (line.begin >= shown.size() && line.begin > 0) break;  // the suggestion's rest
+      layout.lines.emplace_back(line.begin, std::min(line.end, shown.size()));
+    }
+    layout.wrap_width = wrap_width;
+    if (faced) {
+      layout.face_family = face_font.family;
+      layout.face_size = face_font.size;
+    }
     // A caret stops only between character clusters.
     const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(shown);
     for (std::size_t pos = 0;;) {
@@ -594,12 +675,6 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
       core::decode_utf8(shown, pos);
     }
     (in_formula_bar ? editing.bar_editor_layout : editing.cell_editor_layout) = std::move(layout);
-  }
-  // Left to right, the rest follows the text's end.
-  if (!rest.empty() && !laid_whole) {
-    const float w = text_width(rest);
-    dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), im_colour(palette.accent_soft));
-    ui::text_at(dl, pen.x, pen.y, im_colour(palette.accent_strong), ui::as_is(rest, ui::AsIs::CellContent));
   }
   const bool active = ed.formula_bar == in_formula_bar;
   if (active) {

@@ -16,6 +16,7 @@ class Engine;
 
 namespace tabloom::view {
 struct FontSpec;
+class TextMeasure;
 }  // namespace tabloom::view
 
 namespace tabloom::gui {
@@ -35,14 +36,27 @@ struct EditorSurface {
   bool dark = false;
 };
 
+// How a draft over its cell breaks into lines: measured as the grid
+// measures the cell's text, at the width the cell's layout breaks a
+// wrapped text at (0: at line feeds only), its lines starting `text_left`
+// from the box's left edge where it wraps, as the cell's lines do.
+struct CellDraftLines {
+  const view::TextMeasure& measure;
+  float wrap_width = 0.0f;
+  float text_left = 0.0f;
+};
+
 // The open edit's text in the rectangle, in the formula bar or over the
 // cell; `wrap` lets the expanded bar break long formulas at its width.
-// Over the cell the draft takes the cell's font (`cell_font`, its size in
-// pixels on screen) and, where the cell would, the faces the cell draws
-// its text in; the bar draws in the interface font, and in the same faces
-// where that font cannot show the draft whole.
+// Every line breaks and orders its pieces as the program lays out a
+// cell's text. Over the cell the draft takes the cell's font (`cell_font`,
+// its size in pixels on screen) and lines (`cell_lines`) and, where the
+// cell would, the faces the cell draws its text in; the bar draws in the
+// interface font, and in the same faces where that font cannot show the
+// draft whole.
 void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rect& area, bool in_formula_bar,
-                         bool wrap, std::uint32_t text_colour, const view::FontSpec* cell_font = nullptr);
+                         bool wrap, std::uint32_t text_colour, const view::FontSpec* cell_font = nullptr,
+                         const CellDraftLines* cell_lines = nullptr);
 
 // The formula bar's text outside an edit, drawn whole in the faces its
 // cell's page takes where the interface font cannot show it (as the bar's

@@ -48,12 +48,13 @@ struct FacedLineFonts {
 
 // The line [begin, end) of the text (no line feed) laid out in a paragraph
 // of the given direction (none: the line's first strong character
-// decides): its pieces, and where each character cluster of it lies (bytes
-// of the whole text, edges from the line's left end), in the text's order.
-// Returns the line's width.
+// decides), or in the pieces `given` (bytes from the line's start, left to
+// right, as the line's layout ordered them): its pieces, and where each
+// character cluster of it lies (bytes of the whole text, edges from the
+// line's left end), in the text's order. Returns the line's width.
 float lay_faced_line(std::string_view text, std::size_t begin, std::size_t end, std::optional<bool> rtl_paragraph,
                      const FacedLineFonts& fonts, std::vector<FacedPiece>& pieces,
-                     std::vector<ClusterPlace>& clusters);
+                     std::vector<ClusterPlace>& clusters, const std::vector<VisualPiece>* given = nullptr);
 
 // Draws the laid pieces with the line's left end at `x` and its baseline at
 // `baseline` (`colour_of`, when given, the colour for a byte of the whole

@@ -86,6 +86,14 @@ struct EditorLayout {
   // never stands inside one); empty when every place does.
   std::vector<bool> stops{};
   bool stop(std::size_t i) const { return i >= stops.size() || stops[i]; }
+  // The lines as drawn, top to bottom: the bytes [begin, end) of the draft
+  // each holds (the spaces at a break at the end of the line before it).
+  std::vector<std::pair<std::size_t, std::size_t>> lines{};
+  // The width its lines break at (0: at line feeds only), and the face
+  // family and size in pixels where the draft is drawn in faces.
+  float wrap_width = 0;
+  std::string face_family{};
+  float face_size = 0;
 };
 
 // The rows of the name box's list of names, and its least width (points).
