@@ -150,6 +150,7 @@ class ProgramEditorFaces : public test::ProgramFixture {
   // leave them out), the box and the face.
   struct DrawnLines {
     std::vector<std::string> lines;
+    std::vector<std::size_t> begins;  // where each line starts in the draft (bytes)
     double x = 0, y = 0, w = 0, h = 0;
     double wrap_width = 0;
     std::string face_family;
@@ -166,6 +167,7 @@ class ProgramEditorFaces : public test::ProgramFixture {
       const auto begin = static_cast<std::size_t>(line.items()[0].as_number().as_f64());
       const auto end = static_cast<std::size_t>(line.items()[1].as_number().as_f64());
       out.lines.push_back(trimmed(text.substr(begin, end - begin)));
+      out.begins.push_back(begin);
     }
     const std::vector<JsonValue>& area = layout->find("area")->items();
     out.x = area[0].as_number().as_f64();
@@ -603,6 +605,7 @@ TEST_F(ProgramEditorFaces, ADraftInAWrappedCellBreaksAndOrdersItsLinesAsTheCellD
     bool missing = false;
     const std::vector<FaceRun> edited = runs_on(report, "cellEditor", &missing);
     const std::optional<DrawnLines> drawn = drawn_lines("cellLayout");
+    const std::optional<Editor> e = editor();
     (void)test::kept_screenshot(client(), std::string("gui-editor-wrapped-") + c.name + ".png");
     key("Enter");
     ASSERT_EQ(cell_input("B2"), c.text);
@@ -627,8 +630,13 @@ TEST_F(ProgramEditorFaces, ADraftInAWrappedCellBreaksAndOrdersItsLinesAsTheCellD
         stop_after_hebrew = true;
       }
     }
-    // The box keeps the cell's width and holds every line.
+    // The box keeps the cell's width and holds every line, each character inside it.
     EXPECT_NEAR(drawn->w, cell.right - cell.left, 0.51);
+    ASSERT_TRUE(e.has_value());
+    for (const auto& [x, y] : e->carets) {
+      EXPECT_GE(x, drawn->x);
+      EXPECT_LE(x, drawn->x + drawn->w);
+    }
     EXPECT_GE(drawn->h, static_cast<double>(drawn->lines.size()) * 14.0);
     EXPECT_TRUE(in_order_within(grid, edited))
         << "the editor's pieces differ from the cell's: " << ::testing::PrintToString(grid) << " against "
@@ -636,6 +644,36 @@ TEST_F(ProgramEditorFaces, ADraftInAWrappedCellBreaksAndOrdersItsLinesAsTheCellD
     EXPECT_FALSE(missing);
   }
   EXPECT_TRUE(stop_after_hebrew) << "no line ended in a Hebrew word and its full stop";
+}
+
+// A draft of a cell that does not wrap grows to the right until the cell
+// area ends, then breaks between words at the box's width and grows
+// downward, every line inside the cell area.
+TEST_F(ProgramEditorFaces, ADraftReachingTheEdgeOfTheCellAreaBreaksBetweenWordsAndGrowsDownward) {
+  if (!started()) return;
+  std::string text;
+  for (int k = 0; k < 12; ++k) text += "words keep whole " + std::to_string(k) + " ";
+  select("U3");
+  test::wait_frames(client(), 2);
+  type(text);
+  (void)settled_report();
+  const std::optional<DrawnLines> drawn = drawn_lines("cellLayout");
+  const std::optional<Editor> e = editor();
+  JsonValue p = JsonValue::object();
+  p.set("range", "U3");
+  const JsonValue report = test::control_call(client(), "ui.inspect", core::json::to_string(p));
+  (void)test::kept_screenshot(client(), "gui-editor-at-the-edge.png");
+  key("Escape");
+  ASSERT_TRUE(drawn.has_value());
+  ASSERT_GT(drawn->lines.size(), 1U);
+  const std::vector<JsonValue>& cells = report.find("sheetView")->find("viewport")->find("cells")->items();
+  EXPECT_LE(drawn->x + drawn->w, cells[0].as_number().as_f64() + cells[2].as_number().as_f64() + 0.5);
+  EXPECT_GE(drawn->h, static_cast<double>(drawn->lines.size()) * 14.0);
+  for (std::size_t i = 1; i < drawn->begins.size(); ++i) {
+    EXPECT_EQ(text[drawn->begins[i] - 1], ' ') << "line " << i << " starts inside a word: " << drawn->lines[i];
+  }
+  ASSERT_TRUE(e.has_value());
+  for (const auto& [x, y] : e->carets) EXPECT_LE(x, drawn->x + drawn->w) << "a character lies past the box";
 }
 
 // Where a draft ends in a run of the other direction, the caret after its
@@ -728,6 +766,23 @@ TEST_F(ProgramEditorFaces, TheExpandedBarBreaksADraftLineForLineAsACellOfItsFace
     std::vector<std::string> cell_lines;
     for (const view::MeasuredLine& line : cell.lines) cell_lines.push_back(line.text);
     EXPECT_EQ(bar->lines, cell_lines);
+  }
+  // A draft the interface font shows whole breaks with the same breaker:
+  // between words, never inside one.
+  std::string latin;
+  for (int k = 0; k < 40; ++k) latin += "Sentences wrap between words number " + std::to_string(k) + " ";
+  select("B9");
+  test::wait_frames(client(), 2);
+  type(latin);
+  (void)settled_report();
+  const std::optional<DrawnLines> bar = drawn_lines("barLayout");
+  (void)test::kept_screenshot(client(), "gui-editor-bar-latin-words.png");
+  key("Escape");
+  ASSERT_TRUE(bar.has_value());
+  EXPECT_TRUE(bar->face_family.empty());
+  ASSERT_GT(bar->lines.size(), 2U);
+  for (std::size_t i = 1; i < bar->begins.size(); ++i) {
+    EXPECT_EQ(latin[bar->begins[i] - 1], ' ') << "line " << i << " starts inside a word: " << bar->lines[i];
   }
 }
 

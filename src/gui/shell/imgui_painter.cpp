@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/unicode.h"
 #include "gui/chrome/fonts/internal/font_families.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/widgets/internal/fixed_colours.h"
@@ -410,6 +411,27 @@ float shaped_text_width(ImFont* font, float size, std::string_view text) {
     text.remove_prefix(end_of_line + 1);
   }
   return widest;
+}
+
+std::vector<float> shaped_pen_places(ImFont* font, float size, std::string_view line) {
+  std::vector<std::size_t> starts;
+  for (std::size_t pos = 0; pos < line.size();) {
+    starts.push_back(pos);
+    core::decode_utf8(line, pos);
+  }
+  const float scale = size / font->FontSize;
+  const std::shared_ptr<const PlacedLine> placed = placed_in(font, line);
+  std::vector<float> out;
+  out.reserve(starts.size() + 1);
+  bool in_order = placed->glyphs.size() == starts.size() && !needs_visual_order(line);
+  for (std::size_t i = 1; in_order && i < placed->glyphs.size(); ++i) in_order = placed->glyphs[i].x >= placed->glyphs[i - 1].x;
+  if (in_order) {
+    for (const PlacedGlyph& g : placed->glyphs) out.push_back(g.x * scale);
+  } else {
+    for (const std::size_t at : starts) out.push_back(at == 0 ? 0.0f : placed_in(font, line.substr(0, at))->advance * scale);
+  }
+  out.push_back(placed->advance * scale);
+  return out;
 }
 
 void ImGuiPainter::draw_image(const view::RectF& dest, const view::ImageView& image) {

@@ -23,6 +23,7 @@
 #include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/shaped_text_faces.h"
@@ -273,7 +274,20 @@ struct ParagraphLine {
   std::size_t begin = 0, end = 0;
   bool own_end = true;
   std::optional<std::vector<VisualPiece>> pieces{};
+  // The spaces at a break, [hang_from, end), hang past the line's end: the
+  // line is aligned without them, as the cell's line is.
+  std::size_t hang_from = std::string_view::npos;
 };
+
+// Where a line's left end goes so that the part of it shown, [from, to)
+// from its left end, stands by the alignment between `left` and `right`;
+// a part wider than that room starts at `left`.
+float aligned_line_x(EditorAlign align, float left, float right, float from, float to) {
+  const float x = align == EditorAlign::Right    ? right - to
+                  : align == EditorAlign::Center ? (left + right - (to - from)) / 2 - from
+                                                 : left - from;
+  return std::max(x, left - from);
+}
 
 // A piece's width as the editor draws it, for the program's line breaker.
 class PieceMeasure final : public view::TextMeasure {
@@ -312,6 +326,7 @@ std::vector<ParagraphLine> laid_lines(std::string_view text, const view::Measure
       const view::MeasuredLine& m = *lines[k];
       ParagraphLine line{k == 0 ? begin : m.begin, k + 1 < lines.size() ? lines[k + 1]->begin : end,
                          k + 1 == lines.size(), std::nullopt};
+      if (!line.own_end) line.hang_from = m.end;
       if (m.ordered) {
         std::vector<VisualPiece> pieces;
         const auto piece = [&line](std::size_t from, std::size_t to, bool rtl) {
@@ -372,10 +387,14 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
   float y = top;
   for (const ParagraphLine& line : lines) {
     const float w = lay_right_to_left_line(text, line.begin, line.end, line.pieces, sections, pieces, starts, chars);
-    float x = align == EditorAlign::Right    ? right - w
-              : align == EditorAlign::Center ? (left + right - w) / 2
-                                             : left;
-    x = std::max(x, left);
+    float from = w, to = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      if (starts[i] >= line.hang_from) continue;
+      from = std::min(from, chars[i].left);
+      to = std::max(to, chars[i].right);
+    }
+    if (from > to) from = to = 0;
+    const float x = aligned_line_x(align, left, right, from, to);
     for (std::size_t i = 0; i < chars.size(); ++i) {
       if (starts[i] >= selected.first && starts[i] < selected.second) {
         dl->AddRectFilled(ImVec2(x + chars[i].left, y), ImVec2(x + chars[i].right, y + line_h), selection_fill);
@@ -448,10 +467,14 @@ ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::str
   for (const ParagraphLine& line : lines) {
     const float w = lay_faced_line(text, line.begin, line.end, rtl_paragraph, fonts, pieces, clusters,
                                    line.pieces ? &*line.pieces : nullptr);
-    float x = align == EditorAlign::Right    ? right - w
-              : align == EditorAlign::Center ? (left + right - w) / 2
-                                             : left;
-    x = std::max(x, left);
+    float from = w, to = 0;
+    for (const ClusterPlace& c : clusters) {
+      if (c.begin >= line.hang_from) continue;
+      from = std::min(from, c.left);
+      to = std::max(to, c.right);
+    }
+    if (from > to) from = to = 0;
+    const float x = aligned_line_x(align, left, right, from, to);
     for (const ClusterPlace& c : clusters) {
       if (c.begin >= selected.first && c.begin < selected.second) {
         dl->AddRectFilled(ImVec2(x + c.left, y), ImVec2(x + c.right, y + line_h), selection_fill);
@@ -500,24 +523,87 @@ ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::str
   return after;
 }
 
-// A draft of no right-to-left letter in the toolkit's font, line by line,
-// each placed by the alignment between `left` and `right` (the lines one
-// line height apart from `top`), each section in its colour and
-// underlined where it is; the caret place before each character, a line's
-// own end after its last. Returns where text after the draft would go.
-ImVec2 draw_plain_lines(ImDrawList* dl, float left, float right, float top, float line_h, EditorAlign align,
-                        const std::vector<ParagraphLine>& lines, std::string_view text,
+// A line of a draft drawn as the grid draws a cell's text in the toolkit
+// font `font` at `size`: each section's part where the shaper places it
+// (kerned pairs, marks on their letters), in its colour, underlined where
+// it is; the selection's fill; the caret place before each character, a
+// line's own end after its last.
+void draw_shaped_line(ImDrawList* dl, ImFont* font, float size, float x, float y, float line_h,
+                      const ParagraphLine& line, std::string_view text, const std::vector<TextSection>& sections,
+                      std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte, ImVec2* caret_at,
+                      std::vector<std::pair<float, float>>* carets, ImU32 selection_fill, ImU32 ink) {
+  const std::string_view shown = text.substr(line.begin, line.end - line.begin);
+  const std::vector<float> at = shaped_pen_places(font, size, shown);
+  std::vector<std::size_t> starts;  // bytes of the whole text
+  for (std::size_t pos = 0; pos < shown.size();) {
+    starts.push_back(line.begin + pos);
+    core::decode_utf8(shown, pos);
+  }
+  starts.push_back(line.end);
+  const auto index_of = [&starts](std::size_t byte) {
+    return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), byte) - starts.begin());
+  };
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    if (starts[i] >= selected.first && starts[i] < selected.second) {
+      dl->AddRectFilled(ImVec2(x + at[i], y), ImVec2(x + at[i + 1], y + line_h), selection_fill);
+    }
+  }
+  for (std::size_t from = line.begin; from < line.end;) {
+    const TextSection* sec = section_at(sections, from);
+    std::size_t to = sec != nullptr ? std::min(sec->end, line.end) : line.end;
+    if (sec == nullptr) {
+      for (const TextSection& other : sections) {
+        if (other.start > from && other.start < to) to = other.start;
+      }
+    }
+    const std::string_view part = text.substr(from, to - from);
+    const ImU32 colour = sec != nullptr ? to_imgui_colour(sec->colour) : ink;
+    const float part_x = x + at[index_of(from)];
+    draw_shaped_text(dl, font, size, part_x, y, colour, part);
+    i18n::note_drawn(ui::as_is(part, ui::AsIs::CellContent));
+    if (sec != nullptr && sec->underline) {
+      dl->AddLine(ImVec2(part_x, y + line_h - 1), ImVec2(x + at[index_of(to)], y + line_h - 1), colour, 1.0f);
+    }
+    from = to;
+  }
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    if (i + 1 == starts.size() && !line.own_end) break;  // the next line's first place
+    if (carets != nullptr) carets->emplace_back(x + at[i], y);
+    if (starts[i] == caret_byte) *caret_at = ImVec2(x + at[i], y);
+  }
+}
+
+// A draft of no right-to-left letter line by line, each placed by the
+// alignment between `left` and `right` (the lines one line height apart
+// from `top`), each section in its colour and underlined where it is; the
+// caret place before each character, a line's own end after its last.
+// Over a cell (`cell_font`, the toolkit's font of the cell at `size`) the
+// lines are drawn as the grid draws the cell's text; in the bar character
+// by character as the bar shows its text. Returns where text after the
+// draft would go.
+ImVec2 draw_plain_lines(ImDrawList* dl, ImFont* cell_font, float size, float left, float right, float top, float line_h,
+                        EditorAlign align, const std::vector<ParagraphLine>& lines, std::string_view text,
                         const std::vector<TextSection>& sections, std::pair<std::size_t, std::size_t> selected,
                         std::size_t caret_byte, ImVec2* caret_at, std::vector<std::pair<float, float>>* carets,
                         ImU32 selection_fill, ImU32 ink) {
   ImVec2 pen(left, top);
   float y = top;
   for (const ParagraphLine& line : lines) {
-    const float w = text_width(text.substr(line.begin, line.end - line.begin));
-    float x = align == EditorAlign::Right    ? right - w
-              : align == EditorAlign::Center ? (left + right - w) / 2
-                                             : left;
-    pen = ImVec2(std::max(x, left), y);
+    const std::string_view shown = text.substr(line.begin, line.end - line.begin);
+    if (cell_font != nullptr && !needs_visual_order(shown)) {
+      const float w = shaped_text_width(cell_font, size, shown);
+      const float x = aligned_line_x(
+          align, left, right, 0.0f,
+          shaped_text_width(cell_font, size, shown.substr(0, std::min(line.hang_from, line.end) - line.begin)));
+      draw_shaped_line(dl, cell_font, size, x, y, line_h, line, text, sections, selected, caret_byte, caret_at, carets,
+                       selection_fill, ink);
+      pen = ImVec2(x + w, y);
+      y += line_h;
+      continue;
+    }
+    pen = ImVec2(aligned_line_x(align, left, right, 0.0f,
+                                text_width(shown.substr(0, std::min(line.hang_from, line.end) - line.begin))),
+                 y);
     // The line's parts, cut where a section ends and at the caret.
     for (std::size_t from = line.begin; from < line.end;) {
       const TextSection* sec = section_at(sections, from);
@@ -651,8 +737,9 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
     (void)draw_right_to_left_paragraph(dl, left, right, top, line_h, laid_align, lines, laid, laid_sections,
                                        laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour);
   } else {
-    (void)draw_plain_lines(dl, left, right, top, line_h, align, lines, laid, laid_sections, laid_selected, caret_end,
-                           &caret_at, carets, selection_fill, text_colour);
+    (void)draw_plain_lines(dl, cell_font != nullptr ? ImGui::GetFont() : nullptr, ImGui::GetFontSize(), left, right,
+                           top, line_h, align, lines, laid, laid_sections, laid_selected, caret_end, &caret_at, carets,
+                           selection_fill, text_colour);
   }
   const std::size_t rest_places = char_count(rest);
   if (carets != nullptr && carets->size() >= rest_places) carets->resize(carets->size() - rest_places);

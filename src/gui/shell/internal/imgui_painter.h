@@ -73,6 +73,11 @@ class ImGuiPainter final : public view::Painter {
 void draw_shaped_text(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
                       std::string_view text);
 float shaped_text_width(ImFont* font, float size, std::string_view text);
+// Where the shaper places the pen before each character of a line (no
+// line feed) drawn so from x = 0, then after its last: the glyphs' own
+// places where each character has one glyph in the text's order, else the
+// advance of the text before each character.
+std::vector<float> shaped_pen_places(ImFont* font, float size, std::string_view line);
 
 // Widths and metrics of the toolkit's fonts (no shaping: the toolkit draws
 // code point by code point).
