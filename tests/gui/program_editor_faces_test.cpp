@@ -646,6 +646,57 @@ TEST_F(ProgramEditorFaces, ADraftInAWrappedCellBreaksAndOrdersItsLinesAsTheCellD
   EXPECT_TRUE(stop_after_hebrew) << "no line ended in a Hebrew word and its full stop";
 }
 
+// While a wrapped cell's content is edited (F2), Up and Down move the caret
+// to the nearest place across on the line drawn above or below, and stay on
+// the first and the last line.
+TEST_F(ProgramEditorFaces, UpAndDownMoveTheCaretBetweenTheLinesOfAWrappedDraft) {
+  if (!started()) return;
+  command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":110})").value());
+  command("home.rowHeight", core::json::parse(R"({"rows":"2:2","height":120})").value());
+  command("home.wrapText", core::json::parse(R"({"range":"B2","on":true})").value());
+  set_cell("B2", "The quick brown fox jumps over the lazy dog while a wrapped cell keeps its width");
+  select("B2");
+  test::wait_frames(client(), 2);
+  key("F2");
+  std::optional<Editor> e = editor();
+  ASSERT_TRUE(e.has_value());
+  ASSERT_EQ(e->cursor, e->carets.size() - 1);
+  std::vector<double> rows;  // the lines' places down the box
+  for (const auto& at : e->carets) {
+    if (std::find(rows.begin(), rows.end(), at.second) == rows.end()) rows.push_back(at.second);
+  }
+  std::sort(rows.begin(), rows.end());
+  ASSERT_GT(rows.size(), 2U);
+  // The nearest place across on a line.
+  const auto nearest_on = [&](double row, double x) {
+    std::size_t best = 0;
+    double gap = 1e9;
+    for (std::size_t i = 0; i < e->carets.size(); ++i) {
+      if (e->carets[i].second != row || std::abs(e->carets[i].first - x) >= gap) continue;
+      gap = std::abs(e->carets[i].first - x);
+      best = i;
+    }
+    return best;
+  };
+  std::size_t at = e->cursor;
+  for (std::size_t line = rows.size() - 1; line > 0; --line) {
+    SCOPED_TRACE(line);
+    const std::size_t want = nearest_on(rows[line - 1], e->carets[at].first);
+    key("ArrowUp");
+    const std::optional<Editor> up = editor();
+    ASSERT_TRUE(up.has_value());
+    EXPECT_EQ(up->cursor, want);
+    at = up->cursor;
+  }
+  key("ArrowUp");
+  EXPECT_EQ(editor()->cursor, at) << "Up on the first line moves the caret";
+  const std::size_t below = nearest_on(rows[1], e->carets[at].first);
+  key("ArrowDown");
+  EXPECT_EQ(editor()->cursor, below);
+  (void)test::kept_screenshot(client(), "gui-editor-wrapped-up-down.png");
+  key("Escape");
+}
+
 // A draft of a cell that does not wrap grows to the right until the cell
 // area ends, then breaks between words at the box's width and grows
 // downward, every line inside the cell area.

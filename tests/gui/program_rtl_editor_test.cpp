@@ -162,7 +162,17 @@ TEST(ProgramRightToLeftEditor, LinesFormulasAndCompositionsOfAHebrewDraftReadFro
   s = rtl_press(client, "End");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->cursor, 9u);
-  s = rtl_press(client, "ArrowUp");  // the caret stays; Home on the first line
+  // Up goes to the first line, Down back to the second, End to its end.
+  const double first_row = c[0].second, second_row = c[5].second;
+  s = rtl_press(client, "ArrowUp");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->carets[s->cursor].second, first_row);
+  s = rtl_press(client, "ArrowDown");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->carets[s->cursor].second, second_row);
+  s = rtl_press(client, "End");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->cursor, 9u);
   test::control_call(client, "ui.key", R"({"key":"ArrowRight"})");
   test::wait_input_handled(client);
   for (int i = 0; i < 4; ++i) (void)rtl_press(client, "ArrowRight");

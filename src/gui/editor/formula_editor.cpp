@@ -533,6 +533,26 @@ std::optional<std::size_t> screen_line_end(const EditorLayout& layout, std::size
   return best;
 }
 
+std::optional<std::size_t> screen_line_step(const EditorLayout& layout, std::size_t cursor, bool up) {
+  if (cursor >= layout.carets.size()) return std::nullopt;
+  const auto [x, y] = layout.carets[cursor];
+  // The nearest line that way, then its nearest place across.
+  std::optional<float> line_y;
+  for (std::size_t i = 0; i < layout.carets.size(); ++i) {
+    const float cy = layout.carets[i].second;
+    if (!layout.stop(i) || (up ? cy >= y - 0.5f : cy <= y + 0.5f)) continue;
+    if (!line_y || (up ? cy > *line_y : cy < *line_y)) line_y = cy;
+  }
+  if (!line_y) return std::nullopt;
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < layout.carets.size(); ++i) {
+    const auto [cx, cy] = layout.carets[i];
+    if (!layout.stop(i) || std::abs(cy - *line_y) > 0.5f) continue;
+    if (!best || std::abs(cx - x) < std::abs(layout.carets[*best].first - x)) best = i;
+  }
+  return best;
+}
+
 std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
   std::size_t best = 0;
   float best_dy = std::numeric_limits<float>::max();
@@ -764,8 +784,17 @@ bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e) {
       }
       // An edit of the cell's content: the arrows move the caret, Shift
       // selects. In a text with right-to-left letters they move it on the
-      // screen, to the nearest place left or right of it on its line.
-      if (!vertical) {
+      // screen, to the nearest place left or right of it on its line; Up
+      // and Down to the nearest place on the line drawn above or below.
+      if (vertical) {
+        const std::optional<EditorLayout>& drawn =
+            ed.formula_bar ? p.editing.bar_editor_layout : p.editing.cell_editor_layout;
+        if (drawn && drawn->carets.size() == char_count(ed.text) + 1) {
+          if (const std::optional<std::size_t> step = screen_line_step(*drawn, ed.cursor, e.key == Key::ArrowUp)) {
+            move_caret(ed, *step, m.shift);
+          }
+        }
+      } else {
         const std::optional<EditorLayout>& drawn =
             ed.formula_bar ? p.editing.bar_editor_layout : p.editing.cell_editor_layout;
         if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {

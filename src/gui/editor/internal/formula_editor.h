@@ -118,6 +118,9 @@ std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::si
 // screen; of places at one spot, the nearest to the caret in the text.
 // None when the layout has no place for the caret.
 std::optional<std::size_t> screen_line_end(const EditorLayout& layout, std::size_t cursor, bool rightmost);
+// The caret place on the line drawn above (or below) the caret's nearest
+// to it across; none on the first (or last) line.
+std::optional<std::size_t> screen_line_step(const EditorLayout& layout, std::size_t cursor, bool up);
 // A press of the primary button in an editor drawn with `layout`: the caret
 // goes there (Shift extends the selection) and a drag selects from there.
 void press_in_editor(EditSession& editing, const std::optional<EditorLayout>& layout, const InputEvent& e);

@@ -719,7 +719,9 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
       view::measure_text(laid, face_font, wrap_width, measure,
                          rtl_paragraph ? view::TextDirection::RightToLeft : view::TextDirection::LeftToRight);
   const std::vector<ParagraphLine> lines = laid_lines(laid, measured, rtl_paragraph);
-  const bool multi_line = wrap || lines.size() > 1;
+  // Lines stand from the top (a wrapped cell's first line too, so that it
+  // stays where it is when the draft reaches a second one).
+  const bool multi_line = wrap || cell_wraps || lines.size() > 1;
   const float top = multi_line ? area.y + 3 : area.y + (area.h - line_h) / 2;
   // A formula read right to left aligns as its cell would align right-to-left text.
   const EditorAlign laid_align = !rtl_paragraph ? align
