@@ -157,6 +157,8 @@ TEST(NoticeText, AnObjectLeftOutOfASaveIsNamedAsItsSentenceAsks) {
   const std::string ink = "sheet \"Data\": shape 4 (an ink stroke) could not be written and was left out";
   const std::string link =
       "sheet \"Data\": the hyperlink of picture 1 to https://example.com/ could not be saved and was left out";
+  const std::string to_sheet =
+      "sheet \"Data\": the hyperlink of shape 2 to sheet \"Plan\" could not be saved and was left out";
   struct Case {
     Language language;
     const std::string* english;
@@ -176,6 +178,9 @@ TEST(NoticeText, AnObjectLeftOutOfASaveIsNamedAsItsSentenceAsks) {
       {Language::fr, &picture, "Feuille «\u00a0Data\u00a0»\u00a0: L’image 3 n’a pas de données d’image et a été omise."},
       {Language::fr, &chart, "Feuille «\u00a0Data\u00a0»\u00a0: Le graphique 2 n’a pas pu être écrit et a été omis."},
       {Language::fr, &ink, "Feuille «\u00a0Data\u00a0»\u00a0: La forme 4 (un trait d’encre) n’a pas pu être écrite et a été omise."},
+      // A link to a sheet names the sheet in the language's words.
+      {Language::de, &to_sheet, "Blatt „Data“: Der Hyperlink von Form 2 auf Blatt „Plan“ konnte nicht gespeichert werden und wurde weggelassen."},
+      {Language::sr, &to_sheet, "List „Data“: Hipervezu oblika 2 ka listu „Plan“ nije bilo moguće sačuvati i izostavljena je."},
   };
   for (const Case& c : cases) {
     const i18n::TranslatedMessage m = translate_message(c.language, *c.english);
@@ -184,7 +189,7 @@ TEST(NoticeText, AnObjectLeftOutOfASaveIsNamedAsItsSentenceAsks) {
   }
   // Every language has a sentence of its own for each kind of object.
   for (Language language : test::languages_with_tables()) {
-    for (const std::string* english : {&picture, &chart, &ink, &link}) {
+    for (const std::string* english : {&picture, &chart, &ink, &link, &to_sheet}) {
       const std::string warning = english->substr(english->find(": ") + 2);
       const i18n::TranslatedMessage m = translate_message(language, warning);
       EXPECT_TRUE(m.whole && m.key.find("{object}") == std::string_view::npos)

@@ -187,7 +187,8 @@ void each_match(const NoticeTemplate& t, std::string_view text, Take take) {
 // name, which alone makes the sentence); an error's sentence, a feature's words from the reader and the kind of
 // damage are translated when the catalogue knows them and otherwise kept as
 // they came, like a name; a list of pages, cells or characters, and an
-// object's name ("picture 3"), and an encryption method ("certificate"), is read with the list words around
+// object's name ("picture 3"), an encryption method ("certificate") and a
+// link's target ("sheet \"Plan\"", else a link kept as it is) is read with the list words around
 // its items; a list of places is items one after another, each read so.
 enum class PartKind { kept, notice, reason, detail, list, places };
 
@@ -196,7 +197,7 @@ PartKind part_kind(std::string_view name) {
   if (name == "reason") return PartKind::reason;
   if (name == "error" || name == "what" || name == "damage") return PartKind::detail;
   if (name == "pages" || name == "cells" || name == "characters" || name == "object" ||
-      name == "method")
+      name == "method" || name == "target")
     return PartKind::list;
   if (name == "places") return PartKind::places;
   return PartKind::kept;
