@@ -425,16 +425,20 @@ TEST_F(FileCommandsTest, RepairedArraysAreReportedToTheHost) {
 
 // Fake package readers and writers, to see what the commands do with the
 // formats whose libraries are not in this build.
-FormatCodecs fake_packages() {
+// A workbook read with the warnings "warning 1" to "warning N".
+template <int N>
+core::Result<ImportedWorkbook> read_with_warnings(std::string_view, const io::ReadOptions&) {
+  ImportedWorkbook w{model::Workbook(), {}};
+  for (int i = 1; i <= N; ++i) w.warnings.push_back("warning " + std::to_string(i));
+  return w;
+}
+
+FormatCodecs fake_packages(bool six_warnings = false) {
   FormatCodecs c = io::builtin_format_codecs();
   // The test's compound files carry only a stream name, which the built-in
   // approximation recognises and the real container test does not.
   c.row("xls")->probe = nullptr;
-  c.row("xlsx")->read = [](std::string_view, const io::ReadOptions&) -> core::Result<ImportedWorkbook> {
-    ImportedWorkbook w{model::Workbook(), {}};
-    for (int i = 1; i <= 7; ++i) w.warnings.push_back("warning " + std::to_string(i));
-    return w;
-  };
+  c.row("xlsx")->read = six_warnings ? &read_with_warnings<6> : &read_with_warnings<7>;
   c.row("xls")->read = [](std::string_view, const io::ReadOptions&) -> core::Result<ImportedWorkbook> {
     model::Workbook wb;
     model::Cell cell = model::Cell::with_formula(model::SavedFormula::from_text("=1+1"));
@@ -470,6 +474,16 @@ TEST_F(FileCommandsTest, ImportWarningsBeyondFiveAreCounted) {
   EXPECT_EQ(result.substr(0, 71), R"({"index":0,"sheets":["Sheet1"],"title":"Book.xlsx","warnings":["warning)");
   EXPECT_EQ(requests(engine), std::vector<std::string>{"message: warning 1\n\nwarning 2\n\nwarning 3\n\nwarning "
                                                        "4\n\nwarning 5\n\n2 additional import warnings."});
+}
+
+// One more than the five shown is "1 additional import warning.".
+TEST_F(FileCommandsTest, OneImportWarningBeyondFiveIsCountedInTheSingular) {
+  const FormatCodecs codecs = fake_packages(true);
+  ScopedFormatCodecsOverride scoped(codecs);
+  Engine engine;
+  (void)run(engine, "file.open", with_path("base64", encode_base64(std::string_view("PK\x03\x04", 4))));
+  EXPECT_EQ(requests(engine), std::vector<std::string>{"message: warning 1\n\nwarning 2\n\nwarning 3\n\nwarning "
+                                                       "4\n\nwarning 5\n\n1 additional import warning."});
 }
 
 TEST_F(FileCommandsTest, ImportedFilesOpenUnderANewNameWithoutAPath) {

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui/i18n/shown_text.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/open_link.h"
+#include "gui/state/internal/chooser_words.h"
 
 namespace tabloom::gui {
 namespace {
@@ -56,6 +63,55 @@ TEST(DesktopServices, PickersHandTheirDialogsToTheRunner) {
   EXPECT_EQ(filter_labels(asked[0]).back(), "CSV");
   EXPECT_EQ(asked[1].filters.front().extensions, (std::vector<std::string>{"png", "jpg", "jpeg"}));
   EXPECT_EQ(asked[2].initial_name, "Budget.csv");
+}
+
+// The portal's, zenity's and kdialog's choosers are handed the title and
+// the file-type names in the interface language of the frame they are
+// opened from, as the desktop program installs them.
+TEST(DesktopServices, TheDesktopsChoosersAreAskedInTheInterfaceLanguage) {
+  HostServices host;
+  std::vector<platform::FileDialogRequest> asked;
+  install_file_pickers(
+      host,
+      [&asked](const platform::FileDialogRequest& r) -> std::optional<std::string> {
+        asked.push_back(r);
+        return std::nullopt;
+      },
+      chooser_request_in_frame_language);
+  i18n::set_frame_language(i18n::Language::de);
+  (void)host.pick_workbook_file();
+  (void)host.pick_picture_file();
+  (void)host.pick_save_path("Budget.csv");
+  i18n::set_frame_language(i18n::Language::en);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].title, "\u00d6ffnen");
+  EXPECT_EQ(asked[1].title, "Bild einf\u00fcgen");
+  EXPECT_EQ(asked[2].title, "Speichern unter");
+  EXPECT_EQ(filter_labels(asked[0]).front(), "Tabellenkalkulationsdateien");
+  EXPECT_EQ(filter_labels(asked[1]), (std::vector<std::string>{"Bilder (PNG, JPEG)"}));
+  EXPECT_EQ(filter_labels(asked[2]).front(), "CSV UTF-8 (durch Trennzeichen getrennt) (.csv)");
+  // Every name is the table's, none left in English; the patterns stay.
+  const std::vector<platform::FileDialogRequest> english = {workbook_open_dialog(), picture_open_dialog(),
+                                                            save_dialog_for("Budget.csv")};
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    ASSERT_EQ(asked[i].filters.size(), english[i].filters.size());
+    for (std::size_t f = 0; f < asked[i].filters.size(); ++f) {
+      EXPECT_EQ(asked[i].filters[f].label, i18n::translate(i18n::Language::de, english[i].filters[f].label));
+      EXPECT_NE(asked[i].filters[f].label, english[i].filters[f].label) << english[i].filters[f].label;
+      EXPECT_EQ(asked[i].filters[f].extensions, english[i].filters[f].extensions);
+    }
+  }
+  const std::vector<std::vector<std::string>> commands = platform::file_dialog_commands(asked[0]);
+  ASSERT_GE(commands.size(), 2u);
+  const std::vector<std::string>& zenity = commands[0];
+  EXPECT_NE(std::find(zenity.begin(), zenity.end(), "--title=\u00d6ffnen"), zenity.end());
+  EXPECT_NE(std::find_if(zenity.begin(), zenity.end(),
+                         [](const std::string& a) { return a.starts_with("--file-filter=Arbeitsmappe 97-2003 (Import) | "); }),
+            zenity.end());
+  const std::vector<std::string>& kdialog = commands[1];
+  EXPECT_NE(std::find_if(kdialog.begin(), kdialog.end(),
+                         [](const std::string& a) { return a.find("Tabellenkalkulationsdateien (") != std::string::npos; }),
+            kdialog.end());
 }
 
 TEST(DesktopServices, DialogHelpersGetArgumentVectors) {

@@ -11,14 +11,17 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app_harness.h"
 #include "core/json.h"
+#include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
@@ -27,6 +30,7 @@
 #include "gui/i18n/message_text.h"
 #include "gui/internal/refusal_text.h"
 #include "languages_with_tables.h"
+#include "platform/files.h"
 #include "scratch_dir.h"
 #include "source_sentences.h"
 
@@ -263,6 +267,68 @@ TEST(ErrorDetailText, SaveWarningsAndRefusalsAreTranslated) {
   });
 }
 
+// A session confined to folders refuses a path outside them; the window
+// shows the refusal of a dialog an agent opened with such a path.
+TEST(ErrorDetailText, AConfinedSessionsRefusalsAreTranslated) {
+  const test::ScratchDir dir("confined-refusals");
+  const std::string root = std::filesystem::canonical(dir.path()).string();
+  core::Result<engine::AutomationPolicy> reading = engine::AutomationPolicy::make(std::nullopt, root, std::nullopt);
+  ASSERT_TRUE(reading.ok()) << reading.error();
+  const std::string outside = "/etc/shadow";
+  const std::optional<std::string> read = reading.value().check_path(outside, engine::AccessMode::Read);
+  const std::optional<std::string> write = reading.value().check_path(root + "/Plan.xlsx", engine::AccessMode::Write);
+  ASSERT_TRUE(read && write);
+  EXPECT_EQ(*read, "automation path rejected: outside the read root " + root + ": " + outside);
+  EXPECT_EQ(*write, "automation filesystem access is not granted: write root is absent: " + root + "/Plan.xlsx");
+  test::Harness h;
+  h.app.engine.automation_policy = std::make_shared<engine::AutomationPolicy>(std::move(reading).value());
+  h.app.run_command("insertPicture", test::object_of(R"({"path":"/etc/shadow"})"));
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  const std::string box = h.app.messages.message_box->text;
+  EXPECT_NE(box.find(root), std::string::npos) << box;
+  expect_translated({
+      {*read, {root, outside}},
+      {*write, {root + "/Plan.xlsx"}},
+      {box, {root, outside}},
+      {"automation path rejected: a link that leads nowhere: " + root + "/old.xlsx", {root + "/old.xlsx"}},
+      {"automation path rejected: cannot resolve (Permission denied): " + root + "/x/a.png", {root + "/x/a.png"}},
+      {"automation path rejected: not a regular file: " + root + "/pipe.png", {root + "/pipe.png"}},
+  });
+  EXPECT_EQ(translate_message(Language::de, *read).text,
+            "Pfad f\u00fcr die Automatisierung abgelehnt: au\u00dferhalb des Stammordners zum Lesen " + root + ": " +
+                outside);
+}
+
+// The file layer's errors when a file cannot be read or the settings
+// folder cannot be made, as the file layer words them.
+TEST(ErrorDetailText, TheFileLayersErrorsAreTranslated) {
+  const test::ScratchDir dir("file-layer-errors");
+  const std::string missing = dir.str("prefs.json");
+  const std::string file = dir.str("YXOSheets");
+  std::ofstream(file) << "not a folder";
+  std::vector<std::pair<std::string, std::string>> errors;  // (the error, the path it names)
+  const core::Result<std::string> read = platform::read_file(missing);
+  ASSERT_FALSE(read.ok());
+  errors.emplace_back(read.error(), missing);
+  for (const std::string& folder : {file, file + "/logs"}) {
+    const core::Status made = platform::create_private_dir(folder);
+    ASSERT_FALSE(made.ok()) << folder;
+    errors.emplace_back(made.error(), folder);
+  }
+  EXPECT_EQ(errors[0].first, "cannot open " + missing + ": No such file or directory");
+  EXPECT_EQ(errors[1].first, "not a folder: " + file);
+  EXPECT_EQ(errors[2].first, "cannot create folder " + file + "/logs: Not a directory");
+  std::vector<Case> cases;
+  for (const auto& [error, path] : errors) cases.push_back({error, {path}});
+  const core::Status empty = platform::create_private_dir("");
+  ASSERT_FALSE(empty.ok());
+  cases.push_back({empty.error(), {}});
+  cases.push_back({"cannot read " + missing + ": Input/output error", {missing}});
+  expect_translated(cases);
+  EXPECT_EQ(translate_message(Language::fr, errors[2].first).text,
+            "Impossible de cr\u00e9er le dossier " + file + "/logs\u00a0: Ce n\u2019est pas un dossier");
+}
+
 // A real print job's warning about characters no font has: the list of
 // characters and cells is data, the words around it are the language's.
 TEST(ErrorDetailText, ARealPrintJobsWarningReadsInTheInterfaceLanguage) {
@@ -367,10 +433,11 @@ TEST(ErrorDetailText, EveryDetailTheLowerLayersCanGiveIsInEveryTable) {
       for (std::string_view context : {i18n::kNoticeContext, i18n::kDetailContext}) {
         if (text.starts_with(context)) text.remove_prefix(context.size());
       }
-      if (src::holds_in_order(text, s.pieces) || (s.pieces.size() == 1 && template_reads(text, s.pieces.front()))) {
-        found = key;
-        break;
+      for (const std::string& reading : src::english_readings(text)) {
+        if (src::holds_in_order(reading, s.pieces) || (s.pieces.size() == 1 && template_reads(reading, s.pieces.front())))
+          found = key;
       }
+      if (!found.empty()) break;
     }
     std::string shown;
     for (const std::string& p : s.pieces) shown += "[" + p + "]";

@@ -13,6 +13,7 @@
 #include "gui/i18n/internal/tables.h"
 #include "gui/i18n/language.h"
 #include "gui/i18n/plural.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
 
 namespace tabloom::gui::i18n {
@@ -85,6 +86,11 @@ TEST(I18nLookup, FallbackRules) {
     EXPECT_EQ(translate(language, long_text).data(), long_text.data());
     const std::string prefixed = "Some Context|Not a key";
     EXPECT_EQ(translate(language, prefixed).data(), prefixed.data() + prefixed.find('|') + 1);
+    // A "|" inside braces chooses a count's form; it ends no context.
+    const std::string counted = "Not a key: {n} {n|cell|cells} found";
+    EXPECT_EQ(translate(language, counted).data(), counted.data());
+    const std::string both = "Some Context|{n} {n|cell|cells}";
+    EXPECT_EQ(translate(language, both), "{n} {n|cell|cells}");
   }
 }
 
@@ -250,7 +256,7 @@ TEST(I18nLookup, EveryEntryIsFoundAsItsWholeKeyOnly) {
       EXPECT_EQ(translate(language, e.key).data(), e.text.data()) << code(language) << ": " << e.key;
       // One byte more is another text, shown as it is (after its prefix).
       const std::string longer = std::string(e.key) + " ";
-      const std::size_t bar = longer.rfind('|');
+      const std::size_t bar = context_bar(longer);
       EXPECT_EQ(translate(language, longer).data(),
                 bar == std::string::npos ? longer.data() : longer.data() + bar + 1);
       // As long, with the same first bytes and another last one: another text.
@@ -296,24 +302,24 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 2124u);
+  EXPECT_EQ(detail::common_keys().size(), 2154u);
   EXPECT_EQ(detail::extended_keys().size(), 0u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
-  EXPECT_EQ(all.size(), 2124u);
+  EXPECT_EQ(all.size(), 2154u);
   // Every table holds every text.
   for (Language language : kAllLanguages) {
     if (language == L::en || language == L::uk) continue;
-    EXPECT_EQ(detail::table_for(language).size(), 2124u) << code(language);
+    EXPECT_EQ(detail::table_for(language).size(), 2154u) << code(language);
   }
   std::size_t placeholders = 0, two_line = 0, prefixed = 0;
   for (std::string_view k : detail::common_keys()) {
     placeholders += placeholders_of(k).empty() ? 0 : 1;
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
-    prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
+    prefixed += context_bar(k) != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 243u);
+  EXPECT_EQ(placeholders, 262u);
   EXPECT_EQ(two_line, 67u);
-  EXPECT_EQ(prefixed, 524u);
+  EXPECT_EQ(prefixed, 553u);
 }
 
 // Every text is held by all ten tables: a text listed for a few languages
@@ -500,11 +506,44 @@ TEST(I18nPlural, AChoiceShowsTheFormOfTheFilledCount) {
   EXPECT_EQ(fill_placeholders("{n} {n|file|files}", {{"n", "0"}}), "0 files");
 }
 
+// English texts with a count say "1 cell", "0 cells", "2 cells": the
+// English key chooses its form as a translation does.
+TEST(I18nPlural, EnglishTextsWithACountTakeTheirOneOrOtherForm) {
+  struct Case {
+    std::string_view key;
+    std::string_view name;
+    std::string_view shown[3];  // for 0, 1 and 2
+  };
+  const Case cases[] = {
+      {"{n} {n|cell|cells} found", "n", {"0 cells found", "1 cell found", "2 cells found"}},
+      {"Step editor \u00b7 {n} {n|command|commands}", "n",
+       {"Step editor \u00b7 0 commands", "Step editor \u00b7 1 command", "Step editor \u00b7 2 commands"}},
+      {"{name}: {count} changed {count|cell|cells}", "count", {"S: 0 changed cells", "S: 1 changed cell", "S: 2 changed cells"}},
+      {"Top {rank} {rank|item|items}", "rank", {"Top 0 items", "Top 1 item", "Top 2 items"}},
+      {"Bottom {rank} {rank|item|items}", "rank", {"Bottom 0 items", "Bottom 1 item", "Bottom 2 items"}},
+      {"{name} \u2014 {count|line|lines} {lines}", "count", {"S \u2014 lines ", "S \u2014 line 4", "S \u2014 lines 4, 9"}},
+  };
+  const std::string_view lines[3] = {"", "4", "4, 9"};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(is_catalogue_key(c.key)) << c.key;
+    for (int n = 0; n < 3; ++n) {
+      const std::vector<std::pair<std::string, std::string>> pairs = {
+          {std::string(c.name), std::to_string(n)}, {"name", "S"}, {"lines", std::string(lines[n])}};
+      EXPECT_EQ(translate_with_args(L::en, c.key, pairs), c.shown[n]);
+      // Ukrainian has no table and shows the English text.
+      EXPECT_EQ(translate_with_args(L::uk, c.key, pairs), c.shown[n]);
+    }
+  }
+  // English counts are English's own, also where another language's rules
+  // would take the singular.
+  EXPECT_EQ(translate_with_args(L::uk, "{n} {n|cell|cells} found", {{"n", "21"}}), "21 cells found");
+}
+
 // The Rules Manager's top-N rule counts its items as the language does.
 TEST(I18nPlural, ATopRuleCountsItsItemsInTheLanguagesForm) {
-  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} items", {{"rank", "2"}}), "Первые 2 элемента");
-  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} items", {{"rank", "5"}}), "Первые 5 элементов");
-  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} items", {{"rank", "21"}}), "Первые 21 элемент");
+  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} {rank|item|items}", {{"rank", "2"}}), "Первые 2 элемента");
+  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} {rank|item|items}", {{"rank", "5"}}), "Первые 5 элементов");
+  EXPECT_EQ(translate_with_args(L::ru, "Top {rank} {rank|item|items}", {{"rank", "21"}}), "Первые 21 элемент");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/i18n/internal/tables.h"
 #include "gui/i18n/message_text.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/refusal_text.h"
 #include "io/decrypt_error.h"
 #include "kept_results_workbook.h"
@@ -37,7 +38,7 @@ TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
   const i18n::TranslatedMessage de = translate_message(Language::de, "7 cells outside the grid were skipped.");
   EXPECT_TRUE(de.whole);
   EXPECT_EQ(de.text, "Zellen außerhalb des Rasters wurden übersprungen: 7.");
-  EXPECT_EQ(de.key, "Notice|{count} cells outside the grid were skipped.");
+  EXPECT_EQ(de.key, "Notice|{count} {count|cell|cells} outside the grid {count|was|were} skipped.");
   // English shows the message as it came.
   EXPECT_EQ(translate_message(Language::en, "7 cells outside the grid were skipped.").text,
             "7 cells outside the grid were skipped.");
@@ -54,7 +55,7 @@ TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
 
 // A count takes the word forms its language gives it: Russian and Serbian
 // tell 1 and 21 from 2 and 22 and from 0, 5, 11 and 25; Czech tells 1 from 2
-// from the rest. The English reader writes "kept 1 rows" as it does "kept 5 rows".
+// from the rest. The English reader writes "kept 1 row" and "kept 5 rows".
 // The encryption a file uses that cannot be opened is named in the
 // interface language: the reader's method words are list words, and a
 // method that is only a name (RC4) or an id is kept as it came.
@@ -72,6 +73,12 @@ TEST(NoticeText, TheEncryptionMethodOfAFileThatCannotBeOpenedIsTranslated) {
       {"cipher 0x6611", "mit dem Verfahren 0x6611", ""},
       {"hash 0x8003", "mit dem Hashverfahren 0x8003", ""},
       {"RC4", "RC4", ""},
+      // A file that names no cipher, hash or chaining, or a hash this
+      // program does not know.
+      {"an unnamed cipher", "mit einem unbenannten Verfahren", "unnamed"},
+      {"an unnamed hash", "mit einem unbenannten Hashverfahren", "unnamed"},
+      {"AES with an unnamed chaining", "AES mit einem unbenannten Verkettungsmodus", "unnamed"},
+      {"SHA384 hash", "mit dem Hashverfahren SHA384", ""},
   };
   for (const Case& c : cases) {
     const std::string notice = engine::encryption_error_message("locked.xlsx", io::DecryptError::unsupported(c.method));
@@ -87,6 +94,106 @@ TEST(NoticeText, TheEncryptionMethodOfAFileThatCannotBeOpenedIsTranslated) {
       if (!c.english_word.empty()) {
         EXPECT_EQ(shown.text.find(c.english_word), std::string::npos) << i18n::code(language) << ": " << shown.text;
       }
+    }
+  }
+}
+
+// English counts take one or other form ("1 row", "2 rows"), and the
+// window still reads each form with the one template.
+TEST(NoticeText, AnEnglishCountTakesItsFormAndEitherFormIsRead) {
+  struct Case {
+    std::string_view key;
+    std::string_view english[3];  // for 0, 1 and 2
+  };
+  const Case cases[] = {
+      {"Notice|sheet \"{sheet}\" is damaged ({error}); kept {count} {count|row|rows}",
+       {"sheet \"Data\" is damaged (bad row); kept 0 rows", "sheet \"Data\" is damaged (bad row); kept 1 row",
+        "sheet \"Data\" is damaged (bad row); kept 2 rows"}},
+      {"Notice|{count} {count|cell|cells} outside the grid {count|was|were} skipped.",
+       {"0 cells outside the grid were skipped.", "1 cell outside the grid was skipped.",
+        "2 cells outside the grid were skipped."}},
+      {"Notice|{count} additional save {count|warning|warnings}.",
+       {"0 additional save warnings.", "1 additional save warning.", "2 additional save warnings."}},
+      {"Notice|{count} more {count|formula is|formulas are} beyond the length or nesting limit and {count|shows|show} "
+       "#NAME?",
+       {"0 more formulas are beyond the length or nesting limit and show #NAME?",
+        "1 more formula is beyond the length or nesting limit and shows #NAME?",
+        "2 more formulas are beyond the length or nesting limit and show #NAME?"}},
+      {"Notice|left out {count} {count|control character|control characters} that XML does not allow from {part}",
+       {"left out 0 control characters that XML does not allow from xl/styles.xml",
+        "left out 1 control character that XML does not allow from xl/styles.xml",
+        "left out 2 control characters that XML does not allow from xl/styles.xml"}},
+  };
+  for (const Case& c : cases) {
+    for (int n = 0; n < 3; ++n) {
+      const std::string english(c.english[n]);
+      // The key's own English, filled, is the reader's sentence.
+      EXPECT_EQ(i18n::translate_with_args(Language::en, c.key,
+                                          {{"count", std::to_string(n)}, {"sheet", "Data"}, {"error", "bad row"},
+                                           {"part", "xl/styles.xml"}}),
+                english);
+      EXPECT_EQ(translate_message(Language::en, english).text, english);
+      for (Language language : {Language::de, Language::ru, Language::fr}) {
+        const i18n::TranslatedMessage m = translate_message(language, english);
+        EXPECT_TRUE(m.whole) << i18n::code(language) << ": " << english;
+        EXPECT_EQ(m.key, c.key) << english;
+        EXPECT_NE(m.text.find(std::to_string(n)), std::string::npos) << m.text;
+      }
+    }
+  }
+  EXPECT_EQ(translate_message(Language::de, "1 cell outside the grid was skipped.").text,
+            "Zellen au\u00dferhalb des Rasters wurden \u00fcbersprungen: 1.");
+  // A form the count does not take is no reading of the template.
+  EXPECT_FALSE(translate_message(Language::de, "1 cells outside the grid were skipped.").whole);
+  EXPECT_FALSE(translate_message(Language::de, "2 cell outside the grid was skipped.").whole);
+}
+
+// An object left out of a save is named in the case and gender the
+// sentence asks for: "У рисунка 3", "Obrázek 3 … byl vynechán", "L’image
+// 3 … écrite", "Sliku 3 nije bilo moguće upisati".
+TEST(NoticeText, AnObjectLeftOutOfASaveIsNamedAsItsSentenceAsks) {
+  const std::string picture = "sheet \"Data\": picture 3 has no image data and was left out";
+  const std::string chart = "sheet \"Data\": chart 2 could not be written and was left out";
+  const std::string ink = "sheet \"Data\": shape 4 (an ink stroke) could not be written and was left out";
+  const std::string link =
+      "sheet \"Data\": the hyperlink of picture 1 to https://example.com/ could not be saved and was left out";
+  const std::string to_sheet =
+      "sheet \"Data\": the hyperlink of shape 2 to sheet \"Plan\" could not be saved and was left out";
+  struct Case {
+    Language language;
+    const std::string* english;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {Language::ru, &picture, "Лист «Data»: У рисунка 3 нет данных изображения; рисунок пропущен."},
+      {Language::ru, &chart, "Лист «Data»: Не удалось записать диаграмму 2; она пропущена."},
+      {Language::ru, &ink, "Лист «Data»: Не удалось записать фигуру 4 (рукописный штрих); она пропущена."},
+      {Language::ru, &link, "Лист «Data»: Не удалось сохранить гиперссылку рисунка 1 на https://example.com/; она пропущена."},
+      {Language::cs, &picture, "List „Data“: Obrázek 3 nemá žádná obrazová data a byl vynechán."},
+      {Language::cs, &chart, "List „Data“: Graf 2 nebylo možné zapsat a byl vynechán."},
+      {Language::cs, &link, "List „Data“: Hypertextový odkaz obrázku 1 na https://example.com/ nebylo možné uložit a byl vynechán."},
+      {Language::sr, &picture, "List „Data“: Slika 3 nema podatke slike i izostavljena je."},
+      {Language::sr, &chart, "List „Data“: Grafikon 2 nije bilo moguće upisati i izostavljen je."},
+      {Language::sr, &ink, "List „Data“: Oblik 4 (potez mastilom) nije bilo moguće upisati i izostavljen je."},
+      {Language::fr, &picture, "Feuille «\u00a0Data\u00a0»\u00a0: L’image 3 n’a pas de données d’image et a été omise."},
+      {Language::fr, &chart, "Feuille «\u00a0Data\u00a0»\u00a0: Le graphique 2 n’a pas pu être écrit et a été omis."},
+      {Language::fr, &ink, "Feuille «\u00a0Data\u00a0»\u00a0: La forme 4 (un trait d’encre) n’a pas pu être écrite et a été omise."},
+      // A link to a sheet names the sheet in the language's words.
+      {Language::de, &to_sheet, "Blatt „Data“: Der Hyperlink von Form 2 auf Blatt „Plan“ konnte nicht gespeichert werden und wurde weggelassen."},
+      {Language::sr, &to_sheet, "List „Data“: Hipervezu oblika 2 ka listu „Plan“ nije bilo moguće sačuvati i izostavljena je."},
+  };
+  for (const Case& c : cases) {
+    const i18n::TranslatedMessage m = translate_message(c.language, *c.english);
+    EXPECT_TRUE(m.whole) << *c.english;
+    EXPECT_EQ(m.text, c.shown) << i18n::code(c.language);
+  }
+  // Every language has a sentence of its own for each kind of object.
+  for (Language language : test::languages_with_tables()) {
+    for (const std::string* english : {&picture, &chart, &ink, &link, &to_sheet}) {
+      const std::string warning = english->substr(english->find(": ") + 2);
+      const i18n::TranslatedMessage m = translate_message(language, warning);
+      EXPECT_TRUE(m.whole && m.key.find("{object}") == std::string_view::npos)
+          << i18n::code(language) << ": " << warning << " read by " << m.key;
     }
   }
 }
@@ -112,7 +219,7 @@ TEST(NoticeText, ACountTakesTheWordFormsOfItsLanguage) {
   for (const Case& c : cases) {
     for (std::size_t i = 0; i < std::size(counts); ++i) {
       const std::string message =
-          "sheet \"Data\" is damaged (bad row); kept " + std::to_string(counts[i]) + " rows";
+          "sheet \"Data\" is damaged (bad row); kept " + std::to_string(counts[i]) + (counts[i] == 1 ? " row" : " rows");
       const i18n::TranslatedMessage m = translate_message(c.language, message);
       EXPECT_TRUE(m.whole) << message;
       EXPECT_EQ(m.text, std::string(c.sheet_part) + std::string(c.tail[i])) << i18n::code(c.language);

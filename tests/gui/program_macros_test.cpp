@@ -272,7 +272,7 @@ TEST(ProgramMacros, TheDebuggerPausesStepsAndStopsAfterARename) {
   const std::vector<std::string> impact = macros_drawn(client);
   EXPECT_TRUE(macros_has(impact, "Dry-run impact"));
   // A1 to A3 already hold what the steps write: only A4 would change.
-  EXPECT_TRUE(macros_has(impact, "Sheet1: 1 changed cells")) << core::json::to_string(*effects);
+  EXPECT_TRUE(macros_has(impact, "Sheet1: 1 changed cell")) << core::json::to_string(*effects);
   macros_shot(client, "dry-run.png");
 
   // An If block selected in the builder.
@@ -488,7 +488,7 @@ TEST(ProgramMacros, TheVbaInspectorShowsTheReviewAndTheSourceAndCopiesIt) {
         "Static VBA review (heuristic; not a safety assessment)", "Recognized event and auto-run procedures",
         "workbook_activate \u2014 workbook_event, line 2", "workbook_windowresize \u2014 workbook_event, line 24",
         "Showing 12 of 13 recognized procedures.", "Likely-sensitive identifier indicators (review manually)",
-        "shell \u2014 line(s) 27", "Copy full source", "Limited VBA runner"}) {
+        "shell \u2014 line 27", "Copy full source", "Limited VBA runner"}) {
     EXPECT_TRUE(macros_has(drawn, text)) << text;
   }
   // The thirteenth procedure is counted, not listed; the source is short enough to show whole.

@@ -102,10 +102,10 @@ TEST(ReaderWarningText, EveryWarningTheReadersCanLeaveIsInEveryTable) {
     for (std::string_view key : i18n::detail::common_keys()) {
       std::string_view text = key;
       if (text.starts_with(i18n::kNoticeContext)) text.remove_prefix(i18n::kNoticeContext.size());
-      if (holds_in_order(text, s.pieces)) {
-        found = key;
-        break;
+      for (const std::string& reading : test::source::english_readings(text)) {
+        if (holds_in_order(reading, s.pieces)) found = key;
       }
+      if (!found.empty()) break;
     }
     std::string shown;
     for (const std::string& p : s.pieces) shown += "[" + p + "]";

@@ -178,6 +178,29 @@ inline void read_sentences(const std::vector<Token>& t, std::size_t from, std::s
   finish();
 }
 
+// The English readings of a catalogue text: each count's word forms
+// ("{count|row|rows}") written in, one reading for each way of choosing.
+inline std::vector<std::string> english_readings(std::string_view text) {
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+    const std::size_t close = text.find('}', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view inside = text.substr(open + 1, close - open - 1);
+    const std::size_t bar = inside.find('|');
+    if (bar == std::string_view::npos) continue;
+    std::vector<std::string> out;
+    const std::vector<std::string> rests = english_readings(text.substr(close + 1));
+    std::string_view forms = inside.substr(bar + 1);
+    for (;;) {
+      const std::size_t next = forms.find('|');
+      for (const std::string& rest : rests) out.push_back(std::string(text.substr(0, open)) + std::string(forms.substr(0, next)) + rest);
+      if (next == std::string_view::npos) break;
+      forms.remove_prefix(next + 1);
+    }
+    return out;
+  }
+  return {std::string(text)};
+}
+
 // Whether the pieces occur in the text in their order.
 inline bool holds_in_order(std::string_view text, const std::vector<std::string>& pieces) {
   std::size_t at = 0;

@@ -146,7 +146,7 @@ TEST(VbaInspector, TheReviewShowsTwelveProceduresThenTheirCountAndEachIndicators
   for (const char* row : {"W: Showing 12 of 13 recognized procedures.",
                           "W: Procedure findings are truncated; more matches may exist.",
                           "P: Likely-sensitive identifier indicators (review manually)",
-                          "P: shell \u2014 line(s) 3, 9, 40 (line list truncated)", "P: kill \u2014 line(s) 5",
+                          "P: shell \u2014 lines 3, 9, 40 (line list truncated)", "P: kill \u2014 line 5",
                           "W: Procedure names are truncated; more declarations may exist."})
     want.push_back(row);
   EXPECT_EQ(vi_rows(review), want);
@@ -165,7 +165,7 @@ TEST(VbaInspector, TheReviewShowsTwelveProceduresThenTheirCountAndEachIndicators
             (std::vector<std::string>{kHeading, kDisclaimer, "P: Recognized event and auto-run procedures",
                                       "P: (unnamed) \u2014 procedure, line 0",
                                       "P: Likely-sensitive identifier indicators (review manually)",
-                                      "P: (unknown) \u2014 line(s) "}));
+                                      "P: (unknown) \u2014 lines "}));
   EXPECT_EQ(vi_rows(JsonValue::object()),
             (std::vector<std::string>{kHeading, kDisclaimer,
                                       "W: No recognized event or auto-run procedure names found in this module.",
@@ -184,7 +184,7 @@ TEST(VbaInspector, AModulesReviewNamesItsAutoMacroAndItsShellLine) {
   const std::vector<std::string> rows = vi_rows(dialog_value(d, "vbaReview"));
   auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
   EXPECT_TRUE(has("P: auto_open \u2014 auto_macro, line 2")) << ::testing::PrintToString(rows);
-  EXPECT_TRUE(has("P: shell \u2014 line(s) 3")) << ::testing::PrintToString(rows);
+  EXPECT_TRUE(has("P: shell \u2014 line 3")) << ::testing::PrintToString(rows);
 }
 
 TEST(VbaInspector, ThePreviewHoldsAtMost64000CharactersAndSaysWhenItIsCut) {

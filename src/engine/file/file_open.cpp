@@ -389,7 +389,8 @@ void warn_formulas_beyond_limits(const model::Workbook& workbook, std::vector<st
   }
   if (found > kNamedCells) {
     warnings.push_back(std::to_string(found - kNamedCells) +
-                       " more formulas are beyond the length or nesting limit and show #NAME?");
+                       (found - kNamedCells == 1 ? " more formula is beyond the length or nesting limit and shows #NAME?"
+                                                 : " more formulas are beyond the length or nesting limit and show #NAME?"));
   }
 }
 

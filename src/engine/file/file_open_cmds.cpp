@@ -136,7 +136,8 @@ void show_warnings(Engine& engine, const std::vector<std::string>& warnings) {
     text += shown[i];
   }
   if (shown.size() > kShownWarnings)
-    text += "\n\n" + std::to_string(shown.size() - kShownWarnings) + " additional import warnings.";
+    text += "\n\n" + std::to_string(shown.size() - kShownWarnings) +
+            (shown.size() - kShownWarnings == 1 ? " additional import warning." : " additional import warnings.");
   engine.push_host_request(HostRequest::message(std::move(text)));
 }
 

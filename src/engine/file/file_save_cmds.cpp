@@ -53,7 +53,8 @@ std::optional<std::string> save_warnings_notice(const std::vector<std::string>& 
   std::string text = std::string(file) + " was saved without some objects; they stay in this window:";
   for (std::size_t i = 0; i < warnings.size() && i < kShownWarnings; ++i) text += "\n\n" + warnings[i];
   if (warnings.size() > kShownWarnings)
-    text += "\n\n" + std::to_string(warnings.size() - kShownWarnings) + " additional save warnings.";
+    text += "\n\n" + std::to_string(warnings.size() - kShownWarnings) +
+            (warnings.size() - kShownWarnings == 1 ? " additional save warning." : " additional save warnings.");
   return text;
 }
 

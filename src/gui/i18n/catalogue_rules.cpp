@@ -208,7 +208,11 @@ std::vector<std::string> entry_problems(Language language, const CatalogueEntry&
   if (outside_braces(text).find('|') != std::string_view::npos) {
     out.push_back(fault(language, key, "the translation holds a context prefix"));
   }
-  const std::vector<std::string_view> key_names = placeholders_of(key);
+  // A key may itself choose English forms by a count it shows nowhere else
+  // ("{name} — {count|line|lines} {lines}"); its translations may too.
+  std::vector<std::string_view> key_names = placeholders_of(key);
+  for (const PluralChoice& c : plural_choices_of(key)) key_names.push_back(c.name);
+  std::sort(key_names.begin(), key_names.end());
   for (const PluralChoice& c : plural_choices_of(text)) {
     if (!std::binary_search(key_names.begin(), key_names.end(), c.name)) {
       out.push_back(fault(language, key, "the translation chooses a form by {" + std::string(c.name) +

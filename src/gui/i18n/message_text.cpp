@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/i18n/plural.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
 
@@ -17,35 +18,110 @@ namespace {
 constexpr std::string_view kParagraphBreak = "\n\n";
 
 // A notice template cut at its placeholders: literals[0] {names[0]}
-// literals[1] ... {names[n-1]} literals[n].
+// literals[1] ... {names[n-1]} literals[n]. A count's English word forms
+// in the key ("kept {count} {count|row|rows}") are read as one of their
+// forms, written into the literals: each way of choosing them is a template
+// of its own, and `forms` says which form each choice took, so that a
+// reading is kept only where the count takes that form.
+struct ChosenForm {
+  PluralChoice choice;
+  std::string_view form;
+};
+
 struct NoticeTemplate {
   std::string_view key;
-  std::vector<std::string_view> literals;
+  std::vector<std::string> literals;
   std::vector<std::string_view> names;
+  std::vector<ChosenForm> forms;
   std::size_t literal_bytes = 0;
 };
 
-std::optional<NoticeTemplate> cut_template(std::string_view key, std::size_t context_bytes) {
-  NoticeTemplate t{key, {}, {}, 0};
-  std::string_view rest = key.substr(context_bytes);
+// The key's pieces: literal text, or a placeholder's inside.
+struct KeyPiece {
+  std::string_view text;
+  bool placeholder = false;
+};
+
+std::vector<KeyPiece> key_pieces(std::string_view rest) {
+  std::vector<KeyPiece> out;
   for (;;) {
     const std::size_t open = rest.find('{');
     const std::size_t close = open == std::string_view::npos ? open : rest.find('}', open);
     if (close == std::string_view::npos) {
-      t.literals.push_back(rest);
-      break;
+      out.push_back({rest, false});
+      return out;
     }
-    t.literals.push_back(rest.substr(0, open));
-    t.names.push_back(rest.substr(open + 1, close - open - 1));
+    out.push_back({rest.substr(0, open), false});
+    out.push_back({rest.substr(open + 1, close - open - 1), true});
     rest.remove_prefix(close + 1);
+  }
+}
+
+// The form a choice names by its index, counted from 0.
+std::string_view nth_form(const PluralChoice& choice, std::size_t n) {
+  std::string_view rest = choice.forms;
+  for (;; --n) {
+    const std::size_t bar = rest.find('|');
+    if (n == 0 || bar == std::string_view::npos) return rest.substr(0, bar);
+    rest.remove_prefix(bar + 1);
+  }
+}
+
+// The template for one way of choosing the key's forms (`picked[i]` for
+// its i-th choice); none when two placeholders would stand side by side.
+std::optional<NoticeTemplate> cut_template(std::string_view key, const std::vector<KeyPiece>& pieces,
+                                           const std::vector<std::size_t>& picked) {
+  NoticeTemplate t{key, {std::string()}, {}, {}, 0};
+  std::size_t choice_index = 0;
+  for (const KeyPiece& p : pieces) {
+    if (!p.placeholder) {
+      t.literals.back() += p.text;
+      continue;
+    }
+    if (const std::optional<PluralChoice> c = plural_choice(p.text)) {
+      const std::string_view form = nth_form(*c, picked[choice_index++]);
+      t.literals.back() += form;
+      t.forms.push_back({*c, form});
+      continue;
+    }
+    t.names.push_back(p.text);
+    t.literals.emplace_back();
   }
   if (t.names.empty()) return std::nullopt;
   // Two placeholders side by side could not be told apart.
   for (std::size_t i = 1; i + 1 < t.literals.size(); ++i) {
     if (t.literals[i].empty()) return std::nullopt;
   }
-  for (std::string_view l : t.literals) t.literal_bytes += l.size();
+  for (const std::string& l : t.literals) t.literal_bytes += l.size();
   return t;
+}
+
+// Every template a key makes: one per way of choosing its forms.
+void cut_templates(std::string_view key, std::size_t context_bytes, std::vector<NoticeTemplate>& out) {
+  const std::vector<KeyPiece> pieces = key_pieces(key.substr(context_bytes));
+  std::vector<std::size_t> counts;
+  for (const KeyPiece& p : pieces) {
+    if (!p.placeholder) continue;
+    if (const std::optional<PluralChoice> c = plural_choice(p.text)) counts.push_back(form_count(*c));
+  }
+  std::vector<std::size_t> picked(counts.size(), 0);
+  for (;;) {
+    if (std::optional<NoticeTemplate> t = cut_template(key, pieces, picked)) out.push_back(std::move(*t));
+    std::size_t i = 0;
+    while (i < picked.size() && ++picked[i] == counts[i]) picked[i++] = 0;
+    if (i == picked.size()) break;
+  }
+}
+
+// Whether each form the template chose is the one English gives the count
+// its placeholder matched.
+bool forms_agree(const NoticeTemplate& t, const std::vector<std::string_view>& parts) {
+  for (const ChosenForm& f : t.forms) {
+    for (std::size_t i = 0; i < t.names.size(); ++i) {
+      if (t.names[i] == f.choice.name && chosen_form(Language::en, f.choice, parts[i]) != f.form) return false;
+    }
+  }
+  return true;
 }
 
 // The catalogue's templates of one context, those with the most fixed words
@@ -54,8 +130,7 @@ std::optional<NoticeTemplate> cut_template(std::string_view key, std::size_t con
 std::vector<NoticeTemplate> templates_of(std::string_view context) {
   std::vector<NoticeTemplate> out;
   for (std::string_view key : catalogue_keys()) {
-    if (!key.starts_with(context)) continue;
-    if (std::optional<NoticeTemplate> t = cut_template(key, context.size())) out.push_back(std::move(*t));
+    if (key.starts_with(context)) cut_templates(key, context.size(), out);
   }
   std::stable_sort(out.begin(), out.end(), [](const NoticeTemplate& a, const NoticeTemplate& b) {
     return a.literal_bytes > b.literal_bytes;
@@ -112,7 +187,8 @@ void each_match(const NoticeTemplate& t, std::string_view text, Take take) {
 // name, which alone makes the sentence); an error's sentence, a feature's words from the reader and the kind of
 // damage are translated when the catalogue knows them and otherwise kept as
 // they came, like a name; a list of pages, cells or characters, and an
-// object's name ("picture 3"), and an encryption method ("certificate"), is read with the list words around
+// object's name ("picture 3"), an encryption method ("certificate") and a
+// link's target ("sheet \"Plan\"", else a link kept as it is) is read with the list words around
 // its items; a list of places is items one after another, each read so.
 enum class PartKind { kept, notice, reason, detail, list, places };
 
@@ -121,7 +197,7 @@ PartKind part_kind(std::string_view name) {
   if (name == "reason") return PartKind::reason;
   if (name == "error" || name == "what" || name == "damage") return PartKind::detail;
   if (name == "pages" || name == "cells" || name == "characters" || name == "object" ||
-      name == "method")
+      name == "method" || name == "target")
     return PartKind::list;
   if (name == "places") return PartKind::places;
   return PartKind::kept;
@@ -198,6 +274,7 @@ Reading read_paragraph(Language language, std::string_view text, Scope scope) {
   const auto try_templates = [&](const std::vector<NoticeTemplate>& templates) {
     for (const NoticeTemplate& t : templates) {
       each_match(t, text, [&](const std::vector<std::string_view>& parts) {
+        if (!forms_agree(t, parts)) return;
         Reading reading{TranslatedMessage{{}, t.key, true}, t.literal_bytes};
         std::vector<std::pair<std::string, std::string>> pairs;
         for (std::size_t i = 0; i < parts.size(); ++i) {

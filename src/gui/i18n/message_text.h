@@ -41,8 +41,9 @@ struct TranslatedMessage {
 // sentence, the words for what a formula uses, the kind of damage) is
 // translated when the catalogue knows it, by its notices and its details,
 // and is kept as it came otherwise; one matched by "{pages}", "{cells}",
-// "{characters}" or "{object}" is a list or a name whose words ("and",
-// "pages", "picture") are translated and whose items and numbers are kept; "{places}" is such lists one after another, between
+// "{characters}", "{object}", "{method}" or "{target}" is a list or a name
+// whose words ("and", "pages", "picture", "sheet") are translated and whose
+// items, numbers and names are kept; "{places}" is such lists one after another, between
 // "; "; other parts (counts, names, part names) are kept. A paragraph found nowhere stays as it is and `whole` is false.
 TranslatedMessage translate_message(Language language, std::string_view text);
 

@@ -72,13 +72,37 @@ std::string_view translate(Language language, std::string_view text) {
       }
     }
   }
-  const std::size_t bar = text.rfind('|');
+  const std::size_t bar = context_bar(text);
   return bar == std::string_view::npos ? text : text.substr(bar + 1);
+}
+
+std::size_t context_bar(std::string_view text) {
+  // Most texts hold no "|" at all; a "|" inside braces chooses a count's
+  // word form ("{n|cell|cells}") and ends no context.
+  std::size_t bar = text.rfind('|');
+  if (bar == std::string_view::npos || text.find('{') == std::string_view::npos) return bar;
+  int depth = 0;
+  bar = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}' && depth > 0) {
+      --depth;
+    } else if (c == '|' && depth == 0) {
+      bar = i;
+    }
+  }
+  return bar;
 }
 
 std::string translate_with_args(Language language, std::string_view text,
                                 const std::vector<std::pair<std::string, std::string>>& pairs) {
-  return fill_placeholders(language, translate(language, text), pairs);
+  const std::string_view shown = translate(language, text);
+  // A text no table translates is English, and its forms are counted as
+  // English counts them (Ukrainian shows English: "21 cells", not "21 cell").
+  const bool english = shown.data() >= text.data() && shown.data() <= text.data() + text.size();
+  return fill_placeholders(english ? Language::en : language, shown, pairs);
 }
 
 std::string fill_placeholders(std::string_view text,

@@ -19,8 +19,12 @@ inline constexpr std::size_t kMaxFilledBytes = 16384;
 // language's table holds a key equal to it byte for byte (no case folding,
 // no trimming), else the part after its last "|" (a context prefix is never
 // shown), else the text itself. The result is static data or a part of
-// `text`; nothing is allocated, and the call has no side effects.
+// `text`; nothing is allocated, and the call has no side effects. A "|"
+// inside braces is no context ("{n} {n|cell|cells} found").
 std::string_view translate(Language language, std::string_view text);
+// Where the context prefix of a text ends: its last "|" outside braces (a
+// "|" inside braces chooses a count's word form), or npos.
+std::size_t context_bar(std::string_view text);
 // The texts the language's table translates, in the table's order (none for
 // English and Ukrainian).
 std::vector<std::string_view> translated_keys(Language language);

@@ -81,10 +81,15 @@ std::optional<std::string> desktop_picture_path(const HostServices& host, bool& 
   return ask_desktop(host, own, host.pick_picture_file);
 }
 
-void install_file_pickers(HostServices& host, DialogRunner run) {
-  host.pick_workbook_file = [run] { return run(workbook_open_dialog()); };
-  host.pick_picture_file = [run] { return run(picture_open_dialog()); };
-  host.pick_save_path = [run](const std::string& suggested) { return run(save_dialog_for(suggested)); };
+void install_file_pickers(HostServices& host, DialogRunner run, RequestWords words) {
+  // The desktop's chooser is asked in the words `words` gives, at the time
+  // it is opened (the interface language may change between two).
+  const auto asked = [run, words](platform::FileDialogRequest request) {
+    return run(words ? words(std::move(request)) : std::move(request));
+  };
+  host.pick_workbook_file = [asked] { return asked(workbook_open_dialog()); };
+  host.pick_picture_file = [asked] { return asked(picture_open_dialog()); };
+  host.pick_save_path = [asked](const std::string& suggested) { return asked(save_dialog_for(suggested)); };
 }
 
 namespace {
@@ -102,12 +107,12 @@ std::optional<std::string> run_desktop_dialog(const platform::FileDialogRequest&
 
 }  // namespace
 
-void add_desktop_services(HostServices& host) {
+void add_desktop_services(HostServices& host, RequestWords words) {
   if (platform::desktop_portal_available() || platform::file_dialog_helper_available()) {
     std::shared_ptr<bool> missing = host.native_chooser_missing;
-    install_file_pickers(host, [missing](const platform::FileDialogRequest& request) {
-      return run_desktop_dialog(request, *missing);
-    });
+    install_file_pickers(
+        host, [missing](const platform::FileDialogRequest& request) { return run_desktop_dialog(request, *missing); },
+        std::move(words));
   } else {
     host.own_file_chooser = true;
   }

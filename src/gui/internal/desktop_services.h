@@ -42,12 +42,16 @@ platform::FileDialogRequest picture_open_dialog();
 // else xlsx; that type's filter first, the others in table order.
 platform::FileDialogRequest save_dialog_for(std::string_view suggested);
 
-// The file pickers over a dialog runner (the desktop's, or a test's).
+// The file pickers over a dialog runner (the desktop's, or a test's). The
+// requests are made in English; `words`, when given, puts a request into
+// the words the desktop's chooser shows (the interface language's), as
+// the program's own chooser translates them as it draws them.
 using DialogRunner = std::function<std::optional<std::string>(const platform::FileDialogRequest&)>;
-void install_file_pickers(HostServices& host, DialogRunner run);
+using RequestWords = std::function<platform::FileDialogRequest(platform::FileDialogRequest)>;
+void install_file_pickers(HostServices& host, DialogRunner run, RequestWords words = {});
 
 // The file pickers over the desktop's dialogs, added to the window system's
 // services (the print workers are the print module's, added beside them).
-void add_desktop_services(HostServices& host);
+void add_desktop_services(HostServices& host, RequestWords words = {});
 
 }  // namespace tabloom::gui

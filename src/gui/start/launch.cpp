@@ -13,6 +13,7 @@
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
 #include "gui/internal/refusal_text.h"
+#include "gui/state/internal/chooser_words.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/open_job.h"
 #include "gui/state/internal/settings.h"
@@ -181,7 +182,8 @@ int app_main(int argc, char** argv) {
   if (engine.active_document() == nullptr) engine.new_workbook();
   GuiApp app(std::move(engine));
   app.host = desktop_host_services();
-  add_desktop_services(app.host);
+  // The desktop's choosers are asked in the interface language.
+  add_desktop_services(app.host, chooser_request_in_frame_language);
   add_desktop_print_workers(app.host);
   app.display.desktop_theme = spawn_desktop_theme_thread();
   app.control.policy = policy.value();

@@ -105,7 +105,9 @@ XlsxResult<std::optional<XlsSheetRead>> read_xls_sheet(ByteSpan stream, const Xl
   close_validation_run(ctx, warnings);
   place_shared_formulas(ctx, budget);
   if (ctx.cells_outside_grid > 0)
-    warnings.push_loss(std::to_string(ctx.cells_outside_grid) + " cells outside the grid were skipped.");
+    warnings.push_loss(std::to_string(ctx.cells_outside_grid) +
+                       (ctx.cells_outside_grid == 1 ? " cell outside the grid was skipped."
+                                                    : " cells outside the grid were skipped."));
   for (const std::string& message : ctx.messages)
     warnings.push("Some formulas use " + message + "; their saved results were kept as values.");
   return std::optional<XlsSheetRead>(XlsSheetRead{std::move(ctx.sheet), ctx.calc});

@@ -318,7 +318,8 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
     root = std::move(parsed).value();
   } else {
     context.warnings.push_loss(sheet_warning(sheet_name, "is damaged (" + parsed.error().text + "); kept " +
-                                                        std::to_string(state.rows_seen) + " rows"));
+                                                        std::to_string(state.rows_seen) +
+                                                        (state.rows_seen == 1 ? " row" : " rows")));
   }
   // Most sheets have no extension list: the bytes name none.
   WorkbookReadContext::ScannedExtensions extensions;
@@ -333,7 +334,9 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
   if (state.dropped > 0) {
     context.warnings.push(sheet_note(
         sheet_name,
-        std::to_string(state.dropped) + " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
+        std::to_string(state.dropped) +
+            (state.dropped == 1 ? " cell or row outside the 1,048,576 × 16,384 grid was dropped"
+                                : " cells or rows outside the 1,048,576 × 16,384 grid were dropped")));
   }
   YXO_XLSX_TRY(ElementWalk(context, sheet_name, root, relationships, sheet).run());
   YXO_XLSX_TRY(read_comment_parts(context, relationships, sheet));

@@ -239,7 +239,9 @@ std::vector<std::string> count_unsupported_gradients(const XmlElement& style_she
   }
   if (count == 0) return {};
   return {std::to_string(count) +
-          " unsupported or over-limit gradient fill(s) were reduced to their first color stop; supported "
+          (count == 1 ? " unsupported or over-limit gradient fill was reduced"
+                      : " unsupported or over-limit gradient fills were reduced") +
+          " to their first color stop; supported "
           "gradients allow at most " +
           std::to_string(kMaxStops) + " stops"};
 }

@@ -201,7 +201,7 @@ TEST(XlsWorkbook, SummaryStaysFirstWithAThousandWarnings) {
   ASSERT_TRUE(r.ok()) << r.error().text;
   EXPECT_EQ(r->warnings.size(), 1001u);
   EXPECT_EQ(r->warnings.front(), kXlsSummary);
-  EXPECT_EQ(r->warnings[1], "1 cells outside the grid were skipped.");
+  EXPECT_EQ(r->warnings[1], "1 cell outside the grid was skipped.");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "package/opc/xml_part.h"
@@ -43,6 +44,17 @@ TEST(ReadWorksheetPart, DamagedPartKeepsTheRowsReadBeforeTheDamage) {
   const std::string& warning = fixture.warnings()[0];
   EXPECT_TRUE(warning.starts_with("sheet \"Data\" is damaged (")) << warning;
   EXPECT_TRUE(warning.ends_with("); kept 10 rows")) << warning;
+}
+
+// "kept 1 row", never "kept 1 rows".
+TEST(ReadWorksheetPart, TheRowsKeptBeforeTheDamageAreCountedInEnglish) {
+  for (const auto& [count, tail] : {std::pair<int, std::string_view>{0, "); kept 0 rows"}, {1, "); kept 1 row"},
+                                    {2, "); kept 2 rows"}}) {
+    auto fixture = SheetFixture::of(worksheet("<sheetData>" + rows(count) + "<row r=\"11\"><c><v>\xff</v></c></row>"));
+    (void)fixture.sheet();
+    ASSERT_EQ(fixture.warnings().size(), 1u) << count;
+    EXPECT_TRUE(fixture.warnings()[0].ends_with(tail)) << fixture.warnings()[0];
+  }
 }
 
 TEST(ReadWorksheetPart, MissingPartIsAnError) {

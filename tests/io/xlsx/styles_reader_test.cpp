@@ -182,7 +182,7 @@ TEST(StylesReader, GradientFills) {
       EXPECT_EQ(fill, Fill::solid(kRed)) << c.gradient;
       EXPECT_EQ(
           part.warnings,
-          std::vector<std::string>{"1 unsupported or over-limit gradient fill(s) were reduced to their first "
+          std::vector<std::string>{"1 unsupported or over-limit gradient fill was reduced to their first "
                                    "color stop; supported gradients allow at most 8 stops"})
           << c.gradient;
     }
@@ -215,7 +215,7 @@ TEST(StylesReader, RefusedGradientsAreCountedInFillsAndDifferentialFormats) {
   const StylesPart part = read("<fills>" + bad + bad + "</fills><dxfs><dxf>" + bad + "</dxf></dxfs>");
   EXPECT_EQ(part.warnings,
             std::vector<std::string>{
-                "3 unsupported or over-limit gradient fill(s) were reduced to their first color "
+                "3 unsupported or over-limit gradient fills were reduced to their first color "
                 "stop; supported gradients allow at most 8 stops"});
   ASSERT_EQ(part.dxfs.size(), 1u);
   EXPECT_EQ(part.dxfs[0].fill, Fill::solid(kRed));

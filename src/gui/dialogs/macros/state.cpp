@@ -311,15 +311,18 @@ std::vector<VbaReviewRow> vba_review_rows(const JsonValue& review) {
     rows.push_back({Look::Plain, i18n::tr("Likely-sensitive identifier indicators (review manually)")});
     for (const JsonValue& entry : indicators) {
       std::string lines;
+      std::size_t line_count = 0;
       for (const JsonValue& line : review_list(entry, "lines")) {
         lines += (lines.empty() ? "" : ", ") + (line.is_string() ? line.as_string() : core::json::to_string(line));
+        ++line_count;
       }
       const std::vector<std::pair<std::string, std::string>> args = {{"name", review_text(entry, "name", "(unknown)")},
-                                                                     {"lines", lines}};
+                                                                     {"lines", lines},
+                                                                     {"count", std::to_string(line_count)}};
       rows.push_back(
           {Look::Plain, review_flag(entry, "truncated")
-                            ? i18n::tr_args("{name} \xE2\x80\x94 line(s) {lines} (line list truncated)", args)
-                            : i18n::tr_args("{name} \xE2\x80\x94 line(s) {lines}", args)});
+                            ? i18n::tr_args("{name} \xE2\x80\x94 {count|line|lines} {lines} (line list truncated)", args)
+                            : i18n::tr_args("{name} \xE2\x80\x94 {count|line|lines} {lines}", args)});
     }
   }
   if (review_flag(review, "proceduresTruncated"))

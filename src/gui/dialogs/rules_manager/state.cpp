@@ -63,8 +63,8 @@ std::string top10_text(const JsonValue& body, i18n::Language language) {
   const JsonValue* rank = body.find("rank");
   const std::string n = rank != nullptr && rank->is_number() ? core::json::to_string(*rank) : std::string("10");
   const bool bottom = flag_of(body, "bottom"), percent = flag_of(body, "percent");
-  const std::string_view key = bottom ? (percent ? "Bottom {rank} %" : "Bottom {rank} items")
-                                      : (percent ? "Top {rank} %" : "Top {rank} items");
+  const std::string_view key = bottom ? (percent ? "Bottom {rank} %" : "Bottom {rank} {rank|item|items}")
+                                      : (percent ? "Top {rank} %" : "Top {rank} {rank|item|items}");
   return i18n::translate_with_args(language, key, {{"rank", n}});
 }
 

@@ -35,7 +35,7 @@ void find_results_list(DialogFrame& f) {
   const JsonValue* results = d.result && d.result->is_object() ? d.result->find("results") : nullptr;
   if (results == nullptr || !results->is_array()) return;
   ImGui::Separator();
-  ui::label(ui::tr_args("{n} cell(s) found", {{"n", std::to_string(results->items().size())}}));
+  ui::label(ui::tr_args("{n} {n|cell|cells} found", {{"n", std::to_string(results->items().size())}}));
   const float row_h = ImGui::GetTextLineHeightWithSpacing();
   const float most = 180.0f * ImGui::GetIO().FontGlobalScale;
   const float h = std::min(most, row_h * static_cast<float>(results->items().size()) + 8.0f);

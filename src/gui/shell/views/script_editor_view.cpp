@@ -450,7 +450,7 @@ void step_list(DialogState& d, const se::ParsedDraft& draft, se::Pending& pendin
   ScriptDraftState& p = macros_state(d).draft;
   const std::size_t selected = p.selected_step.value_or(0);
   const std::size_t n = draft.steps.items().size();
-  ui::label(ui::tr_args("Step editor \xC2\xB7 {n} commands", {{"n", std::to_string(n)}}));
+  ui::label(ui::tr_args("Step editor \xC2\xB7 {n} {n|command|commands}", {{"n", std::to_string(n)}}));
   enum class Act : std::uint8_t { None, Breakpoint, Up, Down, Remove };
   Act act = Act::None;
   std::size_t at = 0;
@@ -575,7 +575,7 @@ void dry_run_impact(const JsonValue& effects) {
   if (!se::flag_value(effects, "workbookChanged")) ui::label(ui::tr("No workbook changes predicted."));
   if (const JsonValue* sheets = effects.find("affectedSheets"); sheets != nullptr && sheets->is_array()) {
     for (const JsonValue& s : sheets->items()) {
-      ui::label(ui::tr_args("{name}: {count} changed cells",
+      ui::label(ui::tr_args("{name}: {count} changed {count|cell|cells}",
                             {{"name", sheet_name(s)}, {"count", std::to_string(se::index_value(s, "changedCells"))}}));
       const std::string list = address_list(s);
       if (!list.empty()) {
@@ -594,7 +594,7 @@ void dry_run_impact(const JsonValue& effects) {
         const JsonValue* sheets = e != nullptr && e->is_object() ? e->find("affectedSheets") : nullptr;
         if (sheets == nullptr || !sheets->is_array()) continue;
         for (const JsonValue& s : sheets->items()) {
-          ui::label(ui::tr_args("Step {step} \xC2\xB7 {name}: {count} changed cells",
+          ui::label(ui::tr_args("Step {step} \xC2\xB7 {name}: {count} changed {count|cell|cells}",
                                 {{"step", std::to_string(se::index_value(step, "step"))},
                                  {"name", sheet_name(s)},
                                  {"count", std::to_string(se::index_value(s, "changedCells"))}}));

@@ -230,7 +230,7 @@ XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_v
     context.package.note_left_out_controls(part_name, controls_before);
     if (!parsed.ok() && !too_many) {
       context.warnings.push_loss("shared strings are damaged (" + parsed.error().text + "); kept " +
-                                 std::to_string(strings.size()) + " strings");
+                                 std::to_string(strings.size()) + (strings.size() == 1 ? " string" : " strings"));
     }
   }
   if (too_many) {
