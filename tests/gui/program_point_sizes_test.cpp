@@ -333,6 +333,16 @@ std::optional<Box> node_named(const std::vector<DialogNode>& nodes, std::string_
   return std::nullopt;
 }
 
+// Going down from `from` at `x`, the first pixel of a frame's grey (a
+// list's border), before `to`.
+std::optional<double> frame_line_below(const Image& image, double x, double from, double to) {
+  for (double y = from; y < to; y += 1) {
+    const auto p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    if (p[0] < 230 && std::abs(p[0] - p[1]) < 6 && std::abs(p[1] - p[2]) < 6) return y;
+  }
+  return std::nullopt;
+}
+
 Box dialog_window(const JsonValue& report) {
   const JsonValue* w = report.find("dialog")->find("window");
   return Box{w->find("x")->as_number().as_f64(), w->find("y")->as_number().as_f64(), w->find("width")->as_number().as_f64(),
@@ -382,12 +392,8 @@ TEST_F(ProgramPointSizes, TheFormatCellsNumberAndBorderTabsGrowWithTheInterface)
     }
     // Down the list's right part, below its first row: the frame's bottom
     // edge (its border grey) is the first line met, and it lies below the last row.
-    const double x = rows[0].x + rows[0].w - 6 * pt;
-    std::optional<double> frame_bottom;
-    for (double y = rows[1].y; y < rows.back().y + rows.back().h + 40 * pt && !frame_bottom; y += 1) {
-      const auto p = number.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-      if (p[0] < 230 && std::abs(p[0] - p[1]) < 6 && std::abs(p[1] - p[2]) < 6) frame_bottom = y;
-    }
+    const std::optional<double> frame_bottom =
+        frame_line_below(number, rows[0].x + rows[0].w - 6 * pt, rows[1].y, rows.back().y + rows.back().h + 40 * pt);
     ASSERT_TRUE(frame_bottom.has_value()) << "no frame under the category list";
     EXPECT_GE(*frame_bottom, rows.back().y + rows.back().h - 2 * pt - 1) << "the list cuts its last rows";
     const std::optional<Box> sample = node_named(nodes, "Sample");
@@ -501,6 +507,39 @@ TEST_F(ProgramPointSizes, DropDownListsShowWholeRowsAtEveryInterfaceSize) {
       (void)settled();
       (void)call("ui.dialog.cancel");
     }
+  }
+  at_size(100);
+}
+
+// The Go To list shows its names in whole rows inside its frame at every
+// interface size.
+TEST_F(ProgramPointSizes, TheGoToListShowsWholeRowsAtEveryInterfaceSize) {
+  if (!started()) return;
+  (void)call("ui.resize", R"({"width":1600,"height":1000})");
+  for (const char* name : {"Sales", "Rate", "Region"})
+    (void)call("command", std::string(R"({"command":"formulas.defineName","params":{"name":")") + name +
+                              R"(","refersTo":"=Sheet1!$B$2"}})");
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    const double pt = percent / 100.0;
+    at_size(percent);
+    (void)call("ui.dialog", R"({"name":"goTo"})");
+    const JsonValue report = settled();
+    const std::vector<DialogNode> nodes = dialog_nodes(report);
+    const Image go_to = test::kept_screenshot(client(), "point-sizes-go-to-" + std::to_string(percent) + ".png");
+    std::vector<Box> rows;
+    for (const char* name : {"Sales", "Rate", "Region"}) {
+      const std::optional<Box> row = node_named(nodes, name);
+      ASSERT_TRUE(row.has_value()) << name;
+      rows.push_back(*row);
+    }
+    std::sort(rows.begin(), rows.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
+    const std::optional<double> bottom =
+        frame_line_below(go_to, rows[0].x + rows[0].w - 6 * pt, rows[0].y + rows[0].h, rows[2].y + rows[2].h + 40 * pt);
+    ASSERT_TRUE(bottom.has_value()) << "no frame under the names";
+    EXPECT_GE(*bottom, rows[2].y + rows[2].h - 2 * pt - 1) << "the list cuts its last row";
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+    (void)call("ui.dialog.cancel");
   }
   at_size(100);
 }

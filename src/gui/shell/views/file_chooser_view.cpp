@@ -38,7 +38,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     ui::label_wrapped(ui::tr_args("\u201c{name}\u201d already exists. Do you want to replace it?",
                                   {{"name", std::filesystem::path(replace).filename().string()}}),
                       420 * ImGui::GetIO().FontGlobalScale);
-    ImGui::Dummy(ImVec2(0, 8 * ImGui::GetIO().FontGlobalScale));
+    vertical_gap(8);
     if (ui::button(ui::tr("Cancel"), "replace.no")) d.replace.reset();
     ImGui::SameLine();
     if (primary_button(palette, ui::tr("Replace"), "replace.yes")) {
@@ -87,7 +87,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     for (std::size_t i = 0; i < places.size(); ++i) {
       const ChooserPlace& p = places[i];
       if (p.label.empty() && !recent_heading) {
-        ImGui::Dummy(ImVec2(0, 4 * z));
+        vertical_gap(4);
         ui::label_disabled(ui::tr("Recent folders"));
         recent_heading = true;
       }

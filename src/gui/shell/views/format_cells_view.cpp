@@ -154,17 +154,6 @@ bool code_button(const std::string& code, float width) {
   return pressed;
 }
 
-// The height of a list box of `rows` selectable rows that shows each row
-// whole: all of them, or as many as fit in `room` (three at least).
-float whole_rows_height(std::size_t rows, float room) {
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const float pitch = ui::selectable_row_pitch();
-  const float frame = 2 * style.FramePadding.y;
-  const auto fitting = static_cast<std::size_t>(std::max(0.0f, std::floor((room - frame + style.ItemSpacing.y) / pitch)));
-  const std::size_t shown = std::max<std::size_t>(std::min(rows, fitting), std::min<std::size_t>(rows, 3));
-  return std::ceil(static_cast<float>(shown) * pitch - style.ItemSpacing.y + frame);
-}
-
 bool number_tab(const engine::Engine& engine, model::Style& s) {
   static constexpr const char* kCodes[] = {"0",      "0.00",      "#,##0",       "#,##0.00",   "#,##0;[Red]-#,##0",
                                            "0%",     "0.00%",     "0.00E+00",    "# ?/?",      "m/d/yyyy",
@@ -178,7 +167,9 @@ bool number_tab(const engine::Engine& engine, model::Style& s) {
   ImGui::BeginGroup();
   ui::label(ui::tr("Category:"));
   const std::size_t categories = number_format_presets().size();
-  if (ImGui::BeginListBox("##category", ImVec2(170 * z, whole_rows_height(categories, ImGui::GetContentRegionAvail().y)))) {
+  const float list_height =
+      whole_rows_height(categories, ImGui::GetContentRegionAvail().y, ImGui::GetStyle().FramePadding.y, 3);
+  if (ImGui::BeginListBox("##category", ImVec2(170 * z, list_height))) {
     // The engine's named formats, so that a cell given one from the ribbon
     // shows it here as its category.
     for (const NumberFormatPreset& preset : number_format_presets()) {
@@ -346,7 +337,7 @@ bool pen_swatch(model::BorderStyle style, bool selected, view::Rgba ink) {
 bool paint_border_preview(bool dark, const BorderPreviewLines& lines, const model::Theme& theme, ImVec2& origin) {
   const float z = ImGui::GetIO().FontGlobalScale;
   const float w = kBorderPreviewWidth * z, h = kBorderPreviewHeight * z;
-  ImGui::Dummy(ImVec2(0, 8 * z));
+  vertical_gap(8);
   ui::label(ui::tr("Preview"));
   const bool pressed = ImGui::InvisibleButton("##borderPreview", ImVec2(w, h));
   origin = ImGui::GetItemRectMin();
@@ -506,7 +497,7 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
   ui::label_disabled_wrapped(ui::tr("Click the preview or a preset to add or remove lines with the selected style."),
                              ImGui::GetCursorPosX() + kBorderPreviewWidth * z);
   ImGui::EndGroup();
-  ImGui::Dummy(ImVec2(0, 4 * z));
+  vertical_gap(4);
   edges_changed |= border_side_rows(edges);
   if (pen_changed) fc.pen = pen;
   if (edges_changed) fc.edges = edges;
