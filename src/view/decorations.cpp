@@ -8,9 +8,11 @@
 
 namespace tabloom::view {
 
-void paint_border_line(Painter& painter, PointF a, PointF b, model::BorderStyle style, Rgba color) {
+void paint_border_line(Painter& painter, PointF a, PointF b, model::BorderStyle style, Rgba color,
+                       float pixels_per_point) {
   using model::BorderStyle;
-  const float w = model::line_width(style);
+  const float pt = pixels_per_point;
+  const float w = model::line_width(style) * pt;
   switch (style) {
     case BorderStyle::None:
       return;
@@ -21,14 +23,14 @@ void paint_border_line(Painter& painter, PointF a, PointF b, model::BorderStyle 
       return;
     case BorderStyle::Dotted:
     case BorderStyle::Hair:
-      painter.dotted_line(a, b, w / 2.0f, 2.0f, color);
+      painter.dotted_line(a, b, w / 2.0f, 2.0f * pt, color);
       return;
     case BorderStyle::Double: {
       const bool horizontal = std::fabs(a.y - b.y) < 0.5f;
-      const float dx = horizontal ? 0.0f : 1.5f;
-      const float dy = horizontal ? 1.5f : 0.0f;
-      painter.line(PointF{a.x - dx, a.y - dy}, PointF{b.x - dx, b.y - dy}, Stroke{1.0f, color});
-      painter.line(PointF{a.x + dx, a.y + dy}, PointF{b.x + dx, b.y + dy}, Stroke{1.0f, color});
+      const float dx = horizontal ? 0.0f : 1.5f * pt;
+      const float dy = horizontal ? 1.5f * pt : 0.0f;
+      painter.line(PointF{a.x - dx, a.y - dy}, PointF{b.x - dx, b.y - dy}, Stroke{pt, color});
+      painter.line(PointF{a.x + dx, a.y + dy}, PointF{b.x + dx, b.y + dy}, Stroke{pt, color});
       return;
     }
     case BorderStyle::Dashed:
@@ -38,8 +40,8 @@ void paint_border_line(Painter& painter, PointF a, PointF b, model::BorderStyle 
     case BorderStyle::DashDotDot:
     case BorderStyle::MediumDashDotDot:
     case BorderStyle::SlantDashDot: {
-      static constexpr float kDash[] = {4.0f, 2.0f};
-      painter.dashed_line(a, b, Stroke{w, color}, kDash);
+      const float dash[] = {4.0f * pt, 2.0f * pt};
+      painter.dashed_line(a, b, Stroke{w, color}, dash);
       return;
     }
   }

@@ -21,8 +21,11 @@ namespace tabloom::view {
 // dash-dots 1; medium, the medium dashes and slanted dash-dot 2; thick and
 // double 3. Dashed styles draw 4-point dashes with 2-point gaps (the dash-dot
 // styles as plain dashes), dotted and hair draw dots every 2 points, double
-// two 1-point lines 3 points apart. None draws nothing.
-void paint_border_line(Painter& painter, PointF a, PointF b, model::BorderStyle style, Rgba color);
+// two 1-point lines 3 points apart. None draws nothing. A point is
+// `pixels_per_point` pixels (the interface size, for the pictures of a line
+// drawn beside the interface's text); on the sheet it is one pixel.
+void paint_border_line(Painter& painter, PointF a, PointF b, model::BorderStyle style, Rgba color,
+                       float pixels_per_point = 1);
 
 // The eight-by-eight hatch of a fill pattern; Solid sets every bit, None none.
 FillPattern pattern_bits(model::PatternType pattern);

@@ -10,13 +10,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
+#include "dialog_fit.h"
 #include "image_fixtures.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
@@ -205,8 +208,10 @@ TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInte
     (void)call("ui.key", R"({"key":"Escape"})");
     (void)settled();
 
-    // The Borders drop-down: each miniature 6 to 26 points in, its label from
-    // 36 points, and nothing drawn between them.
+    // The Borders drop-down: every entry inside it and it inside the window
+    // with no scroll bar, each preset's row 30 points high where the window
+    // has room and never lower than its miniature needs; each miniature 6
+    // to 26 points in, its label from 36 points, nothing drawn between them.
     opener = home_control("home.borders", "Font");
     ASSERT_TRUE(opener.has_value());
     click(*opener, opener->w - 5 * pt);
@@ -216,14 +221,30 @@ TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInte
     });
     shot = test::kept_screenshot(client(), "point-sizes-borders-" + std::to_string(percent) + ".png");
     const Box menu = box_of(report.find("shadowedPopups")->items().back());
-    int rows = 0;
+    EXPECT_TRUE(menu.inside(Box{0, 0, 1280, 800})) << menu;
+    int rows = 0, others = 0;
+    std::optional<Box> above;
     for (const JsonValue& c : report.find("ribbon")->find("controls")->items()) {
       const std::string& action = c.find("action")->as_string();
-      if (!action.starts_with("home.borders:")) continue;
       const Box row = box_of(*c.find("rect"));
-      if (!row.inside(menu)) continue;  // scrolled out of the drop-down's view
+      if (action == "home.drawBorder" || action == "dialog:formatCells:border") {
+        ++others;
+        EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
+      }
+      if (!action.starts_with("home.borders:")) continue;
       ++rows;
-      EXPECT_NEAR(row.h, 26 * pt + 4 * pt, 1.0) << action;
+      EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
+      if (above) {
+        EXPECT_GE(row.y, above->y + above->h - 0.5) << action;
+      }
+      above = row;
+      if (percent < 200) {
+        EXPECT_NEAR(row.h, 26 * pt + 4 * pt, 1.0) << action;
+      } else {
+        // 1280 by 800 at 200 % has no room for 30-point rows.
+        EXPECT_LE(row.h, 30 * pt + 1.0) << action;
+        EXPECT_GE(row.h, (16 + 2 + 4) * pt - 1.0) << action;
+      }
       const double cy = row.y + row.h / 2;
       EXPECT_EQ(pixels(shot, Box{row.x + 28 * pt, cy - 8 * pt, 6 * pt, 16 * pt}, {110, 110, 110}, true), 0)
           << action << ": something is drawn between the miniature and the label";
@@ -235,7 +256,19 @@ TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInte
         EXPECT_GT(pixels(shot, Box{row.x + 14.5 * pt, cy - 7 * pt, 3 * pt, 14 * pt}, {90, 90, 90}, true), 8 * pt) << action;
       }
     }
-    EXPECT_GE(rows, 8);
+    EXPECT_EQ(rows, 14);
+    EXPECT_EQ(others, 2);
+    // No scroll bar down the drop-down's right edge (its grab's grey).
+    int grab = 0;
+    for (double x = menu.x + menu.w - 16; x < menu.x + menu.w - 1; x += 1) {
+      int run = 0;
+      for (double y = menu.y; y < menu.y + menu.h; y += 1) {
+        const auto p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        run = std::abs(p[0] - 190) <= 4 && std::abs(p[1] - 190) <= 4 && std::abs(p[2] - 190) <= 4 ? run + 1 : 0;
+        grab = std::max(grab, run);
+      }
+    }
+    EXPECT_LT(grab, 20 * pt) << "the drop-down scrolls";
     EXPECT_EQ(cut_texts("Ribbon"), std::vector<std::string>{});
     (void)call("ui.key", R"({"key":"Escape"})");
     (void)call("ui.key", R"({"key":"Escape"})");
@@ -270,6 +303,242 @@ TEST_F(ProgramPointSizes, TheProtectionNoteKeepsItsLinesAtEveryInterfaceSize) {
     EXPECT_NEAR(text->w / at_100->w, pt, 0.1 * pt) << *text;
     EXPECT_NEAR(text->h / at_100->h, pt, 0.1 * pt) << *text << ": its lines changed";
     (void)test::kept_screenshot(client(), "point-sizes-protection-" + std::to_string(percent) + ".png");
+    (void)call("ui.dialog.cancel");
+  }
+  at_size(100);
+}
+
+// One control of the open dialog as its last frame drew it.
+struct DialogNode {
+  std::string name;
+  Box rect;
+  bool expanded = false;
+};
+
+std::vector<DialogNode> dialog_nodes(const JsonValue& report) {
+  std::vector<DialogNode> out;
+  for (const JsonValue& n : report.find("accessibility")->find("nodes")->items()) {
+    const JsonValue* parent = n.find("parent");
+    if (parent == nullptr || !parent->is_string() || !parent->as_string().starts_with("dialog:")) continue;
+    DialogNode node{n.find("name")->as_string(), box_of(*n.find("rect"))};
+    for (const JsonValue& state : n.find("states")->items()) node.expanded = node.expanded || state.as_string() == "expanded";
+    out.push_back(std::move(node));
+  }
+  return out;
+}
+
+std::optional<Box> node_named(const std::vector<DialogNode>& nodes, std::string_view name, int nth = 0) {
+  for (const DialogNode& n : nodes)
+    if (n.name == name && nth-- == 0) return n.rect;
+  return std::nullopt;
+}
+
+// Going down from `from` at `x`, the first pixel of a frame's grey (a
+// list's border), before `to`.
+std::optional<double> frame_line_below(const Image& image, double x, double from, double to) {
+  for (double y = from; y < to; y += 1) {
+    const auto p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    if (p[0] < 230 && std::abs(p[0] - p[1]) < 6 && std::abs(p[1] - p[2]) < 6) return y;
+  }
+  return std::nullopt;
+}
+
+Box dialog_window(const JsonValue& report) {
+  const JsonValue* w = report.find("dialog")->find("window");
+  return Box{w->find("x")->as_number().as_f64(), w->find("y")->as_number().as_f64(), w->find("width")->as_number().as_f64(),
+             w->find("height")->as_number().as_f64()};
+}
+
+// The Format Cells Number and Border tabs at 100, 150 and 200 % in a window
+// of 1600 by 1000: what they hold is sized in points, so it keeps its
+// places against its text. The category list shows every category whole
+// inside its frame; the border preview is 248 by 104 points and the pen's
+// swatches as tall against their text as at 100 %; each side's name stands
+// beside its row, centred on it; nothing lies over anything else or
+// outside the window, and no text runs past its box.
+TEST_F(ProgramPointSizes, TheFormatCellsNumberAndBorderTabsGrowWithTheInterface) {
+  if (!started()) return;
+  (void)call("ui.resize", R"({"width":1600,"height":1000})");
+  const std::vector<std::string> categories = {"General",    "Number",   "Currency", "Accounting", "Short Date", "Long Date",
+                                               "Time",       "Percentage", "Fraction", "Scientific", "Text"};
+  const std::vector<std::string> sides = {"Top", "Bottom", "Left", "Right", "Diagonal \u2198", "Diagonal \u2197"};
+  const auto no_overlap = [](const std::vector<DialogNode>& nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        EXPECT_FALSE(nodes[i].rect.overlaps(nodes[j].rect))
+            << "\u201c" << nodes[i].name << "\u201d " << nodes[i].rect << " over \u201c" << nodes[j].name << "\u201d "
+            << nodes[j].rect;
+  };
+  std::optional<double> swatches_at_100;
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    const double pt = percent / 100.0;
+    at_size(percent);
+
+    (void)call("ui.dialog", R"({"name":"formatCells","tab":"Number"})");
+    JsonValue report = settled();
+    std::vector<DialogNode> nodes = dialog_nodes(report);
+    const Image number = test::kept_screenshot(client(), "point-sizes-format-cells-number-" + std::to_string(percent) + ".png");
+    std::vector<Box> rows;
+    for (const std::string& name : categories) {
+      // "Number" is the first tab's name too; the category is the second.
+      const std::optional<Box> row = node_named(nodes, name, name == "Number" ? 1 : 0);
+      ASSERT_TRUE(row.has_value()) << name << " is not drawn";
+      if (!rows.empty()) {
+        EXPECT_NEAR(row->y, rows.back().y + 26 * pt, 1.0) << name;
+      }
+      EXPECT_NEAR(row->h, 26 * pt, 1.0) << name;
+      rows.push_back(*row);
+    }
+    // Down the list's right part, below its first row: the frame's bottom
+    // edge (its border grey) is the first line met, and it lies below the last row.
+    const std::optional<double> frame_bottom =
+        frame_line_below(number, rows[0].x + rows[0].w - 6 * pt, rows[1].y, rows.back().y + rows.back().h + 40 * pt);
+    ASSERT_TRUE(frame_bottom.has_value()) << "no frame under the category list";
+    EXPECT_GE(*frame_bottom, rows.back().y + rows.back().h - 2 * pt - 1) << "the list cuts its last rows";
+    const std::optional<Box> sample = node_named(nodes, "Sample");
+    ASSERT_TRUE(sample.has_value());
+    EXPECT_GT(sample->x, rows[0].x + rows[0].w) << "the sample column lies over the list";
+    EXPECT_NEAR(rows[0].w, 164 * pt, 2.0 * pt);
+    no_overlap(nodes);
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+    EXPECT_EQ(cut_texts("Dialog: formatCells"), std::vector<std::string>{});
+    (void)call("ui.dialog.cancel");
+
+    (void)call("ui.dialog", R"({"name":"formatCells","tab":"Border"})");
+    report = settled();
+    nodes = dialog_nodes(report);
+    (void)test::kept_screenshot(client(), "point-sizes-format-cells-border-" + std::to_string(percent) + ".png");
+    const std::optional<Box> preview = node_named(nodes, "Border preview");
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_NEAR(preview->w, 248 * pt, 1.0);
+    EXPECT_NEAR(preview->h, 104 * pt, 1.0);
+    // The seven rows of pen swatches stand between "Style:" and "Color:".
+    const std::optional<Box> style = node_named(nodes, "Style:"), colour = node_named(nodes, "Color:");
+    ASSERT_TRUE(style && colour);
+    const double swatches = (colour->y - style->y - style->h) / style->h;
+    if (percent == 100) swatches_at_100 = swatches;
+    ASSERT_TRUE(swatches_at_100.has_value());
+    EXPECT_NEAR(swatches, *swatches_at_100, 0.1 * *swatches_at_100) << "the swatches do not grow with their text";
+    const std::optional<Box> note = node_named(nodes, "Click the preview or a preset to add or remove lines with the selected style.");
+    ASSERT_TRUE(note.has_value());
+    EXPECT_LE(note->x + note->w, preview->x + preview->w + 0.5) << *note;
+    no_overlap(nodes);
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+    EXPECT_EQ(cut_texts("Dialog: formatCells"), std::vector<std::string>{});
+    // The side rows, scrolled into view where the tab's box is too short for them.
+    const Box window = dialog_window(report);
+    (void)call("ui.wheel", R"({"x":)" + std::to_string(window.x + window.w / 2) + R"(,"y":)" +
+                               std::to_string(preview->y + preview->h / 2) + R"(,"dy":-40})");
+    report = settled();
+    nodes = dialog_nodes(report);
+    (void)test::kept_screenshot(client(), "point-sizes-format-cells-sides-" + std::to_string(percent) + ".png");
+    std::optional<Box> row_above;
+    for (const std::string& side : sides) {
+      SCOPED_TRACE(side);
+      const std::optional<Box> caption = node_named(nodes, side), first = node_named(nodes, side + " none"),
+                               last = node_named(nodes, side + " double");
+      ASSERT_TRUE(caption && first && last) << "not drawn";
+      EXPECT_NEAR(caption->y + caption->h / 2, first->y + first->h / 2, 1.0) << *caption << " beside " << *first;
+      EXPECT_LT(caption->x + caption->w, first->x) << *caption << " beside " << *first;
+      EXPECT_NEAR(first->h, 26 * pt, 1.0);
+      EXPECT_NEAR(last->y, first->y, 0.5);
+      if (row_above) {
+        EXPECT_NEAR(first->y, row_above->y + 26 * pt, 1.0);
+      }
+      row_above = first;
+    }
+    no_overlap(nodes);
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+    (void)call("ui.dialog.cancel");
+  }
+  at_size(100);
+}
+
+// A drop-down list shows whole rows at every interface size: the file
+// chooser's six types all of them, the Format Cells font list eight and
+// the rest by scrolling; every row drawn lies inside the list.
+TEST_F(ProgramPointSizes, DropDownListsShowWholeRowsAtEveryInterfaceSize) {
+  if (!started()) return;
+  (void)call("ui.resize", R"({"width":1600,"height":1000})");
+  struct Case {
+    std::string dialog, box;
+    std::size_t rows;
+  };
+  const Case cases[] = {{R"({"name":"fileChooser","purpose":"open"})", "Spreadsheets", 6},
+                        {R"({"name":"formatCells","tab":"Font"})", "Calibri", 8}};
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    at_size(percent);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.box);
+      (void)call("ui.dialog", c.dialog);
+      JsonValue report = settled();
+      const std::optional<Box> box = node_named(dialog_nodes(report), c.box);
+      ASSERT_TRUE(box.has_value());
+      const std::size_t before = report.find("shadowedPopups")->items().size();
+      click(*box);
+      report = test::inspect_first_placed(client(), [before](const JsonValue& r) {
+        const JsonValue* popups = r.find("shadowedPopups");
+        return popups->items().size() > before ? core::json::to_string(popups->items().back()) : std::string();
+      });
+      const Box list = box_of(report.find("shadowedPopups")->items().back());
+      (void)test::kept_screenshot(client(), "point-sizes-list-" + c.box + "-" + std::to_string(percent) + ".png");
+      // The rows drawn: the controls after the open box that lie across the
+      // list, a row cut at its edge among them.
+      const std::vector<DialogNode> nodes = dialog_nodes(report);
+      std::vector<Box> rows;
+      bool after = false;
+      for (const DialogNode& n : nodes) {
+        if (n.expanded) {
+          after = true;
+          continue;
+        }
+        if (!after) continue;
+        const bool across = n.rect.x > list.x + 1 && n.rect.x + n.rect.w <= list.x + list.w + 0.5 &&
+                            (rows.empty() || (n.rect.x == rows[0].x && n.rect.w == rows[0].w));
+        if (!across || n.rect.y >= list.y + list.h || n.rect.y + n.rect.h <= list.y) break;
+        rows.push_back(n.rect);
+      }
+      EXPECT_EQ(rows.size(), c.rows);
+      for (const Box& r : rows) EXPECT_TRUE(r.inside(list, 0.5)) << r << " in " << list;
+      (void)call("ui.key", R"({"key":"Escape"})");
+      (void)call("ui.key", R"({"key":"Escape"})");
+      (void)settled();
+      (void)call("ui.dialog.cancel");
+    }
+  }
+  at_size(100);
+}
+
+// The Go To list shows its names in whole rows inside its frame at every
+// interface size.
+TEST_F(ProgramPointSizes, TheGoToListShowsWholeRowsAtEveryInterfaceSize) {
+  if (!started()) return;
+  (void)call("ui.resize", R"({"width":1600,"height":1000})");
+  for (const char* name : {"Sales", "Rate", "Region"})
+    (void)call("command", std::string(R"({"command":"formulas.defineName","params":{"name":")") + name +
+                              R"(","refersTo":"=Sheet1!$B$2"}})");
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    const double pt = percent / 100.0;
+    at_size(percent);
+    (void)call("ui.dialog", R"({"name":"goTo"})");
+    const JsonValue report = settled();
+    const std::vector<DialogNode> nodes = dialog_nodes(report);
+    const Image go_to = test::kept_screenshot(client(), "point-sizes-go-to-" + std::to_string(percent) + ".png");
+    std::vector<Box> rows;
+    for (const char* name : {"Sales", "Rate", "Region"}) {
+      const std::optional<Box> row = node_named(nodes, name);
+      ASSERT_TRUE(row.has_value()) << name;
+      rows.push_back(*row);
+    }
+    std::sort(rows.begin(), rows.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
+    const std::optional<double> bottom =
+        frame_line_below(go_to, rows[0].x + rows[0].w - 6 * pt, rows[0].y + rows[0].h, rows[2].y + rows[2].h + 40 * pt);
+    ASSERT_TRUE(bottom.has_value()) << "no frame under the names";
+    EXPECT_GE(*bottom, rows[2].y + rows[2].h - 2 * pt - 1) << "the list cuts its last row";
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
     (void)call("ui.dialog.cancel");
   }
   at_size(100);

@@ -53,27 +53,6 @@ void dotted(view::Painter& p, view::PointF a, view::PointF b, float r, float ste
   }
 }
 
-// A preset's line at `pt` pixels a point: as thick and, for a double line,
-// as far apart as a cell border's line in points.
-void miniature_line(view::Painter& p, view::PointF a, view::PointF b, S style, view::Rgba ink, float pt) {
-  switch (style) {
-    case S::Thin:
-    case S::Medium:
-    case S::Thick:
-      p.line(a, b, view::Stroke{model::line_width(style) * pt, ink});
-      return;
-    case S::Double: {
-      const bool horizontal = std::fabs(a.y - b.y) < 0.5f;
-      const float dx = horizontal ? 0.0f : 1.5f * pt, dy = horizontal ? 1.5f * pt : 0.0f;
-      p.line(view::PointF{a.x - dx, a.y - dy}, view::PointF{b.x - dx, b.y - dy}, view::Stroke{pt, ink});
-      p.line(view::PointF{a.x + dx, a.y + dy}, view::PointF{b.x + dx, b.y + dy}, view::Stroke{pt, ink});
-      return;
-    }
-    default:
-      view::paint_border_line(p, a, b, style, ink);
-  }
-}
-
 }  // namespace
 
 std::array<model::BorderStyle, 6> border_preset_edges(std::string_view key) {
@@ -101,7 +80,7 @@ void paint_border_miniature(view::Painter& p, float left, float centre_y, std::s
     if (edges[i] == S::None) {
       dotted(p, segments[i].first, segments[i].second, 0.45f * pt, 3.0f * pt, faint);
     } else {
-      miniature_line(p, segments[i].first, segments[i].second, edges[i], ink, pt);
+      view::paint_border_line(p, segments[i].first, segments[i].second, edges[i], ink, pt);
     }
   }
 }
@@ -131,17 +110,17 @@ BorderPreviewLines border_preview_lines(const model::Borders& b) {
   return out;
 }
 
-view::RectF border_preview_inner_box(const view::RectF& box) {
-  return view::RectF{box.left + kBorderPreviewInsetX, box.top + kBorderPreviewInsetY, box.right - kBorderPreviewInsetX,
-                     box.bottom - kBorderPreviewInsetY};
+view::RectF border_preview_inner_box(const view::RectF& box, float pt) {
+  return view::RectF{box.left + kBorderPreviewInsetX * pt, box.top + kBorderPreviewInsetY * pt,
+                     box.right - kBorderPreviewInsetX * pt, box.bottom - kBorderPreviewInsetY * pt};
 }
 
 void paint_border_preview_box(view::Painter& p, const view::RectF& box, const BorderPreviewLines& lines,
-                              const model::Theme& theme, bool dark) {
+                              const model::Theme& theme, bool dark, float pt) {
   const Palette& pal = Palette::of(dark);
-  view::fill_rounded_rect(p, box, 4, view::kWhite);
-  view::stroke_rounded_rect(p, box, 4, view::Stroke{1, view_colour(pal.input_border)});
-  const view::RectF in = border_preview_inner_box(box);
+  view::fill_rounded_rect(p, box, 4 * pt, view::kWhite);
+  view::stroke_rounded_rect(p, box, 4 * pt, view::Stroke{pt, view_colour(pal.input_border)});
+  const view::RectF in = border_preview_inner_box(box, pt);
   const float l = in.left, t = in.top, r = in.right, b = in.bottom;
   const float mx = (l + r) / 2, my = (t + b) / 2;
   constexpr view::Rgba kGuide{190, 190, 190, 255};
@@ -149,11 +128,11 @@ void paint_border_preview_box(view::Painter& p, const view::RectF& box, const Bo
   // A straight edge without a line shows where it would go; a diagonal does not.
   const auto edge = [&](const BorderPreviewLine& e, view::PointF a, view::PointF z, bool guide) {
     if (e.mixed) {
-      view::paint_border_line(p, a, z, S::Dashed, kMixed);
+      view::paint_border_line(p, a, z, S::Dashed, kMixed, pt);
     } else if (!e.line.is_none()) {
-      view::paint_border_line(p, a, z, e.line.style, view::resolve_color_or(e.line.color, theme, view::kBlack));
+      view::paint_border_line(p, a, z, e.line.style, view::resolve_color_or(e.line.color, theme, view::kBlack), pt);
     } else if (guide) {
-      dotted(p, a, z, 0.5f, 4.0f, kGuide);
+      dotted(p, a, z, 0.5f * pt, 4.0f * pt, kGuide);
     }
   };
   edge(lines.top, {l, t}, {r, t}, true);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "engine/document.h"
@@ -314,9 +315,10 @@ void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const 
   colour_split(p, a, r, p.parts.ribbon.splits.font_color, "home.fontColor", "Automatic", "auto");
 }
 
-// One entry of the Borders drop-down: a row of 254 by 26 points with the
-// miniature of the edges the preset `key` sets, and beside it the label in
-// the 12.5-point interface font. Whether it was clicked this frame.
+// One entry of the Borders drop-down: a row of 254 points across and
+// `height` high (26 points where the window has room) with the miniature
+// of the edges the preset `key` sets, and beside it the label in the
+// 12.5-point interface font. Whether it was clicked this frame.
 // The label of a Borders row starts past its miniature (points).
 constexpr float kBorderLabelLeft = 36;
 
@@ -336,9 +338,67 @@ float borders_menu_width(RibbonPaint& p, const RibbonMenu& menu) {
   return w;
 }
 
-bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_view key, bool checked, float width) {
+// How the Borders drop-down fits the window: its presets' row height and
+// the drop-down's size.
+struct BordersMenuFit {
+  float row = 0;
+  float width = 0, height = 0;
+};
+
+// The drop-down's height with preset rows `row` high, as the toolkit lays
+// it out in the drop-down's metrics: the presets, the other entries as the
+// menu draws them (22 points high), each separator's spacing, and the Line
+// Color sub-menu's row.
+float borders_menu_height(RibbonPaint& p, const RibbonMenu& menu, float row) {
+  const int metrics = ui::push_widget_metrics();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float spacing = style.ItemSpacing.y;
+  float h = 0;
+  for (std::string_view entry : menu.entries) {
+    if (entry == "-") h += spacing;
+    else if (entry.starts_with("home.borders:")) h += row + spacing;
+    else h += 22 * p.z + spacing;
+  }
+  h += spacing + ImGui::GetTextLineHeight();
+  h += 2 * style.WindowPadding.y;
+  ui::pop_widget_metrics(metrics);
+  return std::ceil(h);
+}
+
+// The presets' rows are 26 points high while every entry then fits the
+// window's height; in a shorter window (a large interface size) they are
+// lowered as far as needed, down to what still holds the 16-point miniature
+// and the label with a point above and below. The drop-down opens below its
+// button where it fits, else as far up as shows it whole.
+BordersMenuFit borders_menu_fit(RibbonPaint& p, const RibbonMenu& menu, float width) {
+  const float z = p.z;
+  std::size_t presets = 0;
+  float label = 0;
+  for (std::string_view entry : menu.entries) {
+    if (!entry.starts_with("home.borders:")) continue;
+    ++presets;
+    if (const UiAction* a = find_ui_action(entry)) {
+      const std::string name = action_label(*a);
+      label = std::max(label, ui_font(12.5f, caption_text(name).shown()).pixels);
+    }
+  }
+  BordersMenuFit fit;
+  fit.row = 26 * z;
+  fit.width = width + 2 * ImGui::GetStyle().WindowPadding.x;
+  fit.height = borders_menu_height(p, menu, fit.row);
+  const float room = ImGui::GetIO().DisplaySize.y;
+  if (fit.height > room && presets > 0) {
+    const float lowest = std::ceil(std::max(16 * z, label) + 2 * z);
+    fit.row = std::max(lowest, std::floor(fit.row - (fit.height - room) / static_cast<float>(presets)));
+    fit.height = borders_menu_height(p, menu, fit.row);
+  }
+  return fit;
+}
+
+bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_view key, bool checked, float width,
+                       float height) {
   // The row's own label is drawn beside its miniature below.
-  const bool clicked = ui::selectable(ui::as_is("", ui::AsIs::Symbol), checked, "border_preset", 0, width, 26 * p.z);
+  const bool clicked = ui::selectable(ui::as_is("", ui::AsIs::Symbol), checked, "border_preset", 0, width, height);
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImGuiPainter painter(dl);
@@ -352,9 +412,8 @@ bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_v
 
 // The Borders drop-down's entries: each preset a row with its miniature and
 // label; pointing at one previews it on the selection.
-void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
+void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu, float width, float row) {
   constexpr std::string_view kPreset = "home.borders:";
-  const float width = borders_menu_width(p, menu);
   for (std::string_view entry : menu.entries) {
     const UiAction* a = entry.starts_with(kPreset) ? find_ui_action(entry) : nullptr;
     if (a == nullptr) {
@@ -364,7 +423,7 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const std::string_view key = entry.substr(kPreset.size());
     const ActionState state = p.parts.action_states.state(ribbon_scene(p.parts), entry);
     ImGui::PushID(entry.data(), entry.data() + entry.size());
-    const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked, width);
+    const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked, width, row);
     ImGui::PopID();
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_control(p.parts.ribbon, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y},
@@ -391,8 +450,11 @@ void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
   const std::string popup = "ribbon_menu_borders";
   const bool line_colour = take_open_request(p.parts, "home.borderLineColor");
   drive_popup(p, row, popup, arrow, line_colour);
-  if (begin_ribbon_popup(p, popup, r)) {
-    if (const RibbonMenu* menu = find_ribbon_menu(row.menu)) draw_border_entries(p, *menu);
+  const RibbonMenu* menu = ImGui::IsPopupOpen(popup.c_str()) ? find_ribbon_menu(row.menu) : nullptr;
+  const float width = menu != nullptr ? borders_menu_width(p, *menu) : 0.0f;
+  const BordersMenuFit fit = menu != nullptr ? borders_menu_fit(p, *menu, width) : BordersMenuFit{};
+  if (begin_ribbon_popup(p, popup, r, fit.width, fit.height)) {
+    if (menu != nullptr) draw_border_entries(p, *menu, width, fit.row);
     ImGui::Separator();
     if (ui::begin_menu(ui::tr("Line Color"), "line_colour")) {
       close_drop_down_on_escape();

@@ -201,13 +201,20 @@ void close_drop_down_on_escape() {
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
 }
 
-bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor) {
+bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor, float width, float height) {
   const std::string id(popup_id);
   if (!ImGui::IsPopupOpen(id.c_str())) return false;
   // Opened by keytips, it starts below the badges centred on its control's
   // bottom edge, so that none of them covers its first entry.
   const float below = p.typed && !p.typed->empty() ? (14 * p.z + 5) / 2 + 2 * p.z : 0.0f;
-  ImGui::SetNextWindowPos(v2(anchor.x, anchor.y + anchor.h + below), ImGuiCond_Appearing);
+  float x = anchor.x, y = anchor.y + anchor.h + below;
+  const bool sized = width > 0 || height > 0;
+  if (sized) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    if (height > 0 && y + height > display.y) y = std::max(0.0f, display.y - height);
+    if (width > 0 && x + width > display.x) x = std::max(0.0f, display.x - width);
+  }
+  ImGui::SetNextWindowPos(v2(x, y), sized ? ImGuiCond_Always : ImGuiCond_Appearing);
   if (!ImGui::BeginPopup(id.c_str())) return false;
   // A drop-down the keytips opened closes when their sequence ends by the
   // keyboard (its entry ran, Escape stepped back, Alt left the mode).

@@ -349,6 +349,11 @@ void pop_widget_metrics(int pushed) {
 
 float widget_min_height() { return g_metrics_depth > 0 ? kWidgetHeight * ImGui::GetIO().FontGlobalScale : 0.0f; }
 
+float selectable_row_pitch() {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  return std::max(ImGui::GetTextLineHeight(), widget_min_height() - spacing) + spacing;
+}
+
 std::string widget_label(const ShownText& text, std::string_view id) {
   std::string label(Visual(text.shown()).view());
   label += "###";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -377,6 +378,14 @@ ComboList::ComboList(std::string_view id, const ui::ShownText& preview, std::siz
   if (!was_open && ((focus && focus->open) || (held && (alt_down || space)))) open_combo_list(id);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 size(ImGui::CalcItemWidth(), ImGui::GetFrameHeight());
+  // The list shows whole rows: all of them, or eight and scrolls. Its
+  // padding is the window's above and below, as the toolkit lays it.
+  {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float shown = static_cast<float>(std::clamp<std::size_t>(rows, 1, 8));
+    const float height = std::ceil(shown * ui::selectable_row_pitch() - style.ItemSpacing.y + 2 * style.WindowPadding.y);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, height));
+  }
   const bool open = ui::begin_combo(id, preview);
   note_dialog_control(preview.shown(), at.x, at.y, size.x, size.y, DialogControl::Kind::ComboBox, open, held);
   if (open) {

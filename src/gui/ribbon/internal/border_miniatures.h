@@ -76,14 +76,15 @@ struct BorderPreviewLines {
 };
 BorderPreviewLines border_preview_lines(const model::Borders& borders);
 
-// The inner box of a preview box: the edges' rectangle.
-view::RectF border_preview_inner_box(const view::RectF& box);
+// The inner box of a preview box at `pixels_per_point`: the edges' rectangle.
+view::RectF border_preview_inner_box(const view::RectF& box, float pixels_per_point = 1);
 
 // Paints the preview box into `box`: unset outer and inner edges as dotted
 // guides (diagonals get none), every set edge in its style and its colour
 // resolved against `theme` (an automatic colour black in both interfaces).
-// No sample text.
+// No sample text. Its insets, frame, guides and lines are in points of
+// `pixels_per_point` pixels (the interface size), as the box is.
 void paint_border_preview_box(view::Painter& painter, const view::RectF& box, const BorderPreviewLines& lines,
-                              const model::Theme& theme, bool dark);
+                              const model::Theme& theme, bool dark, float pixels_per_point = 1);
 
 }  // namespace tabloom::gui

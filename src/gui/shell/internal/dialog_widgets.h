@@ -2,6 +2,7 @@
 // dialog value, the strong label. Texts are drawn through ui_text.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -68,5 +69,14 @@ float label_column_width(std::initializer_list<ui::ShownText> labels, float poin
 float label_column_width(std::span<const ui::ShownText> labels, float points);
 // The same for a column of radio buttons with these labels.
 float radio_column_width(std::initializer_list<ui::ShownText> labels, float points);
+
+// Vertical space of `points` points at the interface size.
+void vertical_gap(float points);
+
+// The height of a list of `rows` rows drawn by ui::selectable at its own
+// height, with `padding` above and below them (a list box's frame padding,
+// a bordered child's window padding), that shows each row whole: all of
+// them, or as many as fit in `room` and at least `least`.
+float whole_rows_height(std::size_t rows, float room, float padding, std::size_t least = 1);
 
 }  // namespace tabloom::gui

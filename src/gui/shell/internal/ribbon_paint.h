@@ -85,8 +85,12 @@ std::string keytip_id(const UiAction& action);
 // A drop-down anchored under `anchor`: opens it when asked, draws the menu
 // entries (action ids, "-" separators, "menu:" sub-menus) and runs the one
 // clicked. Returns whether it is open.
+// A drop-down whose caller gives its `width` and `height` opens below the
+// anchor where it fits there, else moved up (and left) as far as keeps it
+// inside the window, at the top when it is taller than the window.
 void toggle_popup(std::string_view popup_id);
-bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor);
+bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor, float width = 0,
+                        float height = 0);
 // Inside a drop-down or sub-menu: closes it on Escape unless one above it is open.
 void close_drop_down_on_escape();
 void end_ribbon_popup(RibbonPaint& p);

@@ -36,6 +36,10 @@ int push_widget_metrics();
 void pop_widget_metrics(int pushed);
 // The lowest height of a widget while the metrics are pushed, 0 otherwise.
 float widget_min_height();
+// How far one row drawn by `selectable` at its own height stands below the
+// one before it (its height and the spacing under it), so that a list can
+// be sized to whole rows.
+float selectable_row_pitch();
 
 // The toolkit's label for a widget: the shown text, then "###" and an
 // identity that stays the same in every language (the key, or `id`).

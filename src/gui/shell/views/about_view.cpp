@@ -12,7 +12,7 @@ namespace tabloom::gui {
 void draw_about_dialog(DialogFrame&) {
   strong_text(ui::as_is("YXO Sheets", ui::AsIs::Product));
   ui::label(ui::tr_args("Version {version}", {{"version", std::string(kAboutVersion)}}));
-  ImGui::Dummy(ImVec2(0, 4));
+  vertical_gap(4);
   ui::label(ui::as_is(std::string(kAboutPublisher), ui::AsIs::Name));
   ui::label_wrapped(ui::tr("A desktop spreadsheet for the YXO office applications."), 0.0f);
   ui::label_wrapped(ui::tr("Development preview. VBA projects are preserved; selected procedures can run only in a "

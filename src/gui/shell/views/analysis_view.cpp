@@ -23,7 +23,10 @@ namespace {
 void analysis_tool_list(DialogFrame& f, AnalysisDialog& analysis) {
   strong_text(ui::tr("Analysis Tools"));
   bool choose = false;
-  if (ImGui::BeginChild("analysis_tools", ImVec2(0, 260), true)) {
+  // Whole rows, at most 260 points of them.
+  const float list_height = whole_rows_height(analysis_tools().size(), 260 * ImGui::GetIO().FontGlobalScale,
+                                              ImGui::GetStyle().WindowPadding.y);
+  if (ImGui::BeginChild("analysis_tools", ImVec2(0, list_height), true)) {
     for (const AnalysisTool& t : analysis_tools()) {
       if (ui::selectable(ui::tr(std::string(t.label)), analysis.pick == t.id, t.id,
                          ImGuiSelectableFlags_AllowDoubleClick)) {
@@ -93,8 +96,10 @@ void draw_analysis_dialog(DialogFrame& f) {
   }
   d.fields = analysis_tool_form_fields(tool, *analysis->form);
   d.fields.push_back(make_field(FieldKind::Reference, "output", "Output Range:"));
-  const float h = std::max(f.display.window_size.second - 240.0f, 120.0f);
-  if (ImGui::BeginChild("toolpakForm", ImVec2(0, std::min(h, 330.0f)), false)) {
+  // 330 points, or what the window leaves below the dialog's other parts.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const float h = std::max(f.display.window_size.second - 240.0f * z, 120.0f * z);
+  if (ImGui::BeginChild("toolpakForm", ImVec2(0, std::min(h, 330.0f * z)), false)) {
     const DialogField output = d.fields.back();
     d.fields.pop_back();
     draw_form_fields(f);

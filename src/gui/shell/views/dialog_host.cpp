@@ -135,7 +135,7 @@ void draw_long_run_window(WorkerJobs& workers, const DisplayState& display) {
   if (!p) return;
   ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(320, 0));
+  ImGui::SetNextWindowSize(ImVec2(320 * ImGui::GetIO().FontGlobalScale, 0));
   ImGui::SetNextWindowFocus();
   const i18n::TextScreen screen("Progress");
   const std::string title = ui::window_title(ui::tr(p->title), "long_run");

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <span>
@@ -184,7 +185,7 @@ void warning_note(const Palette& p, const ui::ShownText& text) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->ChannelsSplit(2);
   dl->ChannelsSetCurrent(1);
-  const float pad = 6.0f;
+  const float pad = 6.0f * ImGui::GetIO().FontGlobalScale;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + pad);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pad);
   ImGui::PushStyleColor(ImGuiCol_Text, widget_colour(p.text));
@@ -248,6 +249,17 @@ float label_column_width(std::span<const ui::ShownText> labels, float points) {
 float radio_column_width(std::initializer_list<ui::ShownText> labels, float points) {
   const float square = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
   return column_past(square + widest_text(std::span<const ui::ShownText>(labels.begin(), labels.size())), points);
+}
+
+void vertical_gap(float points) { ImGui::Dummy(ImVec2(0, points * ImGui::GetIO().FontGlobalScale)); }
+
+float whole_rows_height(std::size_t rows, float room, float padding, std::size_t least) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float pitch = ui::selectable_row_pitch();
+  const float fitting = std::floor((room - 2 * padding + spacing) / pitch);
+  const std::size_t fit = fitting > 0 ? static_cast<std::size_t>(fitting) : 0;
+  const std::size_t shown = std::max(std::min(rows, fit), std::min(rows, least));
+  return std::ceil(static_cast<float>(std::max<std::size_t>(shown, 1)) * pitch - spacing + 2 * padding);
 }
 
 }  // namespace tabloom::gui

@@ -37,8 +37,8 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   if (const std::string replace = d.replace.value_or(""); !replace.empty()) {
     ui::label_wrapped(ui::tr_args("\u201c{name}\u201d already exists. Do you want to replace it?",
                                   {{"name", std::filesystem::path(replace).filename().string()}}),
-                      420);
-    ImGui::Dummy(ImVec2(0, 8));
+                      420 * ImGui::GetIO().FontGlobalScale);
+    vertical_gap(8);
     if (ui::button(ui::tr("Cancel"), "replace.no")) d.replace.reset();
     ImGui::SameLine();
     if (primary_button(palette, ui::tr("Replace"), "replace.yes")) {
@@ -76,16 +76,18 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   const std::string name = d.name;
   std::optional<std::string> into;
   bool confirm = false;
-  const float list_height = 240;
+  // The places and the folder's entries side by side, 240 points high.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const float list_height = 240 * z;
   // The places a person keeps files in, and the folders used lately.
   const std::vector<ChooserPlace> places = chooser_places(f.ctx.host.chooser_folders);
-  const float places_width = 150 * ImGui::GetIO().FontGlobalScale;
+  const float places_width = 150 * z;
   if (ImGui::BeginChild("chooser_places", ImVec2(places_width, list_height), true)) {
     bool recent_heading = false;
     for (std::size_t i = 0; i < places.size(); ++i) {
       const ChooserPlace& p = places[i];
       if (p.label.empty() && !recent_heading) {
-        ImGui::Dummy(ImVec2(0, 4));
+        vertical_gap(4);
         ui::label_disabled(ui::tr("Recent folders"));
         recent_heading = true;
       }

@@ -36,9 +36,9 @@ void find_results_list(DialogFrame& f) {
   if (results == nullptr || !results->is_array()) return;
   ImGui::Separator();
   ui::label(ui::tr_args("{n} {n|cell|cells} found", {{"n", std::to_string(results->items().size())}}));
-  const float row_h = ImGui::GetTextLineHeightWithSpacing();
-  const float most = 180.0f * ImGui::GetIO().FontGlobalScale;
-  const float h = std::min(most, row_h * static_cast<float>(results->items().size()) + 8.0f);
+  // Whole rows, at most 180 points of them.
+  const float h = whole_rows_height(results->items().size(), 180.0f * ImGui::GetIO().FontGlobalScale,
+                                    ImGui::GetStyle().WindowPadding.y);
   std::optional<JsonValue> clicked;
   if (ImGui::BeginChild("find_results", ImVec2(0, h), true)) {
     ImGuiListClipper clipper;
@@ -83,7 +83,7 @@ void draw_find_dialog(DialogFrame& f) {
   if (ui::checkbox(ui::tr("Within workbook"), &workbook)) find->within = workbook ? "workbook" : "sheet";
   (void)find_params(f.ctx.engine, d);  // the scope as the selection gives it now
 
-  ImGui::Dummy(ImVec2(0, 4));
+  vertical_gap(4);
   // The buttons of a row that a longer language cannot fit go on to the next.
   if (replace) {
     if (ui::button(ui::tr("Replace All"))) (void)replace_all(f.ctx, d);

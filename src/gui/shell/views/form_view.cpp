@@ -328,7 +328,7 @@ void draw_form_fields(DialogFrame& f) {
         const float wrap_at = ImGui::GetCursorPosX() + wrap;
         ui::label_disabled_wrapped(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args), wrap_at);
         if (!note.value_below.empty()) {
-          ImGui::Dummy(ImVec2(0, 6));
+          vertical_gap(6);
           ui::label_disabled_wrapped(ui::as_is(note.value_below, ui::AsIs::FileName), wrap_at);
         }
         break;
@@ -354,12 +354,12 @@ void draw_form_fields(DialogFrame& f) {
         break;
     }
     ImGui::PopID();
-    ImGui::Dummy(ImVec2(0, 2));
+    vertical_gap(2);
   }
 }
 
 void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open) {
-  ImGui::Dummy(ImVec2(0, 8));
+  vertical_gap(8);
   const ui::ShownText ok_text = ui::tr("OK"), cancel_text = ui::tr("Cancel");
   const ui::ShownText ok = ui::reshown(ok_text, "   " + std::string(ok_text.shown()) + "   ");
   const ui::ShownText cancel = ui::reshown(cancel_text, " " + std::string(cancel_text.shown()) + " ");

@@ -160,12 +160,16 @@ bool number_tab(const engine::Engine& engine, model::Style& s) {
                                            "d-mmm-yy", "mmmm d, yyyy", "h:mm AM/PM", "h:mm:ss", "[h]:mm:ss", "@"};
   std::string code(s.num_fmt.code());
   bool changed = false;
-  // The list and the sample grow across with the interface size, as their
-  // text does; the list keeps its height, so the tab fits a short window.
+  // The list and the sample grow with the interface size, as their text
+  // does: the list is 170 points wide and shows every category whole, or as
+  // many whole rows as the tab's box leaves and scrolls.
   const float z = ImGui::GetIO().FontGlobalScale;
   ImGui::BeginGroup();
   ui::label(ui::tr("Category:"));
-  if (ImGui::BeginListBox("##category", ImVec2(170 * z, 300))) {
+  const std::size_t categories = number_format_presets().size();
+  const float list_height =
+      whole_rows_height(categories, ImGui::GetContentRegionAvail().y, ImGui::GetStyle().FramePadding.y, 3);
+  if (ImGui::BeginListBox("##category", ImVec2(170 * z, list_height))) {
     // The engine's named formats, so that a cell given one from the ribbon
     // shows it here as its category.
     for (const NumberFormatPreset& preset : number_format_presets()) {
@@ -304,39 +308,42 @@ view::Rgba rgba_of(const model::Color& c, const model::Theme& theme) {
   return view::resolve_color_or(c, theme, view::Rgba{0, 0, 0, 255});
 }
 
-// One pen swatch: the line drawn in its style, "None" as a word.
+// One pen swatch of 118 by 16 points (or as tall as a line of text): the
+// line drawn in its style 6 points in from each side, "None" as a word.
 bool pen_swatch(model::BorderStyle style, bool selected, view::Rgba ink) {
   ImGui::PushID(static_cast<int>(style));
-  const ImVec2 size(118, 16);
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const ImVec2 size(118 * z, std::max(16 * z, ImGui::GetTextLineHeight()));
   const bool pressed = ImGui::InvisibleButton("pen", size);
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (selected || ImGui::IsItemHovered())
     dl->AddRectFilled(a, b, ImGui::GetColorU32(selected ? ImGuiCol_Header : ImGuiCol_HeaderHovered));
   if (style == model::BorderStyle::None) {
-    ui::text_at(dl, a.x + 6, a.y, ImGui::GetColorU32(ImGuiCol_Text), ui::tr("None"));
+    ui::text_at(dl, a.x + 6 * z, std::floor((a.y + b.y - ImGui::GetTextLineHeight()) / 2),
+                ImGui::GetColorU32(ImGuiCol_Text), ui::tr("None"));
   } else {
     ImGuiPainter painter(dl);
     const float y = std::floor((a.y + b.y) / 2) + 0.5f;
-    view::paint_border_line(painter, view::PointF{a.x + 6, y}, view::PointF{b.x - 6, y}, style, ink);
+    view::paint_border_line(painter, view::PointF{a.x + 6 * z, y}, view::PointF{b.x - 6 * z, y}, style, ink, z);
   }
   ImGui::PopID();
   return pressed;
 }
 
 // The border preview: 8 points down, "Preview", then the preview box of the
-// lines (which the Borders drop-down's pictures share). True when the box
-// was clicked; `origin` is its top-left corner on the screen.
+// lines (which the Borders drop-down's pictures share), in points. True when
+// the box was clicked; `origin` is its top-left corner on the screen.
 bool paint_border_preview(bool dark, const BorderPreviewLines& lines, const model::Theme& theme, ImVec2& origin) {
-  ImGui::Dummy(ImVec2(0, 8));
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const float w = kBorderPreviewWidth * z, h = kBorderPreviewHeight * z;
+  vertical_gap(8);
   ui::label(ui::tr("Preview"));
-  const bool pressed = ImGui::InvisibleButton("##borderPreview", ImVec2(kBorderPreviewWidth, kBorderPreviewHeight));
+  const bool pressed = ImGui::InvisibleButton("##borderPreview", ImVec2(w, h));
   origin = ImGui::GetItemRectMin();
-  note_dialog_control(ui::tr("Border preview").shown(), origin.x, origin.y, kBorderPreviewWidth, kBorderPreviewHeight);
+  note_dialog_control(ui::tr("Border preview").shown(), origin.x, origin.y, w, h);
   ImGuiPainter painter(ImGui::GetWindowDrawList());
-  paint_border_preview_box(painter,
-                           view::RectF{origin.x, origin.y, origin.x + kBorderPreviewWidth, origin.y + kBorderPreviewHeight},
-                           lines, theme, dark);
+  paint_border_preview_box(painter, view::RectF{origin.x, origin.y, origin.x + w, origin.y + h}, lines, theme, dark, z);
   return pressed;
 }
 
@@ -361,12 +368,14 @@ bool border_preview(bool dark, FormatCellsDialog& fc, SelectionEdges& edges, con
                     const model::Theme& theme) {
   ImVec2 o;
   const bool pressed = paint_border_preview(dark, preview_lines_of(edges), theme, o);
+  const float z = ImGui::GetIO().FontGlobalScale;
   // Where the preview lies on the screen, so a driver of the window can click its edges.
-  fc.preview_area = std::vector<double>{o.x, o.y, kBorderPreviewWidth, kBorderPreviewHeight};
+  fc.preview_area = std::vector<double>{o.x, o.y, kBorderPreviewWidth * z, kBorderPreviewHeight * z};
   if (!pressed) return false;
+  // The edge under the pointer, found in the preview's points.
   const ImVec2 m = ImGui::GetIO().MousePos;
   const std::optional<BorderEdge> hit =
-      border_preview_hit(edges, kBorderPreviewWidth, kBorderPreviewHeight, m.x - o.x, m.y - o.y);
+      border_preview_hit(edges, kBorderPreviewWidth, kBorderPreviewHeight, (m.x - o.x) / z, (m.y - o.y) / z);
   if (!hit) return false;
   toggle_border_edge(edges, *hit, pen);
   return true;
@@ -374,7 +383,7 @@ bool border_preview(bool dark, FormatCellsDialog& fc, SelectionEdges& edges, con
 
 // A preset button: 64 points, or as wide as its caption needs.
 float preset_width(const ui::ShownText& caption) {
-  return std::max(64.0f, ui::text_width(caption) + 2 * ImGui::GetStyle().FramePadding.x);
+  return std::max(64.0f * ImGui::GetIO().FontGlobalScale, ui::text_width(caption) + 2 * ImGui::GetStyle().FramePadding.x);
 }
 
 // The side rows: each sets one edge's line style and keeps its colour.
@@ -395,15 +404,20 @@ bool border_side_rows(SelectionEdges& edges) {
   for (const auto& [side, edge] : kSideRows) caption_width = std::max(caption_width, ui::text_width(ui::tr(side)));
   const ui::ShownText colon_text = ui::as_is(i18n::label_colon(i18n::frame_language()), ui::AsIs::Symbol);
   const float colon = ui::text_width(colon_text);
+  // Each side's name stands beside its row, centred on the row's height as
+  // the styles' texts are in theirs.
+  const float row_height = ui::selectable_row_pitch() - ImGui::GetStyle().ItemSpacing.y;
+  const float lift = std::max(0.0f, std::floor((row_height - ImGui::GetTextLineHeight()) / 2));
   for (const auto& [side, edge] : kSideRows) {
     ImGui::PushID(side);
     const ui::ShownText side_text = ui::tr(side);
-    ImGui::AlignTextToFramePadding();
-    const float x = ImGui::GetCursorPosX();
+    const float x = ImGui::GetCursorPosX(), top = ImGui::GetCursorPosY();
+    ImGui::SetCursorPosY(top + lift);
     ui::label(side_text);
     ImGui::SameLine(0, 0);
     ui::label(colon_text);
-    ImGui::SameLine(x + caption_width + colon + 10);
+    ImGui::SameLine(x + caption_width + colon + 10 * ImGui::GetIO().FontGlobalScale);
+    ImGui::SetCursorPosY(top);
     EdgeLook& look = edges.at(edge);
     for (const auto& [style, name] : kSideStyles) {
       if (style != model::BorderStyle::None) ImGui::SameLine();
@@ -431,13 +445,14 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
   SelectionEdges edges = fc.edges;
   model::BorderLine pen = border_pen(fc);
   bool edges_changed = false, pen_changed = false;
+  const float z = ImGui::GetIO().FontGlobalScale;
   ImGui::BeginGroup();
   strong_text(ui::tr("Border|Line"));
   ui::label(ui::tr("Style:"));
   // The swatches in two columns of seven.
   constexpr std::size_t kPerColumn = std::size(kPenStyles) / 2;
   for (std::size_t column = 0; column < 2; ++column) {
-    if (column == 1) ImGui::SameLine(0, 4);
+    if (column == 1) ImGui::SameLine(0, 4 * z);
     ImGui::BeginGroup();
     for (std::size_t i = column * kPerColumn; i < (column + 1) * kPerColumn; ++i) {
       const model::BorderStyle style = kPenStyles[i];
@@ -457,7 +472,7 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
     pen_changed = true;
   }
   ImGui::EndGroup();
-  ImGui::SameLine(0, 16);
+  ImGui::SameLine(0, 16 * z);
   ImGui::BeginGroup();
   strong_text(ui::tr("Presets"));
   if (ui::button(ui::tr("None"), "preset.none", preset_width(ui::tr("None")))) {
@@ -480,9 +495,9 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
   ImGui::EndDisabled();
   edges_changed |= border_preview(dark, fc, edges, pen, theme);
   ui::label_disabled_wrapped(ui::tr("Click the preview or a preset to add or remove lines with the selected style."),
-                             ImGui::GetCursorPosX() + kBorderPreviewWidth);
+                             ImGui::GetCursorPosX() + kBorderPreviewWidth * z);
   ImGui::EndGroup();
-  ImGui::Dummy(ImVec2(0, 4));
+  vertical_gap(4);
   edges_changed |= border_side_rows(edges);
   if (pen_changed) fc.pen = pen;
   if (edges_changed) fc.edges = edges;
@@ -518,14 +533,14 @@ void gradient_editor(const engine::Engine& engine, model::Style& s, bool& change
   std::optional<std::size_t> remove;
   const float row_height = std::max(ui::widget_min_height(), ImGui::GetFrameHeight()) +
                            ImGui::GetStyle().ItemSpacing.y;
-  const float list_height = std::min(230.0f * z, row_height * static_cast<float>(stops.size()) + 8);
+  const float list_height = std::min(230.0f * z, row_height * static_cast<float>(stops.size()) + 8 * z);
   if (ImGui::BeginChild("##stops", ImVec2(0, list_height), false)) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       const std::string number = std::to_string(i + 1);
       ImGui::AlignTextToFramePadding();
       ui::label(ui::as_is(number + ".", ui::AsIs::Number));
-      ImGui::SameLine(ImGui::GetCursorPosX() + ui::text_width(ui::as_is("8.", ui::AsIs::Number)) + 6);
+      ImGui::SameLine(ImGui::GetCursorPosX() + ui::text_width(ui::as_is("8.", ui::AsIs::Number)) + 6 * z);
       float position = static_cast<float>(stops[i].position) / 1000.0f;
       ImGui::SetNextItemWidth(200 * z);
       if (ui::slider_float(ui::tr("Position"), &position, 0, 100, "%.0f%%", "position")) {
@@ -569,8 +584,8 @@ void gradient_editor(const engine::Engine& engine, model::Style& s, bool& change
       s.fill = model::Fill::with_gradient(*rebuilt);
   }
   ui::label(ui::tr("Preview"));
-  const float width = std::max(120.0f, ImGui::GetContentRegionAvail().x);
-  ImGui::Dummy(ImVec2(width, 38));
+  const float width = std::max(120.0f * z, ImGui::GetContentRegionAvail().x);
+  ImGui::Dummy(ImVec2(width, 38 * z));
   if (engine.active_document() != nullptr && s.fill.gradient) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImGuiPainter painter(ImGui::GetWindowDrawList());

@@ -27,8 +27,8 @@ void draw_go_to_dialog(DialogFrame& f) {
   ui::label(ui::tr("Go to:"));
   // The list and the box grow with the interface size, as their text does.
   const float z = ImGui::GetIO().FontGlobalScale;
-  const float row_h = ImGui::GetTextLineHeightWithSpacing();
-  const float h = std::min(200.0f * z, row_h * static_cast<float>(std::max<std::size_t>(names.size(), 3)) + 8.0f);
+  // Whole rows, room for three at least and at most 200 points of them.
+  const float h = whole_rows_height(std::max<std::size_t>(names.size(), 3), 200.0f * z, ImGui::GetStyle().WindowPadding.y);
   if (ImGui::BeginChild("go_to_names", ImVec2(0, h), true)) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (ui::selectable(ui::as_is(names[i], ui::AsIs::Name), go_to->reference == names[i],

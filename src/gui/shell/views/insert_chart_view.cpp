@@ -92,7 +92,7 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   float widest = 0;
   for (const ChartChoice& c : choices) widest = std::max(widest, ui::text_width(ui::tr_if_key(c.label, ui::AsIs::Name)));
   const float list_w =
-      std::max(190 * z, icon + 6 + widest + 2 * style.WindowPadding.x + style.ItemSpacing.x + style.ScrollbarSize);
+      std::max(190 * z, icon + 6 * z + widest + 2 * style.WindowPadding.x + style.ItemSpacing.x + style.ScrollbarSize);
   if (ImGui::BeginChild("chart_choices", ImVec2(list_w, 300 * z), true)) {
     for (std::size_t i = 0; i < choices.size(); ++i) {
       // The family's icon, then the label.
@@ -109,7 +109,7 @@ void draw_insert_chart_dialog(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  ImGui::SameLine(0, 12);
+  ImGui::SameLine(0, 12 * ImGui::GetIO().FontGlobalScale);
   ImGui::BeginGroup();
   if (d.list_index < choices.size()) strong_text(ui::tr_if_key(choices[d.list_index].label, ui::AsIs::Name));
   draw_chart_preview(f.ctx.engine, Palette::of(effective_dark(f.ctx.ui_state, f.display)), d);

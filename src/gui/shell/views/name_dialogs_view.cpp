@@ -53,7 +53,7 @@ void draw_menu_path(const UiAction& action, const std::string& shortcut, float x
     x += ImGui::GetItemRectSize().x;
   }
   if (!shortcut.empty()) {
-    ImGui::SameLine(x + 16.0f);
+    ImGui::SameLine(x + 16.0f * ImGui::GetIO().FontGlobalScale);
     ui::label(ui::as_is(shortcut, ui::AsIs::Symbol));
   }
   ImGui::PopStyleColor();
@@ -95,7 +95,7 @@ void draw_name_manager(DialogFrame& f) {
   ImGui::SameLine();
   if (ui::button(ui::tr("Delete")) && selected != nullptr) delete_defined_name(f.ctx.commands, *selected);
   ImGui::EndDisabled();
-  ImGui::Dummy(ImVec2(0, 4));
+  vertical_gap(4);
   if (ImGui::BeginChild("names", ImVec2(0, 260 * ImGui::GetIO().FontGlobalScale), true)) {
     if (n == 0) {
       ui::label_disabled(ui::tr("No names defined"));
@@ -124,7 +124,7 @@ void draw_name_manager(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  ImGui::Dummy(ImVec2(0, 8));
+  vertical_gap(8);
   if (padded_button(ui::tr("Close"))) f.outcome.keep_open = false;
 }
 
@@ -132,7 +132,7 @@ void draw_paste_name(DialogFrame& f) {
   const JsonValue list = defined_name_list(f.ctx.engine);
   const std::size_t n = list.items().size();
   ui::label_wrapped(ui::tr("Choose a defined name to insert into the active formula."), 0.0f);
-  ImGui::Dummy(ImVec2(0, 6));
+  vertical_gap(6);
   // As tall as the names, at most 300 points, at the interface size.
   const float points = std::min(300.0f, 24.0f + 22.0f * static_cast<float>(n));
   if (ImGui::BeginChild("pasteNames", ImVec2(0, points * ImGui::GetIO().FontGlobalScale), true)) {
@@ -145,7 +145,7 @@ void draw_paste_name(DialogFrame& f) {
   }
   ImGui::EndChild();
   if (n == 0) ui::label_disabled_wrapped(ui::tr("No defined names are available."), 0.0f);
-  ImGui::Dummy(ImVec2(0, 8));
+  vertical_gap(8);
   const bool chosen = f.dialog.list_index < n;
   ImGui::BeginDisabled(!chosen);
   if (padded_button(ui::tr("Insert")) && chosen) {

@@ -48,7 +48,7 @@ void scenario_list_body(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  ImGui::SameLine(0, 12);
+  ImGui::SameLine(0, 12 * ImGui::GetIO().FontGlobalScale);
   ImGui::BeginGroup();
   const std::optional<std::size_t> selected = selected_scenario(d);
   const bool any = selected.has_value();
@@ -62,7 +62,7 @@ void scenario_list_body(DialogFrame& f) {
   ImGui::EndGroup();
   if (any) {
     const ScenarioEntry& e = all[*selected];
-    ImGui::Dummy(ImVec2(0, 4));
+    vertical_gap(4);
     // The values start after the wider of their captions.
     const float captions = ImGui::GetCursorPosX() + ImGui::GetStyle().ItemSpacing.x +
                            std::max(ui::text_width(ui::tr("Changing cells:")), ui::text_width(ui::tr("Comment:")));
@@ -73,7 +73,7 @@ void scenario_list_body(DialogFrame& f) {
     ImGui::SameLine(captions);
     ui::label_wrapped(ui::as_is(e.comment, ui::AsIs::CellContent), 0.0f);
   }
-  ImGui::Dummy(ImVec2(0, 8));
+  vertical_gap(8);
   const ui::ShownText show_text = ui::tr("Show"), close = ui::tr("Close");
   const float buttons = button_column_width({show_text, close}, 80);
   ImGui::BeginDisabled(!any);
@@ -98,7 +98,7 @@ void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
     ui::label_disabled(ui::as_is(problem, ui::AsIs::Message));
   const std::vector<std::string> cells = scenario_value_cells(s);
   if (!cells.empty()) {
-    ImGui::Dummy(ImVec2(0, 4));
+    vertical_gap(4);
     ui::label(ui::tr("Enter values for each of the changing cells."));
     std::vector<ui::ShownText> captions;
     for (std::size_t i = 0; i < cells.size(); ++i)

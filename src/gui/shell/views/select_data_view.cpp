@@ -38,7 +38,7 @@ void draw_select_data(DialogFrame& f) {
   SelectDataDialog* select = d.typed<SelectDataDialog>();
   if (select == nullptr) return;
   labelled_text("range", "Chart data range:", select->range);
-  ImGui::Dummy(ImVec2(0, 6));
+  vertical_gap(6);
   strong_text(ui::tr("Legend Entries (Series)"));
   const std::size_t n = select->names.size();
   std::vector<std::size_t>& marked = select->remove;
@@ -73,7 +73,7 @@ void draw_select_data(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  ImGui::Dummy(ImVec2(0, 6));
+  vertical_gap(6);
   labelled_text("categories", "Horizontal (Category) Axis Labels:", select->categories);
   ui::checkbox(ui::tr("Show data in hidden rows and columns"), &select->show_hidden_data);
   bool confirm = false;

@@ -37,7 +37,7 @@ void scroll_text(const ui::ShownText& text, bool monospaced = false) {
   ImFont* mono = monospaced ? ui_mono_font(kMonoTextPoints, text.shown()).font : nullptr;
   if (mono != nullptr) ImGui::PushFont(mono);
   // As wide as the window leaves: longer lines scroll inside the box.
-  if (ImGui::BeginChild("report", ImVec2(ImGui::GetContentRegionAvail().x, 360), true,
+  if (ImGui::BeginChild("report", ImVec2(ImGui::GetContentRegionAvail().x, 360 * ImGui::GetIO().FontGlobalScale), true,
                         ImGuiWindowFlags_HorizontalScrollbar))
     ui::label(text);
   ImGui::EndChild();
@@ -87,7 +87,7 @@ void save_changes(DialogFrame& f) {
   const Rgba notice = Palette::of(effective_dark(f.ctx.ui_state, f.display)).text_secondary;
   const ImVec4 notice_colour(notice.r / 255.0f, notice.g / 255.0f, notice.b / 255.0f, notice.a / 255.0f);
   if (delimited) {
-    ImGui::Dummy(ImVec2(0, 4));
+    vertical_gap(4);
     ImGui::PushStyleColor(ImGuiCol_Text, notice_colour);
     ui::label_wrapped(ui::tr("CSV/TSV keeps only displayed values from the active sheet; formulas, formatting, "
                              "and other workbook features are not preserved."),
@@ -151,7 +151,7 @@ void draw_small_dialog(DialogFrame& f) {
   if (k == "agents") {
     ui::label_wrapped(
         ui::tr("YXO Sheets is fully drivable by agents. Every menu item, button and gesture is a command:"), 0.0f);
-    ImGui::Dummy(ImVec2(0, 4));
+    vertical_gap(4);
     // Each command typed as it is, then what it does.
     const std::pair<const char*, const char*> lines[] = {
         {"yxo-sheets --control 7979", "authenticated local control"},
@@ -174,7 +174,7 @@ void draw_small_dialog(DialogFrame& f) {
       ImGui::SameLine();
       ui::label_wrapped(ui::tr(comment), 0.0f);
     }
-    ImGui::Dummy(ImVec2(0, 4));
+    vertical_gap(4);
     ui::label_wrapped(ui::tr_args("{n} engine commands are available. See docs/mcp.md and docs/control-protocol.md.",
                                   {{"n", std::to_string(engine::all_command_specs().size())}}),
                       0.0f);

@@ -63,7 +63,7 @@ void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vect
   ui::label(ui::tr(i == 0 ? "Sort by" : "Then by"));
   // The boxes line up after the wider of the two captions in this language.
   const float captions = std::max(ui::text_width(ui::tr("Sort by")), ui::text_width(ui::tr("Then by")));
-  ImGui::SameLine(std::max(70.0f, ImGui::GetStyle().WindowPadding.x + captions + ImGui::GetStyle().ItemSpacing.x));
+  ImGui::SameLine(std::max(70.0f * ImGui::GetIO().FontGlobalScale, ImGui::GetStyle().WindowPadding.x + captions + ImGui::GetStyle().ItemSpacing.x));
   sort_column_box(level, headers, lists.size());
   ImGui::SameLine();
   const std::string by = level.by;
