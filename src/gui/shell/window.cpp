@@ -939,6 +939,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       draw_frame(app);
       // The text being edited in a toolkit field is drawn by the toolkit itself.
       note_edited_glyphs();
+      // Pictures the frame put into the atlas's spare room, before it is rendered.
+      upload_placed_face_glyphs();
       if (const std::optional<double> settle = face_glyphs_settle_in(now_ms())) {
         app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(*settle), std::max(*settle, 1.0));
       }
