@@ -879,6 +879,170 @@ TEST_F(ProgramEditorFaces, ASheetTabAndTheNameBoxDrawHebrewArabicAndDevanagariIn
   }
 }
 
+// The bytes of a text, sorted: what the glyphs of a line's runs stand for
+// holds each of the line's bytes once, in whatever order the runs read.
+std::string sorted_bytes(std::string text) {
+  std::sort(text.begin(), text.end());
+  return text;
+}
+
+// The single-line fields the program's own code and the toolkit draw (the
+// Name Box while a name is typed, a sheet tab being renamed, the Find box
+// of a dialog) draw each script's letters in the faces of their letters,
+// every character of the draft drawn by a glyph and none as a missing
+// glyph; the caret steps over a character cluster (a letter with its
+// marks, a Thai or Devanagari syllable) as one: Left, then a letter typed,
+// puts it before the whole last cluster, and Delete at the start takes the
+// whole first cluster. What was typed is what the field holds.
+TEST_F(ProgramEditorFaces, TextFieldsDrawEachScriptInTheFacesOfItsLettersAndStepByCluster) {
+  if (!started()) return;
+  const struct {
+    const char* script;
+    std::string text;
+  } cases[] = {
+      {"Hebrew", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD"},  // שָׁלוֹם
+      {"Arabic", "\u0645\u0631\u062D\u0628\u0627"},              // مرحبا
+      {"Thai", "\u0E19\u0E49\u0E33\u0E43\u0E08"},                // น้ำใจ
+      {"Devanagari", "\u0928\u092E\u0938\u094D\u0924\u0947"},   // नमस्ते
+      {"Yoruba", "\u1EB8\u0300k\u1ECD\u0301"},
+      {"Vietnamese", "Ti\u1EBFng Vi\u1EC7t"},
+  };
+  // Every character of the draft drawn in faces on the surface, none missing.
+  const auto drawn_whole = [&](const JsonValue& report, const std::string& text, const char* where) {
+    SCOPED_TRACE(where);
+    bool missing = false;
+    std::string bytes;
+    for (const FaceRun& r : runs_on(report, "field", &missing, &text)) bytes += r.text;
+    EXPECT_EQ(sorted_bytes(bytes), sorted_bytes(text)) << "not every character drawn in the faces of its letters";
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
+  };
+  const auto centre_of = [](const JsonValue* rect) {
+    const std::vector<JsonValue>& r = rect->items();
+    return std::make_pair(r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2,
+                          r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2);
+  };
+  command("home.insertSheet", core::json::parse(R"({"name":"Second"})").value());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    // "X" before the last cluster, and then the first cluster taken away.
+    const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(c.text);
+    ASSERT_GE(clusters.size(), 3u);
+    std::string stepped = c.text;
+    stepped.insert(clusters[clusters.size() - 2], "X");
+    const std::string deleted = stepped.substr(clusters[1]);
+    // The Name Box: a click starts a draft, typed text replaces the name.
+    JsonValue report = settled_report();
+    const std::vector<JsonValue>& box = report.find("nameBoxArea")->items();
+    click(box[0].as_number().as_f64() + 20, box[1].as_number().as_f64() + box[3].as_number().as_f64() / 2);
+    type(c.text);
+    report = settled_report();
+    drawn_whole(report, c.text, "name box");
+    (void)test::kept_screenshot(client(), std::string("gui-field-faces-namebox-") + c.script + ".png");
+    key("Escape");
+    // The second sheet's tab renamed from its menu.
+    report = settled_report();
+    const std::vector<JsonValue>& tabs = report.find("bottom")->find("tabs")->items();
+    ASSERT_EQ(tabs.size(), 2u);
+    const std::pair<double, double> tab = centre_of(tabs[1].find("rect"));
+    JsonValue right = JsonValue::object();
+    right.set("x", tab.first);
+    right.set("y", tab.second);
+    right.set("button", "right");
+    (void)test::control_call(client(), "ui.click", core::json::to_string(right));
+    test::wait_input_handled(client());
+    report = settled_report();
+    std::optional<std::pair<double, double>> entry;
+    for (const JsonValue& row : report.find("bottom")->find("menu")->items()) {
+      if (row.find("label")->as_string() == "Rename") entry = centre_of(row.find("rect"));
+    }
+    ASSERT_TRUE(entry.has_value()) << core::json::to_string(*report.find("bottom")->find("menu"));
+    click(entry->first, entry->second);
+    for (int i = 0; i < 24; ++i) key("Backspace");
+    type(c.text);
+    report = settled_report();
+    EXPECT_TRUE(report.find("bottom")->find("renaming")->is_string());
+    drawn_whole(report, c.text, "sheet tab");
+    (void)test::kept_screenshot(client(), std::string("gui-field-faces-tab-") + c.script + ".png");
+    key("ArrowLeft");
+    type("X");
+    key("Home");
+    key("Delete");
+    key("Enter");
+    report = settled_report();
+    const std::vector<JsonValue>& renamed = report.find("bottom")->find("tabs")->items();
+    ASSERT_EQ(renamed.size(), 2u);
+    EXPECT_EQ(renamed[1].find("name")->as_string(), deleted);
+    // The Find box of the Find and Replace dialog, which the toolkit draws.
+    (void)test::control_call(client(), "ui.dialog", R"({"name":"find"})");
+    test::wait_frames(client(), 3);
+    type(c.text);
+    report = settled_report();
+    ASSERT_TRUE(report.find("dialog")->is_object());
+    EXPECT_EQ(report.find("dialog")->find("values")->find("what")->as_string(), c.text);
+    drawn_whole(report, c.text, "find box");
+    (void)test::kept_screenshot(client(), std::string("gui-field-faces-find-") + c.script + ".png");
+    key("ArrowLeft");
+    type("X");
+    test::wait_frames(client(), 2);
+    report = test::control_call(client(), "ui.inspect");
+    EXPECT_EQ(report.find("dialog")->find("values")->find("what")->as_string(), stepped);
+    key("Home");
+    key("Delete");
+    test::wait_frames(client(), 2);
+    report = test::control_call(client(), "ui.inspect");
+    EXPECT_EQ(report.find("dialog")->find("values")->find("what")->as_string(), deleted);
+    (void)test::control_call(client(), "ui.dialog.cancel");
+    test::wait_frames(client(), 2);
+  }
+}
+
+// A sheet tab's name is centred in its tab as it is drawn: the ink of a
+// Hebrew, a Devanagari and a Japanese name (tabs not chosen, so drawn
+// regular on the strip) stands within a pixel of its tab's middle.
+TEST_F(ProgramEditorFaces, ASheetTabsNameIsCentredInItsTabInEveryScript) {
+  if (!started()) return;
+  const std::vector<std::string> names = {"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",  // שלום עולם
+                                          "\u0928\u092E\u0938\u094D\u0924\u0947",                // नमस्ते
+                                          "\u6771\u4EAC\u90FD\u306E\u8868"};                      // 東京都の表
+  for (const std::string& name : names) {
+    JsonValue p = JsonValue::object();
+    p.set("name", name);
+    command("home.insertSheet", p);
+  }
+  command("sheet.activate", core::json::parse(R"({"sheet":0})").value());
+  (void)settled_report();
+  test::wait_frames(client(), 4);
+  const JsonValue report = test::control_call(client(), "ui.inspect");
+  const io::testing::DecodedImage shot = test::kept_screenshot(client(), "gui-editor-faces-tab-centred.png");
+  std::size_t checked = 0;
+  for (const JsonValue& t : report.find("bottom")->find("tabs")->items()) {
+    const std::string name = t.find("name")->as_string();
+    if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+    SCOPED_TRACE(name);
+    const std::vector<JsonValue>& r = t.find("rect")->items();
+    const double x = r[0].as_number().as_f64(), y = r[1].as_number().as_f64();
+    const double w = r[2].as_number().as_f64(), h = r[3].as_number().as_f64();
+    // The columns of the tab holding the name's ink (darker than the strip).
+    int left = -1, right = -1;
+    for (int px = static_cast<int>(std::ceil(x)); px < static_cast<int>(x + w); ++px) {
+      for (int py = static_cast<int>(y + 3); py < static_cast<int>(y + h - 5); ++py) {
+        const auto c = shot.pixel(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+        if (c[0] + c[1] + c[2] < 3 * 150) {
+          if (left < 0) left = px;
+          right = px;
+          break;
+        }
+      }
+    }
+    ASSERT_GE(left, 0) << "no ink in the tab";
+    const double ink_middle = (left + right + 1) / 2.0;
+    EXPECT_NEAR(ink_middle, x + w / 2, 1.0) << "ink " << left << ".." << right << " in the tab " << x << " + " << w;
+    ++checked;
+  }
+  EXPECT_EQ(checked, names.size());
+}
+
 // The AutoFilter list of a column of Hebrew and Arabic values draws each
 // value in the faces its cell draws it in.
 TEST_F(ProgramEditorFaces, TheFilterListDrawsHebrewAndArabicValuesInTheFacesOfTheirCells) {

@@ -122,5 +122,40 @@ TEST_F(ProgramGlyphs, EastAsianInterfacesDrawTheirChromeWhole) {
   }
 }
 
+// Switching the interface to Japanese builds the atlas once, for the
+// language; the language's East Asian pictures, made on a worker, then go
+// into the room that build left for them, and the dialogs opened after it
+// (their titles, labels and buttons in Japanese) build no whole atlas
+// either, every character drawn.
+TEST_F(ProgramGlyphs, SwitchingToJapaneseAndOpeningNewDialogsBuildsNoWholeAtlasForTheirPictures) {
+  if (!started()) return;
+  const auto counts = [&] {
+    const JsonValue fonts = test::control_call(client(), "command", R"({"command":"ui.fonts"})");
+    const JsonValue* glyphs = fonts.find("glyphs");
+    const auto number = [&](const char* name) {
+      const JsonValue* v = glyphs != nullptr ? glyphs->find(name) : nullptr;
+      return v != nullptr && v->is_number() ? v->as_number().as_f64() : -1.0;
+    };
+    return std::pair<double, double>{number("cellPictureBuilds"), number("interfacePicturesAdded")};
+  };
+  EXPECT_EQ(missing_once_settled(), std::vector<std::string>{});
+  const auto [builds, added] = counts();
+  ASSERT_GE(builds, 1);
+  (void)test::control_call(client(), "command", R"({"command":"app.language.set","params":{"language":"ja"}})");
+  EXPECT_EQ(missing_once_settled(), std::vector<std::string>{});
+  const auto [switched_builds, switched_added] = counts();
+  EXPECT_EQ(switched_builds, builds + 1) << "one whole build, for the language";
+  EXPECT_GT(switched_added, added) << "the language's pictures went into the room the build left";
+  for (const char* dialog : {"find", "goalSeek", "formatCells", "insertFunction", "sort"}) {
+    SCOPED_TRACE(dialog);
+    (void)test::control_call(client(), "ui.dialog", std::string(R"({"name":")") + dialog + "\"}");
+    EXPECT_EQ(missing_once_settled(), std::vector<std::string>{});
+    (void)test::kept_screenshot(client(), std::string("gui-glyphs-ja-") + dialog + ".png");
+    (void)test::control_call(client(), "ui.dialog.cancel");
+    test::wait_frames(client(), 2);
+  }
+  EXPECT_EQ(counts().first, switched_builds) << "the dialogs built no whole atlas";
+}
+
 }  // namespace
 }  // namespace tabloom::gui

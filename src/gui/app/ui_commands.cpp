@@ -194,6 +194,7 @@ JsonValue glyphs_json() {
   g.set("wanted", static_cast<double>(status.wanted));
   g.set("cellPictures", static_cast<double>(status.cell_pictures));
   g.set("cellPictureBuilds", static_cast<double>(status.cell_picture_builds));
+  g.set("interfacePicturesAdded", static_cast<double>(status.interface_pictures_added));
   g.set("cellPicturesAdded", static_cast<double>(status.cell_pictures_added));
   // What texts drew as the missing glyph since the last report.
   JsonValue missing = JsonValue::array();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/popup_shadow.h"
+#include "gui/shell/internal/shaped_text_faces.h"
 #include "gui/shell/internal/ui_text.h"
 #include "model/workbook.h"
 
@@ -40,9 +42,11 @@ ImVec2 br(const Rect& r) { return ImVec2(r.x + r.w, r.y + r.h); }
 UiFont strip_font(float points, std::string_view text, bool bold) {
   return bold ? ui_bold_font(points, text) : ui_font(points, text);
 }
+// Measured as it is drawn: a text drawn in the faces of its letters (a
+// Devanagari or Hebrew sheet name) by those faces' advances.
 float text_width(std::string_view text, float points, bool bold = false) {
   const UiFont f = strip_font(points, text, bold);
-  const float w = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+  const float w = ui::text_width(f.font, f.pixels, ui::as_is(text, ui::AsIs::Name));
   return bold && !f.bold_face ? w + 0.6f : w;
 }
 
@@ -65,9 +69,10 @@ void text_at(ImDrawList* dl, const Rect& r, const ui::ShownText& shown, ImU32 co
              bool bold = false) {
   const std::string_view text = shown.shown();
   const UiFont f = strip_font(points, text, bold);
-  const ImVec2 size = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-  const float x = centred ? r.x + (r.w - size.x) / 2 : r.x;
-  const float y = r.y + (r.h - size.y) / 2;
+  const float width = text_width(text, points, bold);
+  const float height = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).y;
+  const float x = centred ? r.x + (r.w - width) / 2 : r.x;
+  const float y = r.y + (r.h - height) / 2;
   ui::text_at(dl, f.font, f.pixels, x, y, colour, shown);
   if (bold && !f.bold_face) ui::text_at(dl, f.font, f.pixels, x + 0.6f, y, colour, shown);
 }
@@ -127,8 +132,23 @@ void draw_tab(ImDrawList* dl, const Palette& p, const TabSlot& slot, const TabRe
   dl->AddRect(tl(field), br(field), col(p.accent), 2.0f);
   dl->PushClipRect(tl(field), br(field), true);
   const Rect text_box{field.x + 3 * pt, field.y, field.w - 6 * pt, field.h};
-  text_at(dl, text_box, ui::as_is(rename->buffer, ui::AsIs::Name), col(p.text), kTabFontPoints, false);
-  const float caret = text_box.x + text_width(std::string_view(rename->buffer).substr(0, rename->cursor), kTabFontPoints);
+  const UiFont f = ui_font(kTabFontPoints, rename->buffer);
+  float caret = 0;
+  if (field_text_in_faces(f.font, rename->buffer)) {
+    // A name the toolkit's font would not draw whole, in the faces of its
+    // letters, the caret at the edge of a character cluster, scrolled to
+    // stay in the field.
+    i18n::note_drawn(ui::as_is(rename->buffer, ui::AsIs::Name));
+    const FieldLine line = lay_field_line(f.font, f.pixels, rename->buffer);
+    const float at = field_caret_x(line, rename->cursor);
+    const float scroll = std::max(at + 1 - text_box.w, 0.0f);
+    const float height = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, "A").y;
+    draw_field_line(dl, f.font, f.pixels, line, text_box.x - scroll, text_box.y + (text_box.h - height) / 2, col(p.text));
+    caret = std::floor(text_box.x - scroll + at) + 0.5f;
+  } else {
+    text_at(dl, text_box, ui::as_is(rename->buffer, ui::AsIs::Name), col(p.text), kTabFontPoints, false);
+    caret = text_box.x + text_width(std::string_view(rename->buffer).substr(0, rename->cursor), kTabFontPoints);
+  }
   dl->AddLine(ImVec2(caret, field.y + 3 * pt), ImVec2(caret, field.y + field.h - 3 * pt), col(p.text));
   dl->PopClipRect();
 }

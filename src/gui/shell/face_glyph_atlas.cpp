@@ -2,8 +2,8 @@
 // FreeType from the faces the shaping text chose, held per face, glyph and
 // em up to a bound on their room, the least recently drawn left out first.
 // A whole build packs them with spare room beside them; pictures asked for
-// later go into the spare room, shelf by shelf, and only the texture's rows
-// they change are uploaded.
+// later go into the spare room, shelf by shelf, as the frame that asks for
+// them draws, and only the texture's rows they change are uploaded.
 #include "gui/shell/internal/face_glyph_atlas.h"
 
 #include <ft2build.h>
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -73,6 +74,8 @@ struct PictureStore {
   double earlier_new_em_frame = -1e9;
   bool new_stand_in = false;     // one came since the window last looked
   double last_new_stand_in = 0;  // when, by the window's clock
+  // The texture's rows pictures were put into during the frame, to upload.
+  int dirty_first = 0, dirty_last = 0;
   FaceGlyphAtlasCounts counts;
 };
 PictureStore& store() {
@@ -162,6 +165,53 @@ HeldPicture* stand_in_for(PictureStore& s, const view::FontFace* face, std::uint
   return best;
 }
 
+// Where a picture of `w` by `h` texels (with its gap) goes in the spare
+// room after `room`'s shelves, which it then takes; none when it does not fit.
+std::optional<std::pair<int, int>> shelf_place(SpareRoom& room, int w, int h) {
+  if (w > room.width) return std::nullopt;
+  SpareRoom after = room;
+  // A new shelf when the open one is full across, or too low for the
+  // picture and not empty.
+  if (after.shelf_x + w > after.width || (h > after.shelf_height && after.shelf_x > 0)) {
+    after.shelf_top += after.shelf_height;
+    after.shelf_height = 0;
+    after.shelf_x = 0;
+  }
+  after.shelf_height = std::max(after.shelf_height, h);
+  if (after.shelf_top + after.shelf_height > after.height) return std::nullopt;
+  const std::pair<int, int> at{after.x + after.shelf_x, after.y + after.shelf_top};
+  after.shelf_x += w;
+  room = after;
+  return at;
+}
+
+// A picture asked for while the frame draws goes into the spare room at
+// once, so the frame that asked draws it (its rows are uploaded before the
+// frame is rendered); false when the atlas has no room for it now.
+bool place_now(PictureStore& s, const PictureKey& key, HeldPicture& p) {
+  if (ImGui::GetCurrentContext() == nullptr) return false;
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (!s.spare.placed || atlas.TexPixelsAlpha8 == nullptr || !atlas.IsBuilt()) return false;
+  rasterise(s, key, p);
+  if (p.width <= 0 || p.height <= 0) {
+    p.placed = true;  // draws nothing
+    return true;
+  }
+  const std::optional<std::pair<int, int>> at = shelf_place(s.spare, p.width + 1, p.height + 1);
+  if (!at) return false;
+  put_picture(p, atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight, at->first, at->second);
+  if (s.dirty_first >= s.dirty_last) {
+    s.dirty_first = at->second;
+    s.dirty_last = at->second + p.height;
+  } else {
+    s.dirty_first = std::min(s.dirty_first, at->second);
+    s.dirty_last = std::max(s.dirty_last, at->second + p.height);
+  }
+  ++s.counts.added;
+  ++s.counts.placed_in_frame;
+  return true;
+}
+
 }  // namespace
 
 const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
@@ -201,8 +251,17 @@ const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::Fon
   HeldPicture& p = s.held[key];
   p.used = s.build;
   p.face = face;
+  if (!s.asked && place_now(s, key, p)) return &p.picture;
   s.asked = true;
   return nullptr;
+}
+
+void upload_placed_face_glyphs() {
+  PictureStore& s = store();
+  if (s.dirty_first >= s.dirty_last) return;
+  upload_font_texture_rows(s.dirty_first, s.dirty_last - s.dirty_first);
+  s.dirty_first = s.dirty_last = 0;
+  ++s.counts.uploads;
 }
 
 bool face_glyphs_asked() { return store().asked; }
@@ -289,6 +348,7 @@ void reserve_face_glyphs(ImFontAtlas& atlas) {
 
 void place_face_glyphs(ImFontAtlas& atlas) {
   PictureStore& s = store();
+  s.dirty_first = s.dirty_last = 0;  // the whole texture goes up
   unsigned char* pixels = nullptr;
   int tex_w = 0, tex_h = 0;
   atlas.GetTexDataAsAlpha8(&pixels, &tex_w, &tex_h);
@@ -335,20 +395,9 @@ bool add_asked_face_glyphs(ImFontAtlas& atlas) {
       places.emplace_back(-1, -1);
       continue;
     }
-    const int w = p->width + 1;
-    const int h = p->height + 1;
-    if (w > after.width) return false;
-    // A new shelf when the open one is full across, or too low for a
-    // picture and not empty.
-    if (after.shelf_x + w > after.width || (h > after.shelf_height && after.shelf_x > 0)) {
-      after.shelf_top += after.shelf_height;
-      after.shelf_height = 0;
-      after.shelf_x = 0;
-    }
-    after.shelf_height = std::max(after.shelf_height, h);
-    if (after.shelf_top + after.shelf_height > after.height) return false;
-    places.emplace_back(after.x + after.shelf_x, after.y + after.shelf_top);
-    after.shelf_x += w;
+    const std::optional<std::pair<int, int>> at = shelf_place(after, p->width + 1, p->height + 1);
+    if (!at) return false;
+    places.push_back(*at);
   }
   int first_row = tex_h;
   int last_row = 0;
@@ -366,6 +415,11 @@ bool add_asked_face_glyphs(ImFontAtlas& atlas) {
   }
   room = after;
   s.asked = false;
+  if (s.dirty_first < s.dirty_last) {
+    first_row = std::min(first_row, s.dirty_first);
+    last_row = std::max(last_row, s.dirty_last);
+    s.dirty_first = s.dirty_last = 0;
+  }
   if (first_row < last_row) {
     upload_font_texture_rows(first_row, last_row - first_row);
     ++s.counts.uploads;

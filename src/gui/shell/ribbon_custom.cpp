@@ -128,7 +128,7 @@ std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const
       ImGui::SetKeyboardFocusHere();
     }
     ImGui::SetNextItemWidth(220 * z);
-    const bool enter = ImGui::InputTextWithHint("##filter", "Type to filter\u2026", filter, sizeof filter,
+    const bool enter = input_text_in_faces("##filter", "Type to filter\u2026", filter, sizeof filter,
                                                 ImGuiInputTextFlags_EnterReturnsTrue);
     const std::vector<std::size_t> rows = filter_combo_rows(labels, filter);
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) highlight = filter_combo_step(highlight, 1, rows.size());

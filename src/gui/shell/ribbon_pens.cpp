@@ -110,7 +110,7 @@ void pen_editor(const RibbonParts& parts, float z) {
   ImGui::SetNextItemWidth(240 * z);
   const ui::ShownText hint = ui::tr("Name this pen");
   const std::string hint_text = shown(hint);
-  if (ImGui::InputTextWithHint("##pen_name", hint_text.c_str(), buf, sizeof buf)) name = buf;
+  if (input_text_in_faces("##pen_name", hint_text.c_str(), buf, sizeof buf)) name = buf;
   record_item(parts, "pens.name", "field", false, true, hint);
   const std::optional<JsonValue> add = pen_add_params(parts.engine, name);
   ImGui::BeginDisabled(!add);

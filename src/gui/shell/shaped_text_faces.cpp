@@ -4,7 +4,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "view/font_choice.h"
@@ -111,6 +113,23 @@ void draw_faced_pieces(ImDrawList* list, const std::vector<FacedPiece>& pieces, 
   }
 }
 
+namespace {
+
+// A combining mark of Latin, Greek or Cyrillic letters (the toolkit's font
+// would draw it beside its letter, where no shaper placed it).
+bool is_combining_mark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+bool is_east_asian_letter(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F) ||
+         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+}  // namespace
+
 bool interface_text_in_faces(std::string_view text) {
   if (needs_visual_order(text)) return true;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -118,7 +137,8 @@ bool interface_text_in_faces(std::string_view text) {
       ++pos;
       continue;
     }
-    if (shaped_as_a_whole(core::decode_utf8(text, pos))) return true;
+    const char32_t c = core::decode_utf8(text, pos);
+    if (shaped_as_a_whole(c) || is_combining_mark(c)) return true;
   }
   return false;
 }
@@ -156,6 +176,77 @@ float interface_faces_width(const ImFont* font, float size, std::string_view tex
     text.remove_prefix(feed + 1);
   }
   return widest;
+}
+
+bool field_text_in_faces(const ImFont* font, std::string_view text) {
+  if (interface_text_in_faces(text)) return true;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const char32_t c = core::decode_utf8(text, pos);
+    // Letters beyond Latin-1 as a cell of the interface font shapes them
+    // (the same letters whether or not the atlas took them yet); Chinese,
+    // Japanese and Korean ones from the atlas, which holds the interface
+    // language's, while it has them.
+    if (c >= 0x100 && !is_east_asian_letter(c)) return true;
+    if (font == nullptr || c > 0xFFFF || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) return true;
+  }
+  return false;
+}
+
+FieldLine lay_field_line(const ImFont* font, float size, std::string_view text) {
+  FieldLine line;
+  line.size = text.size();
+  if (font == nullptr || text.empty()) return line;
+  line.width = lay_faced_line(text, 0, text.size(), std::nullopt, interface_line_fonts(font, size, text), line.pieces,
+                              line.clusters);
+  return line;
+}
+
+float field_caret_x(const FieldLine& line, std::size_t byte) {
+  if (line.clusters.empty()) return 0;
+  for (const ClusterPlace& c : line.clusters) {
+    if (c.begin >= byte) return c.rtl ? c.right : c.left;
+  }
+  const ClusterPlace& last = line.clusters.back();
+  return last.rtl ? last.left : last.right;
+}
+
+std::size_t field_byte_at(const FieldLine& line, float x) {
+  std::size_t best = line.size;
+  float best_off = std::abs(field_caret_x(line, line.size) - x);
+  for (const ClusterPlace& c : line.clusters) {
+    const float off = std::abs(field_caret_x(line, c.begin) - x);
+    if (off < best_off) {
+      best_off = off;
+      best = c.begin;
+    }
+  }
+  return best;
+}
+
+std::size_t cluster_edge(std::string_view text, std::size_t byte, bool forward) {
+  if (byte >= text.size()) return text.size();
+  const std::vector<std::size_t> starts = core::grapheme_cluster_starts(text);
+  const auto after = std::upper_bound(starts.begin(), starts.end(), byte);
+  const std::size_t start = after == starts.begin() ? 0 : *(after - 1);
+  if (start == byte || !forward) return start;
+  return after == starts.end() ? text.size() : *after;
+}
+
+void draw_field_line(ImDrawList* list, const ImFont* font, float size, const FieldLine& line, float x, float top,
+                     std::uint32_t colour, std::pair<std::size_t, std::size_t> selected, std::uint32_t selection_fill,
+                     std::string_view surface) {
+  if (font == nullptr || !(font->FontSize > 0)) return;
+  const float height = size;
+  for (const ClusterPlace& c : line.clusters) {
+    if (c.begin >= selected.first && c.begin < selected.second) {
+      list->AddRectFilled(ImVec2(x + c.left, top), ImVec2(x + c.right, top + height), selection_fill);
+    }
+  }
+  draw_faced_pieces(list, line.pieces, x, top + font->Ascent * size / font->FontSize, colour, surface);
 }
 
 }  // namespace tabloom::gui

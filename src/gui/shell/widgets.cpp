@@ -20,6 +20,7 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/shaped_text_faces.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/widgets/internal/palette.h"
 #include "gui/widgets/internal/widget_rules.h"
@@ -227,6 +228,188 @@ WidgetResponse icon_button(Icon icon, IconColor colour, const ui::ShownText& too
   return r;
 }
 
+namespace {
+
+// What a field drawn in faces keeps between frames: the caret, the
+// selection and the text as its callback last saw them, where the drag of
+// a selection started, the scroll, and where its text's left end stood.
+struct FacedField {
+  std::size_t cursor = 0, select_start = 0, select_end = 0, anchor = 0;
+  std::string text;
+  bool dragging = false;
+  float scroll = 0;
+  float origin_x = 0;
+  ImVec2 min, max;
+  int frame = -1;
+};
+std::vector<std::pair<ImGuiID, FacedField>>& faced_fields() {
+  static std::vector<std::pair<ImGuiID, FacedField>> fields;
+  return fields;
+}
+FacedField& faced_field(ImGuiID id) {
+  auto& fields = faced_fields();
+  auto found = std::find_if(fields.begin(), fields.end(), [id](const auto& f) { return f.first == id; });
+  if (found != fields.end()) return found->second;
+  // Fields not drawn for a while are forgotten.
+  const int frame = ImGui::GetFrameCount();
+  std::erase_if(fields, [frame](const auto& f) { return f.second.frame < frame - 600; });
+  return fields.emplace_back(id, FacedField{}).second;
+}
+
+struct FacedCall {
+  int (*outer)(ImGuiInputTextCallbackData*) = nullptr;
+  void* outer_data = nullptr;
+  int outer_flags = 0;
+  FacedField* field = nullptr;
+  bool faced = false;
+};
+
+int faced_field_callback(ImGuiInputTextCallbackData* data) {
+  FacedCall& call = *static_cast<FacedCall*>(data->UserData);
+  if (call.outer != nullptr && (call.outer_flags & data->EventFlag) != 0) {
+    data->UserData = call.outer_data;
+    const int r = call.outer(data);
+    data->UserData = &call;
+    if (r != 0) return r;
+  }
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
+  FacedField& f = *call.field;
+  std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  if (!call.faced && !field_text_in_faces(ImGui::GetFont(), text)) {
+    f.text.assign(text);
+    f.cursor = f.select_start = f.select_end = static_cast<std::size_t>(data->CursorPos);
+    f.frame = -1;
+    return 0;
+  }
+  const bool changed = text != f.text;
+  // Delete takes the whole character cluster after the caret; the toolkit
+  // took its first character.
+  if (changed && f.frame >= 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete)) && text.size() < f.text.size() &&
+      static_cast<std::size_t>(data->CursorPos) == f.cursor && f.cursor < f.text.size()) {
+    const std::size_t taken = f.text.size() - text.size();
+    const std::size_t end = cluster_edge(f.text, f.cursor + 1, true);
+    if (end > f.cursor + taken) {
+      data->DeleteChars(data->CursorPos, static_cast<int>(end - f.cursor - taken));
+      text = std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    }
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool placed = f.frame >= ImGui::GetFrameCount() - 1;
+  const bool over = placed && io.MousePos.x >= f.min.x && io.MousePos.x < f.max.x && io.MousePos.y >= f.min.y &&
+                    io.MousePos.y < f.max.y;
+  const auto byte_at_pointer = [&] {
+    const FieldLine line = lay_field_line(ImGui::GetFont(), ImGui::GetFontSize(), text);
+    return field_byte_at(line, io.MousePos.x - f.origin_x);
+  };
+  const auto at = [](std::size_t byte) { return static_cast<int>(byte); };
+  if (over && ImGui::IsMouseClicked(0) && !ImGui::IsMouseDoubleClicked(0)) {
+    // The toolkit placed the caret by its own font's advances.
+    const std::size_t byte = byte_at_pointer();
+    f.anchor = io.KeyShift ? f.anchor : byte;
+    data->CursorPos = data->SelectionEnd = at(byte);
+    data->SelectionStart = at(f.anchor);
+    f.dragging = true;
+  } else if (f.dragging && ImGui::IsMouseDown(0)) {
+    const std::size_t byte = byte_at_pointer();
+    data->CursorPos = data->SelectionEnd = at(byte);
+    data->SelectionStart = at(f.anchor);
+  } else {
+    f.dragging = f.dragging && ImGui::IsMouseDown(0);
+    // A step of the caret inside a cluster goes on to the cluster's edge.
+    const auto snap = [&](int pos, std::size_t before) {
+      const auto byte = static_cast<std::size_t>(std::max(pos, 0));
+      return at(cluster_edge(text, byte, changed || byte > before));
+    };
+    const int was_cursor = data->CursorPos;
+    data->CursorPos = snap(data->CursorPos, f.cursor);
+    if (data->SelectionStart == was_cursor) data->SelectionStart = data->CursorPos;
+    else data->SelectionStart = snap(data->SelectionStart, f.select_start);
+    if (data->SelectionEnd == was_cursor) data->SelectionEnd = data->CursorPos;
+    else data->SelectionEnd = snap(data->SelectionEnd, f.select_end);
+    if (!io.KeyShift && data->SelectionStart == data->SelectionEnd) f.anchor = static_cast<std::size_t>(data->CursorPos);
+  }
+  f.text.assign(text);
+  f.cursor = static_cast<std::size_t>(data->CursorPos);
+  f.select_start = static_cast<std::size_t>(std::min(data->SelectionStart, data->SelectionEnd));
+  f.select_end = static_cast<std::size_t>(std::max(data->SelectionStart, data->SelectionEnd));
+  return 0;
+}
+
+}  // namespace
+
+bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::size_t size, int flags,
+                         int (*callback)(ImGuiInputTextCallbackData*), void* user_data) {
+  const ImGuiID key = ImGui::GetID(id);
+  const bool active = ImGui::GetActiveID() == key;
+  // The text to be drawn: the field's, with what is typed into it this frame.
+  std::string upcoming(buffer);
+  if (active) {
+    const ImVector<ImWchar>& typed = ImGui::GetIO().InputQueueCharacters;
+    for (const ImWchar c : typed) core::append_utf8(upcoming, c);
+  }
+  const bool masked = (flags & ImGuiInputTextFlags_Password) != 0 || (flags & ImGuiInputTextFlags_Multiline) != 0;
+  const ImFont* font = ImGui::GetFont();
+  const bool faced = !masked && field_text_in_faces(font, upcoming);
+  FacedField& f = faced_field(key);
+  FacedCall call{callback, user_data, flags, &f, faced};
+  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+  const ImU32 selection_fill = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+  if (faced) {
+    // The toolkit's own text, caret and selection in the colour of nothing.
+    ImGui::PushStyleColor(ImGuiCol_Text, ink & ~IM_COL32_A_MASK);
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, selection_fill & ~IM_COL32_A_MASK);
+  }
+  const int all_flags = flags | (masked ? 0 : ImGuiInputTextFlags_CallbackAlways);
+  const bool changed =
+      masked ? (hint != nullptr ? ImGui::InputTextWithHint(id, hint, buffer, size, flags, callback, user_data)
+                                : ImGui::InputText(id, buffer, size, flags, callback, user_data))
+             : (hint != nullptr ? ImGui::InputTextWithHint(id, hint, buffer, size, all_flags, faced_field_callback, &call)
+                                : ImGui::InputText(id, buffer, size, all_flags, faced_field_callback, &call));
+  if (faced) ImGui::PopStyleColor(2);
+  const bool editing = ImGui::IsItemActive();
+  const std::string_view text = editing ? std::string_view(f.text) : std::string_view(buffer);
+  if (!faced || text.empty()) {
+    f.frame = -1;
+    f.scroll = 0;
+    return changed;
+  }
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const float room = std::max(max.x - min.x - 2 * pad.x, 1.0f);
+  const FieldLine line = lay_field_line(font, ImGui::GetFontSize(), text);
+  std::pair<std::size_t, std::size_t> selected{0, 0};
+  float caret = 0;
+  if (editing) {
+    caret = field_caret_x(line, f.cursor);
+    // The caret stays in view, the text scrolled a quarter of the room at a time.
+    if (caret - f.scroll > room) f.scroll = caret - room + room / 4;
+    if (caret - f.scroll < 0) f.scroll = std::max(caret - room / 4, 0.0f);
+    f.scroll = std::clamp(f.scroll, 0.0f, std::max(line.width + 1 - room, 0.0f));
+    selected = {f.select_start, f.select_end};
+  } else {
+    f.scroll = 0;
+  }
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float left = min.x + pad.x - f.scroll;
+  dl->PushClipRect(ImVec2(min.x + 1, min.y), ImVec2(max.x - 1, max.y), true);
+  draw_field_line(dl, font, ImGui::GetFontSize(), line, left, min.y + pad.y, ink, selected, selection_fill);
+  if (editing) {
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(key);
+    const bool shown = !ImGui::GetIO().ConfigInputTextCursorBlink || state == nullptr || state->CursorAnim <= 0.0f ||
+                       std::fmod(state->CursorAnim, 1.20f) <= 0.80f;
+    if (shown) {
+      const float x = std::floor(left + caret) + 0.5f;
+      dl->AddLine(ImVec2(x, min.y + pad.y - 0.5f), ImVec2(x, min.y + pad.y + ImGui::GetFontSize() - 1.5f), ink);
+    }
+  }
+  dl->PopClipRect();
+  f.origin_x = left;
+  f.min = min;
+  f.max = max;
+  f.frame = ImGui::GetFrameCount();
+  return changed;
+}
+
 std::optional<std::string> draft_text_field(const char* id, const std::string& committed,
                                             std::optional<float> width) {
   // The draft lives in the toolkit's per-widget memory while the field has the focus.
@@ -240,7 +423,7 @@ std::optional<std::string> draft_text_field(const char* id, const std::string& c
   buffer[n] = '\0';
   note_wanted_glyphs(std::string_view(buffer, n));  // the toolkit draws the field's text itself
   if (width) ImGui::SetNextItemWidth(*width);
-  ImGui::InputText(id, buffer, sizeof buffer);
+  (void)input_text_in_faces(id, nullptr, buffer, sizeof buffer);
   const DraftStep step = draft_field_step(buffer, ImGui::IsItemDeactivated(), ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)),
                                           ImGui::IsItemActive());
   if (found != drafts.end()) drafts.erase(found);

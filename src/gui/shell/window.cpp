@@ -902,6 +902,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(*settle), std::max(*settle, 1.0));
     }
     const std::optional<FontBuild> glyph_build = app.window.fonts ? std::nullopt : font_build_for_wanted_glyphs();
+    if (atlas_took_pictures()) app.window.repaint = true;
     if (glyph_build || (app.window.fonts && !atlas_holds(*app.window.fonts))) {
       // The frame asked for the interface fonts of another language or the
       // workbook's families: the atlas is built again before it draws, and
@@ -939,6 +940,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       draw_frame(app);
       // The text being edited in a toolkit field is drawn by the toolkit itself.
       note_edited_glyphs();
+      // Pictures the frame put into the atlas's spare room, before it is rendered.
+      upload_placed_face_glyphs();
       if (const std::optional<double> settle = face_glyphs_settle_in(now_ms())) {
         app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(*settle), std::max(*settle, 1.0));
       }
@@ -1089,7 +1092,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       SDL_SetTextInputRect(&at);
     }
     if (app.window.close) break;
-    if (font_build_for_wanted_glyphs()) app.window.repaint = true;
+    if (font_build_for_wanted_glyphs() || atlas_took_pictures()) app.window.repaint = true;
     wants_frame = app.window.repaint || !capture_serials.empty() || !captured.empty() ||
                   !app.control.injected_input.empty() || toolkit_release_pending();
     soon = app.window.repaint_soon;

@@ -1,6 +1,6 @@
 // Shaped text's glyph pictures between whole builds of the real atlas:
-// pictures asked for after a build go into its spare room and draw as a
-// whole build would draw them; those that do not fit call for a whole
+// pictures asked for after a build go into its spare room as the frame
+// that asks draws, and draw as a whole build would draw them; those that do not fit call for a whole
 // build, within the bound on the pictures' room; and while a zoom changes
 // the em frame by frame, glyphs are drawn from the nearest em held, their
 // own em's pictures made once the zoom has settled, while a single change
@@ -83,26 +83,26 @@ TEST_F(GlyphAtlas, PicturesAskedAfterABuildGoIntoItsSpareRoomAndDrawAsAWholeBuil
   const std::string first = ideographs(0x4E00, 40);
   const std::string later = ideographs(0x5000, 60);
   (void)draw(first, 14.6667f);
-  ASSERT_TRUE(atlas_lacks_asked_glyphs());
   rebuild_toolkit_fonts(build_);
   ASSERT_FALSE(draw(first, 14.6667f).empty());
   const FaceGlyphAtlasCounts built = face_glyph_atlas_counts();
   const int texture_rows = ImGui::GetIO().Fonts->TexHeight;
   EXPECT_GT(built.spare_texels, 0u);
-  // A new text's pictures: the window's step between frames adds them
-  // into the spare room, and no whole build is called for.
-  (void)draw(later, 14.6667f);
-  ASSERT_TRUE(atlas_lacks_asked_glyphs());
-  EXPECT_FALSE(font_build_for_wanted_glyphs().has_value());
+  // A new text's pictures go into the spare room as the frame that asks
+  // for them draws, which draws them: it need not be drawn again, and no
+  // whole build is called for.
+  const std::vector<DrawnGlyph> incremental = draw(later, 14.6667f);
   EXPECT_FALSE(atlas_lacks_asked_glyphs());
+  EXPECT_FALSE(font_build_for_wanted_glyphs().has_value());
   const FaceGlyphAtlasCounts added = face_glyph_atlas_counts();
   EXPECT_EQ(added.builds, built.builds);
   EXPECT_EQ(added.added, built.added + 60);
+  EXPECT_EQ(added.placed_in_frame, built.placed_in_frame + 60);
   EXPECT_EQ(ImGui::GetIO().Fonts->TexHeight, texture_rows);
-  const std::vector<DrawnGlyph> incremental = draw(later, 14.6667f);
-  EXPECT_FALSE(atlas_lacks_asked_glyphs());
   ASSERT_EQ(incremental.size(), 60u);
   for (const DrawnGlyph& g : incremental) EXPECT_GT(g.coverage, 0u);
+  EXPECT_EQ(draw(later, 14.6667f), incremental);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
   // The same glyphs after a whole build: in the same places, each with the
   // same picture.
   rebuild_toolkit_fonts(build_);
@@ -126,7 +126,7 @@ TEST_F(GlyphAtlas, PicturesThatDoNotFitTheSpareRoomCallForAWholeBuildWithinTheBo
   bool whole = false;
   for (int step = 0; step < 40 && !whole; ++step, next += 20) {
     (void)draw(ideographs(next, 20), 100);
-    ASSERT_TRUE(atlas_lacks_asked_glyphs());
+    if (!atlas_lacks_asked_glyphs()) continue;  // the frame placed them
     if (const std::optional<FontBuild> b = font_build_for_wanted_glyphs()) {
       whole = true;
       rebuild_toolkit_fonts(*b);
@@ -183,15 +183,17 @@ TEST_F(GlyphAtlas, AZoomUnderWayDrawsFromTheNearestEmHeldAndItsOwnOnceItSettles)
   EXPECT_NEAR(settled.front().x1 - settled.front().x0, last.front().x1 - last.front().x0, 1.5f);
   EXPECT_GT(settled.front().coverage, last.front().coverage);
   // A single change of size, a while after the last (the toolkit's clock
-  // runs a sixtieth of a second a frame here), is not a gesture: its em is
-  // asked for at once.
+  // runs a sixtieth of a second a frame here), is not a gesture: its em's
+  // pictures are made at once, and its frame draws them.
   for (int frame = 0; frame < 20; ++frame) (void)draw(text, 23.5f);
-  (void)draw(text, 24.5f);
-  EXPECT_TRUE(atlas_lacks_asked_glyphs());
-  EXPECT_FALSE(font_build_for_wanted_glyphs().has_value());
+  EXPECT_EQ(draw(text, 24.5f).size(), 30u);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
+  EXPECT_EQ(face_glyphs_held(), held + 60);
   // Nor is an em far from every one held.
-  (void)draw(text, 40);
-  EXPECT_TRUE(atlas_lacks_asked_glyphs());
+  EXPECT_EQ(draw(text, 40).size(), 30u);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
+  EXPECT_EQ(face_glyphs_held(), held + 90);
+  EXPECT_EQ(face_glyph_atlas_counts().builds, before.builds);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ namespace tabloom::gui {
 namespace {
 
 // The atlas built for the language once its pictures have come from the
-// worker; false when they never came.
+// worker (into the room the build left for them, or by a build again);
+// false when they never came.
 bool build_for_language(const std::string& language) {
   FontBuild build;
   build.glyph_language = language;
@@ -34,6 +35,7 @@ bool build_for_language(const std::string& language) {
       rebuild_toolkit_fonts(*again);
       return true;
     }
+    if (atlas_took_pictures()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return false;

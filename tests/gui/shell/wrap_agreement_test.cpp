@@ -123,10 +123,10 @@ bool interface_font_holds(std::string_view text) {
   return true;
 }
 
-// The atlas built again with the East Asian pictures the texts ask for,
-// once the worker has drawn them (as the window does on the frame after
-// they arrive), or already held from an earlier build; false when they
-// never came.
+// The atlas with the East Asian pictures the texts ask for, once the
+// worker has drawn them (put into the room the build left for them, or
+// the atlas built again, as the window does between frames), or already
+// held from an earlier build; false when they never came.
 bool build_with_glyphs_of(std::string_view text) {
   note_wanted_glyphs(text);
   rebuild_toolkit_fonts(FontBuild{});
@@ -136,6 +136,7 @@ bool build_with_glyphs_of(std::string_view text) {
       rebuild_toolkit_fonts(*build);
       return true;
     }
+    if (atlas_took_pictures()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return false;

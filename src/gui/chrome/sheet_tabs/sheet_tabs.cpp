@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "core/unicode.h"
 #include "gui/internal/events.h"
 #include "model/workbook.h"
 
@@ -151,14 +153,19 @@ RenameKey rename_key(TabRename& rename, Key key) {
       return RenameKey::Commit;
     case Key::Escape:
       return RenameKey::Cancel;
-    case Key::ArrowLeft:
-      while (rename.cursor > 0 && is_continuation(b[--rename.cursor])) {
-      }
+    case Key::ArrowLeft: {
+      // The caret steps a character cluster (a letter with its marks).
+      const std::vector<std::size_t> starts = core::grapheme_cluster_starts(b);
+      const auto before = std::lower_bound(starts.begin(), starts.end(), rename.cursor);
+      rename.cursor = before == starts.begin() ? 0 : *(before - 1);
       return RenameKey::Edited;
-    case Key::ArrowRight:
-      if (rename.cursor < b.size()) ++rename.cursor;
-      while (rename.cursor < b.size() && is_continuation(b[rename.cursor])) ++rename.cursor;
+    }
+    case Key::ArrowRight: {
+      const std::vector<std::size_t> starts = core::grapheme_cluster_starts(b);
+      const auto after = std::upper_bound(starts.begin(), starts.end(), rename.cursor);
+      rename.cursor = after == starts.end() ? b.size() : *after;
       return RenameKey::Edited;
+    }
     case Key::Home:
       rename.cursor = 0;
       return RenameKey::Edited;
@@ -174,9 +181,10 @@ RenameKey rename_key(TabRename& rename, Key key) {
       return RenameKey::Edited;
     }
     case Key::Delete: {
-      std::size_t to = rename.cursor;
-      if (to < b.size()) ++to;
-      while (to < b.size() && is_continuation(b[to])) ++to;
+      // Delete takes the whole cluster after the caret; Backspace one character.
+      const std::vector<std::size_t> starts = core::grapheme_cluster_starts(b);
+      const auto after = std::upper_bound(starts.begin(), starts.end(), rename.cursor);
+      const std::size_t to = after == starts.end() ? b.size() : *after;
       b.erase(rename.cursor, to - rename.cursor);
       return RenameKey::Edited;
     }

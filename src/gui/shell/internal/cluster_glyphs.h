@@ -3,9 +3,10 @@
 // whole (right-to-left letters, Thai, Devanagari ...), is shaped by the
 // view's shaping text, each cluster in the face the font choice picks for
 // it, and each glyph is drawn from its own picture in the toolkit's atlas,
-// rasterised from that face at about the cell's em. The pictures the
-// frames ask for are taken by the next atlas build (the frame that asked
-// is drawn again), up to a bound on their room. Included only by the
+// rasterised from that face at about the cell's em. The pictures a frame
+// asks for go into the atlas's spare room as it draws; once that is full
+// they are taken by the next whole build (the frame that asked is then
+// drawn again), up to a bound on their room. Included only by the
 // shell's sources.
 #pragma once
 
@@ -55,10 +56,11 @@ struct FaceGlyphPicture {
   float em = 0;
 };
 
-// The picture of the face's glyph at the em, none when the atlas does not
-// hold it yet: then it is asked for, and `face_glyphs_asked` tells the
-// frame to build the atlas again. A glyph that draws nothing (a space) has
-// a picture of no size.
+// The picture of the face's glyph at the em. One the atlas does not hold
+// yet is rasterised and put into its spare room at once when it fits
+// there (face_glyph_atlas.h); else none: it is asked for, and
+// `face_glyphs_asked` tells the frame to build the atlas again. A glyph
+// that draws nothing (a space) has a picture of no size.
 const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
                                            std::uint32_t glyph, float em);
 

@@ -37,6 +37,7 @@
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/object_textures.h"
 #include "gui/shell/internal/ribbon_draw.h"
+#include "gui/shell/internal/shaped_text_faces.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
@@ -118,10 +119,24 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   const Rect name_text{name_box.x + 6 * pt, name_box.y + 3 * pt, 96 * pt, 18 * pt};
   {
     const i18n::TextScreen screen("Name box");
-    text_in(dl, name_text,
-            ui::as_is(app.formula_bar.name_box_draft ? *app.formula_bar.name_box_draft : app.name_box_text(),
-                      ui::AsIs::Reference),
-            pal().text, false, 0);
+    const std::string* draft = app.formula_bar.name_box_draft ? &*app.formula_bar.name_box_draft : nullptr;
+    if (draft != nullptr && field_text_in_faces(ImGui::GetFont(), *draft)) {
+      // A draft the toolkit's font would not draw whole, in the faces of its
+      // letters, with the caret after it.
+      i18n::note_drawn(ui::as_is(*draft, ui::AsIs::Reference));
+      const FieldLine line = lay_field_line(ImGui::GetFont(), ImGui::GetFontSize(), *draft);
+      const float top = name_text.y + (name_text.h - ImGui::GetTextLineHeight()) / 2;
+      const float scroll = std::max(line.width + 2 - name_text.w, 0.0f);
+      dl->PushClipRect(ImVec2(name_text.x, name_text.y), ImVec2(name_text.x + name_text.w, name_text.y + name_text.h),
+                       true);
+      draw_field_line(dl, ImGui::GetFont(), ImGui::GetFontSize(), line, name_text.x - scroll, top, pal().text);
+      const float caret = std::floor(name_text.x - scroll + field_caret_x(line, draft->size())) + 0.5f;
+      dl->AddLine(ImVec2(caret, top), ImVec2(caret, top + ImGui::GetTextLineHeight()), pal().text);
+      dl->PopClipRect();
+    } else {
+      text_in(dl, name_text, ui::as_is(draft != nullptr ? *draft : app.name_box_text(), ui::AsIs::Reference),
+              pal().text, false, 0);
+    }
   }
   if (const std::optional<Rect> arrow = app.name_box_arrow()) {
     DrawListIconPainter arrow_painter(dl);

@@ -27,6 +27,12 @@ inline constexpr int kFaceGlyphSpareMinRows = 512;
 // (`face_glyphs_asked` stays true).
 bool add_asked_face_glyphs(ImFontAtlas& atlas);
 
+// A picture asked for while a frame draws goes into the spare room at once
+// when it fits there (`face_glyph_picture` then gives it), so the frame
+// that asked draws it and is not drawn again: before the frame is rendered
+// the texture's rows they changed are uploaded.
+void upload_placed_face_glyphs();
+
 // How long a zoom's em must stay the same before its pictures are made.
 inline constexpr double kFaceGlyphSettleMs = 150.0;
 // At the start of a frame: when the ems drawn from nearby pictures have
@@ -39,7 +45,8 @@ bool ask_settled_face_glyphs(double now_ms);
 std::optional<double> face_glyphs_settle_in(double now_ms);
 
 // What the atlas did with the pictures: whole builds that packed them,
-// pictures added into the spare room and uploads of a part of the texture,
+// pictures added into the spare room (in the frame that asked for them, or
+// between frames) and uploads of a part of the texture,
 // and glyphs drawn from a picture of a nearby em; and the room in texels
 // the pictures held take (each with its gap) and the last build's spare
 // room has (both together within `kMaxFaceGlyphTexels`).
@@ -48,6 +55,7 @@ struct FaceGlyphAtlasCounts {
   std::size_t added = 0;
   std::size_t uploads = 0;
   std::size_t stand_ins = 0;
+  std::size_t placed_in_frame = 0;  // of `added`: by the frame that asked
   std::size_t held_texels = 0;
   std::size_t spare_texels = 0;
 };

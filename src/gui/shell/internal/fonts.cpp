@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/face_glyph_atlas.h"
+#include "gui/shell/internal/font_texture.h"
 #include "gui/shell/internal/glyph_rasteriser.h"
 #include "gui/shell/internal/hangul_syllables.h"
 #include "gui/shell/internal/shaped_text.h"
@@ -692,7 +694,26 @@ void request_glyphs(const GlyphRequest& request, GlyphJob job) {
 
 // Places the pictures a target has in the ready answer; none while the
 // answer is for another interface language.
+// The font each target of the East Asian pictures goes into, as the last
+// whole build made them.
+std::map<std::string, ImFont*, std::less<>> g_picture_fonts;
+
+// The room a whole build leaves for the East Asian pictures that arrive
+// after it (the interface language's set, the characters texts want), apart
+// from the cell pictures' own: its place in the texture and the shelves
+// filled so far (the open shelf's top, height and next column).
+struct InterfacePictureRoom {
+  int rect = -1;
+  int x = 0, y = 0, width = 0, height = 0;
+  int shelf_top = 0, shelf_height = 0, shelf_x = 0;
+  bool placed = false;
+};
+InterfacePictureRoom g_picture_room;
+std::size_t g_pictures_added = 0;   // into the room since the process started
+bool g_pictures_arrived_in_room = false;  // since the window last looked
+
 void add_ready_pictures(ImFontAtlas& atlas, std::string_view target, std::string_view language, ImFont* font) {
+  if (font != nullptr) g_picture_fonts[std::string(target)] = font;
   const GlyphState& g = glyph_state();
   if (font == nullptr || !g.ready_for || g.ready_for->language != language) return;
   const auto found = g.ready.per_target.find(target);
@@ -717,6 +738,7 @@ void publish_glyph_status() {
   const FaceGlyphAtlasCounts counts = face_glyph_atlas_counts();
   status.cell_picture_builds = counts.builds;
   status.cell_pictures_added = counts.added;
+  status.interface_pictures_added = g_pictures_added;
   for (const InterfaceFontFamily& family : interface_font_families()) {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
   }
@@ -795,7 +817,122 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
   request_glyphs(request, std::move(job));
 }
 
+// Reserves the room for the pictures still to come: the interface
+// language's set for each target when the ready pictures are not that
+// language's, and a strip for characters texts come to want.
+void reserve_picture_room(ImFontAtlas& atlas, std::string_view language, float pixels) {
+  g_picture_room = InterfacePictureRoom{};
+  const GlyphState& g = glyph_state();
+  std::size_t pictures = 0;
+  if (!language.empty() && !(g.ready_for && g.ready_for->language == language)) {
+    const std::size_t families = g_picture_fonts.size() > 0 ? g_picture_fonts.size() - 1 : 0;
+    pictures = language_characters(language, GlyphUse::Interface).size() +
+               families * language_characters(language, GlyphUse::Family).size();
+  }
+  // A picture's room with its gap, from the larger of the interface and
+  // cell line boxes (an ideograph about as wide as its em and a little
+  // taller), a tenth more for the shelves' waste.
+  const float em = std::max(pixels, kCellFontPixels);
+  const auto texels = static_cast<std::size_t>((std::ceil(em) + 1) * (std::ceil(em * 1.15f) + 1) * 1.1f);
+  constexpr std::size_t kWantedRows = 64;
+  const std::size_t rows = pictures * texels / kFaceGlyphSpareWidth + kWantedRows;
+  // Within a texture every renderer takes, beside the rest.
+  const int height = static_cast<int>(std::min<std::size_t>(rows, 6144));
+  g_picture_room.rect = atlas.AddCustomRectRegular(kFaceGlyphSpareWidth, height);
+  g_picture_room.width = kFaceGlyphSpareWidth;
+  g_picture_room.height = height;
+}
+
+void place_picture_room(ImFontAtlas& atlas) {
+  if (g_picture_room.rect < 0) return;
+  const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g_picture_room.rect);
+  g_picture_room.placed = r->IsPacked();
+  g_picture_room.x = r->X;
+  g_picture_room.y = r->Y;
+}
+
+// Puts the arrived pictures the atlas does not hold yet into the room and
+// makes each a glyph of its target's font, uploading the rows they change:
+// no whole build. False when the atlas is not the last build's, the answer
+// is for another language, or they do not all fit (a whole build then
+// takes them).
+bool add_arrived_pictures() {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  GlyphState& g = glyph_state();
+  if (!g_built_here || !g_picture_room.placed || !atlas.IsBuilt() || atlas.TexPixelsAlpha8 == nullptr || !g_last_build ||
+      !g.ready_for || g.ready_for->language != g_last_build->glyph_language) {
+    return false;
+  }
+  struct Add {
+    ImFont* font;
+    const GlyphPicture* picture;
+    int x = -1, y = -1;
+  };
+  std::vector<Add> adds;
+  for (const auto& [target, pictures] : g.ready.per_target) {
+    const auto found = g_picture_fonts.find(target);
+    if (found == g_picture_fonts.end() || found->second == nullptr) continue;
+    for (const std::shared_ptr<const GlyphPicture>& pic : pictures) {
+      if (pic->character > 0xFFFF || found->second->FindGlyphNoFallback(static_cast<ImWchar>(pic->character)) != nullptr) {
+        continue;
+      }
+      adds.push_back(Add{found->second, pic.get()});
+    }
+  }
+  // Tallest first, so that the shelves waste little; where each goes,
+  // before anything is written: all of them or none.
+  std::stable_sort(adds.begin(), adds.end(),
+                   [](const Add& a, const Add& b) { return a.picture->height > b.picture->height; });
+  InterfacePictureRoom after = g_picture_room;
+  for (Add& a : adds) {
+    const int w = a.picture->width + 1, h = a.picture->height + 1;
+    if (a.picture->width <= 0 || a.picture->height <= 0) continue;
+    if (w > after.width) return false;
+    if (after.shelf_x + w > after.width || (h > after.shelf_height && after.shelf_x > 0)) {
+      after.shelf_top += after.shelf_height;
+      after.shelf_height = 0;
+      after.shelf_x = 0;
+    }
+    after.shelf_height = std::max(after.shelf_height, h);
+    if (after.shelf_top + after.shelf_height > after.height) return false;
+    a.x = after.x + after.shelf_x;
+    a.y = after.y + after.shelf_top;
+    after.shelf_x += w;
+  }
+  const int tex_w = atlas.TexWidth, tex_h = atlas.TexHeight;
+  int first_row = tex_h, last_row = 0;
+  std::vector<ImFont*> touched;
+  for (const Add& a : adds) {
+    const GlyphPicture& pic = *a.picture;
+    const float ascent = std::round(a.font->Ascent);
+    if (a.x < 0) {
+      a.font->AddGlyph(nullptr, static_cast<ImWchar>(pic.character), 0, 0, 0, 0, 0, 0, 0, 0, pic.advance);
+    } else {
+      for (int y = 0; y < pic.height; ++y) {
+        std::copy_n(pic.alpha.begin() + static_cast<std::ptrdiff_t>(y) * pic.width, pic.width,
+                    atlas.TexPixelsAlpha8 + static_cast<std::ptrdiff_t>(a.y + y) * tex_w + a.x);
+      }
+      const float u = 1.0f / static_cast<float>(tex_w), v = 1.0f / static_cast<float>(tex_h);
+      a.font->AddGlyph(nullptr, static_cast<ImWchar>(pic.character), pic.left, pic.top + ascent, pic.left + static_cast<float>(pic.width),
+                       pic.top + ascent + static_cast<float>(pic.height), static_cast<float>(a.x) * u, static_cast<float>(a.y) * v,
+                       static_cast<float>(a.x + pic.width) * u, static_cast<float>(a.y + pic.height) * v, pic.advance);
+      first_row = std::min(first_row, a.y);
+      last_row = std::max(last_row, a.y + pic.height);
+    }
+    if (std::find(touched.begin(), touched.end(), a.font) == touched.end()) touched.push_back(a.font);
+  }
+  for (ImFont* font : touched) font->BuildLookupTable();
+  g_picture_room = after;
+  g_pictures_added += adds.size();
+  if (first_row < last_row) upload_font_texture_rows(first_row, last_row - first_row);
+  g.arrived = false;
+  g_pictures_arrived_in_room = g_pictures_arrived_in_room || !adds.empty();
+  return true;
+}
+
 }  // namespace
+
+bool atlas_took_pictures() { return std::exchange(g_pictures_arrived_in_room, false); }
 
 const std::string& interface_font_path() {
   static const std::string path = [] {
@@ -856,6 +993,8 @@ std::optional<FontBuild> font_build_for_wanted_glyphs() {
                      std::to_string(static_cast<long>(g.ready.milliseconds)) + " ms");
     }
     g.in_flight.reset();
+    // The arrived pictures go into the room the last build left for them.
+    if (g.arrived) (void)add_arrived_pictures();
     publish_glyph_status();
   }
   // Texts drawn since asked for more: a job for them once none runs.
@@ -928,6 +1067,8 @@ bool atlas_holds(const FontBuild& build) {
 
 void forget_toolkit_fonts() {
   g_built_here = false;
+  g_picture_fonts.clear();
+  g_picture_room = InterfacePictureRoom{};
   g_fonts.clear();
   g_interface_families.clear();
   g_family_files.clear();
@@ -956,6 +1097,7 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   // out one shade apart from the same frames drawn whole.
   atlas.TexDesiredWidth = 1024;
   g_taken_ranges.clear();
+  g_picture_fonts.clear();
   // What texts asked for until now is in this build.
   glyph_demand().built();
   g_fonts.clear();
@@ -1037,9 +1179,11 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   // Rasterised here rather than when the renderer asks for the texture, so
   // that the log tells what a build costs.
   reserve_face_glyphs(atlas);
+  reserve_picture_room(atlas, build.glyph_language, interface_pixels);
   atlas.Build();
   fill_pictures(atlas);
   place_face_glyphs(atlas);
+  place_picture_room(atlas);
   g_definitions = std::move(defs);
   glyph_state().arrived = false;
   glyph_state().pixels = interface_pixels;

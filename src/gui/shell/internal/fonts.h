@@ -101,11 +101,17 @@ void hold_language_glyphs(std::string_view language);
 // Notes the characters of the text being edited in a toolkit field, which
 // the toolkit draws without passing it through the shell's text functions.
 void note_edited_glyphs();
-// The last build again once the worker has rasterised the East Asian
-// glyphs it asked for (the language's set, the characters texts wanted),
-// or once texts have asked for characters the atlas lacks; hands the
-// worker a job for newly wanted characters when none runs.
+// The last build again once the worker has rasterised East Asian glyphs
+// it asked for (the language's set, the characters texts wanted) that do
+// not fit the room the build left for them (those that fit go into it, as
+// glyphs of their fonts, and only the texture's rows they change are
+// uploaded), or once texts have asked for characters the atlas lacks;
+// hands the worker a job for newly wanted characters when none runs.
 std::optional<FontBuild> font_build_for_wanted_glyphs();
+// Whether East Asian pictures the worker made went into the room the last
+// build left for them since this was last asked (the window then draws
+// again; the atlas was not built again for them).
+bool atlas_took_pictures();
 // Called on the worker when its glyphs are ready, to wake the window.
 void set_glyph_wake(std::function<void()> wake);
 // Finds the interface's font files and reads each family's first, as the

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gui/shell/internal/cluster_glyphs.h"
@@ -64,7 +65,8 @@ void draw_faced_pieces(ImDrawList* list, const std::vector<FacedPiece>& pieces, 
                        const std::function<std::uint32_t(std::size_t)>& colour_of = {});
 
 // The interface's texts in a script shaped as a whole or read right to
-// left (Hebrew, Arabic, Thai, Devanagari ...): whether a text is one, and
+// left (Hebrew, Arabic, Thai, Devanagari ...), or holding a letter with
+// combining marks: whether a text is one, and
 // its lines (a font size apart, the first with its top at `y`) drawn in
 // the toolkit font's size as a cell shows the same letters (each script's
 // letters in the face a cell's text of them takes, the rest in the
@@ -73,5 +75,37 @@ bool interface_text_in_faces(std::string_view text);
 void draw_interface_faces(ImDrawList* list, const ImFont* font, float size, float x, float y, std::uint32_t colour,
                           std::string_view text);
 float interface_faces_width(const ImFont* font, float size, std::string_view text);
+
+// A single-line text field's text (the Name Box's, a tab being renamed, a
+// dialog's boxes) in the faces a cell takes for its letters: whether a text
+// is drawn so (one with letters beyond Latin-1 other than Chinese, Japanese
+// and Korean ones, whose marks the toolkit's font would draw apart and
+// whose letters it may not hold yet, or with one of those it lacks), and
+// its line laid out in the toolkit font's size.
+bool field_text_in_faces(const ImFont* font, std::string_view text);
+struct FieldLine {
+  std::vector<FacedPiece> pieces;
+  std::vector<ClusterPlace> clusters;  // in the text's order
+  std::size_t size = 0;                // of the text
+  float width = 0;
+};
+FieldLine lay_field_line(const ImFont* font, float size, std::string_view text);
+// Where the caret stands before the character cluster that starts at
+// `byte` (its leading edge: the right one where it reads right to left),
+// or after the last one at the text's end; from the line's left end.
+float field_caret_x(const FieldLine& line, std::size_t byte);
+// The caret place nearest to `x` (from the line's left end): a cluster's
+// start or the text's end.
+std::size_t field_byte_at(const FieldLine& line, float x);
+// The start of the character cluster that holds `byte`, or (`forward`) its
+// end; `byte` itself at a cluster's edge.
+std::size_t cluster_edge(std::string_view text, std::size_t byte, bool forward);
+// Draws the line with its left end at `x` and its top at `top` in the
+// toolkit font's size: the clusters whose bytes start in [`selected`) on
+// `selection_fill`, then the glyphs in `colour`; the runs are noted under
+// `surface`.
+void draw_field_line(ImDrawList* list, const ImFont* font, float size, const FieldLine& line, float x, float top,
+                     std::uint32_t colour, std::pair<std::size_t, std::size_t> selected = {0, 0},
+                     std::uint32_t selection_fill = 0, std::string_view surface = "field");
 
 }  // namespace tabloom::gui

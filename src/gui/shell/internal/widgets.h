@@ -14,6 +14,8 @@
 #include "gui/icons/internal/icons.h"
 #include "model/theme.h"
 
+struct ImGuiInputTextCallbackData;
+
 namespace tabloom::gui {
 
 struct DisplayState;
@@ -42,6 +44,17 @@ std::pair<bool, WidgetResponse> merge_split_button(Icon icon, const i18n::ShownT
                                                    const i18n::ShownText& tooltip, bool dark);
 WidgetResponse ribbon_toggle_button(Icon icon, bool on, const i18n::ShownText& tooltip, bool dark);
 WidgetResponse icon_button(Icon icon, IconColor colour, const i18n::ShownText& tooltip, float w, float h, bool dark);
+// The toolkit's single-line text field (`hint`, when given, shown while it
+// is empty), whose text is drawn in the faces a cell takes for its letters
+// when it holds letters the toolkit's font would not draw whole (Hebrew,
+// Arabic, Thai, Devanagari, a letter with marks, a character it lacks):
+// then the toolkit's own text is hidden and the field's text, selection
+// and caret are drawn over it, the caret standing between character
+// clusters only (a click lands on the nearest cluster edge, Left and Right
+// step a cluster, Delete removes one), the text scrolled to keep the caret
+// in view. `flags`, `callback` and `user_data` are the toolkit's.
+bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::size_t size, int flags = 0,
+                         int (*callback)(ImGuiInputTextCallbackData*) = nullptr, void* user_data = nullptr);
 // The committed new text when an edit ends this frame (Escape abandons it).
 std::optional<std::string> draft_text_field(const char* id, const std::string& committed,
                                             std::optional<float> width);

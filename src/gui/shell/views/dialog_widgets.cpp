@@ -15,6 +15,7 @@
 #include "core/unicode.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/widgets.h"
 
 namespace tabloom::gui {
 
@@ -72,10 +73,10 @@ bool edit_text(const char* id, std::string& text, float width, bool multiline, b
     const ImGuiInputTextFlags flags = (masked ? ImGuiInputTextFlags_Password : 0) | reload;
     if (hint != nullptr) {
       const std::string shown(hint->shown());
-      changed = ImGui::InputTextWithHint(id, shown.c_str(), buffer.data(), buffer.size(), flags, put, set_text);
+      changed = input_text_in_faces(id, shown.c_str(), buffer.data(), buffer.size(), flags, put, set_text);
       if (text.empty()) i18n::note_drawn(*hint);
     } else {
-      changed = ImGui::InputText(id, buffer.data(), buffer.size(), flags, put, set_text);
+      changed = input_text_in_faces(id, nullptr, buffer.data(), buffer.size(), flags, put, set_text);
     }
   }
   if (changed) text = buffer.data();

@@ -148,8 +148,8 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
   note_wanted_glyphs(text);  // the toolkit draws the field's text itself
   ReferenceBox box{&d, &key, plain_f4(), box_text_set_outside(id, text)};
   ImGui::SetNextItemWidth(width);
-  bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways,
-                                  reference_box_callback, &box);
+  bool changed = input_text_in_faces(id, nullptr, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways,
+                                     reference_box_callback, &box);
   changed |= box.cycled;
   keep_box_text(id, buffer.data());
   note_text_field(buffer.data());
