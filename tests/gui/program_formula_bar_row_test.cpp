@@ -241,7 +241,7 @@ void expect_lines_read_on(const std::vector<ShownLine>& lines, const std::string
   EXPECT_LT(read.size(), text.size());
 }
 
-// At 100 and 200 %: a text too long for the collapsed bar is cut with "…"
+// At 100, 150 and 200 %: a text too long for the collapsed bar is cut with "…"
 // after whole letters and inside the box; expanded and not editing, the
 // text starts at the box's top and runs on over the lines the box holds,
 // broken between words, the last cut with "…"; the Cancel, Enter and fx icons draw their lines
@@ -255,7 +255,7 @@ TEST_F(ProgramFormulaBarRow, TheBarsTextIconsCaretAndPopUpAreInPoints) {
     long_text += "Quarterly revenue by region " + std::to_string(i) + " with the returns netted out, ";
   command("cell.set", R"({"cell":"A1","input":")" + long_text + R"("})");
   command("cell.set", R"({"cell":"A2","input":"Net"})");
-  for (const int percent : {100, 200}) {
+  for (const int percent : {100, 150, 200}) {
     SCOPED_TRACE(percent);
     const double pt = percent / 100.0;
     command("view.interfaceScale", R"({"percent":)" + std::to_string(percent) + "}");

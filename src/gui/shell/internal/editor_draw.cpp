@@ -704,8 +704,11 @@ std::vector<BarTextLine> draw_bar_text(ImDrawList* dl, const Rect& area, std::st
       continue;
     }
     if (last) {
-      // The last line the box holds, cut short: whole clusters, then "…".
-      draw_line(std::string(rest.substr(0, longest_fitting(rest, kEllipsis, false))) + std::string(kEllipsis));
+      // The last line the box holds, cut short: whole clusters, then "…"
+      // (right after the last word, not after the space that follows it).
+      std::string_view kept = rest.substr(0, longest_fitting(rest, kEllipsis, false));
+      while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+      draw_line(std::string(kept) + std::string(kEllipsis));
       break;
     }
     // Expanded, a line too wide for the box goes on on the next one after
