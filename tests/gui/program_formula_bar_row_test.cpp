@@ -208,5 +208,133 @@ TEST_F(ProgramFormulaBarRow, TheRowTheNameBoxAndItsListAreSizedInPointsAndTheBar
   command("view.interfaceScale", R"({"percent":100})");
 }
 
+// What the frame drew of the formula box's text outside an edit.
+struct ShownLine {
+  std::string text;
+  Box box;
+};
+std::vector<ShownLine> shown_lines(const JsonValue& report) {
+  std::vector<ShownLine> out;
+  for (const JsonValue& l : report.find("formulaBarRow")->find("shownLines")->items())
+    out.push_back(ShownLine{l.find("text")->as_string(), box_of(*l.find("box"))});
+  return out;
+}
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// The lines read on one after another from the text's start, the last
+// ending with "…" when the text goes on past it.
+void expect_lines_read_on(const std::vector<ShownLine>& lines, const std::string& text, bool cut) {
+  ASSERT_FALSE(lines.empty());
+  std::string read;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string t = lines[i].text;
+    if (i + 1 == lines.size() && cut) {
+      ASSERT_TRUE(t.ends_with(kEllipsis)) << t;
+      t.resize(t.size() - kEllipsis.size());
+    } else {
+      EXPECT_FALSE(t.ends_with(kEllipsis)) << t;
+    }
+    read += t;
+  }
+  EXPECT_TRUE(text.starts_with(read)) << read;
+  EXPECT_LT(read.size(), text.size());
+}
+
+// At 100, 150 and 200 %: a text too long for the collapsed bar is cut with "…"
+// after whole letters and inside the box; expanded and not editing, the
+// text starts at the box's top and runs on over the lines the box holds,
+// broken between words, the last cut with "…"; the Cancel, Enter and fx icons draw their lines
+// and letters in points; while editing, the caret is a point wide and the
+// formula pop-up stands 4 points under the box.
+TEST_F(ProgramFormulaBarRow, TheBarsTextIconsCaretAndPopUpAreInPoints) {
+  if (!started()) return;
+  (void)call("ui.resize", R"({"width":1280,"height":800})");
+  std::string long_text;
+  for (int i = 0; long_text.size() < 1400; ++i)
+    long_text += "Quarterly revenue by region " + std::to_string(i) + " with the returns netted out, ";
+  command("cell.set", R"({"cell":"A1","input":")" + long_text + R"("})");
+  command("cell.set", R"({"cell":"A2","input":"Net"})");
+  for (const int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    const double pt = percent / 100.0;
+    command("view.interfaceScale", R"({"percent":)" + std::to_string(percent) + "}");
+    (void)call("ui.cell.click", R"({"cell":"A1"})");
+    JsonValue report = settled();
+    Box field = box_of(*report.find("formulaBarArea"));
+    const Box content{field.x + 6 * pt, field.y, field.w - 12 * pt, field.h};
+
+    // Collapsed: one line on the box's middle, cut with "…".
+    std::vector<ShownLine> lines = shown_lines(report);
+    ASSERT_EQ(lines.size(), 1u);
+    expect_lines_read_on(lines, long_text, true);
+    EXPECT_LE(lines[0].box.right(), content.right() + 0.5) << lines[0].box;
+    EXPECT_GT(lines[0].box.w, content.w * 0.9) << "the cut leaves the box half empty";
+    EXPECT_NEAR(lines[0].box.y + lines[0].box.h / 2, field.y + field.h / 2, 1.0);
+    EXPECT_EQ(cut_texts("Formula bar"), std::vector<std::string>{});
+    (void)test::kept_screenshot(client(), "formula-bar-long-" + std::to_string(percent) + ".png");
+
+    // The icons' lines and letters grow with the interface.
+    const std::vector<JsonValue>& icons = report.find("formulaBarRow")->find("icons")->items();
+    ASSERT_EQ(icons.size(), 4u);
+    EXPECT_NEAR(icons[0].find("stroke")->as_number().as_f64(), 1.3 * pt, 0.01) << "Cancel";
+    EXPECT_NEAR(icons[1].find("stroke")->as_number().as_f64(), 1.3 * pt, 0.01) << "Enter";
+    EXPECT_NEAR(icons[2].find("textSize")->as_number().as_f64(), 10.5 * pt, 0.01) << "fx";
+
+    // Expanded and not editing: from the top, over the lines the box holds.
+    command("view.expandFormulaBar", "{}");
+    report = settled();
+    field = box_of(*report.find("formulaBarArea"));
+    lines = shown_lines(report);
+    ASSERT_GE(lines.size(), 2u);
+    expect_lines_read_on(lines, long_text, true);
+    EXPECT_NEAR(lines[0].box.y, field.y + 3 * pt, 1.0) << "the text does not start at the top";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(lines[i].box.right(), content.right() + 0.5) << i;
+      EXPECT_LE(lines[i].box.bottom(), field.bottom() + 0.5) << i;
+      if (i > 0) {
+        EXPECT_NEAR(lines[i].box.y, lines[i - 1].box.bottom(), 0.5);
+      }
+      // Lines break between words.
+      if (i + 1 < lines.size()) {
+        EXPECT_TRUE(lines[i].text.ends_with(' ')) << lines[i].text;
+      }
+    }
+    EXPECT_EQ(cut_texts("Formula bar"), std::vector<std::string>{});
+    (void)test::kept_screenshot(client(), "formula-bar-long-expanded-" + std::to_string(percent) + ".png");
+    // A short text too stands at the top, whole.
+    (void)call("ui.cell.click", R"({"cell":"A2"})");
+    report = settled();
+    lines = shown_lines(report);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Net");
+    EXPECT_NEAR(lines[0].box.y, field.y + 3 * pt, 1.0);
+    command("view.expandFormulaBar", "{}");
+
+    // Editing in the bar: the caret a point wide, the pop-up 4 points under the box.
+    (void)call("ui.cell.click", R"({"cell":"C3"})");
+    report = settled();
+    field = box_of(*report.find("formulaBarArea"));
+    click(field);
+    (void)settled();
+    (void)call("ui.text", R"({"text":"=SUM("})");
+    report = settled();
+    const JsonValue* editor = report.find("editor");
+    ASSERT_TRUE(editor != nullptr && editor->is_object());
+    EXPECT_NEAR(editor->find("caretWidth")->as_number().as_f64(), pt, 0.01);
+    EXPECT_NEAR(box_of(*report.find("inputMethodCaret")).w, pt, 0.01);
+    ASSERT_TRUE(report.find("formulaPopup")->is_array()) << "no argument hint for SUM";
+    const Box popup = box_of(*report.find("formulaPopup"));
+    EXPECT_NEAR(popup.y - field.bottom(), 4 * pt, 0.5);
+    EXPECT_NEAR(popup.x, field.x, 0.5);
+    EXPECT_GE(popup.w, 220 * pt - 0.5);
+    (void)test::kept_screenshot(client(), "formula-bar-popup-" + std::to_string(percent) + ".png");
+    (void)call("ui.key", R"({"key":"Escape"})");
+    report = settled();
+    EXPECT_TRUE(report.find("editor")->is_null());
+  }
+  command("view.interfaceScale", R"({"percent":100})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui::formula_bar_row

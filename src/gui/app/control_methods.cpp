@@ -883,6 +883,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     };
     e.set("cellLayout", drawn_lines(app.editing.cell_editor_layout));
     e.set("barLayout", drawn_lines(app.editing.bar_editor_layout));
+    e.set("caretWidth", drawn ? JsonValue(static_cast<double>(drawn->caret_width)) : JsonValue());
     r.set("editor", std::move(e));
   } else {
     r.set("editor", JsonValue());
@@ -986,7 +987,26 @@ JsonValue inspect_ui(const GuiApp& app) {
                                                             : "insertFunction";
     row.set(name, area_json(rect));
   }
+  // What the frame drew in the row: the box's text outside an edit, line
+  // by line, and each button's icon by its widest line and its letters.
+  JsonValue shown = JsonValue::array();
+  for (const FormulaBarState::ShownLine& line : app.formula_bar.shown_lines) {
+    JsonValue l = JsonValue::object();
+    l.set("text", line.text);
+    l.set("box", area_json(line.box));
+    shown.push_back(std::move(l));
+  }
+  row.set("shownLines", std::move(shown));
+  JsonValue icons = JsonValue::array();
+  for (const FormulaBarState::DrawnIcon& icon : app.formula_bar.icons) {
+    JsonValue i = JsonValue::object();
+    i.set("stroke", static_cast<double>(icon.stroke));
+    i.set("textSize", static_cast<double>(icon.text_size));
+    icons.push_back(std::move(i));
+  }
+  row.set("icons", std::move(icons));
   r.set("formulaBarRow", std::move(row));
+  r.set("formulaPopup", area_json(app.editing.popup_area));
   JsonValue shadowed = JsonValue::array();
   for (const Rect& p : app.display.shadowed_popups) shadowed.push_back(area_json(p));
   r.set("shadowedPopups", std::move(shadowed));

@@ -8,7 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/addr.h"
 #include "engine/document.h"
@@ -88,6 +92,41 @@ float top_bar_height(const engine::Engine& engine, const UiState& ui) {
   return (ui.formula_bar_expanded ? kTopBarExpandedHeight : kTopBarHeight) * interface_zoom_factor(ui);
 }
 
+// The icon painter over the draw list that notes the widest line and the
+// largest letters it drew.
+class NotingIconPainter final : public IconPainter {
+ public:
+  explicit NotingIconPainter(ImDrawList* dl) : painter_(dl) {}
+  void polyline(std::span<const IconPoint> points, IconColor colour, float width, bool closed) override {
+    drawn_.stroke = std::max(drawn_.stroke, width);
+    painter_.polyline(points, colour, width, closed);
+  }
+  void convex_fill(std::span<const IconPoint> points, IconColor colour) override { painter_.convex_fill(points, colour); }
+  void rect_fill(IconPoint min, IconPoint max, IconColor colour, float rounding) override {
+    painter_.rect_fill(min, max, colour, rounding);
+  }
+  void rect_outline(IconPoint min, IconPoint max, IconColor colour, float rounding, float width) override {
+    drawn_.stroke = std::max(drawn_.stroke, width);
+    painter_.rect_outline(min, max, colour, rounding, width);
+  }
+  void circle_fill(IconPoint centre, float radius, IconColor colour) override {
+    painter_.circle_fill(centre, radius, colour);
+  }
+  void circle_outline(IconPoint centre, float radius, IconColor colour, float width) override {
+    drawn_.stroke = std::max(drawn_.stroke, width);
+    painter_.circle_outline(centre, radius, colour, width);
+  }
+  void text(IconPoint centre, std::string_view text, float size, IconColor colour, std::string_view family) override {
+    drawn_.text_size = std::max(drawn_.text_size, size);
+    painter_.text(centre, text, size, colour, family);
+  }
+  FormulaBarState::DrawnIcon take() { return std::exchange(drawn_, FormulaBarState::DrawnIcon{}); }
+
+ private:
+  DrawListIconPainter painter_;
+  FormulaBarState::DrawnIcon drawn_;
+};
+
 // A rectangle shrunk by `dx` on the left and right and `dy` at the top and bottom.
 Rect inset(const Rect& r, float dx, float dy) { return Rect{r.x + dx, r.y + dy, r.w - 2 * dx, r.h - 2 * dy}; }
 
@@ -161,7 +200,8 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   // inside the area they are given and the editor 3 above a text of
   // several lines, so both start 6 points in.
   const Rect content = inset(bar, 6 * pt - 4, 3 * pt - 3);
-  DrawListIconPainter icons(dl);
+  NotingIconPainter icons(dl);
+  app.formula_bar.icons.clear();
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   for (const auto& [button, r] : app.formula_bar_buttons()) {
     Icon icon = Icon::FormulaBarFunction;
@@ -187,12 +227,16 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
     const ImU32 colour = live ? pal().text : pal().faint;
     const float side = std::min(r.w, r.h) - 6 * pt;
     paint_icon(icons, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
+    app.formula_bar.icons.push_back(icons.take());
   }
+  app.formula_bar.shown_lines.clear();
   if (app.editing.cell_editor) {
     draw_formula_editor(editor_surface(app), dl, content, true, app.ui_state.formula_bar_expanded, pal().text);
-  } else if (const std::string shown = formula_bar_display_text(app.engine, app.ui_state);
-             !draw_bar_text_in_faces(dl, content, shown, pal().text)) {
-    text_in(dl, content, ui::as_is(shown, ui::AsIs::CellContent), pal().text, false);
+  } else {
+    for (BarTextLine& line : draw_bar_text(dl, content, formula_bar_display_text(app.engine, app.ui_state),
+                                           pal().text, app.ui_state.formula_bar_expanded)) {
+      app.formula_bar.shown_lines.push_back(FormulaBarState::ShownLine{std::move(line.text), line.box});
+    }
   }
   if (app.editing.cell_editor && app.editing.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent, round, 0, pt);
@@ -432,6 +476,7 @@ void draw_frame_parts(GuiApp& app) {
   app.editing.bar_editor_layout.reset();
   app.editing.cell_editor_layout.reset();
   app.editing.completion_rows.clear();
+  app.editing.popup_area.reset();
   // Top to bottom: the title bar, the ribbon, the notice bar and the formula bar.
   float chrome = show_title_bar(ribbon_parts_of(app), width);
   chrome += show_ribbon(ribbon_parts_of(app), chrome, width);

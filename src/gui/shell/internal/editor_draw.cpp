@@ -88,6 +88,14 @@ std::size_t shaped_words_end(std::string_view run, std::size_t pos) {
 
 float shown_width(std::string_view logical) { return text_width(display_text(logical)); }
 
+// The caret's line: one point of the interface size, never under a pixel.
+float caret_width() { return std::max(1.0f, ImGui::GetIO().FontGlobalScale); }
+
+// The caret as a bar of `width` whose left edge stands at the caret place.
+void draw_caret(ImDrawList* dl, ImVec2 at, float line_h, ImU32 colour, float width) {
+  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + line_h), colour);
+}
+
 // Whether the text holds a character cluster of several characters (a
 // letter with marks), which the editor's character by character drawing
 // would take apart.
@@ -767,38 +775,121 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   }
   const bool active = ed.formula_bar == in_formula_bar;
   if (active) {
-    dl->AddLine(ImVec2(caret_at.x, caret_at.y), ImVec2(caret_at.x, caret_at.y + line_h), text_colour, 1.0f);
-    surface.window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
+    const float caret_w = caret_width();
+    draw_caret(dl, caret_at, line_h, text_colour, caret_w);
+    surface.window.text_input_caret = Rect{caret_at.x, caret_at.y, caret_w, line_h};
+    if (std::optional<EditorLayout>& drawn = in_formula_bar ? editing.bar_editor_layout : editing.cell_editor_layout)
+      drawn->caret_width = caret_w;
   }
   dl->PopClipRect();
 }
 
-bool draw_bar_text_in_faces(ImDrawList* dl, const Rect& area, std::string_view text, std::uint32_t text_colour) {
-  // Hebrew, Arabic and Thai take the interface's own way to their faces.
-  if (text.empty() || needs_visual_order(text)) return false;
-  const view::FontSpec font = interface_face_spec(ImGui::GetFont(), ImGui::GetFontSize());
-  if (!draws_in_faces(text, font, true)) return false;
+std::vector<BarTextLine> draw_bar_text(ImDrawList* dl, const Rect& area, std::string_view text,
+                                       std::uint32_t text_colour, bool expanded) {
+  std::vector<BarTextLine> drawn;
+  if (text.empty()) return drawn;
   const i18n::TextScreen screen("Formula bar");
-  i18n::note_drawn(ui::as_is(text, ui::AsIs::CellContent), i18n::DrawnFace{ImGui::GetFontSize(), font.family});
   const float line_h = ImGui::GetTextLineHeight();
   const ImFont* f = ImGui::GetFont();
   const float ascent = f->FontSize > 0 ? f->Ascent * ImGui::GetFontSize() / f->FontSize : line_h * 0.8f;
-  const FacedLineFonts fonts = draft_fonts(font);
+  // Hebrew, Arabic and Thai take the interface's own way to their faces;
+  // other texts the interface font cannot show whole take the page's.
+  const view::FontSpec font = interface_face_spec(ImGui::GetFont(), ImGui::GetFontSize());
+  const bool faced = !needs_visual_order(text) && draws_in_faces(text, font, true);
+  const FacedLineFonts fonts = faced ? draft_fonts(font) : FacedLineFonts{};
   std::vector<FacedPiece> pieces;
   std::vector<ClusterPlace> clusters;
+  const auto measure = [&](std::string_view s) {
+    return faced ? lay_faced_line(s, 0, s.size(), false, fonts, pieces, clusters) : shown_width(s);
+  };
+  // As the editor keeps its text: 4 in from either side, and, expanded,
+  // 3 below the top; collapsed, the one line on the box's middle.
+  const float left = area.x + 4;
+  const float room = std::max(area.w - 8, 1.0f);
+  float top = expanded ? area.y + 3 : area.y + (area.h - line_h) / 2;
+  const std::size_t max_lines =
+      expanded ? std::max<std::size_t>(1, static_cast<std::size_t>((area.y + area.h - top) / line_h)) : 1;
+  // No line shows more clusters than this (the narrowest glyph is wider
+  // than a sixth of the font's size): a long text is looked at only as far
+  // as the box can show it.
+  const std::size_t most_chars = static_cast<std::size_t>(room / (ImGui::GetFontSize() / 6)) + 2;
+  // The cluster starts of the remainder's first `most_chars` characters
+  // (those before the cut, when it is cut), past the first cluster.
+  const auto starts_in = [most_chars](std::string_view rest) {
+    const std::string_view head = core::utf8_prefix(rest, most_chars);
+    std::vector<std::size_t> starts = core::grapheme_cluster_starts(head);
+    if (head.size() < rest.size() && starts.size() > 1) starts.pop_back();
+    if (!starts.empty()) starts.erase(starts.begin());
+    return starts;
+  };
+  // The longest start of `rest` ending between clusters whose width, with
+  // `tail` after it, fits the room; at least one cluster when `one`.
+  const auto longest_fitting = [&](std::string_view rest, std::string_view tail, bool one) {
+    const std::vector<std::size_t> starts = starts_in(rest);
+    std::size_t lo = 0, hi = starts.size();  // starts[i - 1] fits for every i <= lo
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (measure(std::string(rest.substr(0, starts[mid - 1])) + std::string(tail)) <= room) {
+        lo = mid;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    const std::size_t cut = lo > 0 ? starts[lo - 1] : 0;
+    if (cut > 0 || !one) return cut;
+    return starts.empty() ? core::utf8_prefix(rest, most_chars).size() : starts.front();
+  };
   dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
-  float top = area.y + (area.h - line_h) / 2;
-  for (std::size_t begin = 0;;) {
-    const std::size_t feed = text.find('\n', begin);
-    const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
-    (void)lay_faced_line(text, begin, end, false, fonts, pieces, clusters);
-    draw_faced_pieces(dl, pieces, area.x + 4, top + ascent, text_colour, "formulaBar");
-    if (feed == std::string_view::npos) break;
-    begin = feed + 1;
+  const auto draw_line = [&](const std::string& line) {
+    float w = 0;
+    if (faced) {
+      w = lay_faced_line(line, 0, line.size(), false, fonts, pieces, clusters);
+      draw_faced_pieces(dl, pieces, left, top + ascent, text_colour, "formulaBar");
+      i18n::note_drawn(ui::as_is(line, ui::AsIs::CellContent), i18n::DrawnFace{ImGui::GetFontSize(), font.family});
+    } else {
+      w = shown_width(line);
+      ui::text_at(dl, left, top, text_colour, ui::as_is(line, ui::AsIs::CellContent));
+    }
+    drawn.push_back(BarTextLine{line, Rect{left, top, w, line_h}});
     top += line_h;
+  };
+  static constexpr std::string_view kEllipsis = "\u2026";
+  std::size_t begin = 0;
+  while (drawn.size() < max_lines) {
+    const std::size_t feed = text.find('\n', begin);
+    const std::string_view rest = text.substr(begin, feed == std::string_view::npos ? std::string_view::npos : feed - begin);
+    const bool more_after = feed != std::string_view::npos;
+    const bool last = drawn.size() + 1 == max_lines;
+    const bool fits = core::utf8_prefix(rest, most_chars).size() == rest.size() && measure(rest) <= room;
+    if (fits && !(last && more_after)) {
+      draw_line(std::string(rest));
+      if (!more_after) break;
+      begin = feed + 1;
+      continue;
+    }
+    if (last) {
+      // The last line the box holds, cut short: whole clusters, then "…"
+      // (right after the last word, not after the space that follows it).
+      std::string_view kept = rest.substr(0, longest_fitting(rest, kEllipsis, false));
+      while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+      draw_line(std::string(kept) + std::string(kEllipsis));
+      break;
+    }
+    // Expanded, a line too wide for the box goes on on the next one after
+    // its last space that fits (the space ends the line), else between
+    // clusters where a word is wider than the box.
+    std::size_t cut = longest_fitting(rest, std::string_view(), true);
+    if (const std::size_t space = rest.substr(0, cut).find_last_of(' ');
+        space != std::string_view::npos && space > 0 && cut < rest.size() && rest[cut] != ' ') {
+      cut = space + 1;
+    } else if (cut < rest.size() && rest[cut] == ' ') {
+      ++cut;  // the line ends at a word's end: its space goes with it
+    }
+    draw_line(std::string(rest.substr(0, cut)));
+    begin += cut;
   }
   dl->PopClipRect();
-  return true;
+  return drawn;
 }
 
 float draw_text_box_text(WindowRequests& window, ImDrawList* dl, const Rect& area, std::string_view text,
@@ -816,8 +907,9 @@ float draw_text_box_text(WindowRequests& window, ImDrawList* dl, const Rect& are
   const ImVec2 end = draw_run(dl, caret_at, left, right, line_h, RunPlace{text.substr(split), split, {0, 0}, nullptr, 0},
                               colour, false, true);
   if (caret) {
-    dl->AddLine(caret_at, ImVec2(caret_at.x, caret_at.y + line_h), colour, 1.0f);
-    window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
+    const float caret_w = caret_width();
+    draw_caret(dl, caret_at, line_h, colour, caret_w);
+    window.text_input_caret = Rect{caret_at.x, caret_at.y, caret_w, line_h};
   }
   dl->PopClipRect();
   return end.y + line_h - start.y;
@@ -856,24 +948,30 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
     editing.argument_tip =
         std::make_pair(lines[0], lines[0].substr(bold->first, bold->second - bold->first));
   }
+  editing.popup_area.reset();
   if (lines.empty()) return;
+  // In points of the interface size: 4 below the editor, 4 of margin
+  // inside, at least 220 wide.
+  const float pt = ImGui::GetIO().FontGlobalScale;
+  const float margin = 4 * pt;
   const float line_h = ImGui::GetTextLineHeight();
-  float w = 220;
-  for (const std::string& l : lines) w = std::max(w, text_width(l) + 8);
-  if (footer) w = std::max(w, text_width(*footer) + 8);
-  const float footer_h = footer ? line_h + 5 : 0;
-  const float h = line_h * static_cast<float>(lines.size()) + footer_h + 8;
+  float w = 220 * pt;
+  for (const std::string& l : lines) w = std::max(w, text_width(l) + 2 * margin);
+  if (footer) w = std::max(w, text_width(*footer) + 2 * margin);
+  const float footer_h = footer ? line_h + 5 * pt : 0;
+  const float h = line_h * static_cast<float>(lines.size()) + footer_h + 2 * margin;
   float x = editor.x;
-  float y = editor.y + editor.h + 4;
+  float y = editor.y + editor.h + 4 * pt;
   if (x + w > bounds.x + bounds.w) x = std::max(bounds.x, bounds.x + bounds.w - w);
-  if (y + h > bounds.y + bounds.h) y = std::max(bounds.y, editor.y - h - 4);
+  if (y + h > bounds.y + bounds.h) y = std::max(bounds.y, editor.y - h - 4 * pt);
+  editing.popup_area = Rect{x, y, w, h};
   // A toolkit-like popup in the interface's palette, wherever the editor is.
   const Palette& p = Palette::of(surface.dark);
-  paint_popup_shadow(dl, x, y, x + w, y + h, 3.0f, p.shadow, ImGui::GetIO().FontGlobalScale);
-  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.window_bg), 3.0f);
-  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.input_border), 3.0f);
+  paint_popup_shadow(dl, x, y, x + w, y + h, 3.0f * pt, p.shadow, pt);
+  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.window_bg), 3.0f * pt);
+  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.input_border), 3.0f * pt, 0, std::max(1.0f, pt));
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const ImVec2 at(x + 4, y + 4 + line_h * static_cast<float>(i));
+    const ImVec2 at(x + margin, y + margin + line_h * static_cast<float>(i));
     const bool on = highlighted && *highlighted == i;
     if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), im_colour(p.accent_soft));
     if (i < rows) editing.completion_rows.push_back(Rect{x, at.y, w, line_h});
@@ -893,8 +991,8 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
         pen += heavy->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, strong.c_str()).x;
       } else {
         ui::text_at(dl, pen, at.y, ink, ui::as_is(strong, ui::AsIs::Function));
-        ui::text_at(dl, pen + 1, at.y, ink, ui::as_is(strong, ui::AsIs::Function));
-        pen += text_width(strong) + 1;
+        ui::text_at(dl, pen + pt, at.y, ink, ui::as_is(strong, ui::AsIs::Function));
+        pen += text_width(strong) + pt;
       }
       ui::text_at(dl, pen, at.y, ink, ui::as_is(after, ui::AsIs::Function));
       continue;
@@ -902,9 +1000,9 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
     ui::text_at(dl, at.x, at.y, ink, ui::as_is(lines[i], ui::AsIs::Function));
   }
   if (footer) {
-    const float sep = y + 4 + line_h * static_cast<float>(lines.size()) + 2;
-    dl->AddLine(ImVec2(x + 4, sep), ImVec2(x + w - 4, sep), im_colour(p.separator));
-    ui::text_at(dl, x + 4, sep + 3, im_colour(p.text_secondary), ui::as_is(*footer, ui::AsIs::Function));
+    const float sep = y + margin + line_h * static_cast<float>(lines.size()) + 2 * pt;
+    dl->AddLine(ImVec2(x + margin, sep), ImVec2(x + w - margin, sep), im_colour(p.separator), std::max(1.0f, pt));
+    ui::text_at(dl, x + margin, sep + 3 * pt, im_colour(p.text_secondary), ui::as_is(*footer, ui::AsIs::Function));
   }
 }
 

@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "gui/internal/rect.h"
 
 struct ImDrawList;
 
@@ -22,7 +26,6 @@ class TextMeasure;
 namespace tabloom::gui {
 
 struct EditSession;
-struct Rect;
 struct WindowRequests;
 
 // What the open edit is drawn from and what its drawing notes: the
@@ -58,10 +61,22 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
                          bool wrap, std::uint32_t text_colour, const view::FontSpec* cell_font = nullptr,
                          const CellDraftLines* cell_lines = nullptr);
 
-// The formula bar's text outside an edit, drawn whole in the faces its
-// cell's page takes where the interface font cannot show it (as the bar's
-// editor draws it); false, and nothing drawn, when that font draws it.
-bool draw_bar_text_in_faces(ImDrawList* dl, const Rect& area, std::string_view text, std::uint32_t text_colour);
+// One line of the formula bar's text outside an edit as it was drawn: its
+// text (ending with "…" where it was cut short) and its box.
+struct BarTextLine {
+  std::string text;
+  Rect box;
+};
+
+// The formula bar's text outside an edit, in `area`. Collapsed, its first
+// line on the area's middle; expanded, from the area's top, a line too wide
+// broken after its last space that fits (between character clusters in a
+// word wider than the area), as many lines as the area holds. A line cut short (too wide for a collapsed
+// bar, or the last the area holds with more after it) ends with "…" after
+// whole characters. A line the interface font cannot show whole is drawn
+// in the faces its cell's page takes, as the bar's editor draws it.
+std::vector<BarTextLine> draw_bar_text(ImDrawList* dl, const Rect& area, std::string_view text,
+                                       std::uint32_t text_colour, bool expanded);
 
 // A text box's text in its frame, wrapped at its width. With `caret` (a
 // character index) the text is the open edit's, and the caret is drawn

@@ -94,6 +94,7 @@ struct EditorLayout {
   float wrap_width = 0;
   std::string face_family{};
   float face_size = 0;
+  float caret_width = 1.0f;  // the caret's line: a point, never under a pixel
 };
 
 // The rows of the name box's list of names, and its least width (points).
@@ -111,6 +112,8 @@ struct EditSession {
   std::optional<EditorLayout> cell_editor_layout;
   // The rows of the completion list as the last frame drew them, for clicks.
   std::vector<Rect> completion_rows;
+  // The formula pop-up (completions or the argument hint) as the last frame drew it.
+  std::optional<Rect> popup_area;
   bool editor_drag = false;
   bool pointing_drag = false;  // the pointer, held down, points at cells for a formula
   // The formula pop-up's argument tip as last drawn: the signature and its bold argument.
@@ -146,6 +149,21 @@ struct FormulaBarState {
   // The interface size the frame drew the row at (1 at 100 %): the name
   // box's arrow and list and the buttons follow it.
   float points = 1.0f;
+  // What the frame drew of the formula box's text outside an edit: each
+  // line as shown (with its "…" where it was cut short) and its box.
+  struct ShownLine {
+    std::string text;
+    Rect box;
+  };
+  std::vector<ShownLine> shown_lines;
+  // How each button's icon was drawn, Cancel, Enter, Insert Function and
+  // the expand button in that order: its widest line, and the size of its
+  // letters (the function sign's "fx").
+  struct DrawnIcon {
+    float stroke = 0;
+    float text_size = 0;
+  };
+  std::vector<DrawnIcon> icons;
 };
 
 }  // namespace tabloom::gui
