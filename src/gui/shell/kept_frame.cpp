@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "gui/shell/internal/opaque_fills.h"
+#include "gui/shell/internal/rectangle_batches.h"
 #include "platform/thread.h"
 
 namespace tabloom::gui {
@@ -842,23 +843,34 @@ std::vector<PixelRect> cleared_of(const std::vector<PixelRect>& redraw, const st
 // The most rectangles a part of the screen is cleared in: past that, what
 // the fills leave uncovered is cleared whole.
 constexpr std::size_t kMostClearedPieces = 32;
+// Fills of fewer pixels than this are not looked at for what they cover.
+constexpr float kLeastCoverArea = 64.0f * 64.0f;
 
 }  // namespace
 
 std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vector<PixelRect>& rects, int width,
                                           int height) {
-  std::vector<Item> items;
-  for (const Command& c : commands_of(data, width, height)) {
-    if (c.unblended) (void)pieces_of(c, 0, c.count, items, nullptr);
-  }
-  // The pixels each fill holds whole, within its scissor box.
+  // The pixels each large rectangle drawn without blending holds whole,
+  // within its scissor box (smaller ones would only cut the rest up).
   std::vector<PixelRect> covers;
-  for (const Item& i : items) {
-    if (i.kind != Kind::Flat) continue;
-    const PixelRect whole{static_cast<int>(std::ceil(i.x0)), static_cast<int>(std::ceil(i.y0)),
-                          static_cast<int>(std::floor(i.x1)), static_cast<int>(std::floor(i.y1))};
-    const PixelRect cover = intersect(whole, i.scissor);
-    if (!cover.empty()) covers.push_back(cover);
+  for (const Command& c : commands_of(data, width, height)) {
+    if (!c.unblended) continue;
+    for (unsigned i = 0; i + 5 < c.count; i += 6) {
+      const ImDrawVert* v[6];
+      for (unsigned k = 0; k < 6; ++k) v[k] = c.vtx + c.idx[i + k];
+      float x0 = v[0]->pos.x, y0 = v[0]->pos.y, x1 = x0, y1 = y0;
+      for (const ImDrawVert* p : v) {
+        x0 = std::min(x0, p->pos.x);
+        y0 = std::min(y0, p->pos.y);
+        x1 = std::max(x1, p->pos.x);
+        y1 = std::max(y1, p->pos.y);
+      }
+      if ((x1 - x0) * (y1 - y0) < kLeastCoverArea || !covers_a_rectangle(v)) continue;
+      const PixelRect whole{static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(y0)),
+                            static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1))};
+      const PixelRect cover = intersect(whole, c.scissor);
+      if (!cover.empty()) covers.push_back(cover);
+    }
   }
   // The largest first: they leave the fewest pieces for the others.
   std::stable_sort(covers.begin(), covers.end(),

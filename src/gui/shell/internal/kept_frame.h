@@ -214,11 +214,11 @@ class KeptFramebuffer {
   bool area_only_ = false;
 };
 
-// What of `rects` (pixels of a `width` × `height` framebuffer) the fills of
-// `data` drawn without blending do not cover, as rectangles: each such fill
-// writes over whatever the pixels it holds whole (within its scissor box)
-// held, so only the rest needs clearing before `data` is drawn there. A
-// rectangle the fills would leave in many pieces comes back whole.
+// What of `rects` (pixels of a `width` × `height` framebuffer) the large
+// rectangles of `data` drawn without blending do not cover, as rectangles:
+// each such fill writes over whatever the pixels it holds whole (within its
+// scissor box) held, so only the rest needs clearing before `data` is drawn
+// there. A rectangle the fills would leave in many pieces comes back whole.
 std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vector<PixelRect>& rects, int width,
                                           int height);
 
