@@ -17,7 +17,7 @@ table and as JSON; and the program's own log line of its first frame.
   scripts/grid_frame_times.py [--build build] [--program PATH] [--rows 1000000]
                               [--events 120] [--size 3840x2160]
                               [--reader] [--page-layout] [--first-frames 5]
-                              [--pin CPUS] [--perf FILE]
+                              [--pin CPUS] [--perf FILE] [--callgrind]
 
 --program measures another build of the program (an older copy, to compare
 before and after back to back); --size the screen and window size.
@@ -41,6 +41,11 @@ compete for the same cores. --perf FILE records the warm scroll, and
 only it, with `perf record -g` into FILE (PERF_ARGS in the environment
 replaces the -g, e.g. PERF_ARGS="--call-graph dwarf" for a build without
 frame pointers).
+
+--callgrind runs the program under valgrind's callgrind, counting
+instructions (the renderer's threads included) only over the warm scroll,
+and reports them per frame: the firm figure on a shared machine, where
+wall times swing with the load. Its frame times are meaningless.
 
 --reader runs the program inside a session bus with the accessibility bus,
 as on a desktop with a screen reader, so its accessibility bridge is live.
@@ -132,10 +137,11 @@ def process_cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def program_pid(gui):
-    """The program's process id (xvfb-run starts it as a grandchild)."""
+def program_pid(gui, pattern=None):
+    """The program's process id (xvfb-run starts it as a grandchild), or
+    that of the newest process whose command line matches `pattern`."""
     for _ in range(100):
-        out = subprocess.run(["pgrep", "-n", "-f", "^" + gui], capture_output=True, text=True).stdout.split()
+        out = subprocess.run(["pgrep", "-n", "-f", pattern or "^" + gui], capture_output=True, text=True).stdout.split()
         if out:
             return int(out[0])
         time.sleep(0.1)
@@ -149,7 +155,18 @@ def go_to(ch, row):
     ch.call("ui.key", {"key": "ArrowUp"})
 
 
-def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None):
+def callgrind_instructions(out_file):
+    """The instructions a callgrind run counted, from its output file."""
+    counted = None
+    with open(out_file, errors="replace") as f:
+        for line in f:
+            # The header's summary may say 0 when counting started late; the totals at the end hold.
+            if line.startswith("summary:") or line.startswith("totals:"):
+                counted = max(counted or 0, int(line.split()[1]))
+    return counted
+
+
+def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None, callgrind=False):
     """One scenario's frames, measured by the program, and the sheet's
     scroll before, at the turn (after the first 30 events: the wheel goes
     down 30 notches before it comes back up) and after: a scenario that
@@ -166,6 +183,8 @@ def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None):
                                     ["-F", "1999", "-p", str(pid), "-o", perf_file],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(0.5)  # perf attaches to every thread before the events start
+    if callgrind and pid is not None:
+        subprocess.run(["callgrind_control", "-i", "on", str(pid)], check=True, stdout=subprocess.DEVNULL)
     cpu_before = process_cpu_seconds(pid)
     turn = min(events, 30) - 1
     scroll_at_turn = None
@@ -182,6 +201,8 @@ def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None):
     time.sleep(0.5)
     result = ch.call("ui.perf")
     cpu_after = process_cpu_seconds(pid)
+    if callgrind and pid is not None:
+        subprocess.run(["callgrind_control", "-i", "off", str(pid)], check=True, stdout=subprocess.DEVNULL)
     if recorder is not None:
         recorder.send_signal(signal.SIGINT)
         recorder.wait(timeout=60)
@@ -208,6 +229,8 @@ def main():
     ap.add_argument("--first-frames", type=int, default=0)
     ap.add_argument("--pin", help="start the program under taskset -c PIN")
     ap.add_argument("--perf", help="record the warm scroll with perf record -g into this file")
+    ap.add_argument("--callgrind", action="store_true",
+                    help="count the warm scroll's instructions a frame under callgrind")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     cli = os.path.join(build, "apps", "yxo-sheets-cli", "yxo-sheets-cli")
@@ -234,7 +257,10 @@ def main():
     port = 20000 + os.getpid() % 20000
     env = dict(os.environ, TABLOOM_CONTROL_TOKEN=token, XDG_STATE_HOME=tempfile.mkdtemp(prefix="yxo-frames-"))
     pinned = ["taskset", "-c", args.pin] if args.pin else []
-    program = (["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % (width, height)] + pinned +
+    callgrind_out = os.path.join(out_dir, "callgrind-%d.out" % os.getpid())
+    grinder = (["valgrind", "--tool=callgrind", "--instr-atstart=no", "--smc-check=all-non-file",
+                "--callgrind-out-file=" + callgrind_out] if args.callgrind else [])
+    program = (["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % (width, height)] + pinned + grinder +
                [gui, "--control", str(port), fixture])
     if args.reader:
         runtime = tempfile.mkdtemp(prefix="yxo-frames-run-")
@@ -249,7 +275,7 @@ def main():
     results = {}
     try:
         ch = Channel(port, token)
-        pid = program_pid(gui)
+        pid = program_pid(gui, "callgrind-out-file=" + callgrind_out if args.callgrind else None)
         # A fixture this large is read on a worker while the window draws.
         while ch.call("ui.inspect").get("opening"):
             time.sleep(0.5)
@@ -267,7 +293,21 @@ def main():
         ch.call("ui.wheel", {"x": cells[0] + cells[2] / 2, "y": cells[1] + cells[3] / 2, "dy": -120.0})  # caches warm
         time.sleep(0.5)
         results["warm scroll at row 500,000"] = measure(ch, "scroll", args.events, cells, pid,
-                                                        os.path.abspath(args.perf) if args.perf else None)
+                                                        os.path.abspath(args.perf) if args.perf else None,
+                                                        args.callgrind)
+        if args.callgrind:
+            # The other scenarios take too long under callgrind.
+            ch.call("app.quit")
+            proc.wait(timeout=600)
+            warm = results["warm scroll at row 500,000"]
+            total = callgrind_instructions(callgrind_out)
+            warm["instructionsPerFrame"] = total / warm["frames"] if total and warm.get("frames") else None
+            print("screen: %dx%d" % (width, height))
+            print("load: %.1f %.1f %.1f" % os.getloadavg())
+            print("warm scroll: %d frames, %s instructions, %.1f M a frame (drawn only in the sheet's area: %s)" %
+                  (warm["frames"], total, (warm["instructionsPerFrame"] or 0) / 1e6, warm.get("sheetAreaFrames")))
+            print(json.dumps({"screen": args.size, "scenarios": results}))
+            return 0
         results["jumps between row 2 and row 900,000"] = measure(ch, "jump", args.events, cells, pid)
         ch.call("home.insertSheet", {"name": "Empty"})
         if args.page_layout:

@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "gui/shell/internal/opaque_fills.h"
+#include "gui/shell/internal/rectangle_batches.h"
 #include "platform/thread.h"
 
 namespace tabloom::gui {
@@ -839,7 +840,71 @@ std::vector<PixelRect> cleared_of(const std::vector<PixelRect>& redraw, const st
   return out;
 }
 
+// The most rectangles a part of the screen is cleared in: past that, what
+// the fills leave uncovered is cleared whole.
+constexpr std::size_t kMostClearedPieces = 32;
+// Fills of fewer pixels than this are not looked at for what they cover.
+constexpr float kLeastCoverArea = 64.0f * 64.0f;
+
 }  // namespace
+
+std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vector<PixelRect>& rects, int width,
+                                          int height) {
+  // The pixels each large rectangle drawn without blending holds whole,
+  // within its scissor box (smaller ones would only cut the rest up).
+  std::vector<PixelRect> covers;
+  for (const Command& c : commands_of(data, width, height)) {
+    if (!c.unblended) continue;
+    for (unsigned i = 0; i + 5 < c.count; i += 6) {
+      const ImDrawVert* v[6];
+      for (unsigned k = 0; k < 6; ++k) v[k] = c.vtx + c.idx[i + k];
+      float x0 = v[0]->pos.x, y0 = v[0]->pos.y, x1 = x0, y1 = y0;
+      for (const ImDrawVert* p : v) {
+        x0 = std::min(x0, p->pos.x);
+        y0 = std::min(y0, p->pos.y);
+        x1 = std::max(x1, p->pos.x);
+        y1 = std::max(y1, p->pos.y);
+      }
+      if ((x1 - x0) * (y1 - y0) < kLeastCoverArea || !covers_a_rectangle(v)) continue;
+      const PixelRect whole{static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(y0)),
+                            static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1))};
+      const PixelRect cover = intersect(whole, c.scissor);
+      if (!cover.empty()) covers.push_back(cover);
+    }
+  }
+  // The largest first: they leave the fewest pieces for the others.
+  std::stable_sort(covers.begin(), covers.end(),
+                   [](const PixelRect& a, const PixelRect& b) { return area_of(a) > area_of(b); });
+  std::vector<PixelRect> out;
+  std::vector<PixelRect> left;
+  std::vector<PixelRect> next;
+  for (const PixelRect& r : rects) {
+    if (r.empty()) continue;
+    left.assign(1, r);
+    for (const PixelRect& c : covers) {
+      if (left.empty() || left.size() > kMostClearedPieces) break;
+      next.clear();
+      for (const PixelRect& p : left) {
+        const PixelRect common = intersect(p, c);
+        if (common.empty()) {
+          next.push_back(p);
+          continue;
+        }
+        // The rows above and below the cover, then the columns beside it.
+        const PixelRect parts[4] = {{p.x0, p.y0, p.x1, common.y0},
+                                    {p.x0, common.y1, p.x1, p.y1},
+                                    {p.x0, common.y0, common.x0, common.y1},
+                                    {common.x1, common.y0, p.x1, common.y1}};
+        for (const PixelRect& part : parts)
+          if (!part.empty()) next.push_back(part);
+      }
+      left.swap(next);
+    }
+    if (left.size() > kMostClearedPieces) left.assign(1, r);
+    out.insert(out.end(), left.begin(), left.end());
+  }
+  return out;
+}
 
 void note_texture_change() { g_texture_changes.fetch_add(1, std::memory_order_relaxed); }
 
@@ -1545,19 +1610,11 @@ void KeptFramebuffer::note_drawn(int width, int height) {
   }
 }
 
-bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
-                                  void (*render)(void*, ImDrawData*), void* user) {
-  Gl& gl = *gl_;
-  area_only_ = false;
-  const bool plain = data->FramebufferScale.x == 1 && data->FramebufferScale.y == 1 && data->DisplayPos.x == 0 &&
-                     data->DisplayPos.y == 0;
-  if (gl.failed || width <= 0 || height <= 0 || !plain || (!gl.loaded && !gl.load())) {
-    outside_known_ = false;
-    return false;
-  }
-  if (!swap_kept_picture(width, height)) return false;
-  // The areas widened to whole tiles, within the screen, and joined where
-  // they overlap: each pixel is drawn again once.
+namespace {
+
+// The areas widened to whole tiles, within the screen, and joined where
+// they overlap: each pixel is drawn again once.
+std::vector<PixelRect> area_tiles(const std::vector<PixelRect>& areas, int width, int height) {
   constexpr int tile = FrameDamage::kTile;
   std::vector<PixelRect> tiles;
   for (const PixelRect& a : areas) {
@@ -1577,6 +1634,30 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
     }
     tiles.push_back(t);
   }
+  return tiles;
+}
+
+}  // namespace
+
+void KeptFramebuffer::note_outside(const ImDrawData& data, int width, int height, const std::vector<PixelRect>& areas) {
+  const std::vector<PixelRect> tiles = area_tiles(areas, width, height);
+  if (tiles.empty() || gl_->failed) return;
+  drawn_outside(data, tiles, width, height, outside_);
+  outside_known_ = true;
+}
+
+bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
+                                  void (*render)(void*, ImDrawData*), void* user) {
+  Gl& gl = *gl_;
+  area_only_ = false;
+  const bool plain = data->FramebufferScale.x == 1 && data->FramebufferScale.y == 1 && data->DisplayPos.x == 0 &&
+                     data->DisplayPos.y == 0;
+  if (gl.failed || width <= 0 || height <= 0 || !plain || (!gl.loaded && !gl.load())) {
+    outside_known_ = false;
+    return false;
+  }
+  if (!swap_kept_picture(width, height)) return false;
+  const std::vector<PixelRect> tiles = area_tiles(areas, width, height);
   drawn_outside(*data, tiles, width, height, outside_now_);
   area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
   outside_.swap(outside_now_);
@@ -1588,11 +1669,14 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
     ClippedDrawData clipped(*data, tiles, width, height);
     glEnable(GL_SCISSOR_TEST);
     pixels_redrawn_ = 0;
-    for (const PixelRect& t : tiles) {
+    // What a fill drawn without blending covers is written over whatever
+    // it held: on llvmpipe a clear of part of the screen costs about as
+    // much as drawing that fill, a millisecond for a 1920 × 1080 sheet.
+    for (const PixelRect& t : uncovered_by_fills(*data, tiles, width, height)) {
       glScissor(t.x0, height - t.y1, t.x1 - t.x0, t.y1 - t.y0);
       glClear(GL_COLOR_BUFFER_BIT);
-      pixels_redrawn_ += static_cast<std::uint64_t>(area_of(t));
     }
+    for (const PixelRect& t : tiles) pixels_redrawn_ += static_cast<std::uint64_t>(area_of(t));
     glDisable(GL_SCISSOR_TEST);
     render(user, clipped.get());
   } else {

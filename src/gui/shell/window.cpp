@@ -1003,8 +1003,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         if (rectangle_batches) batches.emplace(d);
         ImGui_ImplOpenGL3_RenderDrawData(batches ? batches->get() : d);
       };
-      bool drawn_kept =
-          keep_this && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
       // A frame drawn whole otherwise (a scroll's, or any at a size whose
       // frames are not kept) keeps the window around the sheet when nothing
       // drawn there changed: on llvmpipe the ribbon, the formula bar and
@@ -1021,8 +1019,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       if (const std::optional<Rect>& row = app.formula_bar.panel; sheet && row) {
         add_area(0, row->y, static_cast<float>(width), row->y + row->h);
       }
-      const bool drawn_within = !drawn_kept && kept_frames && !first_frame && !app.file_host.backstage && sheet &&
-                                kept.draw_within(drawn, fb_width, fb_height, areas, batched);
+      const bool sheet_areas = kept_frames && !first_frame && !app.file_host.backstage && sheet;
+      bool drawn_kept =
+          keep_this && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
+      // A frame kept by its tiles tells the next one what lies around the
+      // sheet, so that a scroll right after it (a jump of the selection
+      // scrolls in the frame after the one that moved it) keeps it too.
+      if (drawn_kept && sheet_areas) kept.note_outside(*drawn, fb_width, fb_height, areas);
+      const bool drawn_within = !drawn_kept && sheet_areas && kept.draw_within(drawn, fb_width, fb_height, areas, batched);
       if (drawn_within && kept.area_only()) ++app.clock.sheet_area_frames;
       drawn_kept = drawn_kept || drawn_within;
       if (!drawn_kept) kept.forget();

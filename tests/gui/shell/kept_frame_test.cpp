@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -212,6 +213,58 @@ TEST(KeptFrame, OnlyRectanglesNoUnblendedFillCoversAreClearedBeforeTheyAreDrawnA
     ASSERT_FALSE(caret.whole);
     ASSERT_FALSE(caret.redraw.empty());
     EXPECT_EQ(caret.clear, c.cleared ? caret.redraw : std::vector<PixelRect>{});
+  }
+}
+
+// A part of the screen drawn again is cleared first only where no fill
+// drawn without blending holds its pixels whole: a fill seen through, one
+// edge inside a pixel, one cut by its scissor box or one beside the part
+// leaves the rest to clear; fills meeting inside it need no clear at all.
+TEST(KeptFrame, OnlyWhatNoUnblendedFillHoldsWholeIsClearedBeforeAnAreaIsDrawnAgain) {
+  struct Fill {
+    float x0, y0, x1, y1;
+    ImU32 colour;
+    float clip_bottom = 700;  // the scissor box's lower edge
+  };
+  struct Case {
+    const char* what;
+    std::vector<Fill> fills;
+    std::vector<PixelRect> cleared;
+  };
+  const ImU32 grey = IM_COL32(240, 240, 240, 255), white = IM_COL32(255, 255, 255, 255);
+  const PixelRect area{96, 96, 608, 400};
+  const Case cases[] = {
+      {"under an opaque fill", {{0, 0, 1000, 700, grey}}, {}},
+      {"under two opaque fills meeting inside it", {{0, 0, 1000, 250, grey}, {0, 250, 1000, 700, white}}, {}},
+      {"under a fill seen through", {{0, 0, 1000, 700, IM_COL32(240, 240, 240, 200)}}, {area}},
+      {"with nothing under it", {}, {area}},
+      {"under a fill over its upper rows", {{0, 0, 1000, 250, grey}}, {{96, 250, 608, 400}}},
+      {"under a fill whose edges fall inside pixels", {{100.5f, 0, 1000, 250.5f, grey}, {0, 251, 1000, 700, white}},
+       {{96, 96, 101, 250}, {96, 250, 608, 251}}},
+      {"under a fill its scissor box cuts", {{0, 0, 1000, 700, grey, 300}}, {{96, 300, 608, 400}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessToolkit toolkit(1000, 700, false);
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      for (const Fill& f : c.fills) {
+        list->PushClipRect(ImVec2(0, 0), ImVec2(1000, f.clip_bottom), false);
+        list->AddRectFilled(ImVec2(f.x0, f.y0), ImVec2(f.x1, f.y1), f.colour);
+        list->PopClipRect();
+      }
+      list->AddText(ImVec2(120, 120), IM_COL32(0, 0, 0, 255), "A text over the fills");
+    });
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    OpaqueFills opaque(ImGui::GetDrawData(), ImGui::GetIO().Fonts->TexID, uv.x, uv.y);
+    std::vector<PixelRect> cleared = uncovered_by_fills(*opaque.get(), {area}, 1000, 700);
+    const auto order = [](const PixelRect& a, const PixelRect& b) {
+      return std::tie(a.y0, a.x0, a.y1, a.x1) < std::tie(b.y0, b.x0, b.y1, b.x1);
+    };
+    std::sort(cleared.begin(), cleared.end(), order);
+    std::vector<PixelRect> expected = c.cleared;
+    std::sort(expected.begin(), expected.end(), order);
+    EXPECT_EQ(cleared, expected);
   }
 }
 

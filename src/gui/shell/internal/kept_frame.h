@@ -171,6 +171,12 @@ class KeptFramebuffer {
     return within_with(data, width, height, areas, [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); },
                        &render);
   }
+  // Records what the frame draw() has just drawn (`data`) draws outside
+  // `areas`, as draw_within does for its own frames: the next frame drawn
+  // by draw_within may then keep the window around them. Without it, a
+  // frame of a scroll after one kept by its tiles (a jump: the selection
+  // moves, then the sheet scrolls to it) was always drawn whole.
+  void note_outside(const ImDrawData& data, int width, int height, const std::vector<PixelRect>& areas);
   // Whether the last frame drawn by draw_within drew only its area.
   bool area_only() const { return area_only_; }
   // What the last frame redrew, in pixels, and how many areas it moved.
@@ -207,6 +213,14 @@ class KeptFramebuffer {
   bool outside_known_ = false;
   bool area_only_ = false;
 };
+
+// What of `rects` (pixels of a `width` × `height` framebuffer) the large
+// rectangles of `data` drawn without blending do not cover, as rectangles:
+// each such fill writes over whatever the pixels it holds whole (within its
+// scissor box) held, so only the rest needs clearing before `data` is drawn
+// there. A rectangle the fills would leave in many pieces comes back whole.
+std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vector<PixelRect>& rects, int width,
+                                          int height);
 
 // What a frame draws outside `areas` of a `width` × `height` framebuffer,
 // as bytes that are equal for two frames exactly when they draw the same

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "gui/sheet/offscreen_sheet_view.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/kept_frame.h"
+#include "gui/shell/internal/opaque_fills.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -144,8 +146,10 @@ BENCHMARK(BM_KeptFramePlan1080pScroll)->Arg(1)->Arg(4)->Unit(benchmark::kMillise
 // the frame draws outside the sheet's area (the rows above 144 pixels
 // stand for the ribbon and formula bar, so the pass records their
 // triangles and skips the others), 1 cuts the frame down to the area, as
-// it is drawn when nothing outside changed. The counters say how many
-// bytes the record took and how many triangles the cut kept.
+// it is drawn when nothing outside changed, 2 finds what of the area its
+// unblended fills leave to clear first. The counters say how many bytes the
+// record took, how many triangles the cut kept and how many rectangles
+// were left to clear.
 void BM_SheetArea1080pScroll(benchmark::State& state) {
   constexpr int kWidth = 1920, kHeight = 1080;
   static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, kWidth, kHeight});
@@ -153,15 +157,21 @@ void BM_SheetArea1080pScroll(benchmark::State& state) {
   const PixelRect sheet{0, 144, kWidth, kHeight};
   std::vector<std::uint8_t> outside;
   std::size_t triangles = 0;
+  std::size_t cleared = 0;
   float at = 20.0f * 500000;
   for (auto _ : state) {
     state.PauseTiming();
     at += 60.0f;
     paint_frame(toolkit, view, at);
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    std::optional<OpaqueFills> opaque;
+    if (state.range(0) == 2) opaque.emplace(ImGui::GetDrawData(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
     state.ResumeTiming();
     if (state.range(0) == 0) {
       drawn_outside(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight, outside);
       benchmark::DoNotOptimize(outside.data());
+    } else if (state.range(0) == 2) {
+      cleared = uncovered_by_fills(*opaque->get(), {sheet}, kWidth, kHeight).size();
     } else {
       const ClippedDrawData cut(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight);
       triangles = cut.triangles();
@@ -169,8 +179,9 @@ void BM_SheetArea1080pScroll(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(outside.size());
   state.counters["triangles"] = static_cast<double>(triangles);
+  state.counters["cleared"] = static_cast<double>(cleared);
 }
-BENCHMARK(BM_SheetArea1080pScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetArea1080pScroll)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grid_draw_list_bench
