@@ -25,11 +25,16 @@ namespace {
 using core::json::JsonValue;
 using test::control_call;
 
-// A rectangle of a report ([x, y, w, h]) as text, empty for none.
+// A rectangle of a report ([x, y, w, h] or {"x", "y", "w", "h"}) as text,
+// empty for none.
 std::string rect_text(const JsonValue* r) {
-  if (r == nullptr || !r->is_array() || r->items().size() < 4) return {};
   std::string out;
-  for (const JsonValue& v : r->items()) out += std::to_string(static_cast<int>(v.as_number().as_f64() * 10)) + " ";
+  const auto add = [&](const JsonValue* v) { out += std::to_string(static_cast<int>(v->as_number().as_f64() * 10)) + " "; };
+  if (r != nullptr && r->is_object() && r->find("w") != nullptr) {
+    for (const char* k : {"x", "y", "w", "h"}) add(r->find(k));
+  } else if (r != nullptr && r->is_array() && r->items().size() >= 4) {
+    for (const JsonValue& v : r->items()) add(&v);
+  }
   return out;
 }
 
@@ -214,13 +219,22 @@ TEST_F(ProgramPopupFrames, EveryPopupOutsideTheRibbonShowsFirstAtItsOnePlaceAndS
            std::this_thread::sleep_for(std::chrono::milliseconds(20));
          }
          (void)settled();
-         const JsonValue r = test::inspect_until(client(), [](const JsonValue& x) {
+         // The page lays itself out as its preview and printers come in:
+         // the list is opened once its box stands still.
+         const auto box = [](const JsonValue& x) {
            const JsonValue* v = x.find("fileView");
-           if (v == nullptr || !v->is_object()) return false;
+           if (v == nullptr || !v->is_object()) return std::string();
            for (const JsonValue& i : v->find("items")->items())
-             if (i.find("id")->as_string() == "combo:printOrientation") return true;
-           return false;
-         });
+             if (i.find("id")->as_string() == "combo:printOrientation") return rect_text(i.find("rect"));
+           return std::string();
+         };
+         JsonValue r = settled();
+         for (int waited = 0; waited < 100; ++waited) {
+           const JsonValue next = settled();
+           const bool still = !box(r).empty() && box(next) == box(r);
+           r = next;
+           if (still) break;
+         }
          for (const JsonValue& i : r.find("fileView")->find("items")->items()) {
            if (i.find("id")->as_string() == "combo:printOrientation") click_centre(i.find("rect"));
          }
@@ -313,6 +327,71 @@ TEST_F(ProgramPopupFrames, AMenuOrListClosesWhenADialogComesUpOverIt) {
     call("ui.key", R"({"key":"Escape"})");
     (void)settled();
   }
+}
+
+// The grid's menus, the AutoFilter menu and the validation list at the
+// interface sizes of 100% and 200%: at 200% each is twice as wide and each
+// of its rows twice as high, so that its larger texts and check boxes have
+// the room they had.
+TEST_F(ProgramPopupFrames, TheGridsMenusAndListsAreSizedInPoints) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  fill_sheet();
+  struct Sized {
+    double width = 0;
+    std::vector<double> rows;
+  };
+  const auto open_and_measure = [&](const std::function<void()>& open, const std::string& picture) {
+    // The window lays itself out anew at the new size before the click.
+    test::wait_glyphs_arrived(client());
+    (void)settled();
+    open();
+    const JsonValue r = settled();
+    (void)test::kept_screenshot(client(), picture);
+    Sized s;
+    const JsonValue* popup = r.find("popup")->find("open");
+    EXPECT_TRUE(popup != nullptr && popup->is_object()) << "nothing opened";
+    if (popup == nullptr || !popup->is_object()) return s;
+    s.width = popup->find("frame")->find("w")->as_number().as_f64();
+    for (const JsonValue& row : popup->find("rows")->items()) s.rows.push_back(row.find("h")->as_number().as_f64());
+    call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+    return s;
+  };
+  const auto cell = [this](std::string_view a1) {
+    const std::optional<test::CellBox> b = test::cell_box(client(), a1);
+    EXPECT_TRUE(b.has_value()) << a1;
+    return b.value_or(test::CellBox{});
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+  };
+  const std::vector<Case> cases = {
+      {"the cell's menu", [&] { const auto b = cell("C5"); click(b.x + 10, b.y + b.h / 2, true); }},
+      {"the AutoFilter menu", [&] { const auto b = cell("A1"); click(b.x + b.w - 8, b.y + b.h / 2); }},
+      {"the validation list",
+       [&] {
+         call("selection.set", R"({"range":"D2"})");
+         const JsonValue r = settled();
+         click_centre(r.find("popup")->find("listButton"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+    const std::string picture = "popup-points-" + std::to_string(&c - cases.data());
+    const Sized at100 = open_and_measure(c.open, picture + "-100.png");
+    call("command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+    const Sized at200 = open_and_measure(c.open, picture + "-200.png");
+    ASSERT_FALSE(at100.rows.empty());
+    ASSERT_EQ(at100.rows.size(), at200.rows.size());
+    EXPECT_GE(at200.width, 2 * at100.width - 1) << "at 100%: " << at100.width << " px";
+    for (std::size_t i = 0; i < at100.rows.size(); ++i) {
+      EXPECT_NEAR(at200.rows[i], 2 * at100.rows[i], 2.5) << "row " << i;
+    }
+  }
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
 }
 
 }  // namespace
