@@ -1,6 +1,6 @@
-// The real program under Xvfb as a person meets it in Japanese, Korean,
-// Russian and German, at 100% and at 200%: every ribbon tab, the File
-// view's pages, the sheet tab's and the cell's menus and the dialogs and
+// The real program under Xvfb as a person meets it in Japanese, Chinese,
+// Korean, Russian, German, French and Serbian, at 100% and at 200%: every
+// ribbon tab, the File view's pages, the sheet tab's and the cell's menus and the dialogs and
 // panes a person opens first, each kept as a picture for people to look at
 // (build/tests/gui/look/). Every text drawn on them is checked for what a
 // person notices: a text cut at its box, an interface text the language's
@@ -91,7 +91,8 @@ TEST_P(ProgramLook, WhatAPersonOpensFirstIsWholeAndInTheLanguage) {
   if (!started()) return;
   const Look at = GetParam();
   const std::string code(i18n::code(at.language));
-  if ((at.language == i18n::Language::ja || at.language == i18n::Language::ko) && !east_asian_font(code)) {
+  if ((at.language == i18n::Language::ja || at.language == i18n::Language::zh || at.language == i18n::Language::ko) &&
+      !east_asian_font(code)) {
     GTEST_SKIP() << "no font for " << code;
   }
   std::filesystem::create_directories(folder_);
@@ -166,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(People, ProgramLook,
                          ::testing::Values(Look{i18n::Language::ja, 100}, Look{i18n::Language::ja, 200},
                                            Look{i18n::Language::ko, 100}, Look{i18n::Language::ko, 200},
                                            Look{i18n::Language::ru, 100}, Look{i18n::Language::ru, 200},
-                                           Look{i18n::Language::de, 100}, Look{i18n::Language::de, 200}),
+                                           Look{i18n::Language::de, 100}, Look{i18n::Language::de, 200},
+                                           Look{i18n::Language::zh, 100}, Look{i18n::Language::zh, 200},
+                                           Look{i18n::Language::fr, 100}, Look{i18n::Language::fr, 200},
+                                           Look{i18n::Language::sr, 100}, Look{i18n::Language::sr, 200}),
                          look_name);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
+#include "gui/state/internal/file_view_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
@@ -354,19 +356,23 @@ Image shot(mcp::ControlClient& client, const std::filesystem::path& keep) {
   return image.value_or(Image{});
 }
 
-// Every language with a table, in a window of 1440 by 900 at 100%: every
-// dialog and pane of the registry, the grid's cell, column and row menus,
-// the sheet tab's menu and every fixed ribbon tab, on a sheet with data,
-// comments and a chart. Each language's texts are checked at once for what
-// a person would notice:
+// Every language with a table, in a window of 1440 by 900 at the interface
+// sizes of 100% and of 200%: every ribbon tab, the contextual ones too,
+// every drop-down of every tab, the grid's cell, column and row menus, the
+// AutoFilter menu and the validation list, the sheet tab's menu with its
+// Tab Color and Unhide submenus, the Name Box's list and every dialog and
+// pane of the registry, on a sheet with data, a table, a list, comments
+// and a chart. Each language's texts are checked at once for what a person
+// would notice:
 // - an interface text the language's table lacks, so it shows in English
 //   (a translation equal to its key, such as "OK", is held as such, and
 //   the catalogue's build allows only the listed ones; names, numbers,
 //   symbols and cell contents are drawn as they are and not checked);
+// - a text drawn as its English key where the table has another text;
 // - a text drawn past the box it is drawn in, where it is cut;
-// - two commands of one menu, dialog or pane shown with one text.
-// Format Cells is left to its own tests. Each language's views are drawn
-// in parts of a program each; the menus and the ribbon with the first.
+// - two commands of one menu, dialog, pane or drop-down shown with one text.
+// Format Cells is left to its own tests. What is opened is split into
+// parts of a program each.
 // A drop-down's entry that names a thing rather than a command: a
 // language in its own name, a zoom figure or a paper size ("110%", "A4").
 bool names_or_numbers(std::string_view key) {
@@ -381,6 +387,7 @@ bool names_or_numbers(std::string_view key) {
 
 struct LanguagePart {
   i18n::Language language;
+  int percent;
   int part;
 };
 constexpr int kLanguageParts = 2;
@@ -390,155 +397,358 @@ std::vector<LanguagePart> language_parts() {
   for (const i18n::Language language : {i18n::Language::es, i18n::Language::zh, i18n::Language::ja, i18n::Language::ko,
                                         i18n::Language::ru, i18n::Language::pt, i18n::Language::de, i18n::Language::cs,
                                         i18n::Language::fr, i18n::Language::sr}) {
-    for (int part = 0; part < kLanguageParts; ++part) out.push_back({language, part});
+    for (const int percent : {100, 200}) {
+      for (int part = 0; part < kLanguageParts; ++part) out.push_back({language, percent, part});
+    }
   }
   return out;
 }
 
 std::string language_part_name(const ::testing::TestParamInfo<LanguagePart>& info) {
-  return std::string(i18n::code(info.param.language)) + "Part" + std::to_string(info.param.part + 1);
+  return std::string(i18n::code(info.param.language)) + std::to_string(info.param.percent) + "Part" +
+         std::to_string(info.param.part + 1);
 }
 
-class ProgramTextsInEveryLanguage : public ProgramTexts, public ::testing::WithParamInterface<LanguagePart> {};
+// The ribbon's tabs, the fixed ones and then the contextual ones.
+std::vector<std::string> ribbon_tab_names() {
+  std::vector<std::string> tabs(fixed_ribbon_tabs().begin(), fixed_ribbon_tabs().end());
+  for (const ContextualTab& t : contextual_tab_rows()) tabs.emplace_back(t.caption);
+  return tabs;
+}
+
+// A thing the sweep opens: its name, for the failures and the pictures, and
+// the steps that open, draw and close it.
+struct Opened {
+  std::string name;
+  std::function<void()> steps;
+};
+
+class ProgramTextsInEveryLanguage : public ProgramTexts, public ::testing::WithParamInterface<LanguagePart> {
+ protected:
+  // The rectangle of the sheet tab's menu row whose English label is `label`.
+  std::optional<std::array<double, 4>> tab_menu_row(std::string_view label) {
+    const JsonValue report = control_call(client(), "ui.inspect");
+    const JsonValue* menu = report.find("bottom")->find("menu");
+    for (const JsonValue& row : menu->items()) {
+      if (row.find("label")->as_string() != label) continue;
+      const auto& r = row.find("rect")->items();
+      return std::array<double, 4>{r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(),
+                                   r[3].as_number().as_f64()};
+    }
+    return std::nullopt;
+  }
+  void click(double x, double y) {
+    call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+  }
+  // A right click on the first sheet tab.
+  void open_tab_menu() {
+    const JsonValue report = control_call(client(), "ui.inspect");
+    const auto& rect = report.find("bottom")->find("tabs")->items()[0].find("rect")->items();
+    call("ui.click", R"({"x":)" + std::to_string(rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2) +
+                         R"(,"y":)" + std::to_string(rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2) +
+                         R"(,"button":"right"})");
+  }
+  // What a contextual tab needs shown: the active cell in the table, the
+  // chart selected, a header being edited.
+  void show_context_of(std::string_view tab) {
+    if (tab == "Table Design") call("selection.set", R"({"range":"E2"})");
+    if (tab == "Chart Design") call("command", R"({"command":"insert.chart","params":{"range":"A1:B3","at":"K14"}})");
+    if (tab == "Header & Footer") {
+      call("ui.ribbon", R"({"tab":"Insert"})");
+      call("ui.ribbon", R"({"click":"insert.headerFooter"})");
+    }
+    two_frames(client());
+  }
+  void leave_context_of(std::string_view tab) {
+    if (tab == "Header & Footer") {
+      call("ui.key", R"({"key":"Escape"})");
+      call("command", R"({"command":"view.normal","params":{}})");
+    }
+    if (tab == "Chart Design") call("selection.set", R"({"range":"A1"})");
+    two_frames(client());
+  }
+  // Everything the sweep opens, from the registries: the ribbon's tabs and
+  // drop-downs, the grid's and the sheet tab's menus, the Name Box's list,
+  // and the views.
+  std::vector<Opened> everything(const std::function<std::filesystem::path(const std::string&)>& picture);
+
+  std::set<int> drop_down_steps_;  // the steps that open a ribbon drop-down
+};
+
+std::vector<Opened> ProgramTextsInEveryLanguage::everything(
+    const std::function<std::filesystem::path(const std::string&)>& picture) {
+  std::vector<Opened> out;
+  // The panes with nothing to show: their empty-state sentences.
+  out.push_back({"the panes", [this] {
+                   for (const ViewRow& row : view_registry()) {
+                     if (row.kind == ViewKind::Pane)
+                       step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
+                   }
+                   // The comments pane takes the last one's place, and closes with the comments.
+                   call("command", R"({"command":"review.showComments","params":{"on":true}})");
+                   two_frames(client());
+                   call("command", R"({"command":"review.showComments","params":{"on":false}})");
+                   two_frames(client());
+                 }});
+  // The cell's, the column header's and the row header's menus.
+  out.push_back({"the grid's menus", [this, picture] {
+                   const std::optional<test::CellBox> a1 = test::cell_box(client(), "A1");
+                   ASSERT_TRUE(a1.has_value());
+                   right_click(a1->x + 10, a1->y + a1->h / 2);
+                   step([&] {
+                     call("ui.click", R"({"x":)" + std::to_string(a1->x + 10) + R"(,"y":)" +
+                                          std::to_string(a1->y - 8) + R"(,"button":"right"})");
+                   });
+                   (void)shot(client(), picture("column-menu"));
+                   step([&] { call("ui.key", R"({"key":"Escape"})"); });
+                   right_click(a1->x - 8, a1->y + a1->h / 2);
+                 }});
+  // The table's AutoFilter menu, from its header's button.
+  out.push_back({"the AutoFilter menu", [this, picture] {
+                   call("selection.set", R"({"range":"A1"})");
+                   const std::optional<test::CellBox> e1 = test::cell_box(client(), "E1");
+                   ASSERT_TRUE(e1.has_value());
+                   step([&] { click(e1->x + e1->w - 8, e1->y + e1->h / 2); });
+                   const JsonValue report = control_call(client(), "ui.inspect");
+                   const JsonValue& open = *report.find("popup")->find("open");
+                   EXPECT_TRUE(open.is_object() && open.find("kind")->as_string() == "filterMenu")
+                       << "the AutoFilter menu did not open";
+                   (void)shot(client(), picture("filter-menu"));
+                   step([&] { call("ui.key", R"({"key":"Escape"})"); });
+                 }});
+  // The list of a cell with a list rule, from the button beside it.
+  out.push_back({"the validation list", [this] {
+                   call("selection.set", R"({"range":"C2"})");
+                   two_frames(client());
+                   const JsonValue report = control_call(client(), "ui.inspect");
+                   const JsonValue* button = report.find("popup")->find("listButton");
+                   ASSERT_TRUE(button != nullptr && button->is_object()) << "C2 shows no list button";
+                   const double x = button->find("x")->as_number().as_f64() + button->find("w")->as_number().as_f64() / 2;
+                   const double y = button->find("y")->as_number().as_f64() + button->find("h")->as_number().as_f64() / 2;
+                   step([&] { click(x, y); });
+                   step([&] { call("ui.key", R"({"key":"Escape"})"); });
+                   call("selection.set", R"({"range":"A1"})");
+                 }});
+  // The sheet tab's menu and its two submenus.
+  out.push_back({"the sheet tab's menu", [this, picture] {
+                   step([&] { open_tab_menu(); });
+                   (void)shot(client(), picture("sheet-tab-menu"));
+                   for (const char* submenu : {"Tab Color", "Unhide\u2026"}) {
+                     const std::optional<std::array<double, 4>> row = tab_menu_row(submenu);
+                     ASSERT_TRUE(row.has_value()) << "the sheet tab's menu has no row " << submenu;
+                     step([&] { click((*row)[0] + (*row)[2] / 2, (*row)[1] + (*row)[3] / 2); });
+                   }
+                   step([&] { call("ui.key", R"({"key":"Escape"})"); });
+                 }});
+  // The Name Box's list of names.
+  out.push_back({"the Name Box's list", [this] {
+                   const JsonValue report = control_call(client(), "ui.inspect");
+                   const auto& arrow = report.find("formulaBarRow")->find("nameBoxArrow")->items();
+                   step([&] {
+                     click(arrow[0].as_number().as_f64() + arrow[2].as_number().as_f64() / 2,
+                           arrow[1].as_number().as_f64() + arrow[3].as_number().as_f64() / 2);
+                   });
+                   step([&] { call("ui.key", R"({"key":"Escape"})"); });
+                 }});
+  // Every tab of the ribbon, fixed and contextual, then each of its
+  // drop-downs opened and closed.
+  for (const std::string& tab : ribbon_tab_names()) {
+    std::vector<std::string> menus;
+    for (const RibbonRow& row : all_ribbon_rows()) {
+      if (row.tab == tab && row.action.starts_with("picker:")) menus.emplace_back(row.action);
+    }
+    // A tab with many drop-downs is opened by several of them.
+    const std::size_t pieces = std::max<std::size_t>(1, menus.size() / 8);
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+      const std::vector<std::string> these = test::sweep_part(menus, static_cast<int>(piece), static_cast<int>(pieces));
+      out.push_back({"the ribbon tab " + tab, [this, tab, these, piece, picture] {
+                       show_context_of(tab);
+                       step([&] { call("ui.ribbon", R"({"tab":")" + tab + R"("})"); });
+                       if (piece == 0) (void)shot(client(), picture("ribbon-" + tab));
+                       for (const std::string& action : these) {
+                         drop_down_steps_.insert(steps_);
+                         const std::size_t before = seen_.size();
+                         step([&] { call("ui.ribbon", R"({"click":")" + action + R"("})"); });
+                         if (action == "picker:data.validation") (void)shot(client(), picture("validation-menu"));
+                         // A picture of each drop-down that cuts a text, for people to look at.
+                         if (std::any_of(seen_.begin() + static_cast<std::ptrdiff_t>(before), seen_.end(),
+                                         [](const Seen& s) { return !s.key.empty() && s.overrun > 1.0; }))
+                           (void)shot(client(), picture("cut-" + action.substr(7)));
+                         step([&] { call("ui.key", R"({"key":"Escape"})"); });
+                       }
+                       leave_context_of(tab);
+                       call("ui.ribbon", R"({"tab":"Home"})");
+                     }});
+    }
+  }
+  // Every page of the File view.
+  for (std::size_t i = 0; i < kBackstagePageCount; ++i) {
+    const std::string page(page_key(static_cast<BackstagePage>(i)));
+    out.push_back({"the File view's page " + page, [this, page, picture] {
+                     step([&] { call("command", R"({"command":"ui.backstage","params":{"page":")" + page + R"("}})"); });
+                     step([] {});
+                     (void)shot(client(), picture("file-" + page));
+                     step([&] { call("ui.key", R"({"key":"Escape"})"); });
+                   }});
+  }
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind == ViewKind::Handoff || row.id == "formatCells") continue;
+    const ViewRow* r = &row;
+    out.push_back({"the view " + std::string(row.id), [this, r, picture] {
+                     step([&] { call("ui.dialog", R"({"name":")" + std::string(r->id) + R"("})"); });
+                     if (r->id == "macros") step([&] { two_script_steps(); });
+                     if (r->id == "find" || r->id == "sort" || r->id == "macros" || r->id == "spelling" ||
+                         r->id == "statistics")
+                       (void)shot(client(), picture(std::string(r->id)));
+                     step([&] {
+                       if (r->kind == ViewKind::Dialog) call("ui.dialog.cancel");
+                       call("ui.message.dismiss");
+                     });
+                   }});
+  }
+  return out;
+}
 
 TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnambiguous) {
   const LanguagePart at = GetParam();
   const std::string code(i18n::code(at.language));
+  const std::string percent = std::to_string(at.percent);
   if ((at.language == i18n::Language::ja || at.language == i18n::Language::zh || at.language == i18n::Language::ko) &&
       !east_asian_font(code)) {
     GTEST_SKIP() << "no font for " << code;
   }
-  // Pictures of the screens people look at first, by language.
-  const auto picture = [&](const std::string& what) {
-    return std::filesystem::path(YXO_BINARY_DIR) / ("gui-texts-" + code + "-" + what + ".png");
+  // Pictures of the screens people look at first, by language and size.
+  std::filesystem::create_directories(std::filesystem::path(YXO_BINARY_DIR) / "sweep");
+  const auto picture = [code, percent](const std::string& what) {
+    return std::filesystem::path(YXO_BINARY_DIR) / "sweep" / (code + "-" + percent + "-" + what + ".png");
   };
-  std::vector<const ViewRow*> views;
-  for (const ViewRow& row : view_registry()) {
-    if (row.kind != ViewKind::Handoff && row.id != "formatCells") views.push_back(&row);
-  }
-  ASSERT_GT(views.size(), 50u);
-  const std::vector<const ViewRow*> part = test::sweep_part(views, at.part, kLanguageParts);
+  const std::vector<Opened> all = everything(picture);
+  ASSERT_GT(all.size(), 100u);
+  const std::vector<Opened> part = test::sweep_part(all, at.part, kLanguageParts);
   call("ui.resize", R"({"width":1440,"height":900})");
   call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + percent + "}}");
   call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
   call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
+  // A table with its AutoFilter buttons, a cell with a list rule, a name
+  // for the Name Box's list and a hidden sheet for Unhide.
+  call("engine.execute",
+       R"({"command":"range.setValues","params":{"range":"E1:F3","values":[["Item","Count"],["a",1],["b",2]]}})");
+  call("engine.execute", R"({"command":"insert.table","params":{"range":"E1:F3"}})");
+  call("engine.execute",
+       R"({"command":"data.validation","params":{"range":"C2","type":"list","formula1":"North,South"}})");
+  call("formulas.defineName", R"({"name":"Prices","refersTo":"=Sheet1!$B$2:$B$3"})");
+  call("engine.execute", R"({"command":"home.insertSheet","params":{}})");
+  call("engine.execute", R"({"command":"sheet.hide","params":{"sheet":"Sheet2"}})");
+  call("engine.execute", R"({"command":"sheet.activate","params":{"sheet":"Sheet1"}})");
   call("selection.set", R"({"range":"A1:B3"})");
   call("edit.copy", R"({"range":"A1:B3"})");
   // A worker rasterises the language's East Asian glyphs while the window
   // goes on drawing its texts with the missing glyph, of another width than
   // theirs: the screens are looked at once the glyphs are in the atlas.
   ASSERT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
+  // What was drawn before the language and the size took hold is not looked at.
+  two_frames(client());
+  (void)take_texts(client());
   seen_.clear();
   step_of_.clear();
   step([] {});
-  if (at.part == 0) {
-    // The panes with nothing to show: their empty-state sentences.
-    for (const ViewRow& row : view_registry()) {
-      if (row.kind == ViewKind::Pane) step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
-    }
-    // The cell's, the column header's and the row header's menus.
-    const std::optional<test::CellBox> a1 = test::cell_box(client(), "A1");
-    ASSERT_TRUE(a1.has_value());
-    right_click(a1->x + 10, a1->y + a1->h / 2);
-    // The column header's menu, kept as a picture for people to look at.
-    step([&] {
-      call("ui.click", R"({"x":)" + std::to_string(a1->x + 10) + R"(,"y":)" + std::to_string(a1->y - 8) +
-                           R"(,"button":"right"})");
-    });
-    (void)shot(client(), picture("column-menu"));
-    step([&] { call("ui.key", R"({"key":"Escape"})"); });
-    right_click(a1->x - 8, a1->y + a1->h / 2);
-    // The sheet tab's menu.
-    const JsonValue report = control_call(client(), "ui.inspect");
-    const JsonValue* bottom = report.find("bottom");
-    const JsonValue* tabs = bottom != nullptr ? bottom->find("tabs") : nullptr;
-    ASSERT_TRUE(tabs != nullptr && tabs->is_array() && !tabs->items().empty());
-    const auto& rect = tabs->items()[0].find("rect")->items();
-    right_click(rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2,
-                rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2);
-    // Every fixed tab of the ribbon.
-    for (std::string_view tab : fixed_ribbon_tabs()) {
-      step([&] { call("ui.ribbon", R"({"tab":")" + std::string(tab) + R"("})"); });
-      if (tab == "Developer" || tab == "Draw") (void)shot(client(), picture("ribbon-" + std::string(tab)));
-    }
-    // Every drop-down of the fixed tabs, opened and closed.
-    const std::span<const std::string_view> fixed = fixed_ribbon_tabs();
-    std::vector<std::pair<std::string, std::string>> menus;
-    for (const RibbonRow& row : all_ribbon_rows()) {
-      if (row.action.starts_with("picker:") && std::find(fixed.begin(), fixed.end(), row.tab) != fixed.end())
-        menus.emplace_back(std::string(row.tab), std::string(row.action));
-    }
-    std::string shown_tab;
-    for (const auto& menu : menus) {
-      const std::string& tab = menu.first;
-      const std::string& action = menu.second;
-      if (tab != shown_tab) call("ui.ribbon", R"({"tab":")" + tab + R"("})");
-      shown_tab = tab;
-      step([&] { call("ui.ribbon", R"({"click":")" + action + R"("})"); });
-      if (action == "picker:data.validation") (void)shot(client(), picture("validation-menu"));
-      step([&] { call("ui.key", R"({"key":"Escape"})"); });
-    }
-    step([&] { call("ui.ribbon", R"({"tab":"Home"})"); });
+  std::vector<std::pair<int, std::string>> opened_at;  // the first step of each thing opened
+  for (const Opened& o : part) {
+    opened_at.emplace_back(steps_, o.name);
+    o.steps();
+    if (HasFatalFailure()) return;
   }
-  for (const ViewRow* row : part) {
-    step([&] { call("ui.dialog", R"({"name":")" + std::string(row->id) + R"("})"); });
-    if (row->id == "macros") step([&] { two_script_steps(); });
-    if (row->id == "find" || row->id == "sort" || row->id == "macros" || row->id == "spelling")
-      (void)shot(client(), picture(std::string(row->id)));
-    step([&] {
-      if (row->kind == ViewKind::Dialog) call("ui.dialog.cancel");
-      call("ui.message.dismiss");
-    });
-  }
+  const auto opened_by = [&](int step_index) {
+    std::string name;
+    for (const auto& [from, n] : opened_at) {
+      if (from <= step_index) name = n;
+    }
+    return name;
+  };
   ASSERT_EQ(step_of_.size(), seen_.size());
   const std::vector<std::string_view> translated = i18n::translated_keys(at.language);
   const std::set<std::string_view> held(translated.begin(), translated.end());
-  std::set<std::pair<std::string, std::string>> english, cut;
+  std::set<std::tuple<std::string, std::string, std::string>> english, untranslated, cut;
   // Per step and screen, the keys each shown text stands for.
   std::map<std::tuple<int, std::string, std::string>, std::set<std::string>> keys_of_text;
+  // The ribbon's own texts of each drop-down's step: its body, drawn under
+  // the drop-down, which is not one of the drop-down's entries.
+  std::map<int, std::set<std::pair<std::string, std::string>>> ribbon_body;
   std::map<std::string, int> screens;
   for (std::size_t i = 0; i < seen_.size(); ++i) {
     const Seen& s = seen_[i];
+    const std::string where = opened_by(step_of_[i]);
     // A notice the catalogue cannot translate stays English in every language.
-    if (s.as_is == "message" && kNoticeScreens.contains(s.screen)) english.emplace(s.screen, s.text);
+    if (s.as_is == "message" && kNoticeScreens.contains(s.screen)) english.emplace(where, s.screen, s.text);
     if (s.screen == "Dialog: formatCells" || s.key.empty() || !s.as_is.empty()) continue;
     ++screens[s.screen];
-    if (!held.contains(s.key) && !names_or_numbers(s.key)) english.emplace(s.screen, s.key);
-    if (s.overrun > 1.0) cut.emplace(s.screen, s.text);
-    // The commands of menus, dialogs and panes; the ribbon's group captions
-    // name their buttons, and a two-line label is drawn a line at a time.
-    if (s.screen != "Ribbon" && s.key.find('\n') == std::string::npos) {
-      keys_of_text[{step_of_[i], s.screen, s.text}].insert(s.key);
+    if (!held.contains(s.key) && !names_or_numbers(s.key)) english.emplace(where, s.screen, s.key);
+    if (held.contains(s.key) && s.text == s.key && i18n::translate(at.language, s.key) != s.key)
+      untranslated.emplace(where, s.screen, s.key);
+    if (s.overrun > 1.0)
+      cut.emplace(where, s.screen, s.text + " (" + std::to_string(static_cast<int>(s.overrun + 0.5)) + " px)");
+    // The commands of menus, dialogs, panes and drop-downs; a two-line
+    // label is drawn a line at a time.
+    if (s.key.find('\n') != std::string::npos) continue;
+    if (s.screen == "Ribbon") {
+      // The ribbon's group captions name their buttons: only a drop-down's
+      // entries are checked, the texts its step adds to the ribbon's body.
+      if (!drop_down_steps_.contains(step_of_[i])) {
+        ribbon_body[step_of_[i] + 1].emplace(s.text, s.key);
+        continue;
+      }
     }
+    keys_of_text[{step_of_[i], s.screen, s.text}].insert(s.key);
   }
-  for (const auto& [screen, key] : english) {
-    ADD_FAILURE() << code << ": \u201c" << screen << "\u201d draws \u201c" << key
+  for (const auto& [where, screen, key] : english) {
+    ADD_FAILURE() << code << " " << percent << "%, " << where << ": \u201c" << screen << "\u201d draws \u201c" << key
                   << "\u201d in English: the table (src/gui/i18n/catalogue/" << code << ".txt) has no text for it.";
   }
-  for (const auto& [screen, text] : cut) {
-    ADD_FAILURE() << code << ": \u201c" << screen << "\u201d cuts \u201c" << text << "\u201d: it runs past its box.";
+  for (const auto& [where, screen, key] : untranslated) {
+    ADD_FAILURE() << code << " " << percent << "%, " << where << ": \u201c" << screen << "\u201d draws \u201c" << key
+                  << "\u201d as its English key although the table has \u201c" << i18n::translate(at.language, key)
+                  << "\u201d for it.";
   }
-  std::set<std::tuple<std::string, std::string, std::string>> doubled;
-  for (const auto& [where, keys] : keys_of_text) {
-    if (keys.size() < 2) continue;
+  for (const auto& [where, screen, text] : cut) {
+    ADD_FAILURE() << code << " " << percent << "%, " << where << ": \u201c" << screen << "\u201d cuts \u201c" << text
+                  << "\u201d: it runs past its box.";
+  }
+  // The ribbon's group captions, which name their buttons in a drop-down
+  // panel of collapsed groups as in the ribbon's body.
+  std::set<std::string, std::less<>> group_captions;
+  for (const std::string& tab : ribbon_tab_names()) {
+    for (const RibbonGroup& g : ribbon_groups(tab)) group_captions.emplace(ribbon_group_key(g.name));
+  }
+  std::set<std::tuple<std::string, std::string, std::string, std::string>> doubled;
+  for (const auto& [place, keys] : keys_of_text) {
+    const auto& [step_index, screen, text] = place;
+    std::set<std::string> own;
+    for (const std::string& k : keys) {
+      if (screen == "Ribbon" && (ribbon_body[step_index].contains({text, k}) || group_captions.contains(k))) continue;
+      // The Options page's section headings name sections, which may share
+      // the word of a command ("Save" in German, Spanish, Chinese ...).
+      if (k.starts_with("Options|")) continue;
+      own.insert(k);
+    }
+    if (own.size() < 2) continue;
     std::string names;
-    for (const std::string& k : keys) names += (names.empty() ? "" : ", ") + k;
-    doubled.emplace(std::get<1>(where), std::get<2>(where), names);
+    for (const std::string& k : own) names += (names.empty() ? "" : ", ") + k;
+    doubled.emplace(opened_by(step_index), screen, text, names);
   }
-  for (const auto& [screen, text, names] : doubled) {
-    ADD_FAILURE() << code << ": \u201c" << screen << "\u201d shows \u201c" << text << "\u201d for " << names
-                  << ": two commands with one text.";
+  for (const auto& [where, screen, text, names] : doubled) {
+    ADD_FAILURE() << code << " " << percent << "%, " << where << ": \u201c" << screen << "\u201d shows \u201c" << text
+                  << "\u201d for " << names << ": two commands with one text.";
   }
-  std::cout << "[ texts    ] " << code << ": " << screens.size() << " screens, " << english.size() << " English texts, "
-            << cut.size() << " cut, " << doubled.size() << " doubled\n";
+  std::cout << "[ texts    ] " << code << " at " << percent << "%: " << part.size() << " things opened, "
+            << screens.size() << " screens, " << english.size() << " English texts, " << untranslated.size()
+            << " untranslated, " << cut.size() << " cut, " << doubled.size() << " doubled\n";
   if (at.part == 0) {
     for (const char* screen : {"Grid menu", "Ribbon", "Sheet tabs", "Pane: comments"}) {
       EXPECT_GT(screens[screen], 2) << code << " " << screen;
     }
   }
-  // Of all the views, more than 50 screens together: each part its share.
-  EXPECT_GT(static_cast<double>(screens.size()),
-            50.0 * static_cast<double>(part.size()) / static_cast<double>(views.size()));
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
   call("command", R"({"command":"app.language.english"})");
 }
 

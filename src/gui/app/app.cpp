@@ -504,7 +504,20 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   }
   grid::input::grid_drag_frame(grid_parts_of(*this));
   grid::popups::take_popup_requests(popup_parts_of(*this));
+  close_menus_under_new_dialog();
   grid::input::update_hover(grid_parts_of(*this), grid_covered_elsewhere(*this));
+}
+
+void GuiApp::close_menus_under_new_dialog() {
+  std::string now = dialog ? dialog->kind + "\n" + dialog->title : std::string();
+  if (now == dialog_shown) return;
+  dialog_shown = std::move(now);
+  if (!dialog) return;
+  chrome.sheet_tabs.menu.reset();
+  chrome.sheet_tabs.sheet_list_open = false;
+  formula_bar.name_box_list_open = false;
+  if (grid) grid->popups.open.reset();
+  window.repaint = true;
 }
 
 void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {

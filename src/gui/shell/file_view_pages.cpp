@@ -3,6 +3,7 @@
 #include "gui/shell/internal/file_view_pages.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -58,6 +59,9 @@ float pts(float points) { return points * ImGui::GetIO().FontGlobalScale; }
 bool note_item(FileViewFrame& f, std::string id, std::string label, bool selected) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const bool activated = keyboard_item(f.context.file_host.file_view, id, a, b, palette_colour(f.palette.accent), -3.0f);
+  // A drop-down list's first frame only measures it, unseen and not yet at
+  // its place: its rows are reported from the frame that shows them.
+  if (const ImGuiWindow* window = ImGui::GetCurrentWindowRead(); window != nullptr && window->Hidden) return activated;
   f.context.file_host.file_view.items.push_back(
       FileViewItem{std::move(id), std::move(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
   return activated;

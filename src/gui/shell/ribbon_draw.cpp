@@ -805,17 +805,28 @@ float draw_group_opener(RibbonPaint& p, std::string_view tab, std::string_view i
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   inner.clip = Rect{pos.x, pos.y, size.x, size.y};
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  float gx = at.x;
+  // The groups stand in rows no wider than the window: a group that would
+  // run past its right edge starts the next row.
+  const float room = std::max(ImGui::GetIO().DisplaySize.x - 2 * ImGui::GetStyle().WindowPadding.x - 8 * p.z, 1.0f);
+  const float gap = 13 * p.z, row_gap = 6 * p.z;
+  float gx = at.x, gy = at.y, widest = 0;
   p.parts.ribbon.ran_in_panel = false;
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    gx += draw_group(inner, *groups[i], gx, at.y, height, true, GroupFit::Full, false);
-    if (i + 1 < groups.size()) {
-      group_separator(inner, gx, at.y, height);
-      gx += 13 * p.z;
+    if (i > 0) {
+      const float w = draw_group(inner, *groups[i], 0, 0, height, false, GroupFit::Full, false);
+      if (gx + gap + w - at.x > room) {
+        gx = at.x;
+        gy += height + row_gap;
+      } else {
+        group_separator(inner, gx, gy, height);
+        gx += gap;
+      }
     }
+    gx += draw_group(inner, *groups[i], gx, gy, height, true, GroupFit::Full, false);
+    widest = std::max(widest, gx - at.x);
   }
   ImGui::SetCursorScreenPos(at);
-  ImGui::Dummy(v2(std::max(gx - at.x, 1.0f), height));
+  ImGui::Dummy(v2(std::max(widest, 1.0f), gy + height - at.y));
   // A control that ran its action closes the panel; one that opened a
   // drop-down of its own leaves it open under that one.
   if (p.parts.ribbon.ran_in_panel && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {

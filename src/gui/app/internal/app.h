@@ -114,6 +114,8 @@ class GuiApp final : public AppCommands {
   UiState ui_state;
   HostServices host;
   std::optional<DialogState> dialog;
+  // The dialog the last frame showed (its kind and title), empty for none.
+  std::string dialog_shown;
   WorkerJobs workers;
   // What the frame asks of the window.
   WindowRequests window;
@@ -254,6 +256,10 @@ class GuiApp final : public AppCommands {
   void cancel_cell_edit();
   // The editor's AutoComplete suggestion for its text as it is now.
   void refresh_suggestion();
+  // A dialog that has just come up closes the menus and lists it would
+  // stand over: the sheet tab's menu, the list of sheets, the grid's menus
+  // and the Name Box's list.
+  void close_menus_under_new_dialog();
 
   void move_after_commit(int row_step, int col_step, bool tab_or_enter = false);
   // A Tab or Enter from a single active cell, typed or not: Tab moves

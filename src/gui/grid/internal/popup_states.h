@@ -93,6 +93,9 @@ struct GridPopup {
   // height of a line of text. A menu is made wide and high enough for them.
   float label_room = 0.0f;
   float line_height = 0.0f;
+  // Pixels per point at the interface size the popup was last drawn at:
+  // its insets, rows and check boxes are sized in points.
+  float pixels_per_point = 1.0f;
 };
 
 // The options button after a fill-handle drag: which fill it offers to

@@ -182,9 +182,7 @@ std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup, const DateTre
   }
   out.push_back({"-", ""});
   out.push_back({"Clear Filter", "filter:clear"});
-  MenuEntry apply{"Apply", "filter:apply"};
-  apply.as_is = true;
-  out.push_back(apply);
+  out.push_back({"Apply", "filter:apply"});
   return out;
 }
 

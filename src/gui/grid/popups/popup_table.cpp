@@ -74,14 +74,15 @@ std::optional<PopupLayout> lay_out_popup(const PopupScene& scene) {
   if (!open) return std::nullopt;
   const std::vector<MenuEntry> entries = open_popup_entries(scene);
   const bool list = is_list(*open);
-  float width = std::max(kMenuWidth, open->label_room + 4.0f);
+  const float pt = open->pixels_per_point;
+  float width = std::max(kMenuWidth * pt, open->label_room + 4.0f * pt);
   if (list && open->cell) {
     const std::optional<Rect> cell = scene.commands.cell_screen_rect(open->cell->row, open->cell->col);
-    width = std::max(cell ? cell->w : 0.0f, 100.0f);
+    width = std::max({cell ? cell->w : 0.0f, 100.0f * pt, open->label_room + 4.0f * pt});
   }
   auto row_height = [&](const MenuEntry& e) {
-    return list ? kListRowHeight
-                : (e.separator() ? kSeparatorHeight : std::max(kMenuRowHeight, open->line_height + 4.0f));
+    return list ? std::max(kListRowHeight * pt, open->line_height + 2.0f * pt)
+                : (e.separator() ? kSeparatorHeight * pt : std::max(kMenuRowHeight * pt, open->line_height + 4.0f * pt));
   };
   // The rows before, in and after the scrolling part.
   std::pair<std::size_t, std::size_t> span{entries.size(), entries.size()};
@@ -91,9 +92,9 @@ std::optional<PopupLayout> lay_out_popup(const PopupScene& scene) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     (i < span.first ? head : (i < span.second ? body : foot)) += row_height(entries[i]);
   }
-  const float body_shown = list ? std::min(body, kListMaxHeight - 4.0f)
-                                : (open->kind == PopupKind::FilterMenu ? std::min(body, kFilterListMaxHeight) : body);
-  float height = 4.0f + head + body_shown + foot;
+  const float body_shown = list ? std::min(body, (kListMaxHeight - 4.0f) * pt)
+                                : (open->kind == PopupKind::FilterMenu ? std::min(body, kFilterListMaxHeight * pt) : body);
+  float height = 4.0f * pt + head + body_shown + foot;
   const float window_w = scene.display.window_size.first > 0 ? scene.display.window_size.first : 1e6f;
   const float window_h = scene.display.window_size.second > 0 ? scene.display.window_size.second : 1e6f;
   const bool right_to_left = [&] {
@@ -111,18 +112,18 @@ std::optional<PopupLayout> lay_out_popup(const PopupScene& scene) {
   out.frame = view::RectF{x, y, x + width, y + height};
   const bool has_region = span.first < span.second && scrolls(*open);
   if (has_region) {
-    out.region = view::RectF{x, y + 2.0f + head, x + width, y + 2.0f + head + body_shown};
+    out.region = view::RectF{x, y + 2.0f * pt + head, x + width, y + 2.0f * pt + head + body_shown};
     out.max_scroll = std::max(body - body_shown, 0.0f);
   }
   const float scroll = std::clamp(open->scroll, 0.0f, out.max_scroll);
-  float row_y = y + 2.0f;
+  float row_y = y + 2.0f * pt;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const bool separator = !list && entries[i].separator();
     const bool scrolled = has_region && i >= span.first && i < span.second;
     if (has_region && i == span.first) row_y -= scroll;
     if (has_region && i == span.second) row_y = out.region->bottom;
     const float h = row_height(entries[i]);
-    out.rows.push_back(PopupRow{view::RectF{x + 2.0f, row_y, x + width - 2.0f, row_y + h}, i, separator, scrolled});
+    out.rows.push_back(PopupRow{view::RectF{x + 2.0f * pt, row_y, x + width - 2.0f * pt, row_y + h}, i, separator, scrolled, pt});
     row_y += h;
   }
   return out;
@@ -155,17 +156,20 @@ bool popup_wheel(const PopupParts& ctx, const InputEvent& e) {
 }
 
 float row_content_left(const PopupRow& row, const MenuEntry& entry) {
-  float x = row.rect.left + 10.0f + kTreeIndent * static_cast<float>(entry.depth);
+  const float pt = row.pixels_per_point;
+  float x = row.rect.left + (10.0f + kTreeIndent * static_cast<float>(entry.depth)) * pt;
   // A tree's rows line up whether or not they have a button.
-  if (entry.depth > 0 || entry.expanded || !entry.expand_action.empty()) x += kExpandButton + 2.0f;
+  if (entry.depth > 0 || entry.expanded || !entry.expand_action.empty()) x += (kExpandButton + 2.0f) * pt;
   return x;
 }
 
 std::optional<view::RectF> expand_button_rect(const PopupRow& row, const MenuEntry& entry) {
   if (!entry.expanded) return std::nullopt;
-  const float left = row.rect.left + 6.0f + kTreeIndent * static_cast<float>(entry.depth);
+  const float pt = row.pixels_per_point;
+  const float left = row.rect.left + (6.0f + kTreeIndent * static_cast<float>(entry.depth)) * pt;
   const float mid = (row.rect.top + row.rect.bottom) / 2;
-  return view::RectF{left, mid - kExpandButton / 2, left + kExpandButton, mid + kExpandButton / 2};
+  const float half = kExpandButton * pt / 2;
+  return view::RectF{left, mid - half, left + 2 * half, mid + half};
 }
 
 bool popup_pointer_press(const PopupParts& ctx, float x, float y) {

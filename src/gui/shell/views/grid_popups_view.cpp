@@ -59,27 +59,31 @@ bool right_to_left_sheet(const engine::Engine& engine) {
 // The room the popup's interface texts need from a row's left edge: where
 // the text starts (indent, tree button, check box, sort arrow), its width
 // and a margin after it. Cell contents (a filter's values) widen nothing.
-float popup_label_room(const std::vector<grid::popups::MenuEntry>& entries) {
+float popup_label_room(const std::vector<grid::popups::MenuEntry>& entries, float pt) {
   const float space = ui::text_width(ui::as_is(" ", ui::AsIs::Symbol));
   float room = 0.0f;
+  grid::popups::PopupRow row;
+  row.pixels_per_point = pt;
   for (const grid::popups::MenuEntry& entry : entries) {
     if (entry.separator() || entry.as_is || entry.action == "filter:search") continue;
-    float x = grid::popups::row_content_left(grid::popups::PopupRow{}, entry);
-    if (entry.checked) x += 18.0f;
+    float x = grid::popups::row_content_left(row, entry);
+    if (entry.checked) x += 18.0f * pt;
     if (entry.action == "filter:sortAscending" || entry.action == "filter:sortDescending") {
       x += ui::text_width(ui::as_is("\xE2\x86\x91", ui::AsIs::Symbol)) + 2.0f * space;
     }
-    room = std::max(room, x + ui::text_width(ui::tr(entry.key.empty() ? entry.label : entry.key)) + 12.0f);
+    room = std::max(room, x + ui::text_width(ui::tr(entry.key.empty() ? entry.label : entry.key)) + 12.0f * pt);
   }
   return room;
 }
 
 void draw_open_popup(const PopupsFrame& pops, ImDrawList* dl) {
-  if (pops.scene.view.grid.popups.open &&
-      pops.scene.view.grid.popups.open->kind != grid::popups::PopupKind::ValidationList) {
+  const float pt = ImGui::GetIO().FontGlobalScale;
+  if (pops.scene.view.grid.popups.open) {
     grid::popups::GridPopup& measured = *pops.scene.view.grid.popups.open;
-    measured.label_room = popup_label_room(grid::popups::open_popup_entries(pops.scene));
+    measured.pixels_per_point = pt;
     measured.line_height = ImGui::GetTextLineHeight();
+    if (measured.kind != grid::popups::PopupKind::ValidationList)
+      measured.label_room = popup_label_room(grid::popups::open_popup_entries(pops.scene), pt);
   }
   const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(pops.scene);
   if (!layout) {
@@ -94,7 +98,7 @@ void draw_open_popup(const PopupsFrame& pops, ImDrawList* dl) {
   pops.scene.view.grid.popup_rect = f;
   const Palette& palette = Palette::of(pops.dark);
   const PopupColours c = popup_colours(palette);
-  paint_popup_shadow(dl, f.left, f.top, f.right, f.bottom, 3.0f, palette.shadow, ImGui::GetIO().FontGlobalScale);
+  paint_popup_shadow(dl, f.left, f.top, f.right, f.bottom, 3.0f, palette.shadow, pt);
   dl->AddRectFilled(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.fill, 3.0f);
   dl->AddRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.outline, 3.0f);
   dl->PushClipRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), true);
@@ -115,7 +119,7 @@ void draw_open_popup(const PopupsFrame& pops, ImDrawList* dl) {
     const RegionClip clip(dl, layout->region, row.scrolled);
     if (row.separator) {
       const float y = (r.top + r.bottom) / 2;
-      dl->AddLine(ImVec2(r.left + 6, y), ImVec2(r.right - 6, y), c.separator);
+      dl->AddLine(ImVec2(r.left + 6 * pt, y), ImVec2(r.right - 6 * pt, y), c.separator);
       continue;
     }
     const bool hovered = r.contains(view::PointF{pointer.x, pointer.y}) &&
@@ -126,39 +130,39 @@ void draw_open_popup(const PopupsFrame& pops, ImDrawList* dl) {
     if (row.index >= entries.size()) continue;
     const grid::popups::MenuEntry& entry = entries[row.index];
     const float y = r.top + (r.height() - ImGui::GetTextLineHeight()) / 2;
-    float x = list ? r.left + 6.0f : grid::popups::row_content_left(row, entry);
+    float x = list ? r.left + 6.0f * pt : grid::popups::row_content_left(row, entry);
     if (const std::optional<view::RectF> b = grid::popups::expand_button_rect(row, entry)) {
       // A tree node's button: a triangle pointing down when open, to the side when closed.
       const float cx = (b->left + b->right) / 2, cy = (b->top + b->bottom) / 2;
       const ImU32 ink = c.glyph;
       if (*entry.expanded) {
-        dl->AddTriangleFilled(ImVec2(cx - 4, cy - 2), ImVec2(cx + 4, cy - 2), ImVec2(cx, cy + 3), ink);
+        dl->AddTriangleFilled(ImVec2(cx - 4 * pt, cy - 2 * pt), ImVec2(cx + 4 * pt, cy - 2 * pt), ImVec2(cx, cy + 3 * pt), ink);
       } else if (right_to_left_sheet(pops.scene.view.engine)) {
-        dl->AddTriangleFilled(ImVec2(cx + 2, cy - 4), ImVec2(cx + 2, cy + 4), ImVec2(cx - 3, cy), ink);
+        dl->AddTriangleFilled(ImVec2(cx + 2 * pt, cy - 4 * pt), ImVec2(cx + 2 * pt, cy + 4 * pt), ImVec2(cx - 3 * pt, cy), ink);
       } else {
-        dl->AddTriangleFilled(ImVec2(cx - 2, cy - 4), ImVec2(cx - 2, cy + 4), ImVec2(cx + 3, cy), ink);
+        dl->AddTriangleFilled(ImVec2(cx - 2 * pt, cy - 4 * pt), ImVec2(cx - 2 * pt, cy + 4 * pt), ImVec2(cx + 3 * pt, cy), ink);
       }
     }
     if (entry.checked) {
       // A check box ahead of the label: ticked, empty, or a bar when partly chosen.
       const float cy = (r.top + r.bottom) / 2;
-      dl->AddRectFilled(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), c.field, 2.0f);
-      dl->AddRect(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), c.glyph, 2.0f);
+      dl->AddRectFilled(ImVec2(x, cy - 6 * pt), ImVec2(x + 12 * pt, cy + 6 * pt), c.field, 2.0f * pt);
+      dl->AddRect(ImVec2(x, cy - 6 * pt), ImVec2(x + 12 * pt, cy + 6 * pt), c.glyph, 2.0f * pt);
       if (entry.mixed) {
-        dl->AddRectFilled(ImVec2(x + 3, cy - 1.5f), ImVec2(x + 9, cy + 1.5f), c.mark);
+        dl->AddRectFilled(ImVec2(x + 3 * pt, cy - 1.5f * pt), ImVec2(x + 9 * pt, cy + 1.5f * pt), c.mark);
       } else if (*entry.checked) {
-        dl->AddLine(ImVec2(x + 2.5f, cy), ImVec2(x + 5.0f, cy + 3.5f), c.mark, 2.0f);
-        dl->AddLine(ImVec2(x + 5.0f, cy + 3.5f), ImVec2(x + 10.0f, cy - 3.5f), c.mark, 2.0f);
+        dl->AddLine(ImVec2(x + 2.5f * pt, cy), ImVec2(x + 5.0f * pt, cy + 3.5f * pt), c.mark, 2.0f * pt);
+        dl->AddLine(ImVec2(x + 5.0f * pt, cy + 3.5f * pt), ImVec2(x + 10.0f * pt, cy - 3.5f * pt), c.mark, 2.0f * pt);
       }
-      x += 18.0f;
+      x += 18.0f * pt;
     }
     if (entry.action == "filter:search") {
-      dl->AddRectFilled(ImVec2(r.left + 6, r.top + 1), ImVec2(r.right - 6, r.bottom - 1), c.field, 2.0f);
-      dl->AddRect(ImVec2(r.left + 6, r.top + 1), ImVec2(r.right - 6, r.bottom - 1), c.field_line, 2.0f);
+      dl->AddRectFilled(ImVec2(r.left + 6 * pt, r.top + 1 * pt), ImVec2(r.right - 6 * pt, r.bottom - 1 * pt), c.field, 2.0f * pt);
+      dl->AddRect(ImVec2(r.left + 6 * pt, r.top + 1 * pt), ImVec2(r.right - 6 * pt, r.bottom - 1 * pt), c.field_line, 2.0f * pt);
       if (entry.label.empty()) {
-        ui::text_at(dl, r.left + 10, y, c.faint, ui::tr("Search"));
+        ui::text_at(dl, r.left + 10 * pt, y, c.faint, ui::tr("Search"));
       } else {
-        ui::text_at(dl, r.left + 10, y, c.text, ui::as_is(entry.label, ui::AsIs::CellContent));
+        ui::text_at(dl, r.left + 10 * pt, y, c.text, ui::as_is(entry.label, ui::AsIs::CellContent));
       }
       continue;
     }
@@ -178,10 +182,10 @@ void draw_open_popup(const PopupsFrame& pops, ImDrawList* dl) {
     // Where the shown rows lie in the whole list: a thumb at the part's right edge.
     const view::RectF& g = *layout->region;
     const float total = g.height() + layout->max_scroll;
-    const float length = std::max(g.height() * g.height() / total, 16.0f);
+    const float length = std::max(g.height() * g.height() / total, 16.0f * pt);
     const float scroll = std::clamp(open.scroll, 0.0f, layout->max_scroll);
     const float top = g.top + (g.height() - length) * scroll / layout->max_scroll;
-    dl->AddRectFilled(ImVec2(g.right - 6, top + 1), ImVec2(g.right - 2, top + length - 1), c.faint, 2.0f);
+    dl->AddRectFilled(ImVec2(g.right - 6 * pt, top + 1), ImVec2(g.right - 2 * pt, top + length - 1), c.faint, 2.0f * pt);
   }
   dl->PopClipRect();
 }

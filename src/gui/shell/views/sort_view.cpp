@@ -63,7 +63,9 @@ void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vect
   ui::label(ui::tr(i == 0 ? "Sort by" : "Then by"));
   // The boxes line up after the wider of the two captions in this language.
   const float captions = std::max(ui::text_width(ui::tr("Sort by")), ui::text_width(ui::tr("Then by")));
-  ImGui::SameLine(std::max(70.0f * ImGui::GetIO().FontGlobalScale, ImGui::GetStyle().WindowPadding.x + captions + ImGui::GetStyle().ItemSpacing.x));
+  const float boxes_x = std::max(70.0f * ImGui::GetIO().FontGlobalScale,
+                                 ImGui::GetStyle().WindowPadding.x + captions + ImGui::GetStyle().ItemSpacing.x);
+  ImGui::SameLine(boxes_x);
   sort_column_box(level, headers, lists.size());
   ImGui::SameLine();
   const std::string by = level.by;
@@ -103,13 +105,24 @@ void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vect
       if (!c.hover.empty()) ui::item_tooltip(ui::as_is(c.hover, ui::AsIs::CellContent));
     }
   }
-  // The order's choices go on to the next line where a language's words do not fit.
-  same_line_if_check_box_fits(ui::tr("A to Z"));
+  // The order's choices go on to the next line where a language's words do
+  // not fit, lined up under the level's boxes.
+  const auto beside = [&](const ui::ShownText& text, bool box) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float w = box ? ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ui::text_width(text)
+                        : ui::text_width(text) + 2 * style.FramePadding.x;
+    ImGui::SameLine();
+    if (ImGui::GetCursorPosX() + w > ImGui::GetWindowContentRegionMax().x) {
+      ImGui::NewLine();
+      ImGui::SetCursorPosX(boxes_x);
+    }
+  };
+  beside(ui::tr("A to Z"), true);
   const bool desc = level.order == "desc";
   if (ui::radio_button(ui::tr("A to Z"), !desc, "asc")) level.order = "asc";
-  same_line_if_check_box_fits(ui::tr("Z to A"));
+  beside(ui::tr("Z to A"), true);
   if (ui::radio_button(ui::tr("Z to A"), desc, "desc")) level.order = "desc";
-  same_line_if_button_fits(ui::tr("Delete"));
+  beside(ui::tr("Delete"), false);
   if (ui::small_button(ui::tr("Delete"), "delete")) pending_delete = i;
   ImGui::PopID();
 }

@@ -82,6 +82,7 @@ struct PopupRow {
   std::size_t index = 0;
   bool separator = false;
   bool scrolled = false;  // in the scrolling part: shown only inside `PopupLayout::region`
+  float pixels_per_point = 1.0f;  // the popup's, for the insets inside the row
 };
 struct PopupLayout {
   view::RectF frame;

@@ -1,0 +1,398 @@
+// The real program under Xvfb: the popups outside the ribbon (the grid's
+// menus, the AutoFilter menu, the validation list, the sheet tab's menu and
+// its submenus, the Name Box's list, a dialog's drop-down list and the File
+// view's) stand at their one place and size from the first frame that shows
+// them, and every menu or list closes when a dialog comes up over it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/json.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::control_call;
+
+// A rectangle of a report ([x, y, w, h] or {"x", "y", "w", "h"}) as text,
+// empty for none.
+std::string rect_text(const JsonValue* r) {
+  std::string out;
+  const auto add = [&](const JsonValue* v) { out += std::to_string(static_cast<int>(v->as_number().as_f64() * 10)) + " "; };
+  if (r != nullptr && r->is_object() && r->find("w") != nullptr) {
+    for (const char* k : {"x", "y", "w", "h"}) add(r->find(k));
+  } else if (r != nullptr && r->is_array() && r->items().size() >= 4) {
+    for (const JsonValue& v : r->items()) add(&v);
+  }
+  return out;
+}
+
+// Where a popup is, read from a report: its frame and its rows, as text;
+// empty while it is not shown.
+using Place = std::function<std::string(const JsonValue&)>;
+
+std::string grid_popup(const JsonValue& r) {
+  const JsonValue* open = r.find("popup")->find("open");
+  if (open == nullptr || !open->is_object()) return {};
+  std::string out = open->find("kind")->as_string() + ": " + rect_text(open->find("frame"));
+  for (const JsonValue& row : open->find("rows")->items()) out += "| " + rect_text(&row);
+  return out;
+}
+
+std::string tab_menu(const JsonValue& r) {
+  std::string out;
+  for (const JsonValue& row : r.find("bottom")->find("menu")->items())
+    out += row.find("label")->as_string() + " " + rect_text(row.find("rect")) + "| ";
+  return out;
+}
+
+// The entries of the sheet tab's submenu: those beside the menu's column.
+std::string tab_submenu(const JsonValue& r) {
+  const auto& rows = r.find("bottom")->find("menu")->items();
+  if (rows.empty()) return {};
+  const double column = rows[0].find("rect")->items()[0].as_number().as_f64();
+  std::string out;
+  for (const JsonValue& row : rows) {
+    if (row.find("rect")->items()[0].as_number().as_f64() == column) continue;
+    out += row.find("label")->as_string() + " " + rect_text(row.find("rect")) + "| ";
+  }
+  return out;
+}
+
+std::string name_box_list(const JsonValue& r) { return rect_text(r.find("formulaBarRow")->find("nameBoxList")); }
+
+// The toolkit's own popups, as the shadows under them are drawn.
+std::string toolkit_popups(const JsonValue& r) {
+  std::string out;
+  for (const JsonValue& p : r.find("shadowedPopups")->items()) out += rect_text(&p) + "| ";
+  return out;
+}
+
+// The File view's entries of an open drop-down list.
+std::string file_view_list(const JsonValue& r) {
+  const JsonValue* view = r.find("fileView");
+  const JsonValue* items = view != nullptr && view->is_object() ? view->find("items") : nullptr;
+  if (items == nullptr || !items->is_array()) return {};
+  std::string out;
+  for (const JsonValue& i : items->items()) {
+    if (i.find("id")->as_string().starts_with("entry:")) out += i.find("id")->as_string() + " " + rect_text(i.find("rect")) + "| ";
+  }
+  return out;
+}
+
+class ProgramPopupFrames : public test::ProgramFixture {
+ protected:
+  ProgramPopupFrames() : ProgramFixture("program-popup-frames-") {}
+  JsonValue call(std::string_view method, std::string_view params = "{}") { return control_call(client(), method, params); }
+  void click(double x, double y, bool right = false) {
+    call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + (right ? R"(,"button":"right"})" : "}"));
+  }
+  // A click in the middle of a report's rectangle: [x, y, w, h] or {"x", "y", "w", "h"}.
+  void click_centre(const JsonValue* r, bool right = false) {
+    ASSERT_TRUE(r != nullptr && (r->is_object() || (r->is_array() && r->items().size() == 4))) << "no rectangle";
+    const auto at = [&](std::size_t i, const char* name) {
+      return r->is_array() ? r->items()[i].as_number().as_f64() : r->find(name)->as_number().as_f64();
+    };
+    click(at(0, "x") + at(2, "w") / 2, at(1, "y") + at(3, "h") / 2, right);
+  }
+  JsonValue first_tab_rect() {
+    const JsonValue r = call("ui.inspect");
+    return *r.find("bottom")->find("tabs")->items()[0].find("rect");
+  }
+  JsonValue tab_menu_row(std::string_view label) {
+    const JsonValue r = call("ui.inspect");
+    for (const JsonValue& row : r.find("bottom")->find("menu")->items()) {
+      if (row.find("label")->as_string() == label) return *row.find("rect");
+    }
+    return JsonValue();
+  }
+  // A sheet with a table (with its AutoFilter buttons), a cell with a list
+  // rule, a name and a hidden sheet.
+  void fill_sheet() {
+    call("engine.execute", R"({"command":"range.setValues","params":{"range":"A1:B3","values":[["Item","Count"],["a",1],["b",2]]}})");
+    call("engine.execute", R"({"command":"insert.table","params":{"range":"A1:B3"}})");
+    call("engine.execute", R"({"command":"data.validation","params":{"range":"D2","type":"list","formula1":"North,South,East"}})");
+    call("formulas.defineName", R"({"name":"Prices","refersTo":"=Sheet1!$B$2:$B$3"})");
+    call("engine.execute", R"({"command":"home.insertSheet","params":{}})");
+    call("engine.execute", R"({"command":"sheet.hide","params":{"sheet":"Sheet2"}})");
+    call("engine.execute", R"({"command":"sheet.activate","params":{"sheet":"Sheet1"}})");
+    (void)settled();
+  }
+  // The place of the popup in the first report that shows it, polled as
+  // often as the reports come, and in the report five frames later.
+  std::pair<std::string, std::string> first_and_later(const Place& place) {
+    std::string first;
+    for (int waited = 0; waited < test::kProgramWaitMs && first.empty(); waited += 2) {
+      first = place(call("ui.inspect"));
+      if (first.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    test::wait_input_handled(client());
+    test::wait_frames(client(), 5);
+    return {first, place(call("ui.inspect"))};
+  }
+};
+
+// A popup, the steps that open it and where a report says it is.
+struct PopupCase {
+  std::string name;
+  std::function<void()> open;
+  Place place;
+};
+
+TEST_F(ProgramPopupFrames, EveryPopupOutsideTheRibbonShowsFirstAtItsOnePlaceAndSize) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  fill_sheet();
+  const auto cell = [this](std::string_view a1) {
+    const std::optional<test::CellBox> b = test::cell_box(client(), a1);
+    EXPECT_TRUE(b.has_value()) << a1;
+    return b.value_or(test::CellBox{});
+  };
+  const std::vector<PopupCase> cases = {
+      {"the cell's menu", [&] { const auto b = cell("C5"); click(b.x + 10, b.y + b.h / 2, true); }, grid_popup},
+      {"the column header's menu", [&] { const auto b = cell("C1"); click(b.x + 10, b.y - 8, true); }, grid_popup},
+      {"the row header's menu", [&] { const auto b = cell("A5"); click(b.x - 8, b.y + b.h / 2, true); }, grid_popup},
+      {"the AutoFilter menu", [&] { const auto b = cell("A1"); click(b.x + b.w - 8, b.y + b.h / 2); }, grid_popup},
+      {"the validation list",
+       [&] {
+         call("selection.set", R"({"range":"D2"})");
+         const JsonValue r = settled();
+         click_centre(r.find("popup")->find("listButton"));
+       },
+       grid_popup},
+      {"the sheet tab's menu", [&] { const JsonValue tab = first_tab_rect(); click_centre(&tab, true); }, tab_menu},
+      {"the Tab Color palette",
+       [&] {
+         const JsonValue tab = first_tab_rect();
+         click_centre(&tab, true);
+         (void)settled();
+         const JsonValue row = tab_menu_row("Tab Color");
+         click_centre(&row);
+       },
+       tab_submenu},
+      {"the Unhide submenu",
+       [&] {
+         const JsonValue tab = first_tab_rect();
+         click_centre(&tab, true);
+         (void)settled();
+         const JsonValue row = tab_menu_row("Unhide\u2026");
+         click_centre(&row);
+       },
+       tab_submenu},
+      {"the Name Box's list",
+       [&] {
+         const JsonValue r = call("ui.inspect");
+         click_centre(r.find("formulaBarRow")->find("nameBoxArrow"));
+       },
+       name_box_list},
+      {"a dialog's drop-down list",
+       [&] {
+         call("selection.set", R"({"range":"A1:B3"})");
+         call("ui.dialog", R"({"name":"sort"})");
+         (void)settled();
+         const JsonValue b = call("ui.button.rect", R"({"caption":"Cell Values"})");
+         click(b.find("x")->as_number().as_f64() + b.find("width")->as_number().as_f64() / 2,
+                 b.find("y")->as_number().as_f64() + b.find("height")->as_number().as_f64() / 2);
+       },
+       toolkit_popups},
+      {"the Print page's drop-down list",
+       [&] {
+         call("command", R"({"command":"ui.backstage","params":{"page":"print"}})");
+         // The page's printer search ends with a status line of another
+         // height, which moves the controls below it: the list is opened after.
+         for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
+           const JsonValue p = call("command", R"({"command":"ui.printSettings","params":{}})");
+           const JsonValue* settings = p.find("result") != nullptr ? p.find("result") : &p;
+           const JsonValue* searching = settings->find("discovering");
+           if (searching != nullptr && !searching->as_bool()) break;
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         }
+         (void)settled();
+         // The page lays itself out as its preview and printers come in:
+         // the list is opened once its box stands still.
+         const auto box = [](const JsonValue& x) {
+           const JsonValue* v = x.find("fileView");
+           if (v == nullptr || !v->is_object()) return std::string();
+           for (const JsonValue& i : v->find("items")->items())
+             if (i.find("id")->as_string() == "combo:printOrientation") return rect_text(i.find("rect"));
+           return std::string();
+         };
+         JsonValue r = settled();
+         for (int waited = 0; waited < 100; ++waited) {
+           const JsonValue next = settled();
+           const bool still = !box(r).empty() && box(next) == box(r);
+           r = next;
+           if (still) break;
+         }
+         for (const JsonValue& i : r.find("fileView")->find("items")->items()) {
+           if (i.find("id")->as_string() == "combo:printOrientation") click_centre(i.find("rect"));
+         }
+       },
+       file_view_list},
+  };
+  for (const PopupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)settled();
+    ASSERT_EQ(c.place(call("ui.inspect")), "") << "shown before it was opened";
+    c.open();
+    if (HasFatalFailure()) return;
+    const auto [first, later] = first_and_later(c.place);
+    EXPECT_FALSE(first.empty()) << c.name << " never showed";
+    EXPECT_EQ(first, later) << c.name << " moved or changed its size after the first frame that showed it";
+    (void)test::kept_screenshot(client(), "popup-frames-" + std::to_string(&c - cases.data()) + ".png");
+    call("ui.key", R"({"key":"Escape"})");
+    call("ui.key", R"({"key":"Escape"})");
+    call("ui.dialog.cancel");
+    (void)settled();
+  }
+}
+
+// The sheet tab's menu, the grid's menu and the Name Box's list, each open
+// when a dialog comes up (a report dialog opened by name, as a shortcut or
+// a script opens it, or the dialog of one of the menu's own entries): the
+// menu is closed in the frame that shows the dialog and stays closed, and
+// none of its texts is drawn behind the dialog.
+TEST_F(ProgramPopupFrames, AMenuOrListClosesWhenADialogComesUpOverIt) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  fill_sheet();
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+    Place place;
+    std::string dialog;       // opened by name; empty: `entry` of the tab menu opens it
+    std::string entry;
+    std::string menu_text;    // a text of the menu, not drawn once the dialog is up
+  };
+  const std::vector<Case> cases = {
+      {"the sheet tab's menu", [&] { const JsonValue tab = first_tab_rect(); click_centre(&tab, true); }, tab_menu,
+       "statistics", "", "Insert Sheet"},
+      {"the sheet tab's menu", [&] { const JsonValue tab = first_tab_rect(); click_centre(&tab, true); }, tab_menu,
+       "accessibility", "", "Insert Sheet"},
+      {"the sheet tab's menu", [&] { const JsonValue tab = first_tab_rect(); click_centre(&tab, true); }, tab_menu, "",
+       "Move or Copy\u2026", "Insert Sheet"},
+      {"the sheet tab's menu", [&] { const JsonValue tab = first_tab_rect(); click_centre(&tab, true); }, tab_menu, "",
+       "Protect Sheet\u2026", "Insert Sheet"},
+      {"the cell's menu",
+       [&] {
+         const std::optional<test::CellBox> b = test::cell_box(client(), "C5");
+         ASSERT_TRUE(b.has_value());
+         click(b->x + 10, b->y + b->h / 2, true);
+       },
+       grid_popup, "errorChecking", "", "Insert Comment"},
+      {"the Name Box's list",
+       [&] {
+         const JsonValue r = call("ui.inspect");
+         click_centre(r.find("formulaBarRow")->find("nameBoxArrow"));
+       },
+       name_box_list, "statistics", "", "Prices"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " / " + (c.dialog.empty() ? c.entry : c.dialog));
+    c.open();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(c.place(settled()).empty()) << "did not open";
+    if (!c.dialog.empty()) {
+      call("ui.dialog", R"({"name":")" + c.dialog + R"("})");
+    } else {
+      const JsonValue row = tab_menu_row(c.entry);
+      click_centre(&row);
+    }
+    const JsonValue r = test::inspect_until(client(), [](const JsonValue& x) {
+      const JsonValue* d = x.find("dialog");
+      return d != nullptr && d->is_object();
+    });
+    ASSERT_TRUE(r.find("dialog")->is_object()) << "no dialog came up";
+    EXPECT_EQ(c.place(r), "") << "still open in the frame that shows the dialog";
+    const std::vector<std::string> drawn = drawn_texts();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), c.menu_text), 0) << "\u201c" << c.menu_text << "\u201d is still drawn";
+    EXPECT_EQ(c.place(call("ui.inspect")), "") << "open again behind the dialog";
+    (void)test::kept_screenshot(client(), "popup-closed-under-" + (c.dialog.empty() ? std::string("entry") : c.dialog) + ".png");
+    call("ui.dialog.cancel");
+    (void)settled();
+    // The menu opens again over the closed dialog's place and stays open.
+    c.open();
+    EXPECT_FALSE(c.place(settled()).empty()) << "does not open again after the dialog";
+    call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+  }
+}
+
+// The grid's menus, the AutoFilter menu and the validation list at the
+// interface sizes of 100% and 200%: at 200% each is twice as wide and each
+// of its rows twice as high, so that its larger texts and check boxes have
+// the room they had.
+TEST_F(ProgramPopupFrames, TheGridsMenusAndListsAreSizedInPoints) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  fill_sheet();
+  struct Sized {
+    double width = 0;
+    std::vector<double> rows;
+  };
+  const auto open_and_measure = [&](const std::function<void()>& open, const std::string& picture) {
+    // The window lays itself out anew at the new size before the click.
+    test::wait_glyphs_arrived(client());
+    (void)settled();
+    open();
+    const JsonValue r = settled();
+    (void)test::kept_screenshot(client(), picture);
+    Sized s;
+    const JsonValue* popup = r.find("popup")->find("open");
+    EXPECT_TRUE(popup != nullptr && popup->is_object()) << "nothing opened";
+    if (popup == nullptr || !popup->is_object()) return s;
+    s.width = popup->find("frame")->find("w")->as_number().as_f64();
+    for (const JsonValue& row : popup->find("rows")->items()) s.rows.push_back(row.find("h")->as_number().as_f64());
+    call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+    return s;
+  };
+  const auto cell = [this](std::string_view a1) {
+    const std::optional<test::CellBox> b = test::cell_box(client(), a1);
+    EXPECT_TRUE(b.has_value()) << a1;
+    return b.value_or(test::CellBox{});
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+  };
+  const std::vector<Case> cases = {
+      {"the cell's menu", [&] { const auto b = cell("C5"); click(b.x + 10, b.y + b.h / 2, true); }},
+      {"the AutoFilter menu", [&] { const auto b = cell("A1"); click(b.x + b.w - 8, b.y + b.h / 2); }},
+      {"the validation list",
+       [&] {
+         call("selection.set", R"({"range":"D2"})");
+         const JsonValue r = settled();
+         click_centre(r.find("popup")->find("listButton"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+    const std::string picture = "popup-points-" + std::to_string(&c - cases.data());
+    const Sized at100 = open_and_measure(c.open, picture + "-100.png");
+    call("command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+    const Sized at200 = open_and_measure(c.open, picture + "-200.png");
+    ASSERT_FALSE(at100.rows.empty());
+    ASSERT_EQ(at100.rows.size(), at200.rows.size());
+    EXPECT_GE(at200.width, 2 * at100.width - 1) << "at 100%: " << at100.width << " px";
+    for (std::size_t i = 0; i < at100.rows.size(); ++i) {
+      EXPECT_NEAR(at200.rows[i], 2 * at100.rows[i], 2.5) << "row " << i;
+    }
+  }
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
