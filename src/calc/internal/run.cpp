@@ -376,19 +376,19 @@ void Sweep::evaluate_from_top(const CellKey& key) { evaluate_from_top_with(key, 
 void Sweep::evaluate_from_top(const CellKey& key, RunCell& cell) { evaluate_from_top_with(key, &cell); }
 
 void Sweep::evaluate_from_top_with(const CellKey& key, RunCell* first) {
+  // Mostly nothing is deferred and the work stack is never needed.
+  if (!waiting_.empty()) waiting_.erase(key);
+  run_.lambda_budget = run_.lambda_budget_initial;
+  if (first != nullptr) {
+    (void)evaluate_found(*first, key);
+  } else {
+    (void)evaluate_cell(context_, key);
+  }
+  if (!run_.deferred) return;
   std::vector<CellKey>& work = top_work_;
-  work.assign(1, key);
-  while (!work.empty()) {
-    const CellKey k = work.back();
-    work.pop_back();
-    if (!waiting_.empty()) waiting_.erase(k);
-    run_.lambda_budget = run_.lambda_budget_initial;
-    if (first != nullptr) {
-      (void)evaluate_found(*first, k);
-      first = nullptr;
-    } else {
-      (void)evaluate_cell(context_, k);
-    }
+  work.clear();
+  CellKey k = key;
+  for (;;) {
     if (run_.deferred) {
       const CellKey d = *run_.deferred;
       run_.deferred.reset();
@@ -396,6 +396,12 @@ void Sweep::evaluate_from_top_with(const CellKey& key, RunCell* first) {
       waiting_.insert(k);
       work.push_back(d);
     }
+    if (work.empty()) return;
+    k = work.back();
+    work.pop_back();
+    if (!waiting_.empty()) waiting_.erase(k);
+    run_.lambda_budget = run_.lambda_budget_initial;
+    (void)evaluate_cell(context_, k);
   }
 }
 
