@@ -85,7 +85,7 @@ struct WalkedFormula {
 template <class Take>
 bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
                          std::size_t end, Take&& take) {
-  constexpr std::size_t kAhead = 8;
+  constexpr std::size_t kAhead = 16;
   WalkedFormula ring[kAhead];
   std::size_t met = 0;
   std::size_t i = begin;
