@@ -546,6 +546,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   std::size_t cells = 0;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) cells += workbook.sheet(s)->cells.len();
   collected.formulas.reserve(cells);
+  recorded.reserve(cells);
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
       const model::CellView& cell = entry.cell;
