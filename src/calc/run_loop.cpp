@@ -36,8 +36,9 @@ namespace {
 using internal::profiling;
 using internal::wall_millis;
 
-// The most run cells whose room a state keeps between runs (48 bytes each).
-constexpr std::size_t kKeptRunCells = std::size_t{1} << 20;
+// The most run cells whose room a state keeps between runs (48 bytes each,
+// so at most 12 MiB held between edits).
+constexpr std::size_t kKeptRunCells = std::size_t{1} << 18;
 
 void sort_unique(std::vector<CellKey>& keys) {
   if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
