@@ -119,7 +119,8 @@ Value RecalcContext::cell_value(std::uint64_t sheet_index, std::uint32_t row, st
     }
   }
   const model::Sheet* s = sheet(sheet_index);
-  if (run.iterative || s == nullptr || run.cells.empty()) return stored_value(sheet_index, row, col);
+  if (s == nullptr) return Value();
+  if (run.iterative || run.cells.empty() || s->spill_ranges.empty()) return s->value_near(row, col, stored_hint_);
   for (const auto& [anchor_cell, rect] : s->spill_ranges) {
     if (anchor_cell.row > row) break;
     if ((anchor_cell.row == row && anchor_cell.col == col) || !rect.contains(row, col)) continue;
@@ -129,7 +130,7 @@ Value RecalcContext::cell_value(std::uint64_t sheet_index, std::uint32_t row, st
     (void)evaluate_run_cell(anchor);
     return spill_element(anchor, row, col);
   }
-  return stored_value(sheet_index, row, col);
+  return s->value_near(row, col, stored_hint_);
 }
 
 Value RecalcContext::column_cell_value(std::uint64_t sheet_index, const RangeRef& column, std::uint32_t row) {

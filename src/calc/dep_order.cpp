@@ -33,6 +33,9 @@ std::vector<CellKey> closure_by_blocks(const DependencyGraph& graph, const model
   const auto take_block = [&](std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t a,
                               std::uint32_t b) {
     blocks.push_back(Block{sheet, across ? core::RangeRef::make(line, a, line, b) : core::RangeRef::make(a, line, b, line)});
+    // A long block (a chain's members) grows the result once, not by doubling.
+    const std::size_t count = std::size_t{b} - a + 1;
+    if (result.capacity() - result.size() < count) result.reserve(std::max(result.size() + count, 2 * result.capacity()));
     for (std::uint32_t p = a;; ++p) {
       result.push_back(across ? CellKey{sheet, line, p} : CellKey{sheet, p, line});
       if (p == b) break;

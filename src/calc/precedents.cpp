@@ -324,9 +324,24 @@ bool GraphFiller::left_below_follows(std::uint64_t sheet, std::uint32_t row, std
   return left && left->has_formula() && below_follows(sheet, row, col - 1, *left->formula());
 }
 
+GraphFiller::Tail& GraphFiller::tail_of(std::uint64_t sheet, std::uint32_t col) {
+  if (!tails_held_ || sheet != tails_sheet_) {
+    if (tails_held_) other_tails_[tails_sheet_] = std::move(tails_);
+    tails_ = std::vector<Tail>();
+    if (auto it = other_tails_.find(sheet); it != other_tails_.end()) {
+      tails_ = std::move(it->second);
+      other_tails_.erase(it);
+    }
+    tails_sheet_ = sheet;
+    tails_held_ = true;
+  }
+  if (col >= tails_.size()) tails_.resize(std::size_t{col} + 1);
+  return tails_[col];
+}
+
 bool GraphFiller::add(std::uint64_t sheet, core::CellRef pos, const model::SavedFormula& formula) {
   const CellKey key{sheet, pos.row, pos.col};
-  Tail& tail = tails_[{sheet, pos.col}];
+  Tail& tail = tail_of(sheet, pos.col);
   const model::ExprRef& shared = formula.cached_expr();
   const void* body = formula.body_id();
   const bool follows = shared != nullptr && tail.body == body && pos.row != 0 && tail.row + 1 == pos.row &&

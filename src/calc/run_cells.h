@@ -172,6 +172,27 @@ class RunCells {
     cells_.reserve(n);
   }
 
+  // Forgets every cell, keeping the room the cells took (up to `max_kept`
+  // cells), so that the next run of the same size writes to memory already
+  // held instead of pages the system must first hand over.
+  void recycle(std::size_t max_kept) {
+    if (keys_.capacity() > max_kept) {
+      *this = RunCells();
+      return;
+    }
+    keys_.clear();
+    cells_.clear();
+    in_order_ = true;
+    table_built_ = false;
+    table_.clear();
+    hint_ = 0;
+    halving_searches_ = 0;
+    columns_.clear();
+    far_sheets_ = false;
+    in_progress_.clear();
+    computed_ = 0;
+  }
+
   // The computed value of the cell, or null.
   const core::Value* computed_value(const CellKey& key) const {
     const RunCell* cell = find(key);
@@ -223,6 +244,12 @@ class RunCells {
   // The i-th cell stored and its key.
   const CellKey& key_at(std::size_t i) const { return keys_[i]; }
   const RunCell& at(std::size_t i) const { return cells_[i]; }
+  // The i-th cell, taken up without a search: the next search looks beside
+  // it first, as after finding it.
+  RunCell& take_up(std::size_t i) {
+    hint_ = i;
+    return cells_[i];
+  }
   // f(key, cell) for every cell, in the order they were stored.
   template <class F>
   void for_each(F&& f) const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "calc/dep_order.h"
 #include "calc/internal/run.h"
@@ -34,6 +35,10 @@ namespace {
 
 using internal::profiling;
 using internal::wall_millis;
+
+// The most run cells whose room a state keeps between runs (48 bytes each,
+// so at most 12 MiB held between edits).
+constexpr std::size_t kKeptRunCells = std::size_t{1} << 18;
 
 void sort_unique(std::vector<CellKey>& keys) {
   if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
@@ -81,7 +86,7 @@ struct WalkedFormula {
 template <class Take>
 bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
                          std::size_t end, Take&& take) {
-  constexpr std::size_t kAhead = 8;
+  constexpr std::size_t kAhead = 16;
   WalkedFormula ring[kAhead];
   std::size_t met = 0;
   std::size_t i = begin;
@@ -114,15 +119,11 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
 // dirty list, in its order. A stretch of the list that covers much of its
 // sheet is matched by a walk over the sheet's formulas rather than looked up
 // cell by cell, which costs a search of the store each.
-void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty,
-                          RunFormulas& formulas, LegacyFormulas& legacy) {
+void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty, CollectedRun& run) {
+  RunFormulas& formulas = run.formulas;
+  LegacyFormulas& legacy = run.legacy;
   auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
-    const model::SavedFormula& saved = *formula;
-    if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
-    formulas.emplace(key, &saved, &stored);
-    const std::optional<RangeRef>& array = saved.array();
-    const bool legacy_implicit = saved.legacy_implicit();
-    if (array || legacy_implicit) legacy.emplace(key, LegacyFormulaInfo{array, legacy_implicit});
+    take_run_formula(run, key, *formula, stored);
   };
   auto take_walked = [&](const WalkedFormula& walked) { take(dirty[walked.index], *walked.formula, *walked.value); };
   // False when a walk found the formulas out of row order.
@@ -192,8 +193,9 @@ class SweepRunner {
   // seeds of the next sweep are left in `next`.
   // With `recheck`, the memos of the formulas left out of the sweep are
   // tested again with the values it computed.
+  // With `collected`, its formulas are the dirty list's.
   void sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled,
-             const MemoRecheck* recheck = nullptr);
+             const MemoRecheck* recheck = nullptr, CollectedRun* collected = nullptr);
 
  private:
   void clear_stale_spills(const std::vector<CellKey>& dirty);
@@ -491,10 +493,18 @@ void SweepRunner::recheck_memos(const MemoRecheck& recheck, std::vector<std::pai
 }
 
 void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled,
-                        const MemoRecheck* recheck) {
-  RunFormulas formulas;
-  LegacyFormulas legacy;
-  collect_run_formulas(workbook_, dirty, formulas, legacy);
+                        const MemoRecheck* recheck, CollectedRun* collected) {
+  const double collect_start = profile ? wall_millis() : 0.0;
+  CollectedRun run;
+  if (collected != nullptr) {
+    run = std::move(*collected);
+  } else {
+    run.formulas = std::exchange(state_.spare_run_cells, RunCells());
+    collect_run_formulas(workbook_, dirty, run);
+  }
+  RunFormulas& formulas = run.formulas;
+  LegacyFormulas& legacy = run.legacy;
+  if (profile) std::fprintf(stderr, "  collect %zu formulas %.1f ms\n", formulas.size(), wall_millis() - collect_start);
   const double now = state_.fixed_now ? *state_.fixed_now : current_datetime_serial();
   std::uint64_t random = state_.random_state;
   const double start = profile ? wall_millis() : 0.0;
@@ -528,10 +538,10 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   run_evaluation(state_.evaluation_thread, [&] {
     // The dirty cells without a run formula would read as stored: only the
     // run's formulas are evaluated, in the same order.
-    const RunCells& cells = context.run.cells;
+    RunCells& cells = context.run.cells;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       prefetch_run_formulas(cells, i);
-      sweep.evaluate_from_top(cells.key_at(i));
+      sweep.evaluate_from_top(cells.key_at(i), cells.take_up(i));
     }
     if (settings.iterative && !sweep.cyclic().empty()) {
       passes = sweep.iterate(dirty, settings.iteration_limit(), settings.change_limit());
@@ -567,9 +577,19 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
                                  next.seeds);
   }
   if (profile) std::fprintf(stderr, "  write-back %.1f ms\n", wall_millis() - write_start);
+  state_.spare_run_cells = std::move(context.run.cells);
+  state_.spare_run_cells.recycle(kKeptRunCells);
 }
 
 }  // namespace
+
+void take_run_formula(CollectedRun& run, const CellKey& key, const model::SavedFormula& saved, const Value& stored) {
+  if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
+  run.formulas.emplace(key, &saved, &stored);
+  const std::optional<RangeRef>& array = saved.array();
+  const bool legacy_implicit = saved.legacy_implicit();
+  if (array || legacy_implicit) run.legacy.emplace(key, LegacyFormulaInfo{array, legacy_implicit});
+}
 
 void run_on_evaluation_stack(const std::function<void()>& work) {
   const functions::FunctionRegistry& registry = functions::function_registry();
@@ -601,7 +621,12 @@ void CalcState::run(model::Workbook& workbook, std::vector<CellKey> dirty) {
   run_sweeps(workbook, std::move(dirty));
 }
 
-void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty) {
+void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty, CollectedRun* collected) {
+  // What the caller collected stands for the list only as it was given.
+  if (collected != nullptr && (!carried_over.empty() || !std::is_sorted(dirty.begin(), dirty.end()) ||
+                               std::adjacent_find(dirty.begin(), dirty.end()) != dirty.end())) {
+    collected = nullptr;
+  }
   if (!carried_over.empty()) {
     dirty.insert(dirty.end(), carried_over.begin(), carried_over.end());
     carried_over.clear();
@@ -630,7 +655,8 @@ void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty
     }
     NextSweep next;
     bool spilled = false;
-    runner.sweep(dirty, profile, next, spilled, sweep == 0 && recheck ? &*recheck : nullptr);
+    runner.sweep(dirty, profile, next, spilled, sweep == 0 && recheck ? &*recheck : nullptr,
+                 sweep == 0 ? collected : nullptr);
     if (sweep == 1) last_run_count += first_sweep_count;
     if (sweep == 0 && recheck) first_sweep_count = last_run_count;
     if (spilled && !volatile_added) {

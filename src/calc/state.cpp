@@ -525,6 +525,8 @@ void CalcState::sync_dependencies(const model::Workbook& workbook) {
 }
 
 void CalcState::recalc_on_open(model::Workbook& workbook) {
+  const bool profile = profiling();
+  const double t0 = profile ? wall_millis() : 0.0;
   criteria_memos.clear();
   kept_caches.reset();
   graph = DependencyGraph();
@@ -537,8 +539,14 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   // results), the graph is already the one a rebuild would give.
   bool every_formula_recorded = true;
   // The same filling as a rebuild, so that formulas filled down a column
-  // are recorded as runs here too.
+  // are recorded as runs here too. The run's formulas are collected on the
+  // same walk (its first sweep would walk the cells once more for them).
   GraphFiller filler(graph, workbook);
+  CollectedRun collected;
+  std::size_t cells = 0;
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) cells += workbook.sheet(s)->cells.len();
+  collected.formulas.reserve(cells);
+  recorded.reserve(cells);
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
       const model::CellView& cell = entry.cell;
@@ -552,6 +560,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
       if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
       if (filler.add(s, pos, *cell.formula())) {
         recorded.push_back(key);
+        take_run_formula(collected, key, *cell.formula(), cell.value());
       } else {
         unparsable.push_back(key);
       }
@@ -567,7 +576,14 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   circular_cells.clear();
   // A file saved without results: every formula is evaluated.
   if (every_formula_recorded) circular_possible = false;
-  run_sweeps(workbook, std::move(recorded));
+  const std::size_t recorded_count = recorded.size();
+  const double t1 = profile ? wall_millis() : 0.0;
+  // Cells marked #NAME? above have other stored values than those collected.
+  run_sweeps(workbook, std::move(recorded), unparsable.empty() ? &collected : nullptr);
+  if (profile) {
+    std::fprintf(stderr, "open: graph of %zu formulas %.1f ms, run %.1f ms\n", recorded_count, t1 - t0,
+                 wall_millis() - t1);
+  }
   last_run_count += unparsable.size();
   // An array formula that cannot be evaluated here keeps the result saved
   // with the file.

@@ -41,6 +41,10 @@ inline constexpr std::size_t kSpillIndexMinChanges = 16;
 // may evaluate in place.
 enum class EvaluationThread : std::uint8_t { LargeStack = 0, Caller = 1 };
 
+// The formulas of a run's first sweep, collected by the caller while it
+// walked the same cells (see CalcState::run_sweeps).
+struct CollectedRun;
+
 struct CalcState {
   // When present, every run uses it as the current date-time serial.
   std::optional<double> fixed_now;
@@ -80,6 +84,8 @@ struct CalcState {
   // values keeps no memo: a memo is tested again once the formulas it reads
   // are evaluated, which a formula on a circular path with it could not be.
   bool circular_possible = true;
+  // The room of the last run's formula table, reused by the next run.
+  RunCells spare_run_cells;
 
   CalcState() = default;
 
@@ -128,7 +134,9 @@ struct CalcState {
 
  private:
   // run, keeping the memos of formulas this run does not evaluate.
-  void run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty);
+  // With `collected`: the formulas of the sorted dirty list as the first
+  // sweep would collect them, its stored values unchanged since.
+  void run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty, CollectedRun* collected = nullptr);
   // The evaluation half of a full recalculation, over the graph as it stands.
   void evaluate_every_formula(model::Workbook& workbook);
 };

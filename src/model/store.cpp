@@ -165,6 +165,11 @@ std::optional<CellView> CellStore::get_near(std::uint32_t row, std::uint32_t col
     hint.entry = 0;
   }
   const Chunk& c = *band.chunks[hint.chunk];
+  // The cell found last, read again (several formulas of a row read one
+  // input), or one after it.
+  if (hint.entry < c.size() && c.keys[hint.entry] == key) {
+    return CellView(&c.values[hint.entry], &c.formula_at(hint.entry), c.style_at(hint.entry));
+  }
   const std::size_t from = hint.entry < c.size() && c.keys[hint.entry] < key ? hint.entry + 1 : 0;
   std::size_t i = from;
   const std::size_t stop = std::min(c.size(), from + 8);

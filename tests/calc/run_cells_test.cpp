@@ -141,6 +141,41 @@ TEST(RunCellsTest, CellsStoredInOrderAreFoundAsAStandardSetFindsThem) {
   check(CellKey{1'000'000, 0, 0});
 }
 
+// A table used again for another run finds only that run's cells, by every
+// route a search may take, whatever the last run left (a hash table built,
+// cells computed or under evaluation, columns and sheets of its own).
+TEST(RunCellsTest, ARecycledTableHoldsNothingOfItsLastRun) {
+  std::mt19937 rng(3);
+  RunCells cells;
+  std::set<CellKey> last;
+  for (int i = 0; i < 500; ++i) {
+    // Out of order, so that the hash table is built.
+    const CellKey key{rng() % 3, static_cast<std::uint32_t>(rng() % 200), static_cast<std::uint32_t>(rng() % 30)};
+    cells.emplace(key, nullptr);
+    last.insert(key);
+  }
+  cells.set_computed(*cells.find(*last.begin()), core::Value::number(1));
+  cells.begin_evaluation(*cells.find(*last.rbegin()), *last.rbegin());
+  cells.recycle(1000);
+  EXPECT_EQ(cells.size(), 0u);
+  EXPECT_EQ(cells.computed_count(), 0u);
+  EXPECT_TRUE(cells.in_progress_keys().empty());
+  std::set<CellKey> next;
+  for (std::uint32_t r = 0; r < 300; r += 2) next.insert(CellKey{1, r, 7});
+  for (const CellKey& key : next) cells.emplace(key, nullptr);
+  for (const CellKey& key : last) ASSERT_EQ(cells.count(key), next.count(key)) << key.row << " " << key.col;
+  for (std::uint32_t r = 0; r < 300; ++r) {
+    const CellKey key{1, r, 7};
+    ASSERT_EQ(cells.count(key), next.count(key)) << r;
+    EXPECT_FALSE(cells.is_computed(key));
+    EXPECT_FALSE(cells.in_progress(key));
+  }
+  // A table grown past what may be kept is dropped whole.
+  cells.recycle(10);
+  EXPECT_EQ(cells.size(), 0u);
+  EXPECT_EQ(cells.find(*next.begin()), nullptr);
+}
+
 // The progress of run formulas (pending, under evaluation as a stack,
 // computed, made pending again) against a plain model kept beside it.
 TEST(RunCellsTest, ProgressMatchesAPlainModel) {

@@ -410,7 +410,8 @@ TEST_F(RunTest, ProfileLinesOfARun) {
   state.run(wb, {key_of("A1")});
   unsetenv("TABLOOM_PROFILE");
   const std::string out = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(out, std::regex("  eval 1 formulas [0-9]+\\.[0-9] ms\n"
+  EXPECT_TRUE(std::regex_match(out, std::regex("  collect 1 formulas [0-9]+\\.[0-9] ms\n"
+                                               "  eval 1 formulas [0-9]+\\.[0-9] ms\n"
                                                "  write-back [0-9]+\\.[0-9] ms\n")))
       << out;
 }

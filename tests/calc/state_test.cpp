@@ -451,7 +451,8 @@ TEST_F(StateTest, ProfileLineOfAnEdit) {
   edit("A1", num(3));
   unsetenv("TABLOOM_PROFILE");
   const std::string out = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(out, std::regex("  eval 1 formulas [0-9]+\\.[0-9] ms\n"
+  EXPECT_TRUE(std::regex_match(out, std::regex("  collect 1 formulas [0-9]+\\.[0-9] ms\n"
+                                               "  eval 1 formulas [0-9]+\\.[0-9] ms\n"
                                                "  write-back [0-9]+\\.[0-9] ms\n"
                                                "recalc: 1 seeds, closure 1 cells [0-9]+\\.[0-9] ms, "
                                                "run [0-9]+\\.[0-9] ms\n")))

@@ -379,6 +379,15 @@ TEST(CellStoreTest, LookupsFromAHintFindWhatPlainLookupsFind) {
       if (want) {
         EXPECT_EQ(got->value(), want->value()) << r << "," << c;
       }
+      // The cell found last asked for again, as several formulas of a row
+      // read one input.
+      if (pick(3) == 0) {
+        const std::optional<CellView> again = s.get_near(r, c, hint);
+        ASSERT_EQ(again.has_value(), want.has_value()) << r << "," << c;
+        if (want) {
+          EXPECT_EQ(again->value(), want->value()) << r << "," << c;
+        }
+      }
       (void)other.get_near(pick(rows), pick(cols), other_hint);
     }
     EXPECT_FALSE(s.get_near(core::kMaxRows, 0, hint));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "calc/dep_graph.h"
 #include "calc/flat_table.h"
@@ -65,9 +66,16 @@ class GraphFiller {
   // The same for the recorded cell left of (row, col).
   bool left_below_follows(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const;
 
+  // The tail of a column of the sheet: those of the sheet cells come from
+  // now are held by column, those of sheets left behind aside.
+  Tail& tail_of(std::uint64_t sheet, std::uint32_t col);
+
   DependencyGraph& graph_;
   const model::Workbook& workbook_;
-  std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, Tail, detail::SheetColumnHash> tails_;
+  std::uint64_t tails_sheet_ = 0;
+  bool tails_held_ = false;
+  std::vector<Tail> tails_;
+  std::unordered_map<std::uint64_t, std::vector<Tail>> other_tails_;
   Left left_;
   FormulaPrecedents record_;
 };

@@ -140,8 +140,13 @@ Value Sweep::circular_reference(const CellKey& key) {
 }
 
 Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
-  RunCell* cell = run_.cells.find(key);
-  if (cell == nullptr) return stored_value(key);
+  RunCell* found = run_.cells.find(key);
+  if (found == nullptr) return stored_value(key);
+  return evaluate_found(*found, key);
+}
+
+Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
+  RunCell* const cell = &found;
   if (cell->computed()) {
     if (run_.iterative && run_.tainted.count(key) != 0) run_.read_cyclic = true;
     return cell->value;
@@ -174,10 +179,14 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   std::uint64_t cells_charged = 0;
   // A shared tree is evaluated in place, its references moved by the
   // formula's offset, rather than copied moved for every cell.
+  // The shared tree is read through the formula's body, without a count
+  // taken on it for every cell; a tree of the formula's own is held here.
   const model::SavedFormula& saved = *cell->formula;
-  model::ExprRef tree = saved.cached_expr();
-  const bool in_place = tree != nullptr;
-  if (!in_place) tree = saved.expr_view();
+  const model::ExprRef& cached = saved.cached_expr();
+  const bool in_place = cached != nullptr;
+  model::ExprRef own;
+  if (!in_place) own = saved.expr_view();
+  const model::ExprRef& tree = in_place ? cached : own;
   {
     Evaluator evaluator(context_, key.sheet, key.row, key.col);
     if (in_place) {
@@ -362,15 +371,24 @@ std::span<const CellKey> Sweep::completed_during(const CellKey& anchor) const {
 // reaching one in progress: without that rule a cycle longer than the stack
 // allows would defer around the ring for ever. Every deferred key is new to
 // the stack, so the stack never holds more keys than the sweep has formulas.
-void Sweep::evaluate_from_top(const CellKey& key) {
+void Sweep::evaluate_from_top(const CellKey& key) { evaluate_from_top_with(key, nullptr); }
+
+void Sweep::evaluate_from_top(const CellKey& key, RunCell& cell) { evaluate_from_top_with(key, &cell); }
+
+void Sweep::evaluate_from_top_with(const CellKey& key, RunCell* first) {
+  // Mostly nothing is deferred and the work stack is never needed.
+  if (!waiting_.empty()) waiting_.erase(key);
+  run_.lambda_budget = run_.lambda_budget_initial;
+  if (first != nullptr) {
+    (void)evaluate_found(*first, key);
+  } else {
+    (void)evaluate_cell(context_, key);
+  }
+  if (!run_.deferred) return;
   std::vector<CellKey>& work = top_work_;
-  work.assign(1, key);
-  while (!work.empty()) {
-    const CellKey k = work.back();
-    work.pop_back();
-    waiting_.erase(k);
-    run_.lambda_budget = run_.lambda_budget_initial;
-    (void)evaluate_cell(context_, k);
+  work.clear();
+  CellKey k = key;
+  for (;;) {
     if (run_.deferred) {
       const CellKey d = *run_.deferred;
       run_.deferred.reset();
@@ -378,6 +396,12 @@ void Sweep::evaluate_from_top(const CellKey& key) {
       waiting_.insert(k);
       work.push_back(d);
     }
+    if (work.empty()) return;
+    k = work.back();
+    work.pop_back();
+    if (!waiting_.empty()) waiting_.erase(k);
+    run_.lambda_budget = run_.lambda_budget_initial;
+    (void)evaluate_cell(context_, k);
   }
 }
 

@@ -38,6 +38,18 @@ struct LegacyFormulaInfo {
 };
 using LegacyFormulas = std::unordered_map<CellKey, LegacyFormulaInfo, CellKeyHash>;
 
+// The run formulas of a dirty list and what the per-cell evaluation needs
+// of their legacy ones.
+struct CollectedRun {
+  RunFormulas formulas;
+  LegacyFormulas legacy;
+};
+
+// Adds the formula cell to the run when its formula has a tree (else it
+// reads as stored), with its legacy fields when it has any.
+void take_run_formula(CollectedRun& run, const CellKey& key, const model::SavedFormula& saved,
+                      const core::Value& stored);
+
 // Cells a legacy array formula may cover before it shows #NUM!.
 inline constexpr std::uint64_t kMaxLegacyArrayCells = 16'000'000;
 
@@ -55,6 +67,8 @@ class Sweep final : public CellEvaluation {
   // Evaluates one dirty formula from the top level, first evaluating the
   // formulas deferred for lack of stack; the result is left in `computed`.
   void evaluate_from_top(const CellKey& key);
+  // The same for the run cell of the key, already found.
+  void evaluate_from_top(const CellKey& key, RunCell& cell);
   // The value a circular reference reads in iterative mode.
   core::Value iteration_value(const CellKey& key) const;
   // Repeats the passes over the tainted dirty formulas (`sorted_dirty` in
@@ -77,6 +91,10 @@ class Sweep final : public CellEvaluation {
 
  private:
   core::Value circular_reference(const CellKey& key);
+  // evaluate_cell for the run cell of the key.
+  core::Value evaluate_found(RunCell& cell, const CellKey& key);
+  // evaluate_from_top, the key's run cell given when known.
+  void evaluate_from_top_with(const CellKey& key, RunCell* first);
   // Records an array result larger than one cell as a spill and checks it;
   // the cell's own value is returned (#SPILL! when blocked; #NUM! or
   // #CALC! when a lazy array would write more cells than a range read may
