@@ -259,6 +259,8 @@ TEST_F(ProgramFormulaBarRow, TheBarsTextIconsCaretAndPopUpAreInPoints) {
     SCOPED_TRACE(percent);
     const double pt = percent / 100.0;
     command("view.interfaceScale", R"({"percent":)" + std::to_string(percent) + "}");
+    // The window laid out at the new size first, so that the click lands on A1.
+    (void)settled();
     (void)call("ui.cell.click", R"({"cell":"A1"})");
     JsonValue report = settled();
     Box field = box_of(*report.find("formulaBarArea"));
@@ -310,6 +312,7 @@ TEST_F(ProgramFormulaBarRow, TheBarsTextIconsCaretAndPopUpAreInPoints) {
     EXPECT_EQ(lines[0].text, "Net");
     EXPECT_NEAR(lines[0].box.y, field.y + 3 * pt, 1.0);
     command("view.expandFormulaBar", "{}");
+    (void)settled();
 
     // Editing in the bar: the caret a point wide, the pop-up 4 points under the box.
     (void)call("ui.cell.click", R"({"cell":"C3"})");
