@@ -183,7 +183,7 @@ constexpr FieldRow kConsolidate[] = {{K::Choice, "function", "Function:", kConso
 
 // ---- macros: recording one, and trusting the workbook's scripts
 constexpr FieldRow kRecordMacro[] = {{K::Text, "name", "Name:"},
-                                     {K::Text, "shortcut", "Shortcut (Ctrl+Shift+letter, optional):"},
+                                     {K::Text, "shortcut", "Shortcut"},
                                      {K::Text, "description", "Description (optional):"}};
 constexpr FieldRow kMacroSecurity[] = {
     {K::Note, "",
