@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/json.h"
@@ -160,7 +162,7 @@ TEST_F(ProgramFirstUse, DataValidationOpensWithTheCellsOwnRule) {
 }
 
 TEST_F(ProgramFirstUse, CommandsWithNothingToActOnSaySoOrAreDisabled) {
-  // Developer ▸ Add-ins says what extends the program, since it loads no add-ins.
+  // Developer ▸ Add-ins is shown disabled, says why on hover, and a click does nothing.
   call("ui.ribbon", R"({"tab":"Developer"})");
   (void)call("ui.screenshot");
   const JsonValue report = call("ui.inspect");
@@ -169,17 +171,22 @@ TEST_F(ProgramFirstUse, CommandsWithNothingToActOnSaySoOrAreDisabled) {
     if (c.find("action")->as_string() == "developer.addIns") add_ins = &c;
   }
   ASSERT_NE(add_ins, nullptr) << "no Add-ins control on the Developer tab";
-  EXPECT_TRUE(add_ins->find("enabled")->as_bool());
+  EXPECT_FALSE(add_ins->find("enabled")->as_bool());
   const std::vector<JsonValue>& r = add_ins->find("rect")->items();
   const std::string centre = R"({"x":)" + std::to_string(r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2) +
                              R"(,"y":)" + std::to_string(r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2);
+  call("ui.move", centre + "}");
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  const std::vector<Drawn> hovered = drawn_after([] {});
+  EXPECT_TRUE(std::any_of(hovered.begin(), hovered.end(),
+                          [](const Drawn& d) { return d.key == "This Developer command is not available yet."; }));
+  const double commands = call("ui.inspect").find("perf")->find("engineCommands")->as_number().as_f64();
   call("ui.click", centre + "}");
   (void)call("ui.screenshot");
   const JsonValue after_click = call("ui.inspect");
+  EXPECT_EQ(after_click.find("perf")->find("engineCommands")->as_number().as_f64(), commands);
   EXPECT_FALSE(after_click.find("dialog")->is_object());
-  ASSERT_TRUE(after_click.find("toast")->is_string());
-  EXPECT_EQ(after_click.find("toast")->as_string(),
-            "YXO Sheets has no add-ins: scripts (Macros) and agents (Agent Control) extend it.");
+  EXPECT_TRUE(after_click.find("toast")->is_null());
 
   // Next and Previous Comment on a workbook without comments: a notice says so.
   call("ui.ribbon", R"({"tab":"Review"})");

@@ -53,6 +53,8 @@ TEST_F(ProgramNotices, ARefusalIsASentenceAndANoticeBlocksNoClick) {
       {"Ctrl+Z on a new book", "ui.key", R"({"key":"Z","ctrl":true})", "There is nothing to undo.", true},
       {"Draw > Ink to Shape with no ink", "ui.ribbon", R"({"click":"draw.inkToShape"})",
        "There is no ink to convert. Draw on the sheet with a pen first, then choose Ink to Shape.", false},
+      {"Automate > Visual Basic with no macros", "ui.ribbon", R"({"click":"automate.vbaSource"})",
+       "This workbook has no macros to view.", false},
   };
   int row = 2;
   for (const Case& c : cases) {

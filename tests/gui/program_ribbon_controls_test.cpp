@@ -144,11 +144,7 @@ std::map<std::string, ControlCase> special_cases() {
   add({"arrange.sendBackward", "B2", chart_selected(), std::nullopt});
   // Refusals this workbook gives, and why.
   add({"draw.inkToShape", "B2", {}, Expect{"refused", "There is no ink to convert.", ""}});  // no ink drawn
-  // Visual Basic opens the Macros dialog, where the scripts are; the
-  // workbook has no VBA project, so View Code is greyed.
-  add({"developer.visualBasic", "B2", {}, Expect{"dialog", "macros", ""}});
-  add({"developer.recordMacro", "B2", {}, Expect{"dialog", "recordMacro", "Record Macro"}});
-  add({"developer.macroSecurity", "B2", {}, Expect{"dialog", "macroSecurity", "Macro Security"}});
+  add({"automate.vbaSource", "B2", {}, Expect{"refused", "This workbook has no macros to view.", ""}});  // no VBA in it
   // Interface verbs: the setting each one sets.
   add({"view.darkMode", "B2", {}, Expect{"uiFlip", "dark", ""}});
   add({"view.animations", "B2", {}, Expect{"uiFlip", "animations", ""}});

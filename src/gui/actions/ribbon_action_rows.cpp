@@ -89,19 +89,6 @@ UiAction as_check_box(UiAction a) {
   a.reads_as_check_box = true;
   return a;
 }
-// The Developer tab's commands that need an open workbook, a recording
-// under way or a VBA project to read.
-bool workbook_open(const ActionScene& scene) { return scene.engine.active_document() != nullptr; }
-bool recording(const ActionScene& scene) { return scene.engine.recording.has_value(); }
-bool holds_vba_project(const ActionScene& scene) {
-  const engine::Document* doc = scene.engine.active_document();
-  return doc != nullptr && doc->workbook->vba_project != nullptr;
-}
-UiAction enabled_when(UiAction a, ActionQuery enabled) {
-  a.enabled = enabled;
-  return a;
-}
-
 // A Developer command the program does not offer: shown greyed, saying so.
 bool never(const ActionScene&) { return false; }
 UiAction unavailable(std::string_view id, std::string_view label, Icon icon) {
@@ -448,41 +435,25 @@ std::vector<UiAction> ribbon_action_rows() {
       dlg("dialog:journal", "journal", "{}", "Action\nJournal", I::Book),
       with_tooltip(dlg("dialog:about", "about", "{}", "About\nYXO Sheets", I::Info),
                    "Version, contributors and the AI models that helped"),
-      // The VBA project's modules, and the active sheet's own, are read in
-      // the Macros dialog's VBA inspector.
-      enabled_when(dlg("developer.visualBasic", "macros", R"({"inspectVba":true})", "Visual Basic", I::Code),
-                   workbook_open),
-      enabled_when(dlg("developer.viewCode", "macros", R"({"inspectVba":true,"sheetModule":true})", "View Code",
-                       I::Code),
-                   holds_vba_project),
-      // Record Macro asks the name, shortcut and description, then records;
-      // while it records, the same control stops and saves the script.
-      {.id = "developer.recordMacro",
-       .kind = A::Dialog,
-       .target = "recordMacro",
-       .label = "Record Macro",
-       .icon = I::Record,
-       .enabled = workbook_open,
-       .checked = recording,
-       .when_checked = "developer.stopRecording"},
-      enabled_when(cmd("developer.stopRecording", "automate.recordActions", R"({"stop":true})",
-                       "Stop and save recording", I::Record, recording),
-                   recording),
-      // Trust is given, or taken back, in a dialog that says what it means.
-      enabled_when(dlg("developer.macroSecurity", "macroSecurity", "{}", "Macro Security", I::Lock), workbook_open),
-      cmd("developer.addIns", "home.addIns", "{}", "Add-ins", I::AddIns),
-      unavailable("developer.useRelativeReferences", "Use Relative References", I::RelativeReferences),
-      unavailable("developer.workbookAddIns", "Workbook Add-ins", I::AddIns),
-      unavailable("developer.comAddIns", "COM Add-ins", I::AddIns),
-      unavailable("developer.designMode", "Design Mode", I::DesignMode),
-      unavailable("developer.properties", "Properties", I::Properties),
-      unavailable("developer.runDialog", "Run Dialog", I::RunDialog),
-      unavailable("developer.xmlSource", "Source", I::XmlSource),
-      unavailable("developer.mapProperties", "Map Properties", I::Properties),
-      unavailable("developer.expansionPacks", "Expansion Packs", I::AddIns),
-      unavailable("developer.refreshData", "Refresh Data", I::Refresh),
-      unavailable("developer.import", "Import", I::XmlImport),
-      unavailable("developer.export", "Export", I::XmlExport),
+      cmd("automate.vbaSource", "automate.vbaSource", "{}", "Visual Basic", I::Macros),
+      // Recording starts, and trust is given, only in the Macros dialog,
+      // where the person sees the recorder and answers the trust prompt.
+      unavailable("developer.recordMacro", "Record Macro", I::Macros),
+      unavailable("developer.macroSecurity", "Macro Security", I::Lock),
+      unavailable("developer.useRelativeReferences", "Use Relative References", I::Macros),
+      unavailable("developer.addIns", "Add-ins", I::Plus),
+      unavailable("developer.workbookAddIns", "Workbook Add-ins", I::Plus),
+      unavailable("developer.comAddIns", "COM Add-ins", I::Plus),
+      unavailable("developer.designMode", "Design Mode", I::Settings),
+      unavailable("developer.properties", "Properties", I::Settings),
+      unavailable("developer.viewCode", "View Code", I::Macros),
+      unavailable("developer.runDialog", "Run Dialog", I::Macros),
+      unavailable("developer.xmlSource", "Source", I::Table),
+      unavailable("developer.mapProperties", "Map Properties", I::Settings),
+      unavailable("developer.expansionPacks", "Expansion Packs", I::Plus),
+      unavailable("developer.refreshData", "Refresh Data", I::Redo),
+      unavailable("developer.import", "Import", I::Folder),
+      unavailable("developer.export", "Export", I::Folder),
 
       // ---- Table Design
       cmd("table.rename", "table.rename", "{}", "Table Name"),

@@ -179,21 +179,6 @@ void keep_dependents(GuiApp& app, const JsonValue* result) {
 }
 void remove_traces(GuiApp& app, const JsonValue*) { grid::clear_trace_arrows(*app.grid); }
 
-// Add-ins answers with where the program grows instead, so that the button
-// is not taken for broken.
-void tell_about_add_ins(GuiApp& app, const JsonValue*) {
-  app.messages.toast = std::make_pair(
-      std::string("YXO Sheets has no add-ins: scripts (Macros) and agents (Agent Control) extend it."),
-      app.clock.last_frame_at);
-}
-// A stopped recording says where the script went.
-void tell_recording_saved(GuiApp& app, const JsonValue* result) {
-  if (result == nullptr || text_param(*result, "saved").value_or("").empty()) return;
-  app.messages.toast =
-      std::make_pair(std::string("The recording is saved with this workbook's scripts; Macros runs it."),
-                     app.clock.last_frame_at);
-}
-
 void select_inserted_chart(GuiApp& app, const JsonValue* result) {
   if (const JsonValue* chart = result->find("chart"); chart != nullptr && chart->is_number()) {
     app.sheet_view.selected_chart = static_cast<std::uint32_t>(chart->as_number().as_f64());
@@ -266,8 +251,6 @@ constexpr CommandHook kHooks[] = {
     {.command = "formulas.traceDependents", .stage = Stage::BeforeHostRequests, .after = keep_dependents},
     {.command = "formulas.traceError", .stage = Stage::BeforeHostRequests, .after = keep_traces},
     {.command = "formulas.removeArrows", .stage = Stage::BeforeHostRequests, .after = remove_traces},
-    {.command = "home.addIns", .stage = Stage::BeforeHostRequests, .after = tell_about_add_ins},
-    {.command = "automate.recordActions", .stage = Stage::BeforeHostRequests, .after = tell_recording_saved},
     {.command = "file.close", .stage = Stage::AfterHostRequests, .after = forget_circles_of_closed_workbook},
     {.command = "insert.chart", .stage = Stage::AfterHostRequests, .after = select_inserted_chart},
     {.command = "file.exportPdf", .stage = Stage::AfterHostRequests, .after = deliver_pdf},

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
-#include <optional>
-#include <span>
-#include <string_view>
 #include <vector>
 
 #include "gui/icons/internal/icons.h"
@@ -743,100 +740,6 @@ void paint_picture_c(const Pen& p, Icon icon) {
   }
 }
 
-// The Developer tab's pictures.
-void paint_picture_d(const Pen& p, Icon icon) {
-  switch (icon) {
-    case Icon::Record:
-      // A sheet with the recorder's red dot.
-      p.page(2, 1.5f, 9, 12);
-      p.lines(4, 9, {5, 7.5f});
-      p.circle(11, 11, 3.5f, kIconRed, kIconWhite);
-      break;
-    case Icon::RelativeReferences:
-      // Two cells, an arrow from the first to the one beside and below it.
-      p.rect(1.5f, 1.5f, 6, 5, kIconLightBlue, p.c.main);
-      p.rect(8.5f, 9.5f, 6, 5, std::nullopt, p.c.main);
-      p.poly({{5, 7}, {5, 12}, {8, 12}}, kIconBlue, 1.3f);
-      p.fill({{8.5f, 12}, {6.5f, 10.5f}, {6.5f, 13.5f}}, kIconBlue);
-      break;
-    case Icon::Code:
-      // Angle brackets round a slash.
-      p.poly({{5, 4}, {1.5f, 8}, {5, 12}}, p.c.main, 1.4f);
-      p.poly({{11, 4}, {14.5f, 8}, {11, 12}}, p.c.main, 1.4f);
-      p.poly({{9.5f, 3}, {6.5f, 13}}, kIconBlue, 1.3f);
-      break;
-    case Icon::AddIns:
-      // A puzzle piece: a square with a knob on its top and its right.
-      p.rect(2, 5, 9, 9, kIconBlue, std::nullopt);
-      p.circle(6.5f, 4.5f, 2, kIconBlue, std::nullopt);
-      p.circle(11.5f, 9.5f, 2, kIconBlue, std::nullopt);
-      break;
-    case Icon::DesignMode:
-      // A set square and a pencil over it.
-      p.fill({{2, 14}, {2, 4}, {12, 14}}, kIconLightBlue);
-      p.line({{2, 14}, {2, 4}, {12, 14}, {2, 14}});
-      p.fill({{7, 11}, {8, 8.5f}, {13, 3.5f}, {14.5f, 5}, {9.5f, 10}}, kIconOrange);
-      break;
-    case Icon::Properties:
-      // A list of named values: ticks and lines.
-      p.page(2, 1.5f, 12, 13);
-      for (float y : {5.0f, 8.0f, 11.0f}) {
-        p.rect(4, y - 1, 2, 2, kIconBlue, std::nullopt);
-        p.line({{7.5f, y}, {12, y}}, p.c.muted);
-      }
-      break;
-    case Icon::RunDialog:
-      // A window with its title bar and a green run arrow.
-      p.rect(1.5f, 2, 13, 11, kIconWhite, p.c.main);
-      p.rect(1.5f, 2, 13, 2.5f, kIconLightBlue, std::nullopt);
-      p.fill({{6.5f, 6.5f}, {6.5f, 11.5f}, {10.5f, 9}}, kIconGreen);
-      break;
-    case Icon::XmlSource:
-      // A tree of elements.
-      p.rect(2, 2, 4, 3, kIconBlue, std::nullopt);
-      p.line({{4, 5}, {4, 12.5f}, {8, 12.5f}});
-      p.line({{4, 8}, {8, 8}});
-      p.rect(8, 6.5f, 6, 3, std::nullopt, p.c.main);
-      p.rect(8, 11, 6, 3, std::nullopt, p.c.main);
-      break;
-    case Icon::XmlImport:
-      // An arrow down into a tray.
-      p.line({{2, 10}, {2, 14}, {14, 14}, {14, 10}});
-      p.poly({{8, 2}, {8, 10}}, kIconBlue, 1.4f);
-      p.poly({{5, 7}, {8, 10}, {11, 7}}, kIconBlue, 1.4f);
-      break;
-    case Icon::XmlExport:
-      // An arrow up out of a tray.
-      p.line({{2, 10}, {2, 14}, {14, 14}, {14, 10}});
-      p.poly({{8, 11}, {8, 2.5f}}, kIconBlue, 1.4f);
-      p.poly({{5, 5.5f}, {8, 2.5f}, {11, 5.5f}}, kIconBlue, 1.4f);
-      break;
-    case Icon::Refresh: {
-      // Two arrows chasing each other round a circle.
-      for (const float from : {0.15f, 1.15f}) {
-        std::vector<IconPoint> arc;
-        for (int i = 0; i <= 8; ++i) {
-          const double a = (from + 0.7 * static_cast<double>(i) / 8) * std::numbers::pi;
-          arc.push_back({8 + 5.5f * static_cast<float>(std::cos(a)), 8 - 5.5f * static_cast<float>(std::sin(a))});
-        }
-        icon_polyline(p.c, arc, kIconGreen, 1.4f);
-        const IconPoint tip = arc.back();
-        const double a = (from + 0.7) * std::numbers::pi;
-        const float tx = static_cast<float>(-std::sin(a)), ty = static_cast<float>(-std::cos(a));
-        const float nx = static_cast<float>(std::cos(a)), ny = static_cast<float>(-std::sin(a));
-        icon_polygon(p.c,
-                     std::vector<IconPoint>{{tip.x + 2.2f * tx, tip.y + 2.2f * ty},
-                                            {tip.x + 1.8f * nx, tip.y + 1.8f * ny},
-                                            {tip.x - 1.8f * nx, tip.y - 1.8f * ny}},
-                     kIconGreen);
-      }
-      break;
-    }
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 void paint_icon(IconPainter& painter, IconRect rect, Icon icon, IconColor colour) {
@@ -846,7 +749,6 @@ void paint_icon(IconPainter& painter, IconRect rect, Icon icon, IconColor colour
   paint_picture_a(pen, icon);
   paint_picture_b(pen, icon);
   paint_picture_c(pen, icon);
-  paint_picture_d(pen, icon);
 }
 
 }  // namespace tabloom::gui

@@ -159,9 +159,9 @@ constexpr RibbonRow kTabRows[] = {
     // ---- Developer: the classic groups, each a grid of cells two a row in
     // this order; what the program offers runs, the others are shown
     // unavailable
-    {"Developer", "Code", 0, 0, K::Button, "developer.visualBasic", Z::Cell},
+    {"Developer", "Code", 0, 0, K::Button, "automate.vbaSource", Z::Cell},
     {"Developer", "Code", 0, 0, K::Button, "dialog:macros", Z::Cell},
-    {"Developer", "Code", 0, 1, K::Toggle, "developer.recordMacro", Z::Cell},
+    {"Developer", "Code", 0, 1, K::Button, "developer.recordMacro", Z::Cell},
     {"Developer", "Code", 0, 1, K::Button, "developer.useRelativeReferences", Z::Cell},
     {"Developer", "Code", 0, 2, K::Button, "developer.macroSecurity", Z::Cell},
     {"Developer", "Add-ins", 0, 0, K::Button, "developer.addIns", Z::Cell},

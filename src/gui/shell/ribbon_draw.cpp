@@ -12,7 +12,6 @@
 #include <chrono>
 #include <map>
 #include <span>
-#include <string_view>
 
 #include "engine/engine.h"
 #include "gui/internal/app_commands.h"
@@ -44,50 +43,6 @@ void fill(ImDrawList* dl, const Rect& r, std::uint32_t colour, float radius = 0)
 
 void icon_at(ImDrawList* dl, Icon icon, float cx, float cy, float side, std::uint32_t colour) {
   DrawListIconPainter painter(dl);
-  paint_icon(painter, IconRect{cx - side / 2, cy - side / 2, side, side}, icon, icon_colour(colour));
-}
-
-// The icon painter of a greyed control: its accents (every colour but the
-// control's own, already greyed) faded as its caption is, so that a greyed
-// control does not look ready for a click.
-class FadedIconPainter final : public IconPainter {
- public:
-  FadedIconPainter(ImDrawList* dl, IconColor own) : painter_(dl), own_(own) {}
-  void polyline(std::span<const IconPoint> points, IconColor colour, float width, bool closed) override {
-    painter_.polyline(points, faded(colour), width, closed);
-  }
-  void convex_fill(std::span<const IconPoint> points, IconColor colour) override {
-    painter_.convex_fill(points, faded(colour));
-  }
-  void rect_fill(IconPoint min, IconPoint max, IconColor colour, float rounding) override {
-    painter_.rect_fill(min, max, faded(colour), rounding);
-  }
-  void rect_outline(IconPoint min, IconPoint max, IconColor colour, float rounding, float width) override {
-    painter_.rect_outline(min, max, faded(colour), rounding, width);
-  }
-  void circle_fill(IconPoint centre, float radius, IconColor colour) override {
-    painter_.circle_fill(centre, radius, faded(colour));
-  }
-  void circle_outline(IconPoint centre, float radius, IconColor colour, float width) override {
-    painter_.circle_outline(centre, radius, faded(colour), width);
-  }
-  void text(IconPoint centre, std::string_view text, float size, IconColor colour, std::string_view family) override {
-    painter_.text(centre, text, size, faded(colour), family);
-  }
-
- private:
-  IconColor faded(IconColor c) const { return c == own_ ? c : muted_icon_color(c); }
-  DrawListIconPainter painter_;
-  IconColor own_;
-};
-
-// A control's icon: faded where the control is greyed.
-void control_icon_at(ImDrawList* dl, Icon icon, float cx, float cy, float side, std::uint32_t colour, bool enabled) {
-  if (enabled) {
-    icon_at(dl, icon, cx, cy, side, colour);
-    return;
-  }
-  FadedIconPainter painter(dl, icon_colour(colour));
   paint_icon(painter, IconRect{cx - side / 2, cy - side / 2, side, side}, icon, icon_colour(colour));
 }
 
@@ -389,9 +344,8 @@ float control_width(const RibbonPaint& p, const RibbonRow& row, const UiAction& 
     case RibbonSize::Icon:
       return 26 * z + (has_arrow(row) ? 12 * z : 0);
     case RibbonSize::Cell: {
-      // Its icon, then the caption, as a small control shows them.
       const std::string one = caption_on_one_line(shown);
-      return std::max(114 * z, 24 * z + text_w(one) + 8 * z);
+      return std::max(114 * z, text_w(one) + 12 * z);
     }
   }
   return 26 * z;
@@ -461,7 +415,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
   const std::uint32_t chevron = paint_colour(p.pal.text_secondary);
   switch (row.size) {
     case RibbonSize::Large: {
-      control_icon_at(dl, icon_of(action), r.x + r.w / 2, r.y + 18 * z, 28 * z, text, enabled);
+      icon_at(dl, icon_of(action), r.x + r.w / 2, r.y + 18 * z, 28 * z, text);
       const std::vector<std::string_view> lines = caption_lines(caption.shown());
       const float line_h = ImGui::GetTextLineHeight();
       for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -483,7 +437,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
         // The mark in the field colour: white on the light set's dark green, near black on the dark set's light one.
         if (checked) icon_at(dl, Icon::Check, box.x + box.w / 2, box.y + box.h / 2, 11 * z, paint_colour(p.pal.input_bg));
       } else {
-        control_icon_at(dl, icon_of(action), r.x + 12 * z, r.y + r.h / 2, 16 * z, text, enabled);
+        icon_at(dl, icon_of(action), r.x + 12 * z, r.y + r.h / 2, 16 * z, text);
       }
       const std::string one = caption_on_one_line(caption.shown());
       ui::text_at(dl, r.x + 24 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, text, ui::reshown(caption, one));
@@ -491,14 +445,14 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
       break;
     }
     case RibbonSize::Cell: {
-      control_icon_at(dl, icon_of(action), r.x + 12 * z, r.y + r.h / 2, 16 * z, text, enabled);
       const std::string one = caption_on_one_line(caption.shown());
-      ui::text_at(dl, r.x + 24 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, text, ui::reshown(caption, one));
+      ui::text_at(dl, r.x + (r.w - text_w(one)) / 2, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, text,
+                  ui::reshown(caption, one));
       break;
     }
     case RibbonSize::Icon: {
       const float iw = has_arrow(row) ? r.w - 12 * z : r.w;
-      control_icon_at(dl, icon_of(action), r.x + iw / 2, r.y + r.h / 2, 17 * z, text, enabled);
+      icon_at(dl, icon_of(action), r.x + iw / 2, r.y + r.h / 2, 17 * z, text);
       if (has_arrow(row)) icon_at(dl, Icon::ChevronDown, r.x + r.w - 6 * z, r.y + r.h / 2, 10 * z, chevron);
       break;
     }

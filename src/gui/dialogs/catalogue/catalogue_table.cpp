@@ -181,15 +181,6 @@ constexpr FieldRow kConsolidate[] = {{K::Choice, "function", "Function:", kConso
                                      {K::Check, "topRow", "Use labels in top row"},
                                      {K::Check, "leftColumn", "Use labels in left column"}};
 
-// ---- macros: recording one, and trusting the workbook's scripts
-constexpr FieldRow kRecordMacro[] = {{K::Text, "name", "Name:"},
-                                     {K::Text, "shortcut", "Shortcut"},
-                                     {K::Text, "description", "Description (optional):"}};
-constexpr FieldRow kMacroSecurity[] = {
-    {K::Note, "",
-     "Scripts stored in this workbook run only once you trust it. The trust lasts until the workbook is closed."},
-    {K::Check, "trusted", "Trust the scripts in this workbook"}};
-
 // The quick-rule fields are chosen by the rule type when the dialog opens.
 constexpr FieldRow kNone[] = {{K::Note, "", ""}};
 
@@ -254,8 +245,6 @@ const FormRow kRows[] = {
     {"subtotal", "Subtotal", "data.subtotal", kSubtotal, R"({"groupBy":"A","function":"sum"})"},
     {"advancedFilter", "Advanced Filter", "data.advancedFilter", kAdvancedFilter, R"({"unique":false})",
      prefill::advanced_filter},
-    {"recordMacro", "Record Macro", "automate.recordActions", kRecordMacro, "{}", prefill::record_macro},
-    {"macroSecurity", "Macro Security", "automate.trustScripts", kMacroSecurity, "{}", prefill::macro_security},
     {"consolidate", "Consolidate", "data.consolidate", kConsolidate,
      R"({"function":"sum","topRow":false,"leftColumn":false})", prefill::consolidate},
 };

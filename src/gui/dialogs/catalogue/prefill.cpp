@@ -3,12 +3,8 @@
 // opener's params.
 #include "gui/dialogs/catalogue/internal/prefill.h"
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "core/unicode.h"
 #include "engine/document.h"
@@ -322,29 +318,6 @@ void consolidate(FormOpening& o) {
   if (o.selection_text.find(':') != std::string::npos) o.dialog.values.set("sourcesText", o.selection_text);
   o.dialog.values.set("destination", o.active_cell_text);
   copy_opener_texts(o, {"sourcesText", "destination"});
-}
-
-// A new recording is named as the first free "MacroN" of the workbook's scripts.
-void record_macro(FormOpening& o) {
-  std::vector<std::string> taken;
-  const core::Result<JsonValue> listed = o.ctx.commands.run_engine_command("automate.allScripts", JsonValue::object());
-  if (listed.ok() && listed.value().is_array()) {
-    for (const JsonValue& e : listed.value().items()) {
-      if (std::optional<std::string> name = text_param(e, "name")) taken.push_back(core::to_ascii_lower(*name));
-    }
-  }
-  for (std::size_t n = 1;; ++n) {
-    const std::string name = "Macro" + std::to_string(n);
-    if (std::find(taken.begin(), taken.end(), core::to_ascii_lower(name)) == taken.end()) {
-      o.dialog.values.set("name", name);
-      break;
-    }
-  }
-}
-
-// The box shows whether the workbook's scripts are trusted now.
-void macro_security(FormOpening& o) {
-  o.dialog.values.set("trusted", o.document != nullptr && o.document->scripts_trusted);
 }
 
 }  // namespace tabloom::gui::prefill

@@ -1,7 +1,6 @@
 // Opening the Macros dialog, the VBA inspector and the limited runner.
 #include "gui/dialogs/macros/internal/state.h"
 
-#include <string>
 #include <vector>
 
 #include "core/unicode.h"
@@ -12,13 +11,10 @@
 #include "gui/dialogs/macros/script_editor/internal/section.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/app_commands.h"
-#include "gui/internal/params.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/digest.h"
-#include "model/sheet.h"
-#include "model/workbook.h"
 
 namespace tabloom::gui {
 
@@ -150,25 +146,8 @@ core::Status open_macros_dialog(const DialogContext& ctx, const ViewRow& row, co
     }
   }
   d.model = std::move(state);
-  // The VBA project is read only when the user asks to inspect it: with
-  // "Inspect VBA source" here, or by opening the dialog from Visual Basic
-  // ({"inspectVba": true}) or View Code, which also shows the active
-  // sheet's own module ({"sheetModule": true}).
+  // The VBA project is read only when the user asks to inspect it.
   script_editor::start_script_section(ctx, d);
-  if (flag_param(params, "inspectVba").value_or(false)) {
-    inspect_vba_source(ctx.commands, d);
-    const engine::Document* doc = ctx.engine.active_document();
-    const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-    if (flag_param(params, "sheetModule").value_or(false) && sheet != nullptr) {
-      const std::string own = sheet->code_name.value_or(sheet->name);
-      for (const std::string& module : vba_module_names(d)) {
-        if (core::equals_ascii_ci(module, own)) {
-          pick_vba_module(ctx.commands, d, module);
-          break;
-        }
-      }
-    }
-  }
   ctx.dialog = std::move(d);
   return core::ok_status();
 }

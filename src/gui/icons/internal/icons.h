@@ -26,11 +26,8 @@ enum class Icon : std::uint8_t {
   PageOrientation, RightToLeft, PaperSize, PrintArea, Macros, Pen, Share, Search, Settings, DarkMode,
   SheetGrid, AllSheets, Book, Folder, GoToHeader, GoToFooter, PageNumber, NumberOfPages, CurrentDate,
   CurrentTime, FileName, Back, NewDocument, Open, Info, Print, Eye, EyeHidden,
-  // The Developer tab's.
-  Record, RelativeReferences, Code, AddIns, DesignMode, Properties, RunDialog, XmlSource, XmlImport, XmlExport,
-  Refresh,
 };
-inline constexpr std::size_t kIconCount = static_cast<std::size_t>(Icon::Refresh) + 1;
+inline constexpr std::size_t kIconCount = static_cast<std::size_t>(Icon::EyeHidden) + 1;
 
 // Premultiplied RGBA, as the toolkit's colours are.
 struct IconColor {

@@ -38,8 +38,8 @@ struct SheetViewRequests;
 enum class RibbonKind : std::uint8_t { Button, Toggle, Split, Menu, Gallery, Combo, ColorPicker, Custom };
 // Large: icon above a one- or two-line caption, the column's full height.
 // Small: a 22-point row with icon and caption. Icon: the icon alone.
-// Cell: a frameless button of at least 114 x 22 points showing its icon and
-// caption, in a group laid out as a grid of two such cells a row.
+// Cell: a frameless button of at least 114 x 22 points showing its caption
+// alone, in a group laid out as a grid of two such cells a row.
 enum class RibbonSize : std::uint8_t { Large, Small, Icon, Cell };
 
 struct RibbonRow {

@@ -35,7 +35,5 @@ void data_table(FormOpening& o);
 void advanced_filter(FormOpening& o);
 void consolidate(FormOpening& o);
 void print_titles(FormOpening& o);
-void record_macro(FormOpening& o);
-void macro_security(FormOpening& o);
 
 }  // namespace tabloom::gui::prefill
