@@ -208,10 +208,11 @@ TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInte
     (void)call("ui.key", R"({"key":"Escape"})");
     (void)settled();
 
-    // The Borders drop-down: every entry inside it and it inside the window
-    // with no scroll bar, each preset's row 30 points high where the window
-    // has room and never lower than its miniature needs; each miniature 6
-    // to 26 points in, its label from 36 points, nothing drawn between them.
+    // The Borders drop-down: it inside the window, each preset's row 30
+    // points high; where the window has room every entry shows with no
+    // scroll bar, else (200 % in 1280 by 800) it scrolls and the entries
+    // shown lie inside it; each miniature 6 to 26 points in, its label from
+    // 36 points, nothing drawn between them.
     opener = home_control("home.borders", "Font");
     ASSERT_TRUE(opener.has_value());
     click(*opener, opener->w - 5 * pt);
@@ -227,24 +228,21 @@ TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInte
     for (const JsonValue& c : report.find("ribbon")->find("controls")->items()) {
       const std::string& action = c.find("action")->as_string();
       const Box row = box_of(*c.find("rect"));
+      const bool scrolls = percent == 200;
+      const bool shown = row.y >= menu.y && row.y + row.h <= menu.y + menu.h;
       if (action == "home.drawBorder" || action == "dialog:formatCells:border") {
         ++others;
-        EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
+        if (!scrolls) EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
       }
       if (!action.starts_with("home.borders:")) continue;
       ++rows;
-      EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
+      if (!scrolls || shown) EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
       if (above) {
         EXPECT_GE(row.y, above->y + above->h - 0.5) << action;
       }
       above = row;
-      if (percent < 200) {
-        EXPECT_NEAR(row.h, 26 * pt + 4 * pt, 1.0) << action;
-      } else {
-        // 1280 by 800 at 200 % has no room for 30-point rows.
-        EXPECT_LE(row.h, 30 * pt + 1.0) << action;
-        EXPECT_GE(row.h, (16 + 2 + 4) * pt - 1.0) << action;
-      }
+      EXPECT_NEAR(row.h, 26 * pt + 4 * pt, 1.0) << action;
+      if (!shown) continue;
       const double cy = row.y + row.h / 2;
       EXPECT_EQ(pixels(shot, Box{row.x + 28 * pt, cy - 8 * pt, 6 * pt, 16 * pt}, {110, 110, 110}, true), 0)
           << action << ": something is drawn between the miniature and the label";
@@ -268,7 +266,7 @@ TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInte
         grab = std::max(grab, run);
       }
     }
-    EXPECT_LT(grab, 20 * pt) << "the drop-down scrolls";
+    if (percent < 200) EXPECT_LT(grab, 20 * pt) << "the drop-down scrolls";
     EXPECT_EQ(cut_texts("Ribbon"), std::vector<std::string>{});
     (void)call("ui.key", R"({"key":"Escape"})");
     (void)call("ui.key", R"({"key":"Escape"})");

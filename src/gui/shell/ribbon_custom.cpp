@@ -365,33 +365,14 @@ float borders_menu_height(RibbonPaint& p, const RibbonMenu& menu, float row) {
   return std::ceil(h);
 }
 
-// The presets' rows are 26 points high while every entry then fits the
-// window's height; in a shorter window (a large interface size) they are
-// lowered as far as needed, down to what still holds the 16-point miniature
-// and the label with a point above and below. The drop-down opens below its
-// button where it fits, else as far up as shows it whole.
+// The presets' rows are 26 points high. The drop-down opens below its
+// button where it fits, else as far up as shows it whole; a window too short
+// for all of it (a large interface size) shows it from the top and scrolls.
 BordersMenuFit borders_menu_fit(RibbonPaint& p, const RibbonMenu& menu, float width) {
-  const float z = p.z;
-  std::size_t presets = 0;
-  float label = 0;
-  for (std::string_view entry : menu.entries) {
-    if (!entry.starts_with("home.borders:")) continue;
-    ++presets;
-    if (const UiAction* a = find_ui_action(entry)) {
-      const std::string name = action_label(*a);
-      label = std::max(label, ui_font(12.5f, caption_text(name).shown()).pixels);
-    }
-  }
   BordersMenuFit fit;
-  fit.row = 26 * z;
+  fit.row = 26 * p.z;
   fit.width = width + 2 * ImGui::GetStyle().WindowPadding.x;
   fit.height = borders_menu_height(p, menu, fit.row);
-  const float room = ImGui::GetIO().DisplaySize.y;
-  if (fit.height > room && presets > 0) {
-    const float lowest = std::ceil(std::max(16 * z, label) + 2 * z);
-    fit.row = std::max(lowest, std::floor(fit.row - (fit.height - room) / static_cast<float>(presets)));
-    fit.height = borders_menu_height(p, menu, fit.row);
-  }
   return fit;
 }
 
