@@ -150,6 +150,7 @@ TEST_F(ProgramGlyphs, SwitchingToJapaneseAndOpeningNewDialogsBuildsNoWholeAtlasF
     SCOPED_TRACE(dialog);
     (void)test::control_call(client(), "ui.dialog", std::string(R"({"name":")") + dialog + "\"}");
     EXPECT_EQ(missing_once_settled(), std::vector<std::string>{});
+    EXPECT_TRUE(test::control_call(client(), "ui.inspect").find("dialog")->is_object()) << "not opened";
     (void)test::kept_screenshot(client(), std::string("gui-glyphs-ja-") + dialog + ".png");
     (void)test::control_call(client(), "ui.dialog.cancel");
     test::wait_frames(client(), 2);

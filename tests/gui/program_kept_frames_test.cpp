@@ -220,12 +220,13 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
 // view, with a Hebrew text typed: the kept frames and those drawn only in
 // the sheet's area look the same to the pixel as frames drawn whole.
 // Not run yet: a few hundred pixels of the Hebrew, Arabic and Thai cells
-// come out one shade apart between two runs, even two runs drawn whole.
-// Their pictures lie at other places of the atlas from run to run (the
-// East Asian pictures rasterised on a worker arrive at moments of their
-// own and each costs a whole build, which packs the cells' pictures
-// afresh), and the texture's linear sampling of a picture drawn at its own
-// size differs by a shade with its place.
+// come out one shade apart between two runs, even two runs of the same
+// kind (two drawn whole). Their pictures lie at other places of the atlas
+// from run to run (they go into it in the order the frames ask for them,
+// which follows how the frames fell between the commands that filled the
+// sheet; a whole build packs them in the order of their faces' addresses),
+// and the texture's linear sampling of a picture differs by a shade with
+// its place.
 TEST(ProgramKeptFrames, DISABLED_ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTheSameToThePixelAsOneDrawnWholeEachFrame) {
   const KeptSheet scripts{fill_scripts, "\u05E9\u05DC\u05D5\u05DD"};
   std::string skip;

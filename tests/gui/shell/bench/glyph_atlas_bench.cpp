@@ -1,21 +1,27 @@
 // Shaped text's glyph pictures entering the real atlas (headless: the
 // texture upload itself is not measured). A screen of ideographs is held;
 // each iteration a text of N ideographs not drawn before asks for its
-// pictures, and they are added either by a whole build of the atlas (what
-// every new set of pictures cost before the atlas kept spare room) or into
-// the spare room, a whole build only once it is full. And a zoom gesture
+// pictures, and they are added either by a whole build of the atlas and
+// the frame drawn again (what every new set of pictures cost before the
+// atlas kept spare room) or into the spare room by the frame that asks, a
+// whole build only once it is full. The interface's Japanese pictures,
+// which arrive from a worker, by a whole build or into their room (and
+// likewise Chinese). And a zoom gesture
 // from 100 % to 200 % over a screen of ideographs, a frame each step:
 // drawing each step's own em (a whole build and a frame drawn again each
 // step) against drawing from the nearest em held until the zoom settles.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "../cell_text_frame.h"
 #include "core/unicode.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/face_glyph_atlas.h"
 #include "gui/shell/internal/fonts.h"
@@ -69,13 +75,21 @@ void add_new_glyphs(benchmark::State& state, bool spare_room) {
   const int n = static_cast<int>(state.range(0));
   const FaceGlyphAtlasCounts before = face_glyph_atlas_counts();
   for (auto _ : state) {
-    state.PauseTiming();
-    draw(toolkit, fresh_ideographs(n), 14.6667f);  // asks for them
-    state.ResumeTiming();
+    const std::string text = fresh_ideographs(n);
     if (!spare_room) {
+      // The frame that asked, then a whole build and the frame drawn again.
+      state.PauseTiming();
+      draw(toolkit, text, 14.6667f);
+      state.ResumeTiming();
       rebuild_toolkit_fonts(calibri());
-    } else if (const std::optional<FontBuild> build = font_build_for_wanted_glyphs()) {
-      rebuild_toolkit_fonts(*build);
+      draw(toolkit, text, 14.6667f);
+    } else {
+      // The frame that asks puts them into the spare room and draws them.
+      draw(toolkit, text, 14.6667f);
+      if (const std::optional<FontBuild> build = font_build_for_wanted_glyphs()) {
+        rebuild_toolkit_fonts(*build);
+        draw(toolkit, text, 14.6667f);
+      }
     }
   }
   const FaceGlyphAtlasCounts after = face_glyph_atlas_counts();
@@ -87,6 +101,50 @@ void BM_GlyphPicturesAddedByAWholeBuild(benchmark::State& state) { add_new_glyph
 void BM_GlyphPicturesAddedIntoSpareRoom(benchmark::State& state) { add_new_glyphs(state, true); }
 BENCHMARK(BM_GlyphPicturesAddedByAWholeBuild)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_GlyphPicturesAddedIntoSpareRoom)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The interface's Japanese or Chinese pictures arriving from the worker
+// after a switch to that language (each iteration the other one): the
+// whole build they called for, against putting them into the room the
+// switch's build left for them.
+FontBuild interface_in(const char* language) {
+  FontBuild build;
+  build.glyph_language = language;
+  return build;
+}
+
+void language_pictures(benchmark::State& state, bool whole_build) {
+  HeadlessToolkit toolkit(1600, 1200, false);
+  const AtlasFontStatus status_before = atlas_font_status();
+  const std::size_t builds_before = face_glyph_atlas_counts().builds;
+  std::size_t timed_builds = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const FontBuild language = interface_in(turn++ % 2 == 0 ? "ja" : "zh");
+    rebuild_toolkit_fonts(language);  // asks the worker for the set
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    if (whole_build) (void)font_build_for_wanted_glyphs();  // takes the answer
+    const std::size_t before = face_glyph_atlas_counts().builds;
+    state.ResumeTiming();
+    if (whole_build) {
+      rebuild_toolkit_fonts(language);
+    } else if (const std::optional<FontBuild> build = font_build_for_wanted_glyphs()) {
+      rebuild_toolkit_fonts(*build);
+    }
+    state.PauseTiming();
+    timed_builds += face_glyph_atlas_counts().builds - before;
+    state.ResumeTiming();
+  }
+  state.counters["timedWholeBuilds"] = static_cast<double>(timed_builds);
+  state.counters["allWholeBuilds"] = static_cast<double>(face_glyph_atlas_counts().builds - builds_before);
+  state.counters["picturesIntoRoom"] =
+      static_cast<double>(atlas_font_status().interface_pictures_added - status_before.interface_pictures_added);
+}
+
+void BM_LanguagePicturesByAWholeBuild(benchmark::State& state) { language_pictures(state, true); }
+void BM_LanguagePicturesIntoTheirRoom(benchmark::State& state) { language_pictures(state, false); }
+BENCHMARK(BM_LanguagePicturesByAWholeBuild)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_LanguagePicturesIntoTheirRoom)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // A gesture of 24 frames from 100 % to 200 % over 300 ideographs, then
 // the settled frame. `each_step_own_em`: every step's own pictures are
