@@ -265,13 +265,14 @@ class RunCells {
     const std::size_t h = hint_;
     if (h < n) {
       if (keys_[h] == key) return static_cast<std::uint32_t>(h);
+      // The cell before the last one found (what a formula reads of the one
+      // left of it or above it): the hint stays, so that the next formula in
+      // order is found beside it.
+      if (h > 0 && keys_[h - 1] == key) return static_cast<std::uint32_t>(h - 1);
       if (h + 1 < n && keys_[h + 1] == key) {
         hint_ = h + 1;
         return static_cast<std::uint32_t>(h + 1);
       }
-      // The cell before the last one found: the hint stays, so that the
-      // next formula in order is found beside it.
-      if (h > 0 && keys_[h - 1] == key) return static_cast<std::uint32_t>(h - 1);
       // A column without run cells (the inputs beside a block of formulas)
       // is known absent at once.
       if (!may_hold_column(key)) return detail::kNoValue;
