@@ -464,7 +464,8 @@ class ProgramTextsInEveryLanguage : public ProgramTexts, public ::testing::WithP
       call("ui.key", R"({"key":"Escape"})");
       call("command", R"({"command":"view.normal","params":{}})");
     }
-    if (tab == "Chart Design") call("selection.set", R"({"range":"A1"})");
+    // A click on a cell takes the selection from the chart.
+    if (tab == "Chart Design") call("ui.cell.click", R"({"cell":"A1"})");
     two_frames(client());
   }
   // Everything the sweep opens, from the registries: the ribbon's tabs and

@@ -25,8 +25,12 @@ namespace {
 // up; the caller holds it to the pages there are.
 bool page_number_field(FileViewFrame& f, const ui::ShownText& label, std::string_view id, int* page) {
   ImGui::AlignTextToFramePadding();
+  const float start = ImGui::GetCursorPosX();
   ui::label(label);
-  ImGui::SameLine(pts(110));
+  // The fields stand beside their captions where both captions fit before
+  // them in this language, else each caption stands above its field.
+  const float captions = std::max(ui::text_width(ui::tr("First page")), ui::text_width(ui::tr("Last page")));
+  if (start + captions + ImGui::GetStyle().ItemSpacing.x <= pts(110)) ImGui::SameLine(pts(110));
   ImGui::SetNextItemWidth(pts(120));
   const bool changed = ImGui::InputInt(("##" + std::string(id)).c_str(), page, 1, 1);
   note_item(f, "field:" + std::string(id), std::to_string(*page));
