@@ -232,11 +232,15 @@ TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInte
       const bool shown = row.y >= menu.y && row.y + row.h <= menu.y + menu.h;
       if (action == "home.drawBorder" || action == "dialog:formatCells:border") {
         ++others;
-        if (!scrolls) EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
+        if (!scrolls) {
+          EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
+        }
       }
       if (!action.starts_with("home.borders:")) continue;
       ++rows;
-      if (!scrolls || shown) EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
+      if (!scrolls || shown) {
+        EXPECT_TRUE(row.inside(menu)) << action << " " << row << " in " << menu;
+      }
       if (above) {
         EXPECT_GE(row.y, above->y + above->h - 0.5) << action;
       }
@@ -266,7 +270,9 @@ TEST_F(ProgramPointSizes, TheColourPaletteAndTheBordersMiniaturesGrowWithTheInte
         grab = std::max(grab, run);
       }
     }
-    if (percent < 200) EXPECT_LT(grab, 20 * pt) << "the drop-down scrolls";
+    if (percent < 200) {
+      EXPECT_LT(grab, 20 * pt) << "the drop-down scrolls";
+    }
     EXPECT_EQ(cut_texts("Ribbon"), std::vector<std::string>{});
     (void)call("ui.key", R"({"key":"Escape"})");
     (void)call("ui.key", R"({"key":"Escape"})");

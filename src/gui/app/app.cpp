@@ -510,8 +510,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
 
 void GuiApp::close_menus_under_new_dialog() {
   std::string now = dialog ? dialog->kind + "\n" + dialog->title : std::string();
-  if (now == dialog_shown) return;
-  dialog_shown = std::move(now);
+  if (now == display.dialog_shown) return;
+  display.dialog_shown = std::move(now);
   if (!dialog) return;
   chrome.sheet_tabs.menu.reset();
   chrome.sheet_tabs.sheet_list_open = false;

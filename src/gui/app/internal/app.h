@@ -114,8 +114,6 @@ class GuiApp final : public AppCommands {
   UiState ui_state;
   HostServices host;
   std::optional<DialogState> dialog;
-  // The dialog the last frame showed (its kind and title), empty for none.
-  std::string dialog_shown;
   WorkerJobs workers;
   // What the frame asks of the window.
   WindowRequests window;

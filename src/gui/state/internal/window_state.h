@@ -132,6 +132,8 @@ struct DisplayState {
   std::optional<bool> toolkit_dark;
   // A desktop reader listens on the accessibility bus (the bridge started).
   bool accessibility_read = false;
+  // The dialog the last frame showed (its kind and title), empty for none.
+  std::string dialog_shown;
 };
 
 }  // namespace tabloom::gui
