@@ -1336,7 +1336,12 @@ void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, 
     append_bytes(out, OutsideTag::List);
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback != nullptr) {
-        // A callback may change how everything after it is drawn.
+        // A callback may change how everything after it is drawn; but the
+        // blending switches around opaque fills do not change their
+        // pixels, so a fill inside the areas that became large enough to be
+        // drawn unblended (a jump of the selection far down) changes nothing
+        // outside them.
+        if (cmd.UserCallback == &blending_off || cmd.UserCallback == &blending_on) continue;
         append_bytes(out, OutsideTag::Callback);
         append_bytes(out, cmd.UserCallback);
         append_bytes(out, cmd.UserCallbackData);

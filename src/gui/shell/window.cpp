@@ -1016,6 +1016,13 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       if (const std::optional<Rect>& row = app.formula_bar.panel; sheet && row) {
         add_area(0, row->y, static_cast<float>(width), row->y + row->h);
       }
+      // The horizontal bar's thumb changes with the columns the sheet shows,
+      // which a jump far down changes too (the row headers widen).
+      if (const std::optional<view::RectF> track =
+              app.grid ? app.grid->scrollbars.horizontal_track : std::nullopt;
+          sheet && track) {
+        add_area(track->left, track->top, track->right, track->bottom);
+      }
       const bool sheet_areas = kept_frames && !first_frame && !app.file_host.backstage && sheet;
       bool drawn_kept =
           keep_this && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });

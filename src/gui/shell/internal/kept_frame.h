@@ -225,7 +225,8 @@ std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vec
 // What a frame draws outside `areas` of a `width` × `height` framebuffer,
 // as bytes that are equal for two frames exactly when they draw the same
 // pixels there: the size, the areas and the textures' state, every
-// callback in its order, and each command that reaches outside the areas
+// callback in its order (but the opaque fills' blending switches, which
+// change no pixel), and each command that reaches outside the areas
 // with its texture, its scissor box and the triangles that do (a triangle
 // counts as outside unless it lies within one of them).
 void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
