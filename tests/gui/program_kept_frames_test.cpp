@@ -32,7 +32,7 @@ struct KeptShots {
   double scroll_area_frames = 0;  // frames of the scrolls drawn only in the sheet's area
   double area_frames = 0;         // over the whole run
   double select_area_frames = 0;  // frames of the cell chosen drawn only in the sheet's area and the formula bar's row
-  double jump_area_frames = 0;    // of a scroll right after a cell was chosen, drawn only in those areas
+  double jump_area_frames = 0;    // of scrolls right after a cell was chosen, drawn only in those areas
   double screen_pixels = 0;
 };
 
@@ -138,6 +138,17 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
     test::wait_input_handled(client);
     test::wait_frames(client, 2);
   }
+  // Jumps of the selection far down and back, as the arrow keys reveal
+  // it: the row headers widen and the horizontal bar's thumb changes with
+  // the columns shown, and still the ribbon and the status bar are kept.
+  for (int i = 0; i < 4; ++i) {
+    (void)test::control_call(client, "selection.set", i % 2 == 0 ? R"({"range":"B100001"})" : R"({"range":"B4"})");
+    test::wait_input_handled(client);
+    test::wait_frames(client, 2);
+    (void)test::control_call(client, "ui.key", R"({"key":"ArrowUp"})");
+    test::wait_input_handled(client);
+    test::wait_frames(client, 2);
+  }
   shots.jump_area_frames = kept_perf_number(client, "sheetAreaFrames") - jump_before;
   // Another cell chosen, then a text typed into it (its caret blinking).
   const double select_before = kept_perf_number(client, "sheetAreaFrames");
@@ -209,7 +220,7 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
   EXPECT_GE(kept.redrawn_pixels, 0);
   EXPECT_LT(kept.redrawn_pixels, kept.screen_pixels / 4) << "typing redraws the cell and the formula bar, not the window";
   EXPECT_EQ(chosen.moves + chosen.nudge_moves, 0) << "by default the frames of a scroll are drawn whole";
-  EXPECT_GE(chosen.jump_area_frames, 3) << "a scroll right after a frame kept by its tiles kept the ribbon";
+  EXPECT_GE(chosen.jump_area_frames, 7) << "a scroll right after a frame kept by its tiles kept the ribbon";
   EXPECT_GE(chosen.redrawn_pixels, 0);
   EXPECT_LT(chosen.redrawn_pixels, chosen.screen_pixels / 4) << "by default typing is drawn kept";
   expect_same_pixels(whole, {{&kept, ", kept always"}, {&chosen, ", by default"}, {&area, ", in the sheet's area"}});

@@ -400,6 +400,7 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
                                          : std::nullopt;
   g.scrollbars.vertical_bar.reset();
   g.scrollbars.horizontal_bar.reset();
+  g.scrollbars.horizontal_track.reset();
   // A thumb shows the active colour while its bar is pointed at or dragged.
   auto pointed_at = [&g](const ScrollbarGeometry& bar) {
     return g.hovering.pointer && bar.track.contains(*g.hovering.pointer);
@@ -415,6 +416,7 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
     if (auto bar = horizontal_scrollbar(v, *layout.horizontal_bar, v.scroll_x, hdrag)) {
       paint_scrollbar(base, *bar, colors, hdrag.has_value() || pointed_at(*bar));
       g.scrollbars.horizontal_bar = bar->thumb;
+      g.scrollbars.horizontal_track = bar->track;
     }
   }
 

@@ -1336,7 +1336,12 @@ void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, 
     append_bytes(out, OutsideTag::List);
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback != nullptr) {
-        // A callback may change how everything after it is drawn.
+        // A callback may change how everything after it is drawn; but the
+        // blending switches around opaque fills do not change their
+        // pixels, so a fill inside the areas that became large enough to be
+        // drawn unblended (a jump of the selection far down) changes nothing
+        // outside them.
+        if (cmd.UserCallback == &blending_off || cmd.UserCallback == &blending_on) continue;
         append_bytes(out, OutsideTag::Callback);
         append_bytes(out, cmd.UserCallback);
         append_bytes(out, cmd.UserCallbackData);
@@ -1639,15 +1644,22 @@ std::vector<PixelRect> area_tiles(const std::vector<PixelRect>& areas, int width
 
 }  // namespace
 
-void KeptFramebuffer::note_outside(const ImDrawData& data, int width, int height, const std::vector<PixelRect>& areas) {
+void KeptFramebuffer::note_outside(const ImDrawData& data, int width, int height, const std::vector<PixelRect>& areas,
+                                   const std::vector<PixelRect>& more) {
   const std::vector<PixelRect> tiles = area_tiles(areas, width, height);
   if (tiles.empty() || gl_->failed) return;
   drawn_outside(data, tiles, width, height, outside_);
   outside_known_ = true;
+  more_known_ = !more.empty();
+  if (more_known_) {
+    std::vector<PixelRect> all = areas;
+    all.insert(all.end(), more.begin(), more.end());
+    drawn_outside(data, area_tiles(all, width, height), width, height, outside_more_);
+  }
 }
 
 bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
-                                  void (*render)(void*, ImDrawData*), void* user) {
+                                  const std::vector<PixelRect>& more, void (*render)(void*, ImDrawData*), void* user) {
   Gl& gl = *gl_;
   area_only_ = false;
   const bool plain = data->FramebufferScale.x == 1 && data->FramebufferScale.y == 1 && data->DisplayPos.x == 0 &&
@@ -1657,9 +1669,24 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
     return false;
   }
   if (!swap_kept_picture(width, height)) return false;
-  const std::vector<PixelRect> tiles = area_tiles(areas, width, height);
+  std::vector<PixelRect> tiles = area_tiles(areas, width, height);
   drawn_outside(*data, tiles, width, height, outside_now_);
   area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
+  // What lies outside the areas and `more` too is recorded as well: when
+  // only something in `more` changed, they are drawn again with the areas.
+  std::vector<PixelRect> all_tiles;
+  if (!more.empty()) {
+    std::vector<PixelRect> all = areas;
+    all.insert(all.end(), more.begin(), more.end());
+    all_tiles = area_tiles(all, width, height);
+    drawn_outside(*data, all_tiles, width, height, outside_more_now_);
+    if (!area_only_ && outside_known_ && more_known_ && swap_keeps_ && outside_more_ == outside_more_now_) {
+      area_only_ = true;
+      tiles = all_tiles;
+    }
+    outside_more_.swap(outside_more_now_);
+  }
+  more_known_ = !more.empty();
   outside_.swap(outside_now_);
   outside_known_ = true;
   damage_.forget();  // the tiles' plan has not seen this frame
@@ -1670,8 +1697,7 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
     glEnable(GL_SCISSOR_TEST);
     pixels_redrawn_ = 0;
     // What a fill drawn without blending covers is written over whatever
-    // it held: on llvmpipe a clear of part of the screen costs about as
-    // much as drawing that fill, a millisecond for a 1920 × 1080 sheet.
+    // it held: only the rest is cleared first.
     for (const PixelRect& t : uncovered_by_fills(*data, tiles, width, height)) {
       glScissor(t.x0, height - t.y1, t.x1 - t.x0, t.y1 - t.y0);
       glClear(GL_COLOR_BUFFER_BIT);

@@ -1019,14 +1019,25 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       if (const std::optional<Rect>& row = app.formula_bar.panel; sheet && row) {
         add_area(0, row->y, static_cast<float>(width), row->y + row->h);
       }
+      // The horizontal bar's thumb changes with the columns the sheet shows,
+      // which a jump far down changes too (the row headers widen): the bar
+      // is drawn again with the sheet when nothing else outside changed.
+      std::vector<PixelRect> bar;
+      if (const std::optional<view::RectF> track =
+              app.grid ? app.grid->scrollbars.horizontal_track : std::nullopt;
+          sheet && track) {
+        bar.push_back(PixelRect{static_cast<int>(std::floor(track->left)), static_cast<int>(std::floor(track->top)),
+                                static_cast<int>(std::ceil(track->right)), static_cast<int>(std::ceil(track->bottom))});
+      }
       const bool sheet_areas = kept_frames && !first_frame && !app.file_host.backstage && sheet;
       bool drawn_kept =
           keep_this && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
       // A frame kept by its tiles tells the next one what lies around the
       // sheet, so that a scroll right after it (a jump of the selection
       // scrolls in the frame after the one that moved it) keeps it too.
-      if (drawn_kept && sheet_areas) kept.note_outside(*drawn, fb_width, fb_height, areas);
-      const bool drawn_within = !drawn_kept && sheet_areas && kept.draw_within(drawn, fb_width, fb_height, areas, batched);
+      if (drawn_kept && sheet_areas) kept.note_outside(*drawn, fb_width, fb_height, areas, bar);
+      const bool drawn_within =
+          !drawn_kept && sheet_areas && kept.draw_within(drawn, fb_width, fb_height, areas, bar, batched);
       if (drawn_within && kept.area_only()) ++app.clock.sheet_area_frames;
       drawn_kept = drawn_kept || drawn_within;
       if (!drawn_kept) kept.forget();

@@ -27,6 +27,7 @@ constexpr float kPaneLeft = 100, kPaneTop = 100, kPaneRight = 900, kPaneBottom =
 struct Scene {
   float scroll = 0;  // pixels the pane's rows have moved up
   bool caret = false;
+  bool block = false;  // a large opaque fill in the pane
 };
 
 // Where row `r` of the pane starts, scroll aside: rows of differing heights.
@@ -63,6 +64,7 @@ void draw_scene(const Scene& s) {
     if (r % 3 == 0) list->AddRectFilled(ImVec2(kPaneLeft + 650, y + 2), ImVec2(kPaneLeft + 660 + r % 50, y + 14), IM_COL32(90, 140, 220, 255));
   }
   if (s.caret) list->AddRectFilled(ImVec2(kPaneLeft + 400, kPaneTop + 203), ImVec2(kPaneLeft + 401, kPaneTop + 217), IM_COL32(0, 0, 0, 255));
+  if (s.block) list->AddRectFilled(ImVec2(kPaneLeft + 200, kPaneTop + 100), ImVec2(kPaneLeft + 320, kPaneTop + 220), IM_COL32(90, 140, 220, 255));
   list->PopClipRect();
 }
 
@@ -587,6 +589,19 @@ TEST(KeptFrame, WhatAFrameDrawsOutsideItsAreaChangesOnlyWithWhatLiesOutsideIt) {
   EXPECT_EQ(outside(Scene{0, true}, pane), still) << "a caret in the pane";
   EXPECT_NE(outside(Scene{37, false}, short_of_pane), outside(Scene{}, short_of_pane))
       << "rows that scrolled below the area";
+  // Drawn with its large opaque fills unblended, as the window draws it.
+  const auto opaque_outside = [&toolkit](const Scene& s, const PixelRect& area) {
+    toolkit.frame(InputBatch{}, [&] { draw_scene(s); });
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    OpaqueFills opaque(ImGui::GetDrawData(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
+    std::vector<std::uint8_t> bytes;
+    drawn_outside(*opaque.get(), {area}, 1000, 700, bytes);
+    return std::make_pair(opaque.opaque_runs(), bytes);
+  };
+  const auto plain = opaque_outside(Scene{}, pane);
+  const auto blocked = opaque_outside(Scene{0, false, true}, pane);
+  EXPECT_GT(blocked.first, plain.first) << "the block in the pane is drawn unblended";
+  EXPECT_EQ(blocked.second, plain.second) << "a fill in the pane drawn unblended";
   const std::vector<std::uint8_t> before = outside(Scene{}, pane);
   note_texture_change();
   EXPECT_NE(outside(Scene{}, pane), before) << "the same triangles over other texels";

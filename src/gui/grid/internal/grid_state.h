@@ -79,11 +79,13 @@ struct TouchGesture {
 };
 
 // The scroll bars: the thumb being dragged, the thumbs where the last frame
-// drew them, and how far the sheet scrolls down.
+// drew them (and the horizontal bar's track, which lies outside the sheet's
+// area, in the sheet-tab strip), and how far the sheet scrolls down.
 struct GridScrollbars {
   std::optional<ScrollbarDrag> drag;
   std::optional<view::RectF> vertical_bar;
   std::optional<view::RectF> horizontal_bar;
+  std::optional<view::RectF> horizontal_track;
   double max_scroll_y = 0.0;
 };
 

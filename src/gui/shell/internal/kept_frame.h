@@ -163,20 +163,26 @@ class KeptFramebuffer {
   // changed: then only the areas, widened to whole tiles (and joined where
   // they then overlap), are cleared and drawn again (area_only()); else the
   // frame is drawn whole.
-  // Comparing costs a pass over the frame's triangles, not their tiles.
-  // False when it drew nothing (the picture cannot be kept): the caller
-  // draws as usual.
+  // When something outside the areas changed but nothing outside them and
+  // `more` (the horizontal scroll bar, whose thumb a jump far down
+  // changes), those are drawn again with the areas.
+  // Comparing costs a pass over the frame's triangles, not their tiles (two
+  // with `more`). False when it drew nothing (the picture cannot be kept):
+  // the caller draws as usual.
   template <typename Render>
-  bool draw_within(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas, Render& render) {
-    return within_with(data, width, height, areas, [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); },
-                       &render);
+  bool draw_within(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
+                   const std::vector<PixelRect>& more, Render& render) {
+    return within_with(data, width, height, areas, more,
+                       [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); }, &render);
   }
   // Records what the frame draw() has just drawn (`data`) draws outside
-  // `areas`, as draw_within does for its own frames: the next frame drawn
-  // by draw_within may then keep the window around them. Without it, a
-  // frame of a scroll after one kept by its tiles (a jump: the selection
-  // moves, then the sheet scrolls to it) was always drawn whole.
-  void note_outside(const ImDrawData& data, int width, int height, const std::vector<PixelRect>& areas);
+  // `areas` (and outside them and `more`), as draw_within does for its own
+  // frames: the next frame drawn by draw_within may then keep the window
+  // around them. Without it, a frame of a scroll after one kept by its
+  // tiles (a jump: the selection moves, then the sheet scrolls to it) was
+  // always drawn whole.
+  void note_outside(const ImDrawData& data, int width, int height, const std::vector<PixelRect>& areas,
+                    const std::vector<PixelRect>& more);
   // Whether the last frame drawn by draw_within drew only its area.
   bool area_only() const { return area_only_; }
   // What the last frame redrew, in pixels, and how many areas it moved.
@@ -190,7 +196,7 @@ class KeptFramebuffer {
  private:
   bool draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*), void* user);
   bool within_with(ImDrawData* data, int width, int height, const std::vector<PixelRect>& areas,
-                   void (*render)(void*, ImDrawData*), void* user);
+                   const std::vector<PixelRect>& more, void (*render)(void*, ImDrawData*), void* user);
   // Whether the swap being checked kept the picture (true when none is);
   // when not, no frame is kept again.
   bool swap_kept_picture(int width, int height);
@@ -211,6 +217,10 @@ class KeptFramebuffer {
   std::vector<std::uint8_t> outside_;
   std::vector<std::uint8_t> outside_now_;
   bool outside_known_ = false;
+  // The same outside the areas and the extra ones.
+  std::vector<std::uint8_t> outside_more_;
+  std::vector<std::uint8_t> outside_more_now_;
+  bool more_known_ = false;
   bool area_only_ = false;
 };
 
@@ -225,7 +235,8 @@ std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vec
 // What a frame draws outside `areas` of a `width` × `height` framebuffer,
 // as bytes that are equal for two frames exactly when they draw the same
 // pixels there: the size, the areas and the textures' state, every
-// callback in its order, and each command that reaches outside the areas
+// callback in its order (but the opaque fills' blending switches, which
+// change no pixel), and each command that reaches outside the areas
 // with its texture, its scissor box and the triangles that do (a triangle
 // counts as outside unless it lies within one of them).
 void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
