@@ -489,10 +489,17 @@ TEST(MirroredPopups, MenusHangLeftwardsFromThePointAndStayOnScreen) {
   f = menu_at(c.left + 30, c.top + 40);
   EXPECT_FLOAT_EQ(f.left, 0.0f);
   EXPECT_GT(f.right, c.left + 30);
-  // Near the bottom it moves up to end at the window's bottom.
+  // Near the bottom, where it does not fit below the point, it opens above it.
   f = menu_at(c.left + 600, c.bottom - 5);
-  EXPECT_FLOAT_EQ(f.bottom, 900.0f);
-  EXPECT_LT(f.top, c.bottom - 5);
+  EXPECT_FLOAT_EQ(f.bottom, c.bottom - 5);
+  EXPECT_GE(f.top, 0.0f);
+  // In a window too low for either side it moves up just enough to end inside the window.
+  const float tall = f.height();
+  h.app.display.window_size = {1440, tall * 1.5f};
+  f = menu_at(c.left + 600, tall * 0.75f);
+  EXPECT_LE(f.bottom, tall * 1.5f);
+  EXPECT_GT(f.bottom, tall * 1.5f - 4.0f);
+  EXPECT_LT(f.top, tall * 0.75f);
 }
 
 TEST(StatusBarDuringADrag, ItCountsThePendingCellsWithoutAnEngineCommand) {

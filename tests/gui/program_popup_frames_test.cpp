@@ -395,5 +395,150 @@ TEST_F(ProgramPopupFrames, TheGridsMenusAndListsAreSizedInPoints) {
   call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
 }
 
+
+double num(const JsonValue* r, const char* key) { return r->find(key)->as_number().as_f64(); }
+
+TEST_F(ProgramPopupFrames, TheAutoFilterMenuStandsFromItsButtonInPoints) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1600,"height":1000})");
+  // A table far enough right that the menu's corner lies inside the window at 200 %.
+  call("engine.execute", R"({"command":"range.setValues","params":{"range":"F1:G3","values":[["Item","Count"],["a",1],["b",2]]}})");
+  call("engine.execute", R"({"command":"insert.table","params":{"range":"F1:G3"}})");
+  std::vector<std::pair<double, double>> offsets;
+  for (const int percent : {100, 200}) {
+    SCOPED_TRACE(percent);
+    call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(percent) + "}}");
+    test::wait_glyphs_arrived(client());
+    (void)settled();
+    const std::optional<test::CellBox> b = test::cell_box(client(), "G1");
+    ASSERT_TRUE(b.has_value());
+    // The button keeps the sheet's zoom, whatever the interface size.
+    const double px = b->x + b->w - 8.0, py = b->y + b->h / 2;
+    click(px, py);
+    const JsonValue r = settled();
+    (void)test::kept_screenshot(client(), "filter-menu-place-" + std::to_string(percent) + ".png");
+    const JsonValue* open = r.find("popup")->find("open");
+    ASSERT_TRUE(open != nullptr && open->is_object()) << "the drop-down did not open";
+    EXPECT_EQ(open->find("kind")->as_string(), "filterMenu");
+    const JsonValue* frame = open->find("frame");
+    offsets.emplace_back(num(frame, "x") - px, num(frame, "y") - py);
+    // Its corner: 180 points toward the cell and 10 below the press.
+    const double pt = percent / 100.0;
+    EXPECT_NEAR(offsets.back().first, -180.0 * pt, 1.5);
+    EXPECT_NEAR(offsets.back().second, 10.0 * pt, 1.5);
+    call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+  }
+  ASSERT_EQ(offsets.size(), 2u);
+  EXPECT_NEAR(offsets[1].first, 2 * offsets[0].first, 2.0);
+  EXPECT_NEAR(offsets[1].second, 2 * offsets[0].second, 2.0);
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+}
+
+TEST_F(ProgramPopupFrames, AtLargeSizesTheGridsMenusStayInsideTheWindowAndScroll) {
+  if (!started()) return;
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  double window_w = 1280, window_h = 800;
+  JsonValue r;
+  const auto inside_window = [&](const JsonValue* f) {
+    EXPECT_GE(num(f, "x"), -0.5);
+    EXPECT_GE(num(f, "y"), -0.5);
+    EXPECT_LE(num(f, "x") + num(f, "w"), window_w + 0.5);
+    EXPECT_LE(num(f, "y") + num(f, "h"), window_h + 0.5);
+  };
+  // A row wholly inside the part of the menu it shows in.
+  const auto shown_whole = [](const JsonValue& row, const JsonValue* within) {
+    return num(&row, "y") >= num(within, "y") - 0.5 &&
+           num(&row, "y") + num(&row, "h") <= num(within, "y") + num(within, "h") + 0.5;
+  };
+  struct Case {
+    std::string name;
+    std::string cell;
+    bool header = false;
+    double height = 800;
+  };
+  // The cell menu from a cell high and one low on the sheet, the column menu
+  // from its header, and the cell menu in a window lower than the menu.
+  const std::vector<Case> cases = {{"the cell menu from B2", "B2"},
+                                   {"the cell menu from a low cell", ""},
+                                   {"the column menu", "C1", true},
+                                   {"the cell menu in a low window", "B1", false, 560}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_h = c.height;
+    call("ui.resize", R"({"width":1280,"height":)" + std::to_string(static_cast<int>(c.height)) + "}");
+    test::wait_glyphs_arrived(client());
+    r = settled();
+    std::string a1 = c.cell;
+    if (a1.empty()) {
+      // The lowest row shown whole above the sheet tabs and the status bar.
+      for (int row = 2; row < 60; ++row) {
+        const std::optional<test::CellBox> b = test::cell_box(client(), "B" + std::to_string(row));
+        if (!b || !b->visible || b->y + b->h > window_h - 140) break;
+        a1 = "B" + std::to_string(row);
+      }
+    }
+    const std::optional<test::CellBox> b = test::cell_box(client(), a1);
+    ASSERT_TRUE(b.has_value()) << a1;
+    const double px = b->x + b->w / 2, py = c.header ? b->y - 10 : b->y + b->h / 2;
+    click(px, py, true);
+    r = settled();
+    (void)test::kept_screenshot(client(), "grid-menu-200-" + std::to_string(&c - cases.data()) + ".png");
+    const JsonValue* open = r.find("popup")->find("open");
+    ASSERT_TRUE(open != nullptr && open->is_object()) << "no menu opened";
+    EXPECT_EQ(open->find("kind")->as_string(), c.header ? "columnMenu" : "cellMenu");
+    const JsonValue* frame = open->find("frame");
+    inside_window(frame);
+    const bool below = num(frame, "y") >= py - 0.5;
+    const bool above = num(frame, "y") + num(frame, "h") <= py + 0.5;
+    const bool moved_up = num(frame, "y") + num(frame, "h") >= window_h - 10;
+    const bool scrolling = open->find("region")->is_object();
+    // Below the pointer, above it, or (too tall for either side) moved up to end at the window's foot.
+    EXPECT_TRUE(below || above || moved_up) << "frame top " << num(frame, "y") << ", pointer " << py;
+    // The cell menu's twenty-odd rows at 200 % are taller than the low window; a
+    // menu that scrolls takes the window's height.
+    if (c.height < 700) {
+      EXPECT_TRUE(scrolling);
+    }
+    if (scrolling) {
+      EXPECT_GE(num(frame, "h"), window_h - 10);
+    }
+    // Every entry comes into view whole: the wheel over the menu scrolls it to its end.
+    const std::size_t count = static_cast<std::size_t>(open->find("count")->as_number().as_f64());
+    std::vector<std::size_t> seen;
+    for (int notch = 0; notch < 60; ++notch) {
+      const JsonValue* o = r.find("popup")->find("open");
+      ASSERT_TRUE(o != nullptr && o->is_object()) << "the wheel closed the menu";
+      const JsonValue* region = o->find("region");
+      inside_window(o->find("frame"));
+      for (const JsonValue& row : o->find("rows")->items()) {
+        const std::size_t id = static_cast<std::size_t>(num(&row, "index"));
+        if (shown_whole(row, region->is_object() ? region : o->find("frame")) &&
+            std::find(seen.begin(), seen.end(), id) == seen.end())
+          seen.push_back(id);
+      }
+      if (!region->is_object() || num(o, "scroll") >= num(o, "maxScroll") - 0.5) break;
+      (void)call("ui.wheel", R"({"x":)" + std::to_string(num(region, "x") + num(region, "w") / 2) + R"(,"y":)" +
+                                 std::to_string(num(region, "y") + num(region, "h") / 2) + R"(,"dy":-48})");
+      r = settled();
+    }
+    EXPECT_GE(seen.size(), count) << "entries never shown whole";
+    if (scrolling) {
+      // The arrow keys bring the entry they reach into view: Up from the top wraps to the last.
+      call("ui.wheel", R"({"x":)" + std::to_string(num(frame, "x") + 20) + R"(,"y":)" +
+                           std::to_string(num(frame, "y") + 40) + R"(,"dy":2000})");
+      r = settled();
+      EXPECT_NEAR(num(r.find("popup")->find("open"), "scroll"), 0.0, 0.5);
+      call("ui.key", R"({"key":"ArrowUp"})");
+      r = settled();
+      const JsonValue* o = r.find("popup")->find("open");
+      EXPECT_NEAR(num(o, "scroll"), num(o, "maxScroll"), 0.5) << "the last entry is not scrolled into view";
+    }
+    call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+  }
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -75,6 +75,9 @@ struct FilterChoices {
 struct GridPopup {
   PopupKind kind = PopupKind::CellMenu;
   view::PointF anchor;                // screen point where it hangs
+  // How far from the anchor its corner lies, in points (the AutoFilter
+  // drop-down stands left of and below its press).
+  view::PointF offset;
   std::optional<core::CellRef> cell;  // the clicked cell, the list's cell
   std::uint64_t document = 0;
   std::uint64_t opened_frame = 0;

@@ -122,7 +122,8 @@ void open_filter_menu(const PopupParts& ctx, core::CellRef cell, view::PointF an
   // or rightwards on a mirrored sheet (whose popups hang from their right edge).
   const model::Sheet* sheet = doc->workbook->active();
   const bool mirrored = sheet != nullptr && sheet->right_to_left;
-  popup.anchor = view::PointF{mirrored ? anchor.x + 180.0f : anchor.x - 180.0f, anchor.y + 10.0f};
+  popup.anchor = anchor;
+  popup.offset = view::PointF{mirrored ? kFilterMenuReach : -kFilterMenuReach, kFilterMenuDrop};
   gather(ctx.view.engine, popup);
   ctx.view.grid.popups.open = std::move(popup);
   ctx.window.repaint = true;

@@ -88,29 +88,57 @@ std::optional<PopupLayout> lay_out_popup(const PopupScene& scene) {
   std::pair<std::size_t, std::size_t> span{entries.size(), entries.size()};
   if (list) span = {0, entries.size()};
   if (open->kind == PopupKind::FilterMenu) span = filter_list_span(entries);
-  float head = 0.0f, body = 0.0f, foot = 0.0f;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    (i < span.first ? head : (i < span.second ? body : foot)) += row_height(entries[i]);
-  }
-  const float body_shown = list ? std::min(body, (kListMaxHeight - 4.0f) * pt)
-                                : (open->kind == PopupKind::FilterMenu ? std::min(body, kFilterListMaxHeight * pt) : body);
-  float height = 4.0f * pt + head + body_shown + foot;
   const float window_w = scene.display.window_size.first > 0 ? scene.display.window_size.first : 1e6f;
   const float window_h = scene.display.window_size.second > 0 ? scene.display.window_size.second : 1e6f;
+  const float margin = kMenuWindowMargin * pt;
+  const float room = std::max(window_h - 2.0f * margin, 0.0f);
+  bool scrolling = span.first < span.second && scrolls(*open);
+  float head = 0.0f, body = 0.0f, foot = 0.0f;
+  const auto measure = [&] {
+    head = body = foot = 0.0f;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      (i < span.first ? head : (i < span.second ? body : foot)) += row_height(entries[i]);
+    }
+  };
+  measure();
+  float body_shown = list ? std::min(body, (kListMaxHeight - 4.0f) * pt)
+                          : (open->kind == PopupKind::FilterMenu ? std::min(body, kFilterListMaxHeight * pt) : body);
+  if (4.0f * pt + head + body_shown + foot > room) {
+    // Taller than the window: a menu scrolls whole, a list's scrolling part shrinks.
+    if (!scrolling) {
+      span = {0, entries.size()};
+      scrolling = !entries.empty();
+      measure();
+    }
+    const float smallest = std::min(body, kMenuRowHeight * pt);
+    body_shown = std::clamp(room - 4.0f * pt - head - foot, smallest, body);
+  }
+  const float height = 4.0f * pt + head + body_shown + foot;
   const bool right_to_left = [&] {
     const engine::Document* doc = scene.view.engine.active_document();
     const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
     return s != nullptr && s->right_to_left;
   }();
   // A mirrored sheet's popups hang leftwards from their point.
-  float x = right_to_left ? open->anchor.x - width : open->anchor.x;
-  float y = open->anchor.y;
-  // Near the window's edges the popup moves back inside.
+  const float from_x = open->anchor.x + open->offset.x * pt;
+  float x = right_to_left ? from_x - width : from_x;
+  float y = open->anchor.y + open->offset.y * pt;
+  // Near the window's edges the popup moves back inside. A menu that does
+  // not fit below its point opens above it when it fits there, as the
+  // desktop's menus do; otherwise it moves up just enough, and one taller
+  // than the window starts at its top and scrolls.
   x = std::clamp(x, 0.0f, std::max(window_w - width, 0.0f));
-  if (y + height > window_h) y = std::max(window_h - height, 0.0f);
+  if (y + height > window_h - margin) {
+    const bool menu = !list && open->kind != PopupKind::FilterMenu;
+    if (menu && open->anchor.y - height >= margin) {
+      y = open->anchor.y - height;
+    } else {
+      y = std::max(window_h - margin - height, 0.0f);
+    }
+  }
   PopupLayout out;
   out.frame = view::RectF{x, y, x + width, y + height};
-  const bool has_region = span.first < span.second && scrolls(*open);
+  const bool has_region = scrolling;
   if (has_region) {
     out.region = view::RectF{x, y + 2.0f * pt + head, x + width, y + 2.0f * pt + head + body_shown};
     out.max_scroll = std::max(body - body_shown, 0.0f);
@@ -333,6 +361,7 @@ core::json::JsonValue popup_report(const PopupScene& scene) {
       r.set("action", row.index < entries.size() ? JsonValue(entries[row.index].action) : JsonValue());
       r.set("label", row.index < entries.size() ? JsonValue(entries[row.index].label) : JsonValue());
       r.set("separator", row.separator);
+      r.set("index", static_cast<std::uint64_t>(row.index));
       if (row.index < entries.size()) {
         const MenuEntry& e = entries[row.index];
         if (e.checked) r.set("checked", *e.checked);

@@ -77,6 +77,12 @@ inline constexpr float kListMaxHeight = 200.0f;
 // The drop-down's list of values and dates scrolls between its fixed top
 // (sorting, search, select all) and foot (Clear Filter, Apply).
 inline constexpr float kFilterListMaxHeight = 220.0f;
+// Where the drop-down's corner lies from the press that opened it, in
+// points: this far toward the cell, and this far below.
+inline constexpr float kFilterMenuReach = 180.0f;
+inline constexpr float kFilterMenuDrop = 10.0f;
+// The gap a menu keeps from the window's edges, in points.
+inline constexpr float kMenuWindowMargin = 2.0f;
 struct PopupRow {
   view::RectF rect;
   std::size_t index = 0;
@@ -88,7 +94,8 @@ struct PopupLayout {
   view::RectF frame;
   std::vector<PopupRow> rows;  // visible rows only (a scrolled list clips)
   // The part of the popup that scrolls and how far it can: the whole
-  // validation list, the drop-down's values; none for the menus.
+  // validation list, the drop-down's values; the whole of a menu taller
+  // than the window.
   std::optional<view::RectF> region;
   float max_scroll = 0.0f;
 };
