@@ -8,7 +8,11 @@ Runs under callgrind (valgrind must be installed):
 - the sheet-reader benchmarks of values_1m's shape: reading the part against its floor
   (inflating it and finding each tag), one iteration each;
 - the open benchmarks of a million unique texts as shared strings against the same texts
-  inline.
+  inline;
+- importing delimited text into a new sheet (data.fromTextCsv, columns fitted) against opening
+  the same text as a workbook;
+- `yxo-sheets-cli cat` against `convert` of the CSV file scripts/cat_times.py writes
+  (--csv-megabytes, 6 MB by default; callgrind runs about 50 times slower than the program).
 With --before-cli / --before-bench an earlier build is counted beside, for a before-and-after
 table. Not run by CI.
 
@@ -34,6 +38,10 @@ BENCH_PARTS = [
      "BM_ReadSheetNumbersAndInlineStrings|BM_FloorNumbersAndInlineStrings"),
     ("shared strings", "*open_workbook(*", "BM_XlsxRead1MSharedStringsUnique"),
     ("inline strings", "*open_workbook(*", "BM_XlsxRead1MInlineStringsUnique"),
+    ("import text", "*import_text_csv(*", "BM_ImportTextIntoNewSheet"),
+    ("open text", "*open_workbook_bytes(*", "BM_OpenSameTextAsWorkbook"),
+    ("import mixed", "*import_text_csv(*", "BM_ImportMixedTextIntoNewSheet"),
+    ("open mixed", "*open_workbook_bytes(*", "BM_OpenSameMixedTextAsWorkbook"),
 ]
 
 
@@ -65,6 +73,19 @@ def bench_counts(bench, scratch):
     return counts
 
 
+def cat_counts(cli, megabytes, scratch):
+    """`cat` and `convert` of the CSV file scripts/cat_times.py writes, at `megabytes` MB."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import cat_times  # noqa: E402 (the same file the wall times are taken on)
+    big = os.path.join(scratch, "cat-%d.csv" % megabytes)
+    cat_times.make_csv(big, megabytes)
+    counts = {}
+    counts["convert csv"] = callgrind([cli, "convert", big, os.path.join(scratch, "cat-out.csv")],
+                                      os.path.join(scratch, "convert-csv"))
+    counts["cat"] = callgrind([cli, "cat", big], os.path.join(scratch, "cat"))
+    return counts
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -72,6 +93,8 @@ def main():
     parser.add_argument("--bench", default=os.path.join(root, "build/bench/yxo_bench"))
     parser.add_argument("--workloads", help="folder of the peer workloads (made when not given)")
     parser.add_argument("--only", default="grid_100k,chain,values_1m")
+    parser.add_argument("--csv-megabytes", type=int, default=6,
+                        help="size of the CSV file `cat` and `convert` are counted on (0: not counted)")
     parser.add_argument("--before-cli")
     parser.add_argument("--before-bench")
     args = parser.parse_args()
@@ -95,6 +118,11 @@ def main():
                 counts.update(bench_counts(bench, scratch))
                 counts["values read / floor"] = counts["values read"] / counts["values floor"]
                 counts["shared / inline strings"] = counts["shared strings"] / counts["inline strings"]
+                counts["import / open text"] = counts["import text"] / counts["open text"]
+                counts["import / open mixed"] = counts["import mixed"] / counts["open mixed"]
+            if cli and args.csv_megabytes:
+                counts.update(cat_counts(cli, args.csv_megabytes, scratch))
+                counts["cat / convert"] = counts["cat"] / counts["convert csv"]
             rows[label] = counts
     keys = []
     for counts in rows.values():

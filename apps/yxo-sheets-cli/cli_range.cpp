@@ -214,19 +214,83 @@ void print_csv(const model::Workbook& wb, const Extent& extent, bool formulas) {
   end_rows_before(std::uint64_t{range.end.row} + 1);
 }
 
+// The shown cells of a range kept in the order they were visited, so that a
+// table formats each value once: per cell its row (as a step from the
+// last), its column within the range, whether it is a number and its
+// text's length, each as a variable-length number, then the text.
+class ShownRecord {
+ public:
+  void add(const ShownCell& cell, const core::RangeRef& range) {
+    const std::uint32_t row = cell.pos.row - range.start.row;
+    put(row - last_row_);
+    last_row_ = row;
+    put(cell.pos.col - range.start.col);
+    put((std::uint64_t{cell.text.size()} << 1) | (cell.number ? 1 : 0));
+    bytes_ += cell.text;
+  }
+
+  // Calls visit(const ShownCell&) for every cell added, in order, until it
+  // returns false.
+  template <class Visit>
+  void for_each(const core::RangeRef& range, Visit&& visit) const {
+    std::size_t at = 0;
+    std::uint32_t row = range.start.row;
+    while (at < bytes_.size()) {
+      row += static_cast<std::uint32_t>(take(at));
+      const auto col = static_cast<std::uint32_t>(take(at));
+      const std::uint64_t size_and_kind = take(at);
+      const std::size_t size = size_and_kind >> 1;
+      const ShownCell cell{core::CellRef{row, range.start.col + col}, std::string_view(bytes_).substr(at, size),
+                           (size_and_kind & 1) != 0};
+      at += size;
+      if (!visit(cell)) return;
+    }
+  }
+
+ private:
+  void put(std::uint64_t v) {
+    while (v >= 0x80) {
+      bytes_.push_back(static_cast<char>((v & 0x7F) | 0x80));
+      v >>= 7;
+    }
+    bytes_.push_back(static_cast<char>(v));
+  }
+
+  std::uint64_t take(std::size_t& at) const {
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto b = static_cast<unsigned char>(bytes_[at++]);
+      v |= std::uint64_t{b & 0x7Fu} << shift;
+      if (b < 0x80) return v;
+    }
+  }
+
+  std::string bytes_;
+  std::uint32_t last_row_ = 0;  // of the last cell added, from the range's first
+};
+
 // A table: the column widths and the length of every line first, so that a
-// table too large to print is refused before its first line.
+// table too large to print is refused before its first line. The texts of
+// that first reading are kept for the printing.
 core::Status print_table(const model::Workbook& wb, const Extent& extent, bool formulas) {
   const core::RangeRef& range = extent.range;
   std::vector<std::uint32_t> widths(range.col_count(), 0);
   // Per row, one past the last column (from the range's first) showing text.
   std::vector<std::uint32_t> row_ends(range.row_count(), 0);
+  ShownRecord record;
+  std::uint64_t kept = 0;
+  bool too_large = false;
   for_each_shown_cell(wb, *extent.sheet, range, formulas, [&](const ShownCell& cell) {
     if (cell.text.empty()) return true;
     const std::uint32_t c = cell.pos.col - range.start.col;
     widths[c] = std::max<std::uint32_t>(widths[c],
                                         static_cast<std::uint32_t>(std::min(char_count(cell.text), kMaxColumnWidth)));
     row_ends[cell.pos.row - range.start.row] = c + 1;
+    // Texts beyond the size of the largest table are not kept: a table
+    // with such long texts formats them again as it prints.
+    kept += cell.text.size();
+    if (kept > kMaxTableChars) too_large = true;
+    if (!too_large) record.add(cell, range);
     return true;
   });
   // Every line at its longest: each cell at least as wide as its column,
@@ -254,7 +318,7 @@ core::Status print_table(const model::Workbook& wb, const Extent& extent, bool f
     }
   };
   std::string flat;
-  for_each_shown_cell(wb, *extent.sheet, range, formulas, [&](const ShownCell& cell) {
+  const auto print_cell = [&](const ShownCell& cell) {
     end_rows_before(cell.pos.row);
     // The empty cells before this one, each padded to its column.
     for (; col < cell.pos.col; ++col) {
@@ -277,7 +341,12 @@ core::Status print_table(const model::Workbook& wb, const Extent& extent, bool f
     if (!cell.number) line.append(pad, ' ');
     ++col;
     return !stdout_closed;
-  });
+  };
+  if (too_large) {
+    for_each_shown_cell(wb, *extent.sheet, range, formulas, print_cell);
+  } else {
+    record.for_each(range, print_cell);
+  }
   end_rows_before(std::uint64_t{range.end.row} + 1);
   return core::ok_status();
 }

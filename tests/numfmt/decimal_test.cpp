@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace tabloom::numfmt {
 namespace decimal_test {
@@ -47,6 +53,66 @@ TEST(DecimalDigitsTest, FifteenDigitsWithHalfTowardZero) {
   EXPECT_EQ(to_decimal_digits(0.0), DecimalDigits{});
   EXPECT_EQ(to_decimal_digits(-1.0), DecimalDigits{});
   EXPECT_EQ(to_decimal_digits(std::nan("")), DecimalDigits{});
+}
+
+// The 15-digit form taken from the exact decimal expansion, as printf writes
+// it: the first 15 digits, one up when the rest is more than half.
+DecimalDigits digits_from_expansion(double x) {
+  char text[900];
+  std::snprintf(text, sizeof text, "%.800e", x);
+  std::string digits;
+  const char* p = text;
+  for (; *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  int exponent = std::atoi(p + 1);
+  const std::string rest = digits.substr(15);
+  const bool above_half =
+      rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+  std::string kept = digits.substr(0, 15);
+  if (above_half) {
+    int i = 14;
+    for (; i >= 0 && kept[i] == '9'; --i) kept[i] = '0';
+    if (i < 0) {
+      kept = "1" + kept.substr(0, 14);
+      ++exponent;
+    } else {
+      ++kept[i];
+    }
+  }
+  DecimalDigits d;
+  for (int i = 0; i < 15; ++i) d.digits[i] = static_cast<std::uint8_t>(kept[i] - '0');
+  d.exponent = exponent;
+  return d;
+}
+
+// Numbers of few digits (as typed or read from files), their neighbours one
+// unit in the last place away, and arbitrary bit patterns all take the
+// digits their exact expansion gives.
+TEST(DecimalDigitsTest, EveryKindOfNumberTakesTheDigitsOfItsExactExpansion) {
+  std::mt19937_64 rng(20261230);
+  std::vector<double> values = {0.3, 1e-5, 9.5, 0.1, 123456789012345.6, 99999999999999.9, 0.000123456789012345,
+                                1e300, 1.7976931348623157e308, 2.2250738585072014e-308, 4.9e-324};
+  for (int i = 0; i < 6000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 15);
+    std::uint64_t mantissa = rng() % 1'000'000'000'000'000ull;
+    for (int d = digits; d < 15; ++d) mantissa /= 10;
+    if (mantissa == 0) mantissa = 1;
+    const int scale = static_cast<int>(rng() % 40) - 20;
+    const double x = std::stod(std::to_string(mantissa) + "e" + std::to_string(scale));
+    values.push_back(x);
+    values.push_back(std::nextafter(x, 0.0));
+    values.push_back(std::nextafter(x, 1e308));
+    std::uint64_t bits = rng() & 0x7FEF'FFFF'FFFF'FFFFull;
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    if (any > 0 && std::isfinite(any)) values.push_back(any);
+  }
+  for (const double x : values) {
+    const DecimalDigits d = to_decimal_digits(x);
+    const DecimalDigits want = digits_from_expansion(x);
+    ASSERT_EQ(digits_of(d), digits_of(want)) << std::hexfloat << x;
+    ASSERT_EQ(d.exponent, want.exponent) << std::hexfloat << x;
+  }
 }
 
 TEST(DecimalDigitsTest, ExactHalfNeedsTheFullExpansion) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tabloom::numfmt {
 
@@ -104,6 +105,35 @@ DecimalDigits to_decimal_digits(double x) {
     out.exponent = count - 1;
     for (int i = 0; i < count; ++i) out.digits[i] = rev[count - 1 - i];
     return out;
+  }
+  // When the shortest text that reads back as x has at most 15 significant
+  // digits, those are the 15-digit form: x lies within half a unit in the
+  // last place of that text, less than two units of the 16th digit, so the
+  // 16-digit rounding below would end up on the same digits. (Below the
+  // smallest normal number a unit in the last place is wider than that.)
+  if (x >= std::numeric_limits<double>::min()) {
+    char shortest[32];
+    const auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, x, std::chars_format::scientific);
+    if (ec == std::errc()) {
+      int count = 0;
+      const char* p = shortest;
+      for (; p != end && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9') {
+          if (count == 15) break;
+          out.digits[count++] = static_cast<std::uint8_t>(*p - '0');
+        }
+      }
+      if (p != end && *p == 'e') {
+        int exponent = 0;
+        ++p;
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '+' || *p == '-')) ++p;
+        std::from_chars(p, static_cast<const char*>(end), exponent);
+        out.exponent = negative ? -exponent : exponent;
+        return out;
+      }
+      out = DecimalDigits{};
+    }
   }
   char d16[16];
   const int e = scientific_digits(x, 16, d16);
