@@ -432,6 +432,29 @@ TEST_F(ProgramPopupFrames, TheAutoFilterMenuStandsFromItsButtonInPoints) {
   ASSERT_EQ(offsets.size(), 2u);
   EXPECT_NEAR(offsets[1].first, 2 * offsets[0].first, 2.0);
   EXPECT_NEAR(offsets[1].second, 2 * offsets[0].second, 2.0);
+  // In a 1280 × 800 window at 200 % it moves up inside the window, its Apply shown whole.
+  call("ui.resize", R"({"width":1280,"height":800})");
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  test::wait_glyphs_arrived(client());
+  (void)settled();
+  const std::optional<test::CellBox> b = test::cell_box(client(), "G1");
+  ASSERT_TRUE(b.has_value());
+  click(b->x + b->w - 8.0, b->y + b->h / 2);
+  const JsonValue r = settled();
+  (void)test::kept_screenshot(client(), "filter-menu-place-200-1280x800.png");
+  const JsonValue* open = r.find("popup")->find("open");
+  ASSERT_TRUE(open != nullptr && open->is_object()) << "the drop-down did not open";
+  const JsonValue* frame = open->find("frame");
+  EXPECT_GE(num(frame, "y"), -0.5);
+  EXPECT_LE(num(frame, "y") + num(frame, "h"), 800.5);
+  bool apply = false;
+  for (const JsonValue& row : open->find("rows")->items()) {
+    if (row.find("action")->as_string() != "filter:apply") continue;
+    apply = num(&row, "y") >= num(frame, "y") && num(&row, "y") + num(&row, "h") <= num(frame, "y") + num(frame, "h") + 0.5;
+  }
+  EXPECT_TRUE(apply) << "Apply is not shown whole";
+  call("ui.key", R"({"key":"Escape"})");
+  (void)settled();
   call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
 }
 
@@ -539,6 +562,252 @@ TEST_F(ProgramPopupFrames, AtLargeSizesTheGridsMenusStayInsideTheWindowAndScroll
   }
   call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
 }
+
+// The grid's menus, the sheet tab's menu, the AutoFilter drop-down and the
+// validation list in each interface language of the table, at 100 % and
+// 200 % interface size, in a window 1280 × 800 and a short one 1280 × 600:
+// each opens next to the pointer or its button (below it where it fits,
+// else above it, else moved up to end inside the window), its frame and
+// rows inside the window, and each entry's text drawn inside its row.
+class ProgramPopupPlaces : public ProgramPopupFrames, public ::testing::WithParamInterface<std::string> {
+ protected:
+  // The texts the next three frames draw, with where each was drawn.
+  JsonValue drawn_with_boxes() {
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    JsonValue r = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    return r;
+  }
+};
+
+// A rectangle of a report as left, top, right, bottom: [x, y, w, h] or {"x", "y", "w", "h"}.
+struct PlacedBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+PlacedBox box_of(const JsonValue* r) {
+  const auto at = [&](std::size_t i, const char* name) {
+    return r->is_array() ? r->items()[i].as_number().as_f64() : r->find(name)->as_number().as_f64();
+  };
+  return PlacedBox{at(0, "x"), at(1, "y"), at(0, "x") + at(2, "w"), at(1, "y") + at(3, "h")};
+}
+bool holds(const PlacedBox& outer, const PlacedBox& inner) {
+  return inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 && inner.top >= outer.top - 0.5 &&
+         inner.bottom <= outer.bottom + 0.5;
+}
+std::string box_text(const PlacedBox& b) {
+  return "[" + std::to_string(b.left) + ", " + std::to_string(b.top) + " \u2013 " + std::to_string(b.right) + ", " +
+         std::to_string(b.bottom) + "]";
+}
+
+// The drawn text of a row labelled `label` on `screen`: an interface text
+// by its English key (a header menu's keys are prefixed "Header menu|"), a
+// cell's value as it is.
+const JsonValue* drawn_label(const JsonValue& drawn, std::string_view screen, const std::string& label) {
+  for (const JsonValue& t : drawn.find("texts")->items()) {
+    if (t.find("screen")->as_string() != screen || t.find("box") == nullptr) continue;
+    const JsonValue* key = t.find("key");
+    const std::string k = key != nullptr && key->is_string() ? key->as_string() : std::string();
+    if (k == label || k.ends_with("|" + label) || (k.empty() && t.find("text")->as_string() == label)) return &t;
+  }
+  return nullptr;
+}
+
+TEST_P(ProgramPopupPlaces, EachPopupOpensBesideItsPointInsideTheWindowWithItsTextsInTheirRows) {
+  if (!started()) return;
+  call("command", R"({"command":"app.language.set","params":{"language":")" + GetParam() + "\"}}");
+  call("engine.execute", R"({"command":"range.setValues","params":{"range":"F1:G3","values":[["Item","Count"],["a",1],["b",2]]}})");
+  call("engine.execute", R"({"command":"insert.table","params":{"range":"F1:G3"}})");
+  call("engine.execute", R"({"command":"data.validation","params":{"range":"D1:D200","type":"list","formula1":"North,South,East,West,Up,Down"}})");
+  const double width = 1280;
+  int config = 0;
+  for (const int percent : {100, 200}) {
+    for (const int height : {800, 600}) {
+      ++config;
+      SCOPED_TRACE(GetParam() + " at " + std::to_string(percent) + " % in 1280 \u00d7 " + std::to_string(height));
+      const double pt = percent / 100.0, margin = 2.0 * pt;
+      call("ui.resize", R"({"width":1280,"height":)" + std::to_string(height) + "}");
+      call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(percent) + "}}");
+      test::wait_glyphs_arrived(client());
+      (void)settled();
+      const JsonValue tab_rect = first_tab_rect();
+      const PlacedBox tab = box_of(&tab_rect);
+      // The lowest row shown whole above the sheet tabs; a table whose
+      // header stands there, in columns of this size's own.
+      int low = 1;
+      for (int row = 2; row < 80; ++row) {
+        const std::optional<test::CellBox> b = test::cell_box(client(), "A" + std::to_string(row));
+        if (!b || !b->visible || b->y + b->h > tab.top) break;
+        low = row;
+      }
+      const std::string first_col(1, static_cast<char>('I' + 3 * config)), second_col(1, static_cast<char>('J' + 3 * config));
+      const std::string low_table = first_col + std::to_string(low) + ":" + second_col + std::to_string(low + 2);
+      call("engine.execute", R"({"command":"range.setValues","params":{"range":")" + low_table +
+                                 R"(","values":[["Name","Size"],["x",1],["y",2]]}})");
+      call("engine.execute", R"({"command":"insert.table","params":{"range":")" + low_table + "\"}}");
+      (void)settled();
+      const auto cell = [&](const std::string& a1) {
+        const std::optional<test::CellBox> b = test::cell_box(client(), a1);
+        EXPECT_TRUE(b.has_value() && b->visible) << a1;
+        return b.value_or(test::CellBox{});
+      };
+      enum class Kind { Menu, Filter, List, TabMenu };
+      struct Case {
+        std::string name;
+        Kind kind;
+        std::string a1;  // the cell it opens from (or on whose header)
+        char header = 0;  // 'c', 'r': the column's or the row's header
+      };
+      const std::string l = std::to_string(low);
+      const std::vector<Case> cases = {
+          {"the cell menu from C3", Kind::Menu, "C3"},
+          {"the cell menu from a low cell", Kind::Menu, "C" + l},
+          {"the row header menu of a low row", Kind::Menu, "A" + l, 'r'},
+          {"the column header menu", Kind::Menu, "C1", 'c'},
+          {"the sheet tab menu", Kind::TabMenu, ""},
+          {"the AutoFilter drop-down of row 1", Kind::Filter, "G1"},
+          {"the AutoFilter drop-down of a low header", Kind::Filter, second_col + l},
+          {"the validation list of D2", Kind::List, "D2"},
+          {"the validation list of a low cell", Kind::List, "D" + l},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Where it opens from: the pointer, and the cell it must not cover.
+        double px = 0, py = 0;
+        test::CellBox at;
+        if (!c.a1.empty()) at = cell(c.a1);
+        switch (c.kind) {
+          case Kind::Menu:
+            px = c.header == 'r' ? at.x - 8 : at.x + at.w / 2;
+            py = c.header == 'c' ? at.y - 8 : at.y + at.h / 2;
+            click(px, py, true);
+            break;
+          case Kind::Filter:
+            px = at.x + at.w - 8;
+            py = at.y + at.h / 2;
+            click(px, py);
+            break;
+          case Kind::List: {
+            call("selection.set", R"({"range":")" + c.a1 + "\"}");
+            const JsonValue r = settled();
+            const JsonValue* button = r.find("popup")->find("listButton");
+            ASSERT_TRUE(button != nullptr && button->is_object()) << "no list button";
+            click_centre(button);
+            break;
+          }
+          case Kind::TabMenu:
+            px = (tab.left + tab.right) / 2;
+            py = (tab.top + tab.bottom) / 2;
+            click(px, py, true);
+            break;
+        }
+        const JsonValue r = settled();
+        const JsonValue drawn = drawn_with_boxes();
+        if (percent == 200) {
+          (void)test::kept_screenshot(client(), "popup-places-" + GetParam() + "-200-" + std::to_string(height) + "-" +
+                                                    std::to_string(&c - cases.data()) + ".png");
+        }
+        const PlacedBox window{0, 0, width, static_cast<double>(height)};
+        // Below its point where it fits, else above (above the cell for the
+        // drop-down and the list), else moved up to end inside the window.
+        const auto beside = [&](const PlacedBox& f, double below_top, double above_bottom) {
+          const double h = f.bottom - f.top;
+          if (below_top + h <= height - margin + 0.5) {
+            EXPECT_NEAR(f.top, below_top, 0.5) << "not just below its point";
+          } else if (above_bottom - h >= margin - 0.5) {
+            EXPECT_NEAR(f.bottom, above_bottom, 0.5) << "not just above its point";
+          } else {
+            EXPECT_TRUE(std::abs(f.bottom - (height - margin)) < 0.5 || f.top < 0.5)
+                << "neither below nor above, and not moved up to end inside the window: " << box_text(f);
+          }
+        };
+        std::string screen = c.kind == Kind::TabMenu ? "Sheet tabs" : c.kind == Kind::List ? "Validation list" : "Grid menu";
+        std::vector<std::pair<std::string, PlacedBox>> rows;  // each shown row's label and rectangle
+        if (c.kind == Kind::TabMenu) {
+          for (const JsonValue& row : r.find("bottom")->find("menu")->items())
+            rows.emplace_back(row.find("label")->as_string(), box_of(row.find("rect")));
+          ASSERT_FALSE(rows.empty()) << "the tab menu did not open";
+          PlacedBox menu = rows.front().second;
+          for (const auto& [label, b] : rows) {
+            menu = PlacedBox{std::min(menu.left, b.left), std::min(menu.top, b.top), std::max(menu.right, b.right),
+                       std::max(menu.bottom, b.bottom)};
+          }
+          EXPECT_TRUE(holds(window, menu)) << box_text(menu);
+          // Above the tab by a gap in points where it fits there, else at the
+          // window's top; from the pointer's x (its frame's inset before the rows).
+          const double inset = 4.0 * pt;
+          if (tab.top - 2.0 * pt - (menu.bottom - menu.top + 2 * inset) >= 0) {
+            EXPECT_NEAR(menu.bottom + inset, tab.top - 2.0 * pt, 0.5);
+          } else {
+            EXPECT_NEAR(menu.top - inset, 0.0, 0.5);
+          }
+          EXPECT_NEAR(menu.left - inset, std::min(px, width - (menu.right - menu.left) - 2 * inset), 0.5);
+        } else {
+          const JsonValue* open = r.find("popup")->find("open");
+          ASSERT_TRUE(open != nullptr && open->is_object()) << "nothing opened";
+          const PlacedBox f = box_of(open->find("frame"));
+          EXPECT_TRUE(holds(window, f)) << "outside the window: " << box_text(f);
+          const double w = f.right - f.left;
+          if (c.kind == Kind::Menu) {
+            EXPECT_NEAR(f.left, std::min(px, width - w), 0.5);
+            beside(f, py, py);
+          } else if (c.kind == Kind::Filter) {
+            // Its corner 180 points toward the cell and 10 below the press.
+            EXPECT_NEAR(f.left, std::clamp(px - 180.0 * pt, 0.0, width - w), 0.5);
+            beside(f, py + 10.0 * pt, at.y);
+          } else {
+            EXPECT_NEAR(f.left, std::min<double>(at.x, width - w), 0.5);
+            beside(f, at.y + at.h, at.y);
+          }
+          const JsonValue* region = open->find("region");
+          const bool scrolling = region->is_object();
+          const PlacedBox part = scrolling ? box_of(region) : f;
+          if (scrolling) {
+            EXPECT_TRUE(holds(f, part));
+          }
+          for (const JsonValue& row : open->find("rows")->items()) {
+            if (row.find("separator")->as_bool()) continue;
+            const PlacedBox b = box_of(&row);
+            // A row half scrolled out of view is cut at the scrolling part's edge, as it should be.
+            if (scrolling && b.bottom > part.top && b.top < part.bottom && !holds(part, b)) continue;
+            EXPECT_TRUE(holds(f, b)) << row.find("label")->as_string() << " " << box_text(b) << " outside the frame";
+            rows.emplace_back(row.find("label")->as_string(), b);
+          }
+          if (!scrolling) {
+            EXPECT_EQ(open->find("rows")->items().size(), static_cast<std::size_t>(num(open, "count")))
+                << "entries missing from a menu that does not scroll";
+          }
+        }
+        // Each entry's text is drawn inside its row, nothing of the popup cut at its side.
+        int matched = 0;
+        for (const auto& [label, b] : rows) {
+          if (label.empty()) continue;
+          const JsonValue* t = drawn_label(drawn, screen, label);
+          if (t == nullptr) continue;
+          ++matched;
+          const PlacedBox text = box_of(t->find("box"));
+          EXPECT_TRUE(holds(b, text)) << "\u201c" << t->find("text")->as_string() << "\u201d drawn at " << box_text(text)
+                                      << " outside its row " << box_text(b);
+        }
+        EXPECT_GE(matched, static_cast<int>(rows.size()) / 2) << "the rows' texts were not found among the drawn texts";
+        for (const JsonValue& t : drawn.find("texts")->items()) {
+          const JsonValue* overrun = t.find("overrun");
+          if (t.find("screen")->as_string() == screen && overrun != nullptr) {
+            EXPECT_LE(overrun->as_number().as_f64(), 1.0) << "\u201c" << t.find("text")->as_string() << "\u201d is cut";
+          }
+        }
+        call("ui.key", R"({"key":"Escape"})");
+        (void)settled();
+      }
+    }
+  }
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramPopupPlaces, ::testing::Values(std::string("en"), std::string("de")),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param == "en" ? std::string("English") : std::string("German");
+                         });
 
 }  // namespace
 }  // namespace tabloom::gui

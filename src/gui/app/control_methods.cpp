@@ -255,6 +255,14 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
     t.set("pixels", static_cast<double>(d.pixels));
     t.set("font", d.font);
     if (d.overrun > 0) t.set("overrun", static_cast<double>(d.overrun));
+    if (d.box) {
+      JsonValue box = JsonValue::object();
+      box.set("h", static_cast<double>(d.box->bottom - d.box->top));
+      box.set("w", static_cast<double>(d.box->right - d.box->left));
+      box.set("x", static_cast<double>(d.box->left));
+      box.set("y", static_cast<double>(d.box->top));
+      t.set("box", std::move(box));
+    }
     texts.push_back(std::move(t));
   }
   JsonValue r = JsonValue::object();

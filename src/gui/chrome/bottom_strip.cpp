@@ -357,7 +357,7 @@ bool sheet_tabs_pointer(const SheetTabParts& ctx, const InputEvent& e) {
     const SheetTab tab = layout.tabs[*slot].tab;
     if (e.button == PointerButton::Secondary) {
       // Above the tab, so the tabs stay readable under the open menu.
-      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y - 2, std::nullopt, std::nullopt};
+      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y, std::nullopt, std::nullopt};
       return true;
     }
     if (e.button != PointerButton::Primary) return true;

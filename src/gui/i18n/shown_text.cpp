@@ -141,6 +141,7 @@ void note_drawn(const ShownText& text, const DrawnFace& face) {
   d.font = std::string(face.font);
   const auto [at, added] = g_drawn.insert(std::move(d));
   at->overrun = std::max(at->overrun, face.overrun);
+  if (face.box) at->box = face.box;
 }
 
 float overrun_of(float left, float right, float box_left, float box_right) {

@@ -99,6 +99,11 @@ const std::vector<std::string_view>& catalogue_keys();
 void set_frame_language(Language language);
 Language frame_language();
 
+// Where a text was drawn on the screen, in pixels: the box its glyphs fill.
+struct DrawnBox {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // One text as a screen drew it.
 struct DrawnText {
   std::string screen;
@@ -110,6 +115,8 @@ struct DrawnText {
   // How far, in pixels, the text ran past the left or right edge of the box
   // it was drawn in (where it is cut), the most of its drawings; 0 when it fits.
   mutable float overrun = 0;
+  // Where its last drawing lay, when the drawing knew it.
+  mutable std::optional<DrawnBox> box;
   friend bool operator<(const DrawnText& a, const DrawnText& b);
 };
 // The size a text is drawn at and the name of the font drawing it, and for
@@ -118,6 +125,7 @@ struct DrawnFace {
   float pixels = 0;
   std::string_view font;
   float overrun = 0;
+  std::optional<DrawnBox> box = std::nullopt;
 };
 // How far the span [left, right] reaches past [box_left, box_right] on
 // either side; 0 when it lies inside.

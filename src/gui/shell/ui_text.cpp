@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -260,7 +261,8 @@ void note_control(const ShownText& text, DialogControl::Kind kind = DialogContro
 
 // Notes the text for the translation check with the font and size it was
 // drawn in.
-void note_drawn_in(const ShownText& text, const ImFont* font, float size, float overrun = 0) {
+void note_drawn_in(const ShownText& text, const ImFont* font, float size, float overrun = 0,
+                   std::optional<i18n::DrawnBox> box = std::nullopt) {
   // The characters the font draws as its missing glyph (ASCII it always
   // has); a text drawn in the faces of its letters reports its own.
   const std::string_view shown = text.shown();
@@ -275,7 +277,7 @@ void note_drawn_in(const ShownText& text, const ImFont* font, float size, float 
   }
   if (!i18n::recording_drawn_texts()) return;
   const char* name = font != nullptr && font->ConfigData != nullptr ? font->ConfigData->Name : "";
-  i18n::note_drawn(text, i18n::DrawnFace{size, name, overrun});
+  i18n::note_drawn(text, i18n::DrawnFace{size, name, overrun, box});
 }
 void note_drawn_here(const ShownText& text) { note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize()); }
 
@@ -376,12 +378,14 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
     list->AddText(font, size, ImVec2(x, y), colour, v.begin(), v.end());
   }
   float overrun = 0;
+  std::optional<i18n::DrawnBox> box;
   if (i18n::recording_drawn_texts()) {
     const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, v.begin(), v.end());
     overrun = clipped_overrun(list->GetClipRectMin(), list->GetClipRectMax(), ImVec2(x, y),
                               ImVec2(x + extent.x, y + extent.y));
+    box = i18n::DrawnBox{x, y, x + extent.x, y + extent.y};
   }
-  note_drawn_in(text, font, size, overrun);
+  note_drawn_in(text, font, size, overrun, box);
 }
 
 namespace {

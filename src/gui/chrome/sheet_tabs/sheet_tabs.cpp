@@ -369,9 +369,9 @@ TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> r
   for (const TabMenuRow& row : rows) h += row_h + (row.separator_before ? separator : 0);
   const float w = std::max((kTabMenuMinWidth + 20) * pt,
                            metrics.row_text + (2 * kFrameInset + kRowTextInset + kChevronRoom) * pt);
-  // Upwards from the pointer, kept inside the window.
+  // Upwards from the pointer, a gap of points above the tab, kept inside the window.
   float x = std::clamp(menu.x, 0.0f, std::max(window.first - w, 0.0f));
-  float y = std::clamp(menu.y - h, 0.0f, std::max(window.second - h, 0.0f));
+  float y = std::clamp(menu.y - kTabMenuGap * pt - h, 0.0f, std::max(window.second - h, 0.0f));
   g.menu = Rect{x, y, w, h};
   float ry = y + inset;
   std::optional<Rect> sub_row;

@@ -123,18 +123,20 @@ std::optional<PopupLayout> lay_out_popup(const PopupScene& scene) {
   const float from_x = open->anchor.x + open->offset.x * pt;
   float x = right_to_left ? from_x - width : from_x;
   float y = open->anchor.y + open->offset.y * pt;
-  // Near the window's edges the popup moves back inside. A menu that does
-  // not fit below its point opens above it when it fits there, as the
-  // desktop's menus do; otherwise it moves up just enough, and one taller
-  // than the window starts at its top and scrolls.
+  // Near the window's edges the popup moves back inside. One that does not
+  // fit below opens above, as the desktop's menus do: a menu above its
+  // point, the validation list and the AutoFilter drop-down above their
+  // cell, which they would otherwise cover. Where it fits on neither side it
+  // moves up just enough, and one taller than the window starts at its top
+  // and scrolls.
   x = std::clamp(x, 0.0f, std::max(window_w - width, 0.0f));
   if (y + height > window_h - margin) {
-    const bool menu = !list && open->kind != PopupKind::FilterMenu;
-    if (menu && open->anchor.y - height >= margin) {
-      y = open->anchor.y - height;
-    } else {
-      y = std::max(window_h - margin - height, 0.0f);
+    float above = open->anchor.y;
+    if ((list || open->kind == PopupKind::FilterMenu) && open->cell) {
+      const std::optional<Rect> cell = scene.commands.cell_screen_rect(open->cell->row, open->cell->col);
+      above = cell ? std::min(cell->y, open->anchor.y) : open->anchor.y;
     }
+    y = above - height >= margin ? above - height : std::max(window_h - margin - height, 0.0f);
   }
   PopupLayout out;
   out.frame = view::RectF{x, y, x + width, y + height};

@@ -31,6 +31,8 @@ inline constexpr float kSheetTabPanelHeight = 32.0f;  // points
 inline constexpr float kSheetTabHeight = 30.0f;
 inline constexpr float kSheetTabMinWidth = 72.0f;
 inline constexpr float kTabMenuRowHeight = 24.0f;
+// The gap between a tab's top and the foot of its menu, in points.
+inline constexpr float kTabMenuGap = 2.0f;
 inline constexpr float kTabMenuMinWidth = 180.0f;
 
 // One visible sheet's tab, in workbook order. `index` counts hidden sheets
@@ -168,7 +170,8 @@ std::vector<TabSubmenuItem> unhide_items(const model::Workbook& workbook);
 // The command a submenu item sends for the tab at `index`.
 TabMenuAction tab_submenu_action(const TabSubmenuItem& item, std::uint64_t index);
 
-// The open menu: its sheet, its corner, and the open submenu.
+// The open menu: its sheet, the point it stands above (the pointer's x,
+// the tab's top), and the open submenu.
 struct TabMenu {
   std::uint64_t identity = 0;
   float x = 0, y = 0;

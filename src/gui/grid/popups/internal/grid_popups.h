@@ -144,7 +144,10 @@ bool auto_fill_key(const PopupParts& ctx, Key key, const Modifiers& mods = {});
 void choose_auto_fill(const PopupParts& ctx, std::size_t choice);
 
 // The open popup's layout in a window of the given size: menus hang from
-// their anchor and are moved back inside the window near its edges.
+// their anchor and are moved back inside the window near its edges (one
+// that does not fit below opens above: a menu above its point, the list and
+// the drop-down above their cell); a menu taller than the window scrolls
+// whole, a list's scrolling part shrinks to fit.
 std::optional<PopupLayout> popup_layout(const PopupScene& scene);
 // The labels of the open popup's rows: menu entries or list items.
 std::vector<MenuEntry> open_popup_entries(const PopupScene& scene);
