@@ -562,12 +562,21 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   if (!state_.circular_cells.empty()) state_.circular_possible = true;
   std::vector<std::pair<CellKey, Value>> changes;
   write_values(context.run, recheck != nullptr ? &changes : nullptr);
-  for (const CellKey& key : dirty) {
-    if (context.run.spills.empty()) {
-      const model::Sheet* sheet = workbook_.sheet(key.sheet);
-      if (sheet == nullptr || sheet->spill_ranges.empty()) continue;
+  if (!context.run.spills.empty()) {
+    for (const CellKey& key : dirty) write_spill(key, context.run, sweep, next);
+  } else {
+    // Without new spills only the stored spills of the sweep's sheets can
+    // change; the list is sorted, so a sheet without one is passed over whole.
+    for (std::size_t i = 0; i < dirty.size();) {
+      const std::uint64_t sheet_index = dirty[i].sheet;
+      std::size_t end = i + 1;
+      while (end < dirty.size() && dirty[end].sheet == sheet_index) ++end;
+      const model::Sheet* sheet = workbook_.sheet(sheet_index);
+      if (sheet != nullptr && !sheet->spill_ranges.empty()) {
+        for (std::size_t k = i; k < end; ++k) write_spill(dirty[k], context.run, sweep, next);
+      }
+      i = end;
     }
-    write_spill(key, context.run, sweep, next);
   }
   spilled = !context.run.spills.empty();
   if (recheck != nullptr) recheck_memos(*recheck, std::move(changes), context.run, next);
