@@ -82,13 +82,25 @@ bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
   return false;
 }
 
+// A formula cell met by a walk over a sheet: its index in the dirty list and
+// its value and formula in the store.
+struct WalkedFormula {
+  std::size_t index = 0;
+  const Value* value = nullptr;
+  const model::FormulaRef* formula = nullptr;
+};
+
 // Hands the formula cells of one sheet's stretch [begin, end) of the sorted
-// dirty list to take(index in the list, stored value, formula), found by one
-// walk over the sheet's formulas beside the list. False when the walk does
-// not meet the formulas in row order; some may have been handed on.
+// dirty list to `take`, found by one walk over the sheet's formulas beside
+// the list. Each is handed on a few cells after it was met, its formula
+// fetched meanwhile (each is a block of its own on the heap). False when the
+// walk does not meet the formulas in row order; some may have been handed on.
 template <class Take>
 bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
                          std::size_t end, Take&& take) {
+  constexpr std::size_t kAhead = 16;
+  WalkedFormula ring[kAhead];
+  std::size_t met = 0;
   std::size_t i = begin;
   bool ordered = true;
   std::optional<CellRef> last;
@@ -102,24 +114,30 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
     last = pos;
     while (i < end && (dirty[i].row < pos.row || (dirty[i].row == pos.row && dirty[i].col < pos.col))) ++i;
     if (i < end && dirty[i].row == pos.row && dirty[i].col == pos.col) {
-      take(i, entry.cell.value(), entry.cell.formula());
+      __builtin_prefetch(entry.cell.formula().get());
+      WalkedFormula& slot = ring[met % kAhead];
+      if (met >= kAhead) take(slot);
+      slot = WalkedFormula{i, &entry.cell.value(), &entry.cell.formula()};
+      ++met;
       ++i;
     }
   });
-  return ordered;
+  if (!ordered) return false;
+  for (std::size_t k = met > kAhead ? met - kAhead : 0; k < met; ++k) take(ring[k % kAhead]);
+  return true;
 }
 
-// The formula cells among the sorted, duplicate-free dirty list, in its
-// order. A stretch of the list that covers much of its sheet is matched by
-// a walk over the sheet's formulas rather than looked up cell by cell,
-// which costs a search of the store each. The formulas themselves are not
-// read here: the evaluation reads each once, and one whose text does not
-// parse reads as stored there.
+// The run's formulas (those with a tree) among the sorted, duplicate-free
+// dirty list, in its order. A stretch of the list that covers much of its
+// sheet is matched by a walk over the sheet's formulas rather than looked up
+// cell by cell, which costs a search of the store each.
 void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty, CollectedRun& run) {
   RunFormulas& formulas = run.formulas;
-  auto take = [&](std::size_t index, const Value& stored, const model::FormulaRef& formula) {
-    formulas.emplace(dirty[index], formula.get(), &stored);
+  LegacyFormulas& legacy = run.legacy;
+  auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
+    take_run_formula(run, key, *formula, stored);
   };
+  auto take_walked = [&](const WalkedFormula& walked) { take(dirty[walked.index], *walked.formula, *walked.value); };
   // False when a walk found the formulas out of row order.
   auto collect = [&](bool may_walk) {
     formulas.reserve(dirty.size());
@@ -129,12 +147,12 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
       const model::Sheet* sheet = workbook.sheet(sheet_index);
       if (sheet != nullptr) {
         if (may_walk && (end - begin) * 4 >= sheet->cells.len()) {
-          if (!walk_dirty_formulas(*sheet, dirty, begin, end, take)) return false;
+          if (!walk_dirty_formulas(*sheet, dirty, begin, end, take_walked)) return false;
         } else {
           for (std::size_t i = begin; i < end; ++i) {
             const CellKey& key = dirty[i];
             const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-            if (cell && cell->has_formula()) take(i, cell->value(), cell->formula());
+            if (cell && cell->has_formula()) take(key, cell->formula(), cell->value());
           }
         }
       }
@@ -144,6 +162,7 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
   };
   if (!collect(true)) {
     formulas = RunFormulas();
+    legacy.clear();
     collect(false);
   }
 }
@@ -495,6 +514,7 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     collect_run_formulas(workbook_, dirty, run);
   }
   RunFormulas& formulas = run.formulas;
+  LegacyFormulas& legacy = run.legacy;
   if (profile) std::fprintf(stderr, "  collect %zu formulas %.1f ms\n", formulas.size(), wall_millis() - collect_start);
   const double now = state_.fixed_now ? *state_.fixed_now : current_datetime_serial();
   std::uint64_t random = state_.random_state;
@@ -519,7 +539,7 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     context.swap_aggregation_caches(*kept);
     context.adopt_range_values(std::move(ranges));
   }
-  Sweep sweep(context);
+  Sweep sweep(context, std::move(legacy));
   if (!old_spills_.empty()) {
     std::unordered_set<CellKey, CellKeyHash> anchors;
     for (const auto& entry : old_spills_) anchors.insert(entry.first);
@@ -585,6 +605,9 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
 void take_run_formula(CollectedRun& run, const CellKey& key, const model::SavedFormula& saved, const Value& stored) {
   if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
   run.formulas.emplace(key, &saved, &stored);
+  const std::optional<RangeRef>& array = saved.array();
+  const bool legacy_implicit = saved.legacy_implicit();
+  if (array || legacy_implicit) run.legacy.emplace(key, LegacyFormulaInfo{array, legacy_implicit});
 }
 
 void run_on_evaluation_stack(const std::function<void()>& work) {

@@ -71,7 +71,8 @@ Value shape_result(Value value, bool keep_empty) {
   return filled ? Value::from_array(std::move(*filled)) : Value::error(CellError::Value);
 }
 
-Sweep::Sweep(RecalcContext& context) : context_(context), run_(context.run) {
+Sweep::Sweep(RecalcContext& context, LegacyFormulas legacy)
+    : context_(context), run_(context.run), legacy_(std::move(legacy)) {
   context.set_cell_evaluation(this);
 }
 
@@ -159,29 +160,6 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
     return Value::error(CellError::Calc);
   }
 
-  // A shared tree is evaluated in place, its references moved by the
-  // formula's offset, rather than copied moved for every cell.
-  // The shared tree is read through the formula's body, without a count
-  // taken on it for every cell; a tree of the formula's own is held here.
-  const model::SavedFormula& saved = *cell->formula;
-  const model::ExprRef& cached = saved.cached_expr();
-  const bool in_place = cached != nullptr;
-  model::ExprRef own;
-  if (!in_place) {
-    own = saved.expr_view();
-    if (own == nullptr) {
-      // Text that does not parse reads as stored, as a cell outside the
-      // run does; the next read of it is answered at once.
-      cell->formula = nullptr;
-      return stored_value(key);
-    }
-  }
-  const model::ExprRef& tree = in_place ? cached : own;
-  // A legacy array formula's range and the legacy implicit flag.
-  std::optional<LegacyFormulaInfo> legacy_info;
-  if (saved.array() || saved.legacy_implicit()) legacy_info = LegacyFormulaInfo{saved.array(), saved.legacy_implicit()};
-  const LegacyFormulaInfo* legacy = legacy_info ? &*legacy_info : nullptr;
-
   const bool tracked = !tracked_.empty() && tracked_.count(key) != 0;
   if (tracked && tracked_start_.emplace(key, completion_log_.size()).second) ++open_tracked_;
   run_.cells.begin_evaluation(*cell, key);
@@ -190,11 +168,25 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
   run_.read_cyclic = false;
   eval_stack_.push_back(key);
 
+  const LegacyFormulaInfo* legacy = nullptr;
+  if (!legacy_.empty()) {
+    if (auto it = legacy_.find(key); it != legacy_.end()) legacy = &it->second;
+  }
   const bool saved_exhausted = run_.stack_exhausted;
   run_.stack_exhausted = false;
   Value value;
   bool external = false;
   std::uint64_t cells_charged = 0;
+  // A shared tree is evaluated in place, its references moved by the
+  // formula's offset, rather than copied moved for every cell.
+  // The shared tree is read through the formula's body, without a count
+  // taken on it for every cell; a tree of the formula's own is held here.
+  const model::SavedFormula& saved = *cell->formula;
+  const model::ExprRef& cached = saved.cached_expr();
+  const bool in_place = cached != nullptr;
+  model::ExprRef own;
+  if (!in_place) own = saved.expr_view();
+  const model::ExprRef& tree = in_place ? cached : own;
   {
     Evaluator evaluator(context_, key.sheet, key.row, key.col);
     if (in_place) {
