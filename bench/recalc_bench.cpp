@@ -14,14 +14,19 @@
 // process's peak resident memory so far.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "calc/once.h"
 #include "calc/state.h"
+#include "io/xlsx/workbook_reader.h"
+#include "io/xlsx/write/xlsx_writer.h"
 #include "model/workbook.h"
 #include "memory_stats.h"
 #include "reporting_workbook.h"
@@ -335,6 +340,79 @@ void BM_Recalc_Chain_OpenWithoutResults(benchmark::State& st) {
     if (!last.is_number() || last.number_value() != kChainCells) state.SkipWithError("the chain's last value is wrong");
   });
 }
+// A 200,000-cell chain, as the peer comparison's chain workload: its
+// evaluation when opened from an .xlsx package saved without results,
+// against an edit of its head afterwards, made as the document makes one
+// (on a copy of the workbook that shares every cell block with the one kept
+// for undo). Each iteration reads the package (not timed) and opens it,
+// then edits A1 twice, the second edit over the first one's copy. The time
+// reported is the second edit's (graph update, dirty closure and run);
+// open_eval_ms is the open's run, edit_closure_ms and edit_run_ms split the
+// edit, and the chain's last value is checked after each step.
+constexpr std::uint32_t kShortChainCells = 200'000;
+const std::vector<std::uint8_t>& short_chain_xlsx() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    model::Workbook wb;
+    model::Sheet& s = *wb.sheet_mut(0);
+    put_number(s, 0, 0, 1);
+    for (std::uint32_t r = 1; r < kShortChainCells; ++r) put_formula(s, r, 0, "=A" + std::to_string(r) + "+1");
+    auto written = io::xlsx::write_xlsx_package(wb, io::PackageKind::Xlsx);
+    return written.ok() ? std::move(written).value() : std::vector<std::uint8_t>{};
+  }();
+  return bytes;
+}
+void BM_Recalc_Chain200k_EditAgainstOpen(benchmark::State& st) {
+  double open_eval = 0;
+  double first_edit = 0;
+  double closure = 0;
+  double run = 0;
+  std::uint64_t formulas = 0;
+  const auto last_is = [&](const model::Workbook& wb, double expected) {
+    const Value last = wb.sheet(0)->value_at(kShortChainCells - 1, 0);
+    if (last.is_number() && last.number_value() == expected) return true;
+    st.SkipWithError("the chain's last value is wrong");
+    return false;
+  };
+  for (auto _ : st) {
+    auto read = io::xlsx::read_xlsx_package(std::span<const std::uint8_t>(short_chain_xlsx()), nullptr);
+    if (!read.ok()) {
+      st.SkipWithError("the chain did not open");
+      break;
+    }
+    model::Workbook opened = std::move(read->workbook);
+    calc::CalcState state;
+    state.recalc_on_open(opened);
+    open_eval += state.last_times.run_ms;
+    if (!last_is(opened, kShortChainCells)) break;
+    const calc::CellKey head{0, 0, 0};
+    model::Workbook kept = std::move(opened);
+    double input = 1;
+    for (int edit = 0; edit < 2; ++edit) {
+      model::Workbook edited = kept.duplicate();
+      input += 1;
+      edited.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(Value::number(input)));
+      const auto start = std::chrono::steady_clock::now();
+      state.recalc_changed(edited, std::span<const calc::CellKey>(&head, 1));
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (!last_is(edited, input + kShortChainCells - 1)) break;
+      if (edit == 0) {
+        first_edit += seconds * 1e3;
+      } else {
+        st.SetIterationTime(seconds);
+        closure += state.last_times.before_run_ms;
+        run += state.last_times.run_ms;
+        formulas += state.last_run_count;
+      }
+      kept = std::move(edited);
+    }
+  }
+  const double n = static_cast<double>(st.iterations());
+  st.counters["open_eval_ms"] = open_eval / n;
+  st.counters["first_edit_ms"] = first_edit / n;
+  st.counters["edit_closure_ms"] = closure / n;
+  st.counters["edit_run_ms"] = run / n;
+  finish(st, formulas);
+}
 // Looking for the file-name formulas of the calculated chain, which has none.
 void BM_Recalc_Chain_FileNameCells(benchmark::State& st) {
   Case& c = prepared("chain", build_chain);
@@ -439,6 +517,12 @@ BENCHMARK(BM_Recalc_Chain_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_Recalc_Chain_FullOverGraph)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Chain_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Chain_OpenWithoutResults)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_Chain200k_EditAgainstOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Recalc_Chain_FileNameCells)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Arithmetic_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Arithmetic_FullOverGraph)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -188,6 +188,7 @@ class RunCells {
     hint_ = 0;
     halving_searches_ = 0;
     columns_.clear();
+    noted_ = false;
     far_sheets_ = false;
     in_progress_.clear();
     computed_ = 0;
@@ -314,6 +315,11 @@ class RunCells {
   }
 
   void note_column(const CellKey& key) {
+    // Cells mostly come down a column: its bit is set once.
+    if (noted_ && key.col == noted_col_ && key.sheet == noted_sheet_) return;
+    noted_ = true;
+    noted_sheet_ = key.sheet;
+    noted_col_ = key.col;
     if (key.sheet >= kFilteredSheets) {
       far_sheets_ = true;
       return;
@@ -344,6 +350,10 @@ class RunCells {
   std::size_t halving_searches_ = 0;
   // Per sheet, a bit for each column that holds a run cell.
   std::vector<std::vector<std::uint64_t>> columns_;
+  // The column whose bit was set last.
+  bool noted_ = false;
+  std::uint64_t noted_sheet_ = 0;
+  std::uint32_t noted_col_ = 0;
   bool far_sheets_ = false;
   std::vector<CellKey> in_progress_;
   std::size_t computed_ = 0;

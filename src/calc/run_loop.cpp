@@ -41,8 +41,20 @@ using internal::wall_millis;
 constexpr std::size_t kKeptRunCells = std::size_t{1} << 18;
 
 void sort_unique(std::vector<CellKey>& keys) {
+  // A dirty list mostly comes sorted without duplicates, which one pass tells.
+  const auto not_before = [](const CellKey& a, const CellKey& b) { return !(a < b); };
+  if (std::adjacent_find(keys.begin(), keys.end(), not_before) == keys.end()) return;
   if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+// The end of the stretch of the sorted list that starts at `begin` and lies
+// on the same sheet, found by halves.
+std::size_t sheet_stretch_end(const std::vector<CellKey>& keys, std::size_t begin) {
+  const std::uint64_t sheet = keys[begin].sheet;
+  const auto end = std::partition_point(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(),
+                                        [sheet](const CellKey& key) { return key.sheet == sheet; });
+  return static_cast<std::size_t>(end - keys.begin());
 }
 
 // Runs the sweep's evaluation on a thread with a large stack (with the
@@ -131,8 +143,7 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
     formulas.reserve(dirty.size());
     for (std::size_t begin = 0; begin < dirty.size();) {
       const std::uint64_t sheet_index = dirty[begin].sheet;
-      std::size_t end = begin;
-      while (end < dirty.size() && dirty[end].sheet == sheet_index) ++end;
+      const std::size_t end = sheet_stretch_end(dirty, begin);
       const model::Sheet* sheet = workbook.sheet(sheet_index);
       if (sheet != nullptr) {
         if (may_walk && (end - begin) * 4 >= sheet->cells.len()) {
@@ -250,7 +261,7 @@ void SweepRunner::clear_stale_spills(const std::vector<CellKey>& dirty) {
     const CellKey& key = dirty[i];
     const model::Sheet* sheet = workbook_.sheet(key.sheet);
     if (sheet == nullptr || sheet->spill_ranges.empty()) {
-      while (i + 1 < dirty.size() && dirty[i + 1].sheet == key.sheet) ++i;
+      i = sheet_stretch_end(dirty, i) - 1;
       continue;
     }
     const CellRef anchor{key.row, key.col};
@@ -562,12 +573,20 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   if (!state_.circular_cells.empty()) state_.circular_possible = true;
   std::vector<std::pair<CellKey, Value>> changes;
   write_values(context.run, recheck != nullptr ? &changes : nullptr);
-  for (const CellKey& key : dirty) {
-    if (context.run.spills.empty()) {
-      const model::Sheet* sheet = workbook_.sheet(key.sheet);
-      if (sheet == nullptr || sheet->spill_ranges.empty()) continue;
+  if (!context.run.spills.empty()) {
+    for (const CellKey& key : dirty) write_spill(key, context.run, sweep, next);
+  } else {
+    // Without new spills only the stored spills of the sweep's sheets can
+    // change; the list is sorted, so a sheet without one is passed over whole.
+    for (std::size_t i = 0; i < dirty.size();) {
+      const std::uint64_t sheet_index = dirty[i].sheet;
+      const std::size_t end = sheet_stretch_end(dirty, i);
+      const model::Sheet* sheet = workbook_.sheet(sheet_index);
+      if (sheet != nullptr && !sheet->spill_ranges.empty()) {
+        for (std::size_t k = i; k < end; ++k) write_spill(dirty[k], context.run, sweep, next);
+      }
+      i = end;
     }
-    write_spill(key, context.run, sweep, next);
   }
   spilled = !context.run.spills.empty();
   if (recheck != nullptr) recheck_memos(*recheck, std::move(changes), context.run, next);
@@ -623,8 +642,9 @@ void CalcState::run(model::Workbook& workbook, std::vector<CellKey> dirty) {
 
 void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty, CollectedRun* collected) {
   // What the caller collected stands for the list only as it was given.
-  if (collected != nullptr && (!carried_over.empty() || !std::is_sorted(dirty.begin(), dirty.end()) ||
-                               std::adjacent_find(dirty.begin(), dirty.end()) != dirty.end())) {
+  const auto not_before = [](const CellKey& a, const CellKey& b) { return !(a < b); };
+  if (collected != nullptr &&
+      (!carried_over.empty() || std::adjacent_find(dirty.begin(), dirty.end(), not_before) != dirty.end())) {
     collected = nullptr;
   }
   if (!carried_over.empty()) {

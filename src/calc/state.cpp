@@ -450,16 +450,16 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
 }  // namespace
 
 void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
-  const bool profile = profiling();
-  const double t0 = profile ? wall_millis() : 0.0;
+  const double t0 = wall_millis();
   std::size_t seeds = 0;
   std::vector<CellKey> closure = prepare_edit(*this, workbook, changed, seeds, true);
   const std::size_t closure_size = closure.size();
-  const double t1 = profile ? wall_millis() : 0.0;
+  const double t1 = wall_millis();
   run_sweeps(workbook, std::move(closure));
-  if (profile) {
-    std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", seeds, closure_size, t1 - t0,
-                 wall_millis() - t1);
+  last_times = EntryTimes{t1 - t0, wall_millis() - t1};
+  if (profiling()) {
+    std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", seeds, closure_size,
+                 last_times.before_run_ms, last_times.run_ms);
   }
 }
 
@@ -525,8 +525,7 @@ void CalcState::sync_dependencies(const model::Workbook& workbook) {
 }
 
 void CalcState::recalc_on_open(model::Workbook& workbook) {
-  const bool profile = profiling();
-  const double t0 = profile ? wall_millis() : 0.0;
+  const double t0 = wall_millis();
   criteria_memos.clear();
   kept_caches.reset();
   graph = DependencyGraph();
@@ -577,12 +576,13 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   // A file saved without results: every formula is evaluated.
   if (every_formula_recorded) circular_possible = false;
   const std::size_t recorded_count = recorded.size();
-  const double t1 = profile ? wall_millis() : 0.0;
+  const double t1 = wall_millis();
   // Cells marked #NAME? above have other stored values than those collected.
   run_sweeps(workbook, std::move(recorded), unparsable.empty() ? &collected : nullptr);
-  if (profile) {
-    std::fprintf(stderr, "open: graph of %zu formulas %.1f ms, run %.1f ms\n", recorded_count, t1 - t0,
-                 wall_millis() - t1);
+  last_times = EntryTimes{t1 - t0, wall_millis() - t1};
+  if (profiling()) {
+    std::fprintf(stderr, "open: graph of %zu formulas %.1f ms, run %.1f ms\n", recorded_count,
+                 last_times.before_run_ms, last_times.run_ms);
   }
   last_run_count += unparsable.size();
   // An array formula that cannot be evaluated here keeps the result saved

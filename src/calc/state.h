@@ -86,6 +86,15 @@ struct CalcState {
   bool circular_possible = true;
   // The room of the last run's formula table, reused by the next run.
   RunCells spare_run_cells;
+  // Wall times of the last edit (recalc_changed) or open (recalc_on_open),
+  // in milliseconds: what came before the run (an edit's graph update and
+  // dirty closure, an open's graph) and the run itself. Measurements read
+  // them; the profile lines print them.
+  struct EntryTimes {
+    double before_run_ms = 0;
+    double run_ms = 0;
+  };
+  EntryTimes last_times;
 
   CalcState() = default;
 
