@@ -1,0 +1,124 @@
+// What a person meets in dialogs of the real program under Xvfb, in English
+// and in other interface languages: boxes that say different things for
+// different choices, and the choices doing what they say to the workbook.
+// Screenshots go to person-pass/ beside the test binary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/translate.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+class ProgramPersonPass : public test::ProgramFixture {
+ protected:
+  ProgramPersonPass() : ProgramFixture("person-") {}
+
+  JsonValue call(std::string_view method, std::string_view params = "{}") {
+    return test::control_call(client(), method, params);
+  }
+  JsonValue execute(std::string_view command, std::string_view params) {
+    return call("command", R"({"command":")" + std::string(command) + R"(","params":)" + std::string(params) + "}");
+  }
+  // The box or list row showing `caption` in the open dialog, if one does.
+  std::optional<test::CellBox> control(std::string_view caption) {
+    JsonValue p = JsonValue::object();
+    p.set("caption", std::string(caption));
+    const core::Result<JsonValue> r = client().call("ui.button.rect", std::move(p));
+    if (!r.ok()) return std::nullopt;
+    const auto num = [&](std::string_view k) { return static_cast<float>(r.value().find(k)->as_number().as_f64()); };
+    return test::CellBox{num("x"), num("y"), num("width"), num("height"), true};
+  }
+  // Waits until a box or row showing `caption` is drawn; none when it never is.
+  std::optional<test::CellBox> control_when_drawn(std::string_view caption) {
+    for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
+      if (std::optional<test::CellBox> b = control(caption)) return b;
+      (void)settled();
+    }
+    return std::nullopt;
+  }
+  void click_centre(const test::CellBox& b) {
+    JsonValue p = JsonValue::object();
+    p.set("x", static_cast<double>(b.x + b.w / 2));
+    p.set("y", static_cast<double>(b.y + b.h / 2));
+    (void)client().call("ui.click", std::move(p));
+    (void)settled();
+  }
+  std::string dialog_name() {
+    const JsonValue r = settled();
+    const JsonValue* d = r.find("dialog");
+    return d != nullptr && d->is_object() ? d->find("name")->as_string() : std::string();
+  }
+  std::string cell_text(std::string_view cell) {
+    const JsonValue r = call("cell.get", R"({"cell":")" + std::string(cell) + R"("})");
+    const JsonValue* t = r.find("text");
+    return t != nullptr && t->is_string() ? t->as_string() : std::string();
+  }
+};
+
+// The Sort dialog's level shows its basis ("Cell Values") and, beside it,
+// the list that orders the values: that box names its own choice ("No
+// Custom List") instead of showing "Cell Values" a second time, in every
+// language shown here; picking a saved list there sorts by that list.
+TEST_F(ProgramPersonPass, TheSortDialogsOrderBoxNamesItsOwnChoiceAndSortsByTheListPicked) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:A4","values":[["Size"],["Low"],["High"],["Mid"]]})");
+  execute("options.addCustomList", R"({"items":["High","Mid","Low"]})");
+  execute("selection.set", R"({"range":"A1:A4"})");
+  for (const char* code : {"de", "ja", "en"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.dialog", R"({"name":"sort"})");
+    ASSERT_EQ(dialog_name(), "sort");
+    (void)test::wait_glyphs_arrived(client());
+    const std::string basis(i18n::translate(language, "Cell Values"));
+    const std::string own(i18n::translate(language, "No Custom List"));
+    ASSERT_NE(basis, own);
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), basis), texts.end()) << "the basis box is not drawn";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), own), texts.end()) << "the order box does not name its choice";
+    EXPECT_TRUE(cut_texts("Dialog: sort").empty());
+    const std::optional<test::CellBox> basis_box = control(basis);
+    const std::optional<test::CellBox> order_box = control(own);
+    ASSERT_TRUE(basis_box && order_box);
+    // Two boxes on the level's line, the order box right of the basis box.
+    EXPECT_NEAR(order_box->y, basis_box->y, 1.0f);
+    EXPECT_GE(order_box->x, basis_box->x + basis_box->w);
+    (void)test::save_screenshot(client(), "person-pass", std::string("sort-dialog-") + code + ".png");
+    if (std::string_view(code) != "en") {
+      call("ui.dialog.cancel");
+      ASSERT_EQ(dialog_name(), "");
+    }
+  }
+  // The saved list picked in the order box orders the sort.
+  const std::optional<test::CellBox> order_box = control("No Custom List");
+  ASSERT_TRUE(order_box);
+  click_centre(*order_box);
+  const std::optional<test::CellBox> row = control_when_drawn("Custom List 1");
+  ASSERT_TRUE(row) << "the order box's list did not open";
+  click_centre(*row);
+  ASSERT_TRUE(control_when_drawn("Custom List 1")) << "the box does not show the list picked";
+  EXPECT_FALSE(control("No Custom List")) << "the box still shows no list";
+  call("ui.dialog.confirm");
+  ASSERT_EQ(dialog_name(), "");
+  EXPECT_EQ(cell_text("A1"), "Size");
+  EXPECT_EQ(cell_text("A2"), "High");
+  EXPECT_EQ(cell_text("A3"), "Mid");
+  EXPECT_EQ(cell_text("A4"), "Low");
+}
+
+
+}  // namespace
+}  // namespace tabloom::gui
