@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "core/json.h"
 #include "gui/i18n/language.h"
 #include "gui/i18n/translate.h"
+#include "dialog_fit.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
 
@@ -64,6 +67,33 @@ class ProgramPersonPass : public test::ProgramFixture {
     const JsonValue r = call("cell.get", R"({"cell":")" + std::string(cell) + R"("})");
     const JsonValue* t = r.find("text");
     return t != nullptr && t->is_string() ? t->as_string() : std::string();
+  }
+  // Clicks the File view's item `id` ("nav:export"); false when it is not shown.
+  bool click_file_item(std::string_view id) {
+    const JsonValue r = settled();
+    const JsonValue* view = r.find("fileView");
+    const JsonValue* items = view != nullptr ? view->find("items") : nullptr;
+    if (items == nullptr || !items->is_array()) return false;
+    for (const JsonValue& it : items->items()) {
+      if (it.find("id")->as_string() != id) continue;
+      const std::vector<JsonValue>& rect = it.find("rect")->items();
+      click_centre(test::CellBox{static_cast<float>(rect[0].as_number().as_f64()), static_cast<float>(rect[1].as_number().as_f64()),
+                                 static_cast<float>(rect[2].as_number().as_f64()), static_cast<float>(rect[3].as_number().as_f64()), true});
+      return true;
+    }
+    return false;
+  }
+  // The texts the open dialog `name` drew over the next frames.
+  std::vector<std::string> dialog_texts(std::string_view name) {
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<std::string> out;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() == "Dialog: " + std::string(name)) out.push_back(t.find("text")->as_string());
+    }
+    return out;
   }
 };
 
@@ -119,6 +149,56 @@ TEST_F(ProgramPersonPass, TheSortDialogsOrderBoxNamesItsOwnChoiceAndSortsByTheLi
   EXPECT_EQ(cell_text("A4"), "Low");
 }
 
+
+// The program's own file chooser names its button for what it does: Export
+// from File > Export > Create PDF, where a click on it writes the PDF; Open
+// and Save (not the File view's "上書き保存") in Japanese. None says OK.
+TEST_F(ProgramPersonPass, TheFileChoosersButtonSaysWhatItDoesAndExportWritesThePdf) {
+  if (!started()) return;
+  execute("cell.set", R"({"cell":"A1","input":"42"})");
+  call("command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+  ASSERT_TRUE(click_file_item("export:pdf")) << "the Export page shows no Create PDF";
+  ASSERT_EQ(dialog_name(), "fileChooser");
+  JsonValue folder = JsonValue::object();
+  folder.set("field", "folder");
+  folder.set("value", dir_.path().string());
+  (void)client().call("ui.dialog.set", std::move(folder));
+  const std::vector<std::string> texts = dialog_texts("fileChooser");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "   Export   "), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "   OK   "), texts.end());
+  (void)test::save_screenshot(client(), "person-pass", "chooser-export.png");
+  ASSERT_TRUE(test::press_dialog_control(client(), "   Export   "));
+  EXPECT_EQ(dialog_name(), "");
+  const std::filesystem::path pdf = dir_.path() / "Book1.pdf";
+  for (int waited = 0; waited < test::kProgramWaitMs && !std::filesystem::exists(pdf); waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::string head(4, '\0');
+  std::ifstream(pdf, std::ios::binary).read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+
+  execute("app.language.set", R"({"language":"ja"})");
+  struct Case {
+    const char* purpose;
+    const char* button;
+  };
+  for (const Case& c : {Case{"open", "開く"}, Case{"save", "保存"}}) {
+    SCOPED_TRACE(c.purpose);
+    call("ui.dialog", std::string(R"({"name":"fileChooser","purpose":")") + c.purpose + "\"}");
+    ASSERT_EQ(dialog_name(), "fileChooser");
+    (void)test::wait_glyphs_arrived(client());
+    const std::vector<std::string> drawn = dialog_texts("fileChooser");
+    std::string all;
+    for (const std::string& t : drawn) all += "[" + t + "] ";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::string("   ") + c.button + "   "), drawn.end()) << all;
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "   OK   "), drawn.end());
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "   上書き保存   "), drawn.end());
+    (void)test::save_screenshot(client(), "person-pass", std::string("chooser-") + c.purpose + "-ja.png");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
 
 }  // namespace
 }  // namespace tabloom::gui

@@ -1,5 +1,6 @@
 // The body of the program's own file chooser: the folder with Up, its
-// subfolders and files, the name, the file type, and OK (Open or Save).
+// subfolders and files, the name, the file type, and the button that takes
+// the file, named for what it does (Open, Save or Export).
 #include <imgui.h>
 
 #include <algorithm>
@@ -178,7 +179,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   if (const std::string error = d.error; !error.empty()) {
     alert_text(palette, ui::tr_if_key(error, ui::AsIs::Message));
   }
-  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
+  const ui::ShownText take = ui::tr(d.purpose == "export" ? "File chooser|Export"
+                                    : save                 ? "File chooser|Save"
+                                                           : "File chooser|Open");
+  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open, take);
   if (confirm && file_chooser_ok(f.ctx, f.dialog).ok()) f.outcome.keep_open = false;
 }
 
