@@ -152,8 +152,9 @@ TEST_F(ProgramPersonPass, TheSortDialogsOrderBoxNamesItsOwnChoiceAndSortsByTheLi
 
 // The program's own file chooser names its button for what it does: Export
 // from File > Export > Create PDF, where a click on it writes the PDF; Open
-// and Save (not the File view's "上書き保存") in Japanese. None says OK.
-TEST_F(ProgramPersonPass, TheFileChoosersButtonSaysWhatItDoesAndExportWritesThePdf) {
+// and Save (not the File view's "上書き保存") in Japanese. None says OK, and
+// a recent folder's long name is cut with an ellipsis inside its column.
+TEST_F(ProgramPersonPass, TheFileChoosersButtonSaysWhatItDoesExportWritesThePdfAndLongPlacesEndInAnEllipsis) {
   if (!started()) return;
   execute("cell.set", R"({"cell":"A1","input":"42"})");
   call("command", R"({"command":"ui.backstage","params":{"page":"export"}})");
@@ -194,6 +195,14 @@ TEST_F(ProgramPersonPass, TheFileChoosersButtonSaysWhatItDoesAndExportWritesTheP
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::string("   ") + c.button + "   "), drawn.end()) << all;
     EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "   OK   "), drawn.end());
     EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "   上書き保存   "), drawn.end());
+    // The export made the test's long-named folder a recent one: its name
+    // is cut with an ellipsis inside the places column, and nothing the
+    // chooser draws runs past its box.
+    const std::string leaf = dir_.path().filename().string();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const std::string& t) {
+      return t.size() > 3 && t.ends_with("\u2026") && leaf.starts_with(t.substr(0, t.size() - 3));
+    })) << all;
+    EXPECT_EQ(cut_texts("Dialog: fileChooser"), std::vector<std::string>{});
     (void)test::save_screenshot(client(), "person-pass", std::string("chooser-") + c.purpose + "-ja.png");
     call("ui.dialog.cancel");
     ASSERT_EQ(dialog_name(), "");
