@@ -209,5 +209,67 @@ TEST_F(ProgramPersonPass, TheFileChoosersButtonSaysWhatItDoesExportWritesThePdfA
   }
 }
 
+// OK in Goal Seek and Data Table with a box left empty says which box to
+// fill, in the dialog's words and in the interface language, instead of the
+// command's parameter names; the workbook stays as it was until the boxes
+// are filled, and Goal Seek then finds the value.
+TEST_F(ProgramPersonPass, GoalSeekAndDataTableNameTheBoxLeftEmpty) {
+  if (!started()) return;
+  execute("cell.set", R"({"cell":"B1","input":"5"})");
+  execute("cell.set", R"({"cell":"A1","input":"=B1*2"})");
+  execute("selection.set", R"({"range":"A1"})");
+  const auto message_after_ok = [&](const char* dialog) {
+    (void)test::press_dialog_control(client(), "   OK   ");
+    const JsonValue r = settled();
+    EXPECT_EQ(dialog_name(), dialog) << "a refused OK closed the dialog";
+    const JsonValue* m = r.find("message");
+    return m != nullptr && m->is_object() ? m->find("text")->as_string() : std::string();
+  };
+  struct Case {
+    const char* dialog;
+    const char* sentence;
+  };
+  for (const Case& c : {Case{"goalSeek", "Enter a cell in By changing cell."},
+                        Case{"dataTable", "Enter a row input cell, a column input cell or both."}}) {
+    SCOPED_TRACE(c.dialog);
+    for (const char* code : {"en", "de"}) {
+      SCOPED_TRACE(code);
+      execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+      call("ui.dialog", std::string(R"({"name":")") + c.dialog + "\"}");
+      ASSERT_EQ(dialog_name(), c.dialog);
+      EXPECT_EQ(message_after_ok(c.dialog), c.sentence);
+      const std::string shown(i18n::translate(i18n::language_or_english(code), c.sentence));
+      if (std::string_view(code) != "en") {
+        EXPECT_NE(shown, c.sentence) << "the sentence has no translation";
+      }
+      const std::vector<std::string> texts = drawn_texts();
+      EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << "the message box does not read " << shown;
+      for (const std::string& t : texts) {
+        EXPECT_EQ(t.find("rowInput"), std::string::npos) << t;
+        EXPECT_EQ(t.find("Changing is not"), std::string::npos) << t;
+      }
+      (void)test::save_screenshot(client(), "person-pass", std::string(c.dialog) + "-empty-" + code + ".png");
+      call("ui.message.dismiss");
+      call("ui.dialog.cancel");
+      ASSERT_EQ(dialog_name(), "");
+    }
+  }
+  EXPECT_EQ(cell_text("B1"), "5");
+  EXPECT_EQ(cell_text("A1"), "10");
+  // With every box filled Goal Seek changes B1 so that A1 reads 30.
+  execute("app.language.set", R"({"language":"en"})");
+  call("ui.dialog", R"({"name":"goalSeek"})");
+  ASSERT_EQ(dialog_name(), "goalSeek");
+  call("ui.dialog.set", R"({"field":"to","value":"30"})");
+  call("ui.dialog.set", R"({"field":"changing","value":"B1"})");
+  (void)test::press_dialog_control(client(), "   OK   ");
+  (void)settled();
+  for (int waited = 0; waited < test::kProgramWaitMs && cell_text("A1") != "30"; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(cell_text("A1"), "30");
+  EXPECT_EQ(cell_text("B1"), "15");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
