@@ -271,5 +271,53 @@ TEST_F(ProgramPersonPass, GoalSeekAndDataTableNameTheBoxLeftEmpty) {
   EXPECT_EQ(cell_text("B1"), "15");
 }
 
+// OK with a box left empty in a dialog built from its command's fields
+// (Advanced Filter) names the box as its label does, without the label's
+// colon, in the interface language; filled, the filter hides the rows that
+// do not match.
+TEST_F(ProgramPersonPass, AFormDialogNamesTheEmptyBoxByItsTranslatedLabel) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:B4","values":[["Name","Qty"],["Apple",3],["Pear",5],["Plum",1]]})");
+  execute("range.setValues", R"({"range":"E1:E2","values":[["Name"],["Pear"]]})");
+  execute("selection.set", R"({"range":"A2"})");
+  struct Case {
+    const char* language;
+    const char* sentence;
+  };
+  for (const Case& c : {Case{"en", "Enter a value for Criteria range."},
+                        Case{"de", "Geben Sie unter \u201EKriterienbereich\u201C einen Wert ein."},
+                        Case{"ja", "[検索条件範囲] に値を入力してください。"}}) {
+    SCOPED_TRACE(c.language);
+    execute("app.language.set", std::string(R"({"language":")") + c.language + "\"}");
+    call("ui.dialog", R"({"name":"advancedFilter"})");
+    ASSERT_EQ(dialog_name(), "advancedFilter");
+    (void)test::press_dialog_control(client(), "   OK   ");
+    ASSERT_EQ(dialog_name(), "advancedFilter") << "a refused OK closed the dialog";
+    (void)test::wait_glyphs_arrived(client());
+    const std::vector<std::string> texts = drawn_texts();
+    std::string all;
+    for (const std::string& t : texts) all += "[" + t + "] ";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.sentence), texts.end()) << all;
+    for (const std::string& t : texts) EXPECT_EQ(t.find(":."), std::string::npos) << t;
+    (void)test::save_screenshot(client(), "person-pass", std::string("advanced-filter-empty-") + c.language + ".png");
+    call("ui.message.dismiss");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+  // Filled, OK filters the list in place: only Pear's row keeps its height.
+  call("ui.dialog", R"({"name":"advancedFilter"})");
+  ASSERT_EQ(dialog_name(), "advancedFilter");
+  call("ui.dialog.set", R"({"field":"range","value":"A1:B4"})");
+  call("ui.dialog.set", R"({"field":"criteria","value":"E1:E2"})");
+  (void)test::press_dialog_control(client(), "   OK   ");
+  ASSERT_EQ(dialog_name(), "");
+  const test::CellBox apple = test::cell_box(client(), "A2").value_or(test::CellBox{});
+  const test::CellBox pear = test::cell_box(client(), "A3").value_or(test::CellBox{});
+  const test::CellBox plum = test::cell_box(client(), "A4").value_or(test::CellBox{});
+  EXPECT_GT(pear.h, 0.0f);
+  EXPECT_EQ(apple.h, 0.0f);
+  EXPECT_EQ(plum.h, 0.0f);
+}
+
 }  // namespace
 }  // namespace tabloom::gui
