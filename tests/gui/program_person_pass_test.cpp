@@ -319,5 +319,57 @@ TEST_F(ProgramPersonPass, AFormDialogNamesTheEmptyBoxByItsTranslatedLabel) {
   EXPECT_EQ(plum.h, 0.0f);
 }
 
+// A message box's title is bold only where the bold face has the title's
+// letters: in Japanese, Chinese and Korean it is drawn in the font that has
+// them, and nothing in the box is drawn as the missing glyph's box.
+TEST_F(ProgramPersonPass, AMessageBoxTitleInAnEastAsianLanguageDrawsEveryLetter) {
+  if (!started()) return;
+  const auto missing_drawn = [&] {
+    const JsonValue fonts = call("command", R"({"command":"ui.fonts"})");
+    std::vector<std::string> out;
+    const JsonValue* glyphs = fonts.find("glyphs");
+    const JsonValue* missing = glyphs != nullptr ? glyphs->find("missingDrawn") : nullptr;
+    if (missing == nullptr || !missing->is_array()) return std::vector<std::string>{"(no report)"};
+    for (const JsonValue& c : missing->items()) out.push_back(c.as_string());
+    return out;
+  };
+  for (const char* code : {"ja", "zh", "ko"}) {
+    SCOPED_TRACE(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.dialog", R"({"name":"goalSeek"})");
+    ASSERT_EQ(dialog_name(), "goalSeek");
+    // OK refuses the empty By changing cell with a message box.
+    (void)client().call("ui.dialog.confirm", JsonValue::object());
+    const JsonValue shown = settled();
+    ASSERT_TRUE(shown.find("message") != nullptr && shown.find("message")->is_object()) << "no message box";
+    (void)test::wait_glyphs_arrived(client());
+    (void)missing_drawn();  // what was drawn before the atlas took the letters
+    test::wait_frames(client(), 3);
+    EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
+    // The title is drawn in the font the dialog's own title bar draws it in,
+    // which has its letters, not in the bold face, which has none of them.
+    const std::string title(i18n::translate(i18n::language_or_english(code), "Goal Seek"));
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::string in_box, in_dialog;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("text")->as_string() != title) continue;
+      const std::string screen = t.find("screen")->as_string();
+      const std::string font = t.find("font")->is_string() ? t.find("font")->as_string() : "";
+      if (screen == "Message box") in_box = font;
+      if (screen == "Dialog: goalSeek") in_dialog = font;
+    }
+    ASSERT_FALSE(in_box.empty()) << "the message box draws no title " << title;
+    ASSERT_FALSE(in_dialog.empty()) << "the dialog draws no title " << title;
+    EXPECT_EQ(in_box, in_dialog);
+    (void)test::save_screenshot(client(), "person-pass", std::string("message-box-title-") + code + ".png");
+    call("ui.message.dismiss");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
