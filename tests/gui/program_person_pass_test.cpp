@@ -209,11 +209,11 @@ TEST_F(ProgramPersonPass, TheFileChoosersButtonSaysWhatItDoesExportWritesThePdfA
   }
 }
 
-// OK in Goal Seek and Data Table with a box left empty says which box to
+// OK in Goal Seek, Data Table and Consolidate with a box left empty says which box to
 // fill, in the dialog's words and in the interface language, instead of the
 // command's parameter names; the workbook stays as it was until the boxes
 // are filled, and Goal Seek then finds the value.
-TEST_F(ProgramPersonPass, GoalSeekAndDataTableNameTheBoxLeftEmpty) {
+TEST_F(ProgramPersonPass, GoalSeekDataTableAndConsolidateNameTheBoxLeftEmpty) {
   if (!started()) return;
   execute("cell.set", R"({"cell":"B1","input":"5"})");
   execute("cell.set", R"({"cell":"A1","input":"=B1*2"})");
@@ -230,7 +230,8 @@ TEST_F(ProgramPersonPass, GoalSeekAndDataTableNameTheBoxLeftEmpty) {
     const char* sentence;
   };
   for (const Case& c : {Case{"goalSeek", "Enter a cell in By changing cell."},
-                        Case{"dataTable", "Enter a row input cell, a column input cell or both."}}) {
+                        Case{"dataTable", "Enter a row input cell, a column input cell or both."},
+                        Case{"consolidate", "Enter at least one range in References."}}) {
     SCOPED_TRACE(c.dialog);
     for (const char* code : {"en", "de"}) {
       SCOPED_TRACE(code);
@@ -247,6 +248,7 @@ TEST_F(ProgramPersonPass, GoalSeekAndDataTableNameTheBoxLeftEmpty) {
       for (const std::string& t : texts) {
         EXPECT_EQ(t.find("rowInput"), std::string::npos) << t;
         EXPECT_EQ(t.find("Changing is not"), std::string::npos) << t;
+        EXPECT_EQ(t.find("in sources"), std::string::npos) << t;
       }
       (void)test::save_screenshot(client(), "person-pass", std::string(c.dialog) + "-empty-" + code + ".png");
       call("ui.message.dismiss");
