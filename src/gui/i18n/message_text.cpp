@@ -190,7 +190,9 @@ void each_match(const NoticeTemplate& t, std::string_view text, Take take) {
 // object's name ("picture 3"), an encryption method ("certificate") and a
 // link's target ("sheet \"Plan\"", else a link kept as it is) is read with the list words around
 // its items; a list of places is items one after another, each read so.
-enum class PartKind { kept, notice, reason, detail, list, places };
+// A dialog box's name, written without the colon that ends its label, is
+// read as that label and shown without its colon in the language.
+enum class PartKind { kept, notice, reason, detail, list, places, field };
 
 PartKind part_kind(std::string_view name) {
   if (name == "notice") return PartKind::notice;
@@ -200,6 +202,7 @@ PartKind part_kind(std::string_view name) {
       name == "method" || name == "target")
     return PartKind::list;
   if (name == "places") return PartKind::places;
+  if (name == "field") return PartKind::field;
   return PartKind::kept;
 }
 
@@ -249,6 +252,26 @@ std::optional<std::string_view> key_in_scope(std::string_view text, Scope scope)
 
 Reading read_paragraph(Language language, std::string_view text, Scope scope = Scope::notice);
 
+// A box's name ("Criteria range") in the language: the translation of its
+// label ("Criteria range:") without the colon, or of the name itself; the
+// name as it came when the catalogue has neither.
+Reading read_field(Language language, std::string_view text) {
+  std::optional<std::string_view> key = catalogue_key(std::string(text) + ":");
+  if (!key) key = catalogue_key(text);
+  if (!key) return Reading{TranslatedMessage{std::string(text), {}, true}, 0};
+  std::string shown(translate(language, *key));
+  for (bool cut = true; cut && !shown.empty();) {
+    cut = false;
+    for (std::string_view end : {":", "\uFF1A", " ", "\u00A0", "\u202F"}) {
+      if (shown.size() >= end.size() && shown.compare(shown.size() - end.size(), end.size(), end) == 0) {
+        shown.erase(shown.size() - end.size());
+        cut = true;
+      }
+    }
+  }
+  return Reading{TranslatedMessage{std::move(shown), *key, true}, text.size()};
+}
+
 // A list of places, "A in B3; and in 2 other cells", read item by item.
 Reading read_places(Language language, std::string_view text) {
   Reading out{TranslatedMessage{{}, {}, true}, 0};
@@ -283,7 +306,8 @@ Reading read_paragraph(Language language, std::string_view text, Scope scope) {
             pairs.emplace_back(std::string(t.names[i]), std::string(parts[i]));
             continue;
           }
-          Reading inner = kind == PartKind::places ? read_places(language, parts[i])
+          Reading inner = kind == PartKind::field    ? read_field(language, parts[i])
+                          : kind == PartKind::places ? read_places(language, parts[i])
                           : kind == PartKind::list ? read_paragraph(language, parts[i], Scope::list)
                           : read_paragraph(language, parts[i], kind == PartKind::notice ? Scope::notice : Scope::detail);
           if (kind == PartKind::notice || kind == PartKind::reason)

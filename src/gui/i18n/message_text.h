@@ -44,7 +44,8 @@ struct TranslatedMessage {
 // "{characters}", "{object}", "{method}" or "{target}" is a list or a name
 // whose words ("and", "pages", "picture", "sheet") are translated and whose
 // items, numbers and names are kept; "{places}" is such lists one after another, between
-// "; "; other parts (counts, names, part names) are kept. A paragraph found nowhere stays as it is and `whole` is false.
+// "; "; "{field}" is a dialog box's name, its label without the colon, shown
+// as the label's translation without its colon; other parts (counts, names, part names) are kept. A paragraph found nowhere stays as it is and `whole` is false.
 TranslatedMessage translate_message(Language language, std::string_view text);
 
 // A message's paragraphs one after another on one line, for a row that

@@ -19,7 +19,7 @@ struct Sentence {
   bool notice;
 };
 
-constexpr std::array<Sentence, 14> kSentences{{
+constexpr std::array<Sentence, 21> kSentences{{
     {"", "the clipboard is empty", "Nothing to paste.", true},
     {"", "Nothing to paste.", "Nothing to paste.", true},
     {"", "nothing to undo", "There is nothing to undo.", true},
@@ -36,6 +36,14 @@ constexpr std::array<Sentence, 14> kSentences{{
     {"", "explicit opt-in is required", "Macros run only when you allow them for this workbook.", false},
     {"edit.find", "missing `what`", "Type what to look for in Find what.", false},
     {"edit.replace", "missing `what`", "Type what to look for in Find what.", false},
+    // Goal Seek and Data Table name the dialog's boxes, not the command's parameters.
+    {"data.goalSeek", "missing `set`", "Enter a cell in Set cell.", false},
+    {"data.goalSeek", "`set` is not a cell", "Enter a cell in Set cell.", false},
+    {"data.goalSeek", "missing `changing`", "Enter a cell in By changing cell.", false},
+    {"data.goalSeek", "`changing` is not a cell", "Enter a cell in By changing cell.", false},
+    {"data.goalSeek", "`to` must be a number", "Enter a number in To value.", false},
+    {"data.dataTable", "give `rowInput`, `columnInput` or both", "Enter a row input cell, a column input cell or both.", false},
+    {"data.consolidate", "give at least one source range in `sources`", "Enter at least one range in References.", false},
 }};
 
 // "invalid parameters for `X`: M", "command `X` is not available right

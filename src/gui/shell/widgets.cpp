@@ -682,7 +682,10 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
   // Wrapped within the box's widest size, which a larger interface reaches
   // before the text's 640 pixels do.
   const float wrap_at = std::min(text_left + 640, kMessageBoxMaxWidth - style.WindowPadding.x);
-  float widest = ui::text_width(bold, ImGui::GetFontSize(), title_text);
+  // The title is bold where the bold face has its letters (not Japanese,
+  // Chinese or Korean ones), else in the interface font, which has them.
+  ImFont* title_font = bold != nullptr ? bold_interface_font(title_text.shown()) : nullptr;
+  float widest = ui::text_width(title_font, ImGui::GetFontSize(), title_text);
   for (std::string_view rest = text.shown(); !rest.empty();) {
     const std::size_t feed = rest.find('\n');
     widest = std::max(widest, ui::text_width(ui::as_is(rest.substr(0, feed), ui::AsIs::Message)));
@@ -706,9 +709,9 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine();
     ImGui::BeginGroup();
-    if (bold != nullptr) ImGui::PushFont(bold);
+    if (title_font != nullptr) ImGui::PushFont(title_font);
     ui::label(title_text);
-    if (bold != nullptr) ImGui::PopFont();
+    if (title_font != nullptr) ImGui::PopFont();
     ui::label_wrapped(text, wrap_at);
     ImGui::EndGroup();
     ImGui::Dummy(ImVec2(0, 8));

@@ -36,8 +36,18 @@ std::string number_text(double x) {
   return std::string(buf, r.ptr);
 }
 
+// The field as a sentence names it: its label without the colon that ends
+// it beside the box ("Criteria range:" is "Criteria range").
+std::string field_name(const DialogField& f) {
+  std::string name = f.label;
+  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
 // The problem with one field's value, as a sentence; none when it is fine.
-std::optional<std::string> field_problem(const DialogField& f, const JsonValue* v) {
+std::optional<std::string> field_problem(const DialogField& field, const JsonValue* v) {
+  DialogField f = field;
+  f.label = field_name(field);
   if (is_blank(v)) {
     if (f.required) return "Enter a value for " + f.label + ".";
     return std::nullopt;

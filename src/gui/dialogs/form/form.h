@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/i18n/shown_text.h"
 
 namespace tabloom::gui {
 
@@ -36,5 +37,7 @@ void draw_reference_bar(DialogFrame& frame);
 // The OK and Cancel row at the bottom of most dialogs: OK (or Enter) sets
 // `confirm`, Cancel clears `keep_open`.
 void dialog_ok_cancel_row(DialogFrame& frame, bool& confirm, bool& keep_open);
+// The same row with the confirming button named for what it does ("Save").
+void dialog_ok_cancel_row(DialogFrame& frame, bool& confirm, bool& keep_open, const i18n::ShownText& ok_text);
 
 }  // namespace tabloom::gui

@@ -1,5 +1,6 @@
 // The body of the program's own file chooser: the folder with Up, its
-// subfolders and files, the name, the file type, and OK (Open or Save).
+// subfolders and files, the name, the file type, and the button that takes
+// the file, named for what it does (Open, Save or Export).
 #include <imgui.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
@@ -25,6 +27,27 @@
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
+
+namespace {
+
+// A folder's name as far as `width` shows it: the whole name when it fits,
+// else its longest start that fits with an ellipsis after it.
+std::string name_within(const std::string& name, float width) {
+  const auto fits = [&](const std::string& s) { return ui::text_width(ui::as_is(s, ui::AsIs::FileName)) <= width; };
+  if (fits(name)) return name;
+  std::size_t low = 0, high = name.size();
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (fits(std::string(core::utf8_prefix(name, mid)) + "\u2026")) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return std::string(core::utf8_prefix(name, low)) + "\u2026";
+}
+
+}  // namespace
 
 void draw_file_chooser_dialog(DialogFrame& f) {
   FileChooserDialog* chooser = file_chooser_of(f.dialog);
@@ -96,7 +119,13 @@ void draw_file_chooser_dialog(DialogFrame& f) {
                                   : p.label == "Documents" ? ui::tr("Documents")
                                   : p.label == "Desktop"   ? ui::tr("Desktop")
                                                            : ui::as_is(leaf.empty() ? p.folder : leaf, ui::AsIs::FileName);
-      if (ui::selectable(shown, p.folder == d.folder, "place." + std::to_string(i))) into = p.folder;
+      // A long folder name is cut with an ellipsis inside the column, and
+      // its whole path is shown while the pointer rests on it.
+      const float room = ImGui::GetContentRegionAvail().x - 2 * ImGui::GetStyle().FramePadding.x;
+      const std::string within = name_within(std::string(shown.shown()), room);
+      const ui::ShownText row = within == shown.shown() ? shown : ui::reshown(shown, within);
+      if (ui::selectable(row, p.folder == d.folder, "place." + std::to_string(i))) into = p.folder;
+      if (within != shown.shown()) ui::item_tooltip(ui::as_is(p.folder, ui::AsIs::FileName));
     }
   }
   ImGui::EndChild();
@@ -178,7 +207,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   if (const std::string error = d.error; !error.empty()) {
     alert_text(palette, ui::tr_if_key(error, ui::AsIs::Message));
   }
-  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
+  const ui::ShownText take = ui::tr(d.purpose == "export" ? "File chooser|Export"
+                                    : save                 ? "File chooser|Save"
+                                                           : "File chooser|Open");
+  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open, take);
   if (confirm && file_chooser_ok(f.ctx, f.dialog).ok()) f.outcome.keep_open = false;
 }
 

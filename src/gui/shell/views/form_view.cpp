@@ -359,8 +359,12 @@ void draw_form_fields(DialogFrame& f) {
 }
 
 void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open) {
+  dialog_ok_cancel_row(f, confirm, keep_open, ui::tr("OK"));
+}
+
+void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open, const ui::ShownText& ok_text) {
   vertical_gap(8);
-  const ui::ShownText ok_text = ui::tr("OK"), cancel_text = ui::tr("Cancel");
+  const ui::ShownText cancel_text = ui::tr("Cancel");
   const ui::ShownText ok = ui::reshown(ok_text, "   " + std::string(ok_text.shown()) + "   ");
   const ui::ShownText cancel = ui::reshown(cancel_text, " " + std::string(cancel_text.shown()) + " ");
   const ImGuiStyle& style = ImGui::GetStyle();

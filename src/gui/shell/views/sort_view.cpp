@@ -87,9 +87,10 @@ void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vect
     ImGui::SameLine();
     const std::vector<CustomListChoice> choices = custom_list_choices(lists);
     const std::size_t chosen = level.custom_list.value_or(0);
-    // List 0 is the cells' own values.
+    // List 0 is the cells' own values in their own order: named for that,
+    // not "Cell Values" again, which the basis box beside it already shows.
     const auto caption = [](std::size_t n) {
-      return n == 0 ? ui::tr("Cell Values") : ui::tr_args("Custom List {n}", {{"n", std::to_string(n)}});
+      return n == 0 ? ui::tr("No Custom List") : ui::tr_args("Custom List {n}", {{"n", std::to_string(n)}});
     };
     std::vector<ui::ShownText> labels;
     for (const CustomListChoice& c : choices) labels.push_back(caption(c.list.value_or(0)));

@@ -1,0 +1,377 @@
+// What a person meets in dialogs of the real program under Xvfb, in English
+// and in other interface languages: boxes that say different things for
+// different choices, and the choices doing what they say to the workbook.
+// Screenshots go to person-pass/ beside the test binary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/translate.h"
+#include "dialog_fit.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+class ProgramPersonPass : public test::ProgramFixture {
+ protected:
+  ProgramPersonPass() : ProgramFixture("person-") {}
+
+  JsonValue call(std::string_view method, std::string_view params = "{}") {
+    return test::control_call(client(), method, params);
+  }
+  JsonValue execute(std::string_view command, std::string_view params) {
+    return call("command", R"({"command":")" + std::string(command) + R"(","params":)" + std::string(params) + "}");
+  }
+  // The box or list row showing `caption` in the open dialog, if one does.
+  std::optional<test::CellBox> control(std::string_view caption) {
+    JsonValue p = JsonValue::object();
+    p.set("caption", std::string(caption));
+    const core::Result<JsonValue> r = client().call("ui.button.rect", std::move(p));
+    if (!r.ok()) return std::nullopt;
+    const auto num = [&](std::string_view k) { return static_cast<float>(r.value().find(k)->as_number().as_f64()); };
+    return test::CellBox{num("x"), num("y"), num("width"), num("height"), true};
+  }
+  // Waits until a box or row showing `caption` is drawn; none when it never is.
+  std::optional<test::CellBox> control_when_drawn(std::string_view caption) {
+    for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
+      if (std::optional<test::CellBox> b = control(caption)) return b;
+      (void)settled();
+    }
+    return std::nullopt;
+  }
+  void click_centre(const test::CellBox& b) {
+    JsonValue p = JsonValue::object();
+    p.set("x", static_cast<double>(b.x + b.w / 2));
+    p.set("y", static_cast<double>(b.y + b.h / 2));
+    (void)client().call("ui.click", std::move(p));
+    (void)settled();
+  }
+  std::string dialog_name() {
+    const JsonValue r = settled();
+    const JsonValue* d = r.find("dialog");
+    return d != nullptr && d->is_object() ? d->find("name")->as_string() : std::string();
+  }
+  std::string cell_text(std::string_view cell) {
+    const JsonValue r = call("cell.get", R"({"cell":")" + std::string(cell) + R"("})");
+    const JsonValue* t = r.find("text");
+    return t != nullptr && t->is_string() ? t->as_string() : std::string();
+  }
+  // Clicks the File view's item `id` ("nav:export"); false when it is not shown.
+  bool click_file_item(std::string_view id) {
+    const JsonValue r = settled();
+    const JsonValue* view = r.find("fileView");
+    const JsonValue* items = view != nullptr ? view->find("items") : nullptr;
+    if (items == nullptr || !items->is_array()) return false;
+    for (const JsonValue& it : items->items()) {
+      if (it.find("id")->as_string() != id) continue;
+      const std::vector<JsonValue>& rect = it.find("rect")->items();
+      click_centre(test::CellBox{static_cast<float>(rect[0].as_number().as_f64()), static_cast<float>(rect[1].as_number().as_f64()),
+                                 static_cast<float>(rect[2].as_number().as_f64()), static_cast<float>(rect[3].as_number().as_f64()), true});
+      return true;
+    }
+    return false;
+  }
+  // The texts the open dialog `name` drew over the next frames.
+  std::vector<std::string> dialog_texts(std::string_view name) {
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<std::string> out;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() == "Dialog: " + std::string(name)) out.push_back(t.find("text")->as_string());
+    }
+    return out;
+  }
+};
+
+// The Sort dialog's level shows its basis ("Cell Values") and, beside it,
+// the list that orders the values: that box names its own choice ("No
+// Custom List") instead of showing "Cell Values" a second time, in every
+// language shown here; picking a saved list there sorts by that list.
+TEST_F(ProgramPersonPass, TheSortDialogsOrderBoxNamesItsOwnChoiceAndSortsByTheListPicked) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:A4","values":[["Size"],["Low"],["High"],["Mid"]]})");
+  execute("options.addCustomList", R"({"items":["High","Mid","Low"]})");
+  execute("selection.set", R"({"range":"A1:A4"})");
+  for (const char* code : {"de", "ja", "en"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.dialog", R"({"name":"sort"})");
+    ASSERT_EQ(dialog_name(), "sort");
+    (void)test::wait_glyphs_arrived(client());
+    const std::string basis(i18n::translate(language, "Cell Values"));
+    const std::string own(i18n::translate(language, "No Custom List"));
+    ASSERT_NE(basis, own);
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), basis), texts.end()) << "the basis box is not drawn";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), own), texts.end()) << "the order box does not name its choice";
+    EXPECT_TRUE(cut_texts("Dialog: sort").empty());
+    const std::optional<test::CellBox> basis_box = control(basis);
+    const std::optional<test::CellBox> order_box = control(own);
+    ASSERT_TRUE(basis_box && order_box);
+    // Two boxes on the level's line, the order box right of the basis box.
+    EXPECT_NEAR(order_box->y, basis_box->y, 1.0f);
+    EXPECT_GE(order_box->x, basis_box->x + basis_box->w);
+    (void)test::save_screenshot(client(), "person-pass", std::string("sort-dialog-") + code + ".png");
+    if (std::string_view(code) != "en") {
+      call("ui.dialog.cancel");
+      ASSERT_EQ(dialog_name(), "");
+    }
+  }
+  // The saved list picked in the order box orders the sort.
+  const std::optional<test::CellBox> order_box = control("No Custom List");
+  ASSERT_TRUE(order_box);
+  click_centre(*order_box);
+  const std::optional<test::CellBox> row = control_when_drawn("Custom List 1");
+  ASSERT_TRUE(row) << "the order box's list did not open";
+  click_centre(*row);
+  ASSERT_TRUE(control_when_drawn("Custom List 1")) << "the box does not show the list picked";
+  EXPECT_FALSE(control("No Custom List")) << "the box still shows no list";
+  call("ui.dialog.confirm");
+  ASSERT_EQ(dialog_name(), "");
+  EXPECT_EQ(cell_text("A1"), "Size");
+  EXPECT_EQ(cell_text("A2"), "High");
+  EXPECT_EQ(cell_text("A3"), "Mid");
+  EXPECT_EQ(cell_text("A4"), "Low");
+}
+
+
+// The program's own file chooser names its button for what it does: Export
+// from File > Export > Create PDF, where a click on it writes the PDF; Open
+// and Save (not the File view's "上書き保存") in Japanese. None says OK, and
+// a recent folder's long name is cut with an ellipsis inside its column.
+TEST_F(ProgramPersonPass, TheFileChoosersButtonSaysWhatItDoesExportWritesThePdfAndLongPlacesEndInAnEllipsis) {
+  if (!started()) return;
+  execute("cell.set", R"({"cell":"A1","input":"42"})");
+  call("command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+  ASSERT_TRUE(click_file_item("export:pdf")) << "the Export page shows no Create PDF";
+  ASSERT_EQ(dialog_name(), "fileChooser");
+  JsonValue folder = JsonValue::object();
+  folder.set("field", "folder");
+  folder.set("value", dir_.path().string());
+  (void)client().call("ui.dialog.set", std::move(folder));
+  const std::vector<std::string> texts = dialog_texts("fileChooser");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "   Export   "), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "   OK   "), texts.end());
+  (void)test::save_screenshot(client(), "person-pass", "chooser-export.png");
+  ASSERT_TRUE(test::press_dialog_control(client(), "   Export   "));
+  EXPECT_EQ(dialog_name(), "");
+  const std::filesystem::path pdf = dir_.path() / "Book1.pdf";
+  for (int waited = 0; waited < test::kProgramWaitMs && !std::filesystem::exists(pdf); waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::string head(4, '\0');
+  std::ifstream(pdf, std::ios::binary).read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+
+  execute("app.language.set", R"({"language":"ja"})");
+  struct Case {
+    const char* purpose;
+    const char* button;
+  };
+  for (const Case& c : {Case{"open", "開く"}, Case{"save", "保存"}}) {
+    SCOPED_TRACE(c.purpose);
+    call("ui.dialog", std::string(R"({"name":"fileChooser","purpose":")") + c.purpose + "\"}");
+    ASSERT_EQ(dialog_name(), "fileChooser");
+    (void)test::wait_glyphs_arrived(client());
+    const std::vector<std::string> drawn = dialog_texts("fileChooser");
+    std::string all;
+    for (const std::string& t : drawn) all += "[" + t + "] ";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::string("   ") + c.button + "   "), drawn.end()) << all;
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "   OK   "), drawn.end());
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "   上書き保存   "), drawn.end());
+    // The export made the test's long-named folder a recent one: its name
+    // is cut with an ellipsis inside the places column, and nothing the
+    // chooser draws runs past its box.
+    const std::string leaf = dir_.path().filename().string();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const std::string& t) {
+      return t.size() > 3 && t.ends_with("\u2026") && leaf.starts_with(t.substr(0, t.size() - 3));
+    })) << all;
+    EXPECT_EQ(cut_texts("Dialog: fileChooser"), std::vector<std::string>{});
+    (void)test::save_screenshot(client(), "person-pass", std::string("chooser-") + c.purpose + "-ja.png");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
+// OK in Goal Seek, Data Table and Consolidate with a box left empty says which box to
+// fill, in the dialog's words and in the interface language, instead of the
+// command's parameter names; the workbook stays as it was until the boxes
+// are filled, and Goal Seek then finds the value.
+TEST_F(ProgramPersonPass, GoalSeekDataTableAndConsolidateNameTheBoxLeftEmpty) {
+  if (!started()) return;
+  execute("cell.set", R"({"cell":"B1","input":"5"})");
+  execute("cell.set", R"({"cell":"A1","input":"=B1*2"})");
+  execute("selection.set", R"({"range":"A1"})");
+  const auto message_after_ok = [&](const char* dialog) {
+    (void)test::press_dialog_control(client(), "   OK   ");
+    const JsonValue r = settled();
+    EXPECT_EQ(dialog_name(), dialog) << "a refused OK closed the dialog";
+    const JsonValue* m = r.find("message");
+    return m != nullptr && m->is_object() ? m->find("text")->as_string() : std::string();
+  };
+  struct Case {
+    const char* dialog;
+    const char* sentence;
+  };
+  for (const Case& c : {Case{"goalSeek", "Enter a cell in By changing cell."},
+                        Case{"dataTable", "Enter a row input cell, a column input cell or both."},
+                        Case{"consolidate", "Enter at least one range in References."}}) {
+    SCOPED_TRACE(c.dialog);
+    for (const char* code : {"en", "de"}) {
+      SCOPED_TRACE(code);
+      execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+      call("ui.dialog", std::string(R"({"name":")") + c.dialog + "\"}");
+      ASSERT_EQ(dialog_name(), c.dialog);
+      EXPECT_EQ(message_after_ok(c.dialog), c.sentence);
+      const std::string shown(i18n::translate(i18n::language_or_english(code), c.sentence));
+      if (std::string_view(code) != "en") {
+        EXPECT_NE(shown, c.sentence) << "the sentence has no translation";
+      }
+      const std::vector<std::string> texts = drawn_texts();
+      EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << "the message box does not read " << shown;
+      for (const std::string& t : texts) {
+        EXPECT_EQ(t.find("rowInput"), std::string::npos) << t;
+        EXPECT_EQ(t.find("Changing is not"), std::string::npos) << t;
+        EXPECT_EQ(t.find("in sources"), std::string::npos) << t;
+      }
+      (void)test::save_screenshot(client(), "person-pass", std::string(c.dialog) + "-empty-" + code + ".png");
+      call("ui.message.dismiss");
+      call("ui.dialog.cancel");
+      ASSERT_EQ(dialog_name(), "");
+    }
+  }
+  EXPECT_EQ(cell_text("B1"), "5");
+  EXPECT_EQ(cell_text("A1"), "10");
+  // With every box filled Goal Seek changes B1 so that A1 reads 30.
+  execute("app.language.set", R"({"language":"en"})");
+  call("ui.dialog", R"({"name":"goalSeek"})");
+  ASSERT_EQ(dialog_name(), "goalSeek");
+  call("ui.dialog.set", R"({"field":"to","value":"30"})");
+  call("ui.dialog.set", R"({"field":"changing","value":"B1"})");
+  (void)test::press_dialog_control(client(), "   OK   ");
+  (void)settled();
+  for (int waited = 0; waited < test::kProgramWaitMs && cell_text("A1") != "30"; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(cell_text("A1"), "30");
+  EXPECT_EQ(cell_text("B1"), "15");
+}
+
+// OK with a box left empty in a dialog built from its command's fields
+// (Advanced Filter) names the box as its label does, without the label's
+// colon, in the interface language; filled, the filter hides the rows that
+// do not match.
+TEST_F(ProgramPersonPass, AFormDialogNamesTheEmptyBoxByItsTranslatedLabel) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:B4","values":[["Name","Qty"],["Apple",3],["Pear",5],["Plum",1]]})");
+  execute("range.setValues", R"({"range":"E1:E2","values":[["Name"],["Pear"]]})");
+  execute("selection.set", R"({"range":"A2"})");
+  struct Case {
+    const char* language;
+    const char* sentence;
+  };
+  for (const Case& c : {Case{"en", "Enter a value for Criteria range."},
+                        Case{"de", "Geben Sie unter \u201EKriterienbereich\u201C einen Wert ein."},
+                        Case{"ja", "[検索条件範囲] に値を入力してください。"}}) {
+    SCOPED_TRACE(c.language);
+    execute("app.language.set", std::string(R"({"language":")") + c.language + "\"}");
+    call("ui.dialog", R"({"name":"advancedFilter"})");
+    ASSERT_EQ(dialog_name(), "advancedFilter");
+    (void)test::press_dialog_control(client(), "   OK   ");
+    ASSERT_EQ(dialog_name(), "advancedFilter") << "a refused OK closed the dialog";
+    (void)test::wait_glyphs_arrived(client());
+    const std::vector<std::string> texts = drawn_texts();
+    std::string all;
+    for (const std::string& t : texts) all += "[" + t + "] ";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.sentence), texts.end()) << all;
+    for (const std::string& t : texts) EXPECT_EQ(t.find(":."), std::string::npos) << t;
+    (void)test::save_screenshot(client(), "person-pass", std::string("advanced-filter-empty-") + c.language + ".png");
+    call("ui.message.dismiss");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+  // Filled, OK filters the list in place: only Pear's row keeps its height.
+  call("ui.dialog", R"({"name":"advancedFilter"})");
+  ASSERT_EQ(dialog_name(), "advancedFilter");
+  call("ui.dialog.set", R"({"field":"range","value":"A1:B4"})");
+  call("ui.dialog.set", R"({"field":"criteria","value":"E1:E2"})");
+  (void)test::press_dialog_control(client(), "   OK   ");
+  ASSERT_EQ(dialog_name(), "");
+  const test::CellBox apple = test::cell_box(client(), "A2").value_or(test::CellBox{});
+  const test::CellBox pear = test::cell_box(client(), "A3").value_or(test::CellBox{});
+  const test::CellBox plum = test::cell_box(client(), "A4").value_or(test::CellBox{});
+  EXPECT_GT(pear.h, 0.0f);
+  EXPECT_EQ(apple.h, 0.0f);
+  EXPECT_EQ(plum.h, 0.0f);
+}
+
+// A message box's title is bold only where the bold face has the title's
+// letters: in Japanese, Chinese and Korean it is drawn in the font that has
+// them, and nothing in the box is drawn as the missing glyph's box.
+TEST_F(ProgramPersonPass, AMessageBoxTitleInAnEastAsianLanguageDrawsEveryLetter) {
+  if (!started()) return;
+  const auto missing_drawn = [&] {
+    const JsonValue fonts = call("command", R"({"command":"ui.fonts"})");
+    std::vector<std::string> out;
+    const JsonValue* glyphs = fonts.find("glyphs");
+    const JsonValue* missing = glyphs != nullptr ? glyphs->find("missingDrawn") : nullptr;
+    if (missing == nullptr || !missing->is_array()) return std::vector<std::string>{"(no report)"};
+    for (const JsonValue& c : missing->items()) out.push_back(c.as_string());
+    return out;
+  };
+  for (const char* code : {"ja", "zh", "ko"}) {
+    SCOPED_TRACE(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.dialog", R"({"name":"goalSeek"})");
+    ASSERT_EQ(dialog_name(), "goalSeek");
+    // OK refuses the empty By changing cell with a message box.
+    (void)client().call("ui.dialog.confirm", JsonValue::object());
+    const JsonValue shown = settled();
+    ASSERT_TRUE(shown.find("message") != nullptr && shown.find("message")->is_object()) << "no message box";
+    (void)test::wait_glyphs_arrived(client());
+    (void)missing_drawn();  // what was drawn before the atlas took the letters
+    test::wait_frames(client(), 3);
+    EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
+    // The title is drawn in the font the dialog's own title bar draws it in,
+    // which has its letters, not in the bold face, which has none of them.
+    const std::string title(i18n::translate(i18n::language_or_english(code), "Goal Seek"));
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::string in_box, in_dialog;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("text")->as_string() != title) continue;
+      const std::string screen = t.find("screen")->as_string();
+      const std::string font = t.find("font")->is_string() ? t.find("font")->as_string() : "";
+      if (screen == "Message box") in_box = font;
+      if (screen == "Dialog: goalSeek") in_dialog = font;
+    }
+    ASSERT_FALSE(in_box.empty()) << "the message box draws no title " << title;
+    ASSERT_FALSE(in_dialog.empty()) << "the dialog draws no title " << title;
+    EXPECT_EQ(in_box, in_dialog);
+    (void)test::save_screenshot(client(), "person-pass", std::string("message-box-title-") + code + ".png");
+    call("ui.message.dismiss");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui
