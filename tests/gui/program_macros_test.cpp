@@ -84,6 +84,16 @@ JsonValue macros_body_wheel(mcp::ControlClient& client) {
   return wheel;
 }
 
+// Scrolls the dialog's body to its end, where the status line is drawn.
+void macros_scroll_to_end(mcp::ControlClient& client) {
+  for (int turn = 0; turn < 40 && !macros_body_at_end(client); ++turn) {
+    JsonValue wheel = macros_body_wheel(client);
+    wheel.set("dy", -40);
+    (void)client.call("ui.wheel", wheel);
+    macros_settle(client);
+  }
+}
+
 // Scrolls the dialog until the `nth` control drawn with this caption shows,
 // and gives where it lies once the window has settled.
 core::Result<JsonValue> macros_scroll_to(mcp::ControlClient& client, std::string_view caption, std::size_t nth = 0) {
@@ -637,6 +647,7 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
   macros_set(client, "scriptEditor", "[1]");
   ASSERT_TRUE(macros_press(client, lang.save));
   {
+    macros_scroll_to_end(client);
     const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
     EXPECT_EQ(macros_text(macros_values(client), "scriptStatus"), "Command 1 must be an object.");
     EXPECT_EQ(macros_drawn_fitting(drawn, lang.not_an_object), lang.not_an_object);
@@ -649,6 +660,7 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
   macros_set(client, "scriptSelectedStep", JsonValue(0));
   ASSERT_TRUE(macros_press(client, lang.insert_stop));
   {
+    macros_scroll_to_end(client);
     const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
     EXPECT_EQ(macros_text(macros_values(client), "scriptStatus"), "Stop inserted. Save script to keep this draft.");
     EXPECT_EQ(macros_drawn_fitting(drawn, lang.stop_inserted), lang.stop_inserted);
@@ -660,6 +672,7 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
   ASSERT_TRUE(macros_press(client, lang.import_header));
   ASSERT_TRUE(macros_press(client, lang.load_json));
   {
+    macros_scroll_to_end(client);
     const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
     const JsonValue v = macros_values(client);
     EXPECT_EQ(macros_text(v, "scriptStatus"),
@@ -677,6 +690,7 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
   ASSERT_TRUE(macros_press(client, lang.run, macros_row(client, lang.default_name)));
   EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "7");
   {
+    macros_scroll_to_end(client);
     const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
     const std::string status = macros_text(macros_values(client), "scriptStatus");
     ASSERT_TRUE(status.starts_with("Completed: {")) << status;
@@ -696,6 +710,7 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
   EXPECT_EQ(macros_text(macros_run(client, "automate.getScript", R"({"name":"Broken"})"), "name"), "Broken");
   ASSERT_TRUE(macros_press(client, lang.validate, macros_row(client, "Broken")));
   {
+    macros_scroll_to_end(client);
     const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
     const std::string status = macros_text(macros_values(client), "scriptStatus");
     ASSERT_TRUE(status.starts_with("Completed: {")) << status;
@@ -706,6 +721,7 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
   }
   ASSERT_TRUE(macros_press(client, lang.run, macros_row(client, "Broken")));
   {
+    macros_scroll_to_end(client);
     const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
     const std::string status = macros_text(macros_values(client), "scriptStatus");
     ASSERT_TRUE(status.starts_with("Failed: ")) << status;
@@ -778,10 +794,7 @@ TEST(ProgramMacros, TheImportedCommandNoteFitsAtEverySize) {
     // below them shows.
     const core::Result<JsonValue> rect = macros_scroll_to(client, c.add_if);
     ASSERT_TRUE(rect.ok()) << c.add_if << ": " << rect.error();
-    for (int turn = 0; turn < 96 && !macros_body_at_end(client); ++turn) {
-      (void)client.call("ui.wheel", macros_body_wheel(client));
-      macros_settle(client);
-    }
+    macros_scroll_to_end(client);
     const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
     EXPECT_EQ(macros_drawn_fitting(drawn, c.note), c.note) << testing::PrintToString(drawn);
     macros_shot(client, std::string("note-") + c.language + "-" + std::to_string(c.percent) + ".png");
