@@ -618,6 +618,7 @@ TEST(MacrosSentences, EveryCheckAndStatusIsInEveryTable) {
   struct Told {
     std::string english;
     std::vector<std::string> kept;
+    std::vector<std::string> gone = {};  // English words no translation keeps
   };
   std::vector<Told> told;
   const auto refused = [&](const core::Result<ImportedScript>& r, std::vector<std::string> kept = {}) {
@@ -628,7 +629,12 @@ TEST(MacrosSentences, EveryCheckAndStatusIsInEveryTable) {
   refused(import_script_json(R"([{"params":{}}])", "S"), {"1"});
   refused(import_script_json(R"([{"command":"cell.set","params":1}])", "S"), {"1"});
   refused(import_script_json(std::string(70, '[') + std::string(70, ']'), "S"));
-  refused(import_script_json("[", "S"));
+  {
+    // The JSON reader's own detail, read in the language too.
+    const core::Result<ImportedScript> r = import_script_json("[", "S");
+    ASSERT_FALSE(r.ok());
+    told.push_back({r.error(), {"1"}, {"EOF", "parsing", "line"}});
+  }
   refused(import_script_json("[]", "(VBA)"));
   refused(import_script_json(R"({"format":"yxo-sheets-script"})", "S"));
   refused(import_script_json(R"({"format":"other","version":2,"name":"S","commands":[]})", "S"));
@@ -667,7 +673,11 @@ TEST(MacrosSentences, EveryCheckAndStatusIsInEveryTable) {
   };
   input_refused("{}", "rate", "number", "abc");
   input_refused("{}", "rate", "boolean", "maybe");
-  input_refused("{}", "rate", "JSON", "{");
+  {
+    const core::Result<std::string> r = validate_typed_inputs("{}", "rate", "JSON", "[1,]");
+    ASSERT_FALSE(r.ok());
+    told.push_back({r.error(), {}, {"trailing", "comma", "line"}});
+  }
   input_refused("{}", "rate", "JSON", std::string(70, '[') + std::string(70, ']'));
   input_refused("{}", "rate", "colour", "red");
   input_refused("{}", "1rate", "text", "x");
@@ -717,6 +727,9 @@ TEST(MacrosSentences, EveryCheckAndStatusIsInEveryTable) {
       EXPECT_NE(m.text, t.english) << code;
       for (const std::string& k : t.kept) {
         EXPECT_NE(m.text.find(k), std::string::npos) << code << " lost " << k << ": " << m.text;
+      }
+      for (const std::string& w : t.gone) {
+        EXPECT_EQ(m.text.find(w), std::string::npos) << code << " keeps the English " << w << ": " << m.text;
       }
     }
   }
