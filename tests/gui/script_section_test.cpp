@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "../package/vba/vba_test_support.h"
 #include "app_harness.h"
@@ -732,6 +733,19 @@ TEST(MacrosSentences, EveryCheckAndStatusIsInEveryTable) {
         EXPECT_EQ(m.text.find(w), std::string::npos) << code << " keeps the English " << w << ": " << m.text;
       }
     }
+  }
+  // The runner's count takes the language's word form (the English keeps one).
+  for (const auto& [language, count, words] : std::vector<std::tuple<i18n::Language, int, std::string>>{
+           {i18n::Language::de, 1, "1 unterst\u00fctzte Zuweisung."},
+           {i18n::Language::de, 4, "4 unterst\u00fctzte Zuweisungen."},
+           {i18n::Language::ru, 1, "1 \u043f\u043e\u0434\u0434\u0435\u0440\u0436\u0438\u0432\u0430\u0435\u043c\u043e\u0435"},
+           {i18n::Language::ru, 3, "3 \u043f\u043e\u0434\u0434\u0435\u0440\u0436\u0438\u0432\u0430\u0435\u043c\u044b\u0445 "
+                                   "\u043f\u0440\u0438\u0441\u0432\u0430\u0438\u0432\u0430\u043d\u0438\u044f."},
+           {i18n::Language::cs, 7, "7 podporovan\u00fdch p\u0159i\u0159azen\u00ed."}}) {
+    const std::string english =
+        "Ran Module1.Go: " + std::to_string(count) + " supported assignments. One Undo step is available.";
+    const std::string shown = i18n::translate_message(language, english).text;
+    EXPECT_NE(shown.find(words), std::string::npos) << i18n::code(language) << ": " << shown;
   }
   // The default name a draft shows while none was typed.
   for (i18n::Language language : test::languages_with_tables()) {
