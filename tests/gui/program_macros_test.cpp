@@ -727,6 +727,12 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
     ASSERT_TRUE(status.starts_with("Failed: ")) << status;
     const std::string shown = macros_drawn_fitting(drawn, lang.failed);
     EXPECT_FALSE(shown.empty()) << status << "\n" << testing::PrintToString(drawn);
+    // The engine's refusal of the step reads in the language too, around
+    // the names and the reference it carries.
+    for (const char* english : {"invalid", "failed", "applied"}) {
+      EXPECT_EQ(shown.find(english), std::string::npos) << english << " in " << shown;
+    }
+    EXPECT_NE(shown.find("`not a cell`"), std::string::npos) << shown;
     EXPECT_FALSE(macros_drew(drawn, status));
   }
   macros_shot(client, std::string("words-failed-") + lang.code + ".png");

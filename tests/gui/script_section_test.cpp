@@ -711,6 +711,14 @@ TEST(MacrosSentences, EveryCheckAndStatusIsInEveryTable) {
             {"Budget"}},
            {"Saved typed input `rate`.", {"`rate`"}},
            {"Failed: the step list changed", {"the step list changed"}},
+           {"Failed: invalid parameters for `automate.runScript`: step 1 (cell.set) failed; no changes were applied: "
+            "invalid parameters for `cell`: invalid cell reference `not a cell` for `cell`",
+            {"automate.runScript", "cell.set", "`not a cell`"},
+            {"invalid", "failed", "applied"}},
+           {"Failed: invalid parameters for `automate.runScript`: step 2, repeat body command 1 (home.bold) failed; no "
+            "changes were applied: unknown command `home.bolder`",
+            {"automate.runScript", "home.bold", "`home.bolder`"},
+            {"invalid", "failed", "applied", "unknown"}},
            {R"(Paused before breakpoint at step 3: {"pausedAt":3})", {"3", R"({"pausedAt":3})"}},
            {R"(Completed: {"ok":true,"ran":2})", {R"({"ok":true,"ran":2})"}},
            {"There is no Sub \u201cGo\u201d in the module shown to review.", {"Go"}},
