@@ -625,6 +625,8 @@ struct MacrosLanguage {
   const char* loaded;
   const char* completed;  // the sentence's words before the reply
   const char* failed;
+  const char* per_step;      // the dry run's per-step header
+  const char* step_capped;   // the words after a step's capped address list
 };
 
 class ProgramMacrosWords : public ::testing::TestWithParam<MacrosLanguage> {};
@@ -736,6 +738,23 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
     EXPECT_FALSE(macros_drew(drawn, status));
   }
   macros_shot(client, std::string("words-failed-") + lang.code + ".png");
+
+  // A dry run whose step changes more cells than its list shows says so
+  // in the language after the addresses it lists.
+  macros_set(client, "scriptName", "Many");
+  macros_set(client, "scriptEditor",
+             R"([{"command":"range.setValues","params":{"range":"C1:C12","values":)"
+             R"([[1],[2],[3],[4],[5],[6],[7],[8],[9],[10],[11],[12]]}}])");
+  ASSERT_TRUE(macros_press(client, lang.save));
+  ASSERT_TRUE(macros_press(client, lang.validate, macros_row(client, "Many")));
+  ASSERT_TRUE(macros_press(client, lang.per_step));
+  {
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    const std::string listed = "C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, \u2026 ";
+    EXPECT_EQ(macros_drawn_fitting(drawn, listed), listed + lang.step_capped) << testing::PrintToString(drawn);
+  }
+  macros_shot(client, std::string("words-capped-") + lang.code + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -747,7 +766,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Stopp eingef\u00fcgt. Mit \u201eSkript speichern\u201c wird dieser Entwurf behalten.",
                        "JSON wurde in den Editor geladen. Mit \u201eSkript speichern\u201c wird er gespeichert; nichts "
                        "wurde ausgef\u00fchrt.",
-                       "Abgeschlossen: ", "Fehlgeschlagen: "},
+                       "Abgeschlossen: ", "Fehlgeschlagen: ", "\u00c4nderungen je Schritt",
+                       "(Adressliste des Schritts gek\u00fcrzt)"},
         MacrosLanguage{"ja", "\u65b0\u3057\u3044\u30b9\u30af\u30ea\u30d7\u30c8", "\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u4fdd\u5b58",
                        "\u9078\u629e\u3057\u305f\u30b9\u30c6\u30c3\u30d7\u306e\u5f8c\u306b\u505c\u6b62\u3092\u633f\u5165",
                        "\u30b9\u30af\u30ea\u30d7\u30c8 JSON \u306e\u30a4\u30f3\u30dd\u30fc\u30c8",
@@ -757,7 +777,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "\u30b3\u30de\u30f3\u30c9 1 \u306f\u30aa\u30d6\u30b8\u30a7\u30af\u30c8\u3067\u3042\u308b\u5fc5\u8981\u304c\u3042\u308a\u307e\u3059\u3002",
                        "\u505c\u6b62\u3092\u633f\u5165\u3057\u307e\u3057\u305f\u3002\u3053\u306e\u4e0b\u66f8\u304d\u3092\u6b8b\u3059\u306b\u306f [\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u4fdd\u5b58] \u3092\u4f7f\u7528\u3057\u3066\u304f\u3060\u3055\u3044\u3002",
                        "JSON \u3092\u30a8\u30c7\u30a3\u30bf\u30fc\u306b\u8aad\u307f\u8fbc\u307f\u307e\u3057\u305f\u3002\u4fdd\u5b58\u3059\u308b\u306b\u306f [\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u4fdd\u5b58] \u3092\u4f7f\u7528\u3057\u3066\u304f\u3060\u3055\u3044\u3002\u4f55\u3082\u5b9f\u884c\u3055\u308c\u3066\u3044\u307e\u305b\u3093\u3002",
-                       "\u5b8c\u4e86\u3057\u307e\u3057\u305f: ", "\u5931\u6557\u3057\u307e\u3057\u305f: "}),
+                       "\u5b8c\u4e86\u3057\u307e\u3057\u305f: ", "\u5931\u6557\u3057\u307e\u3057\u305f: ",
+                       "\u30b9\u30c6\u30c3\u30d7\u3054\u3068\u306e\u5909\u66f4",
+                       "(\u30b9\u30c6\u30c3\u30d7\u306e\u30a2\u30c9\u30ec\u30b9\u306e\u4e00\u89a7\u3092\u7701\u7565\u3057\u3066\u3044\u307e\u3059)"}),
     [](const ::testing::TestParamInfo<MacrosLanguage>& info) { return std::string(info.param.code); });
 
 // The note under a step the picker does not edit wraps inside the dialog

@@ -579,10 +579,9 @@ void dry_run_impact(const JsonValue& effects) {
                             {{"name", sheet_name(s)}, {"count", std::to_string(se::index_value(s, "changedCells"))}}));
       const std::string list = address_list(s);
       if (!list.empty()) {
-        weak_label(ui::as_is(se::flag_value(s, "addressesTruncated")
-                                 ? list + ", \xE2\x80\xA6 (address list capped for preview)"
-                                 : list,
-                             ui::AsIs::Reference));
+        weak_label(se::flag_value(s, "addressesTruncated")
+                       ? ui::tr_args("{list}, \xE2\x80\xA6 (address list capped for preview)", {{"list", list}})
+                       : ui::as_is(list, ui::AsIs::Reference));
       }
       if (se::flag_value(s, "otherSheetDataChanged")) weak_label(ui::tr("Other sheet settings or objects also change."));
     }
@@ -600,9 +599,9 @@ void dry_run_impact(const JsonValue& effects) {
                                  {"count", std::to_string(se::index_value(s, "changedCells"))}}));
           const std::string list = address_list(s);
           if (!list.empty()) {
-            weak_label(ui::as_is(se::flag_value(s, "addressesTruncated") ? list + ", \xE2\x80\xA6 (step address list capped)"
-                                                                         : list,
-                                 ui::AsIs::Reference));
+            weak_label(se::flag_value(s, "addressesTruncated")
+                           ? ui::tr_args("{list}, \xE2\x80\xA6 (step address list capped)", {{"list", list}})
+                           : ui::as_is(list, ui::AsIs::Reference));
           }
         }
       }
