@@ -6,6 +6,7 @@
 // Screenshots go to macros-gallery/ beside the test binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,30 +56,77 @@ void macros_settle(mcp::ControlClient& client) {
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
 }
 
-// Presses the `nth` control of the dialog drawn with this caption.
-bool macros_press(mcp::ControlClient& client, std::string_view caption, std::size_t nth = 0) {
+JsonValue macros_body_scroll(mcp::ControlClient& client) {
+  const JsonValue report = macros_call(client, "ui.inspect", JsonValue::object());
+  const JsonValue* d = report.find("dialog");
+  const JsonValue* scroll = d != nullptr && d->is_object() ? d->find("bodyScroll") : nullptr;
+  return scroll != nullptr ? *scroll : JsonValue();
+}
+
+// Whether the dialog's body is scrolled to its end.
+bool macros_body_at_end(mcp::ControlClient& client) {
+  const JsonValue scroll = macros_body_scroll(client);
+  return scroll.is_object() && macros_number(scroll, "y") >= macros_number(scroll, "max");
+}
+
+// A turn of the wheel down over the dialog's body.
+JsonValue macros_body_wheel(mcp::ControlClient& client) {
+  JsonValue wheel = macros_json(R"({"x":720,"y":450,"dy":-3})");
+  const JsonValue body = macros_body_scroll(client);
+  const JsonValue* scroll = body.is_object() ? &body : nullptr;
+  const JsonValue* area = scroll != nullptr ? scroll->find("rect") : nullptr;
+  if (area != nullptr && area->is_array() && area->items().size() == 4) {
+    const auto at = [&](std::size_t i) { return area->items()[i].as_number().as_f64(); };
+    // Near its top, where no list of its own takes the wheel.
+    wheel.set("x", (at(0) + at(2)) / 2);
+    wheel.set("y", at(1) + 12);
+  }
+  return wheel;
+}
+
+// Scrolls the dialog's body to its end, where the status line is drawn.
+void macros_scroll_to_end(mcp::ControlClient& client) {
+  for (int turn = 0; turn < 40 && !macros_body_at_end(client); ++turn) {
+    JsonValue wheel = macros_body_wheel(client);
+    wheel.set("dy", -40);
+    (void)client.call("ui.wheel", wheel);
+    macros_settle(client);
+  }
+}
+
+// Scrolls the dialog until the `nth` control drawn with this caption shows,
+// and gives where it lies once the window has settled.
+core::Result<JsonValue> macros_scroll_to(mcp::ControlClient& client, std::string_view caption, std::size_t nth = 0) {
   macros_settle(client);
   JsonValue p = JsonValue::object();
   p.set("caption", caption);
   p.set("nth", static_cast<std::uint64_t>(nth));
   core::Result<JsonValue> rect = client.call("ui.button.rect", p);
-  // Below what the dialog shows: its body is scrolled down with the wheel.
-  for (int turn = 0; turn < 12 && !rect.ok(); ++turn) {
-    (void)client.call("ui.wheel", macros_json(R"({"x":720,"y":450,"dy":-3})"));
+  // Below what the dialog shows: its body is scrolled down with the wheel
+  // (a turn moves it a few points) until it shows or the body's end does.
+  for (int turn = 0; turn < 96 && !rect.ok() && !macros_body_at_end(client); ++turn) {
+    (void)client.call("ui.wheel", macros_body_wheel(client));
     macros_settle(client);
     rect = client.call("ui.button.rect", p);
   }
-  EXPECT_TRUE(rect.ok()) << caption << ": " << (rect.ok() ? "" : rect.error());
-  if (!rect.ok()) return false;
+  if (!rect.ok()) return rect;
   // Where it lies once the window has settled: the same place twice running.
   for (int turn = 0; turn < 8; ++turn) {
     macros_settle(client);
     core::Result<JsonValue> again = client.call("ui.button.rect", p);
-    if (!again.ok()) return false;
+    if (!again.ok()) return again;
     const bool same = again.value() == rect.value();
     rect = std::move(again);
     if (same) break;
   }
+  return rect;
+}
+
+// Presses the `nth` control of the dialog drawn with this caption.
+bool macros_press(mcp::ControlClient& client, std::string_view caption, std::size_t nth = 0) {
+  core::Result<JsonValue> rect = macros_scroll_to(client, caption, nth);
+  EXPECT_TRUE(rect.ok()) << caption << ": " << (rect.ok() ? "" : rect.error());
+  if (!rect.ok()) return false;
   auto num = [&](const char* k) { return macros_number(rect.value(), k); };
   // Press and release in frames of their own, as the toolkit reads the button's state.
   JsonValue click = JsonValue::object();
@@ -510,6 +558,277 @@ TEST(ProgramMacros, TheVbaInspectorShowsTheReviewAndTheSourceAndCopiesIt) {
   const std::string cell = "A" + std::to_string(20 + line);  // line: the lines before it
   for (int i = 0; i < 100 && macros_text(macros_cell(client, cell), "input").empty(); ++i) macros_settle(client);
   EXPECT_EQ(macros_text(macros_cell(client, cell), "input"), "Sub Auto_Close()");
+}
+
+// The texts the last frames drew, each with how far it ran past the box it
+// was drawn in (0 when it fits).
+std::vector<std::pair<std::string, double>> macros_drawn_fits(mcp::ControlClient& client) {
+  (void)macros_call(client, "ui.drawnTexts", macros_json(R"({"record":true})"));
+  macros_settle(client);
+  const JsonValue r = macros_call(client, "ui.drawnTexts", JsonValue::object());
+  std::vector<std::pair<std::string, double>> out;
+  const JsonValue* texts = r.find("texts");
+  if (texts == nullptr || !texts->is_array()) return out;
+  for (const JsonValue& t : texts->items()) out.emplace_back(macros_text(t, "text"), macros_number(t, "overrun"));
+  return out;
+}
+
+// The drawn text that starts with `head`, or "" when none does; fails the
+// test when it runs past its box.
+std::string macros_drawn_fitting(const std::vector<std::pair<std::string, double>>& drawn, std::string_view head) {
+  for (const auto& [text, past] : drawn) {
+    if (!text.starts_with(head)) continue;
+    EXPECT_LE(past, 0.0) << "\u201c" << text << "\u201d runs past its box by " << past;
+    return text;
+  }
+  return {};
+}
+
+bool macros_drew(const std::vector<std::pair<std::string, double>>& drawn, std::string_view text) {
+  return std::any_of(drawn.begin(), drawn.end(), [&](const auto& t) { return t.first == text; });
+}
+
+// Where a saved script's row lies in the dialog's list, counted from 0.
+std::size_t macros_row(mcp::ControlClient& client, std::string_view name) {
+  const JsonValue listing = macros_run(client, "view.macros", "{}");
+  const JsonValue* list = listing.is_array() ? &listing : listing.find("scripts");
+  std::size_t row = 0;
+  for (const JsonValue& e : list != nullptr && list->is_array() ? list->items() : std::vector<JsonValue>{}) {
+    if (macros_text(e, "kind") == "vba") continue;
+    if (macros_text(e, "name") == name) return row;
+    ++row;
+  }
+  ADD_FAILURE() << name << " is not listed";
+  return 0;
+}
+
+// The script editor's own sentences in a translated interface: a refused
+// step, a Stop inserted, a JSON load, a save, a run and a dry run that
+// fails are drawn in the language's words and inside their boxes, while the
+// dialog's state keeps the English the editor wrote and a run's JSON stays
+// as the command gave it. A script saved without a typed name takes the
+// default name as the language shows it; a typed name is kept as typed.
+struct MacrosLanguage {
+  const char* code;
+  // The buttons' captions in the language.
+  const char* new_script;
+  const char* save;
+  const char* insert_stop;
+  const char* import_header;
+  const char* load_json;
+  const char* run;
+  const char* validate;
+  // The translations the screen must show.
+  const char* default_name;
+  const char* not_an_object;
+  const char* stop_inserted;
+  const char* loaded;
+  const char* completed;  // the sentence's words before the reply
+  const char* failed;
+  const char* per_step;      // the dry run's per-step header
+  const char* step_capped;   // the words after a step's capped address list
+};
+
+class ProgramMacrosWords : public ::testing::TestWithParam<MacrosLanguage> {};
+
+TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
+  const MacrosLanguage& lang = GetParam();
+  test::ScratchDir dir(std::string("macros-words-") + lang.code);
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  test::control_call(client, "command",
+                     std::string(R"({"command":"app.language.set","params":{"language":")") + lang.code + "\"}}");
+  macros_open(client);
+  ASSERT_TRUE(macros_press(client, lang.new_script));
+  EXPECT_EQ(macros_text(macros_values(client), "scriptEditor").substr(0, 1), "[");
+
+  // A step that is not an object is refused in the language's words.
+  macros_set(client, "scriptEditor", "[1]");
+  ASSERT_TRUE(macros_press(client, lang.save));
+  {
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    EXPECT_EQ(macros_text(macros_values(client), "scriptStatus"), "Command 1 must be an object.");
+    EXPECT_EQ(macros_drawn_fitting(drawn, lang.not_an_object), lang.not_an_object);
+    EXPECT_FALSE(macros_drew(drawn, "Command 1 must be an object."));
+  }
+
+  // A Stop inserted after the selected step.
+  const std::string one_step = R"([{"command":"cell.set","params":{"cell":"B2","input":"7"}}])";
+  macros_set(client, "scriptEditor", one_step);
+  macros_set(client, "scriptSelectedStep", JsonValue(0));
+  ASSERT_TRUE(macros_press(client, lang.insert_stop));
+  {
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    EXPECT_EQ(macros_text(macros_values(client), "scriptStatus"), "Stop inserted. Save script to keep this draft.");
+    EXPECT_EQ(macros_drawn_fitting(drawn, lang.stop_inserted), lang.stop_inserted);
+  }
+
+  // JSON loaded from the import box: a bare step list takes the name the
+  // box shows while none was typed, the default in the language.
+  macros_set(client, "scriptImportJson", one_step);
+  ASSERT_TRUE(macros_press(client, lang.import_header));
+  ASSERT_TRUE(macros_press(client, lang.load_json));
+  {
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    const JsonValue v = macros_values(client);
+    EXPECT_EQ(macros_text(v, "scriptStatus"),
+              "Loaded JSON into the editor. Save script to store it; nothing was executed.");
+    EXPECT_EQ(macros_drawn_fitting(drawn, lang.loaded), lang.loaded);
+    EXPECT_EQ(macros_text(v, "scriptName"), lang.default_name);
+  }
+
+  // Saved and run: the sentence in the language, the reply as the command gave it.
+  ASSERT_TRUE(macros_press(client, lang.save));
+  EXPECT_EQ(macros_text(macros_run(client, "automate.getScript",
+                                   std::string(R"({"name":")") + lang.default_name + "\"}"),
+                        "name"),
+            lang.default_name);
+  ASSERT_TRUE(macros_press(client, lang.run, macros_row(client, lang.default_name)));
+  EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "7");
+  {
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    const std::string status = macros_text(macros_values(client), "scriptStatus");
+    ASSERT_TRUE(status.starts_with("Completed: {")) << status;
+    const std::string shown = lang.completed + status.substr(std::string_view("Completed: ").size());
+    EXPECT_EQ(macros_drawn_fitting(drawn, lang.completed), shown);
+    EXPECT_FALSE(macros_drew(drawn, status));
+    EXPECT_TRUE(macros_drew(drawn, lang.default_name));  // the list's row
+  }
+  macros_shot(client, std::string("words-run-") + lang.code + ".png");
+
+  // A typed name is kept as typed. A dry run of a step the engine refuses
+  // reports it in the reply; running it fails in the language's words
+  // around the engine's own reason.
+  macros_set(client, "scriptName", "Broken");
+  macros_set(client, "scriptEditor", R"([{"command":"cell.set","params":{"cell":"not a cell","input":"1"}}])");
+  ASSERT_TRUE(macros_press(client, lang.save));
+  EXPECT_EQ(macros_text(macros_run(client, "automate.getScript", R"({"name":"Broken"})"), "name"), "Broken");
+  ASSERT_TRUE(macros_press(client, lang.validate, macros_row(client, "Broken")));
+  {
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    const std::string status = macros_text(macros_values(client), "scriptStatus");
+    ASSERT_TRUE(status.starts_with("Completed: {")) << status;
+    EXPECT_NE(status.find(R"("valid":false)"), std::string::npos) << status;
+    EXPECT_EQ(macros_drawn_fitting(drawn, lang.completed),
+              lang.completed + status.substr(std::string_view("Completed: ").size()));
+    EXPECT_FALSE(macros_drew(drawn, status));
+  }
+  ASSERT_TRUE(macros_press(client, lang.run, macros_row(client, "Broken")));
+  {
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    const std::string status = macros_text(macros_values(client), "scriptStatus");
+    ASSERT_TRUE(status.starts_with("Failed: ")) << status;
+    const std::string shown = macros_drawn_fitting(drawn, lang.failed);
+    EXPECT_FALSE(shown.empty()) << status << "\n" << testing::PrintToString(drawn);
+    // The engine's refusal of the step reads in the language too, around
+    // the names and the reference it carries.
+    for (const char* english : {"invalid", "failed", "applied"}) {
+      EXPECT_EQ(shown.find(english), std::string::npos) << english << " in " << shown;
+    }
+    EXPECT_NE(shown.find("`not a cell`"), std::string::npos) << shown;
+    EXPECT_FALSE(macros_drew(drawn, status));
+  }
+  macros_shot(client, std::string("words-failed-") + lang.code + ".png");
+
+  // A dry run whose step changes more cells than its list shows says so
+  // in the language after the addresses it lists.
+  macros_set(client, "scriptName", "Many");
+  macros_set(client, "scriptEditor",
+             R"([{"command":"range.setValues","params":{"range":"C1:C12","values":)"
+             R"([[1],[2],[3],[4],[5],[6],[7],[8],[9],[10],[11],[12]]}}])");
+  ASSERT_TRUE(macros_press(client, lang.save));
+  ASSERT_TRUE(macros_press(client, lang.validate, macros_row(client, "Many")));
+  ASSERT_TRUE(macros_press(client, lang.per_step));
+  {
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    const std::string listed = "C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, \u2026 ";
+    EXPECT_EQ(macros_drawn_fitting(drawn, listed), listed + lang.step_capped) << testing::PrintToString(drawn);
+  }
+  macros_shot(client, std::string("words-capped-") + lang.code + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ProgramMacrosWords,
+    ::testing::Values(
+        MacrosLanguage{"de", "Neues Skript", "Skript speichern", "Stopp nach dem gew\u00e4hlten Schritt einf\u00fcgen",
+                       "Skript-JSON importieren", "JSON in den Editor laden", "Ausf\u00fchren", "Pr\u00fcfen", "Mein Skript",
+                       "Befehl 1 muss ein Objekt sein.",
+                       "Stopp eingef\u00fcgt. Mit \u201eSkript speichern\u201c wird dieser Entwurf behalten.",
+                       "JSON wurde in den Editor geladen. Mit \u201eSkript speichern\u201c wird er gespeichert; nichts "
+                       "wurde ausgef\u00fchrt.",
+                       "Abgeschlossen: ", "Fehlgeschlagen: ", "\u00c4nderungen je Schritt",
+                       "(Adressliste des Schritts gek\u00fcrzt)"},
+        MacrosLanguage{"ja", "\u65b0\u3057\u3044\u30b9\u30af\u30ea\u30d7\u30c8", "\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u4fdd\u5b58",
+                       "\u9078\u629e\u3057\u305f\u30b9\u30c6\u30c3\u30d7\u306e\u5f8c\u306b\u505c\u6b62\u3092\u633f\u5165",
+                       "\u30b9\u30af\u30ea\u30d7\u30c8 JSON \u306e\u30a4\u30f3\u30dd\u30fc\u30c8",
+                       "JSON \u3092\u30a8\u30c7\u30a3\u30bf\u30fc\u306b\u8aad\u307f\u8fbc\u3080", "\u5b9f\u884c",
+                       "\u691c\u8a3c",
+                       "\u30de\u30a4 \u30b9\u30af\u30ea\u30d7\u30c8",
+                       "\u30b3\u30de\u30f3\u30c9 1 \u306f\u30aa\u30d6\u30b8\u30a7\u30af\u30c8\u3067\u3042\u308b\u5fc5\u8981\u304c\u3042\u308a\u307e\u3059\u3002",
+                       "\u505c\u6b62\u3092\u633f\u5165\u3057\u307e\u3057\u305f\u3002\u3053\u306e\u4e0b\u66f8\u304d\u3092\u6b8b\u3059\u306b\u306f [\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u4fdd\u5b58] \u3092\u4f7f\u7528\u3057\u3066\u304f\u3060\u3055\u3044\u3002",
+                       "JSON \u3092\u30a8\u30c7\u30a3\u30bf\u30fc\u306b\u8aad\u307f\u8fbc\u307f\u307e\u3057\u305f\u3002\u4fdd\u5b58\u3059\u308b\u306b\u306f [\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u4fdd\u5b58] \u3092\u4f7f\u7528\u3057\u3066\u304f\u3060\u3055\u3044\u3002\u4f55\u3082\u5b9f\u884c\u3055\u308c\u3066\u3044\u307e\u305b\u3093\u3002",
+                       "\u5b8c\u4e86\u3057\u307e\u3057\u305f: ", "\u5931\u6557\u3057\u307e\u3057\u305f: ",
+                       "\u30b9\u30c6\u30c3\u30d7\u3054\u3068\u306e\u5909\u66f4",
+                       "(\u30b9\u30c6\u30c3\u30d7\u306e\u30a2\u30c9\u30ec\u30b9\u306e\u4e00\u89a7\u3092\u7701\u7565\u3057\u3066\u3044\u307e\u3059)"}),
+    [](const ::testing::TestParamInfo<MacrosLanguage>& info) { return std::string(info.param.code); });
+
+// The note under a step the picker does not edit wraps inside the dialog
+// in English and German at 100 % and 200 % interface size.
+TEST(ProgramMacros, TheImportedCommandNoteFitsAtEverySize) {
+  test::ScratchDir dir("macros-note");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  struct Case {
+    const char* language;
+    int percent;
+    const char* add_if;  // the button beside the note
+    const char* note;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"en", 200, "Add If",
+            "Visual editing is available for the command picker choices; imported commands remain available in the "
+            "JSON fallback."},
+           {"en", 100, "Add If",
+            "Visual editing is available for the command picker choices; imported commands remain available in the "
+            "JSON fallback."},
+           {"de", 100, "Wenn hinzuf\u00fcgen",
+            "Visuelles Bearbeiten gibt es f\u00fcr die Befehle der Auswahlliste; importierte Befehle bleiben im "
+            "JSON-Ersatz verf\u00fcgbar."},
+           {"de", 200, "Wenn hinzuf\u00fcgen",
+            "Visuelles Bearbeiten gibt es f\u00fcr die Befehle der Auswahlliste; importierte Befehle bleiben im "
+            "JSON-Ersatz verf\u00fcgbar."}}) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.percent) + "%");
+    test::control_call(client, "command",
+                       std::string(R"({"command":"app.language.set","params":{"language":")") + c.language + "\"}}");
+    test::control_call(client, "command",
+                       R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(c.percent) + "}}");
+    macros_open(client);
+    macros_set(client, "scriptEditor", R"([{"command":"sheet.add","params":{}}])");
+    macros_set(client, "scriptSelectedStep", JsonValue(0));
+    // Scrolled past the builder's buttons to the body's end, where the note
+    // below them shows.
+    const core::Result<JsonValue> rect = macros_scroll_to(client, c.add_if);
+    ASSERT_TRUE(rect.ok()) << c.add_if << ": " << rect.error();
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    EXPECT_EQ(macros_drawn_fitting(drawn, c.note), c.note) << testing::PrintToString(drawn);
+    macros_shot(client, std::string("note-") + c.language + "-" + std::to_string(c.percent) + ".png");
+    (void)macros_call(client, "ui.dialog.cancel", JsonValue::object());
+    macros_settle(client);
+  }
 }
 
 }  // namespace

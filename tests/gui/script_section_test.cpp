@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "../package/vba/vba_test_support.h"
 #include "app_harness.h"
 #include "engine/document.h"
 #include "io/builtin_codecs.h"
+#include "languages_with_tables.h"
 #include "scratch_dir.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -22,6 +24,8 @@
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
 #include "gui/dialogs/small/internal/state.h"
+#include "gui/i18n/message_text.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui::script_editor {
@@ -604,6 +608,161 @@ TEST(MacrosFrames, ALongDraftDrawsWithoutRunningCommands) {
   // The draft's text is as it was: drawing the builder on the Repeat changed nothing.
   EXPECT_EQ(text_value(dialog_values(*h.app.dialog), "scriptEditor"), long_draft());
   EXPECT_EQ(parsed_draft(long_draft()).rows[5], "6. Repeat \xC3\x97" "3");
+}
+
+
+// Every sentence the script editor's checks give, as they give it, and the
+// sentences the section puts together around a name, a step or a reply, are
+// found whole in every language's table: translated, with the names, step
+// numbers and replies they carry kept as they came.
+TEST(MacrosSentences, EveryCheckAndStatusIsInEveryTable) {
+  struct Told {
+    std::string english;
+    std::vector<std::string> kept;
+    std::vector<std::string> gone = {};  // English words no translation keeps
+  };
+  std::vector<Told> told;
+  const auto refused = [&](const core::Result<ImportedScript>& r, std::vector<std::string> kept = {}) {
+    ASSERT_FALSE(r.ok());
+    told.push_back({r.error(), std::move(kept)});
+  };
+  refused(import_script_json("[1]", "S"), {"1"});
+  refused(import_script_json(R"([{"params":{}}])", "S"), {"1"});
+  refused(import_script_json(R"([{"command":"cell.set","params":1}])", "S"), {"1"});
+  refused(import_script_json(std::string(70, '[') + std::string(70, ']'), "S"));
+  {
+    // The JSON reader's own detail, read in the language too.
+    const core::Result<ImportedScript> r = import_script_json("[", "S");
+    ASSERT_FALSE(r.ok());
+    told.push_back({r.error(), {"1"}, {"EOF", "parsing", "line"}});
+  }
+  refused(import_script_json("[]", "(VBA)"));
+  refused(import_script_json(R"({"format":"yxo-sheets-script"})", "S"));
+  refused(import_script_json(R"({"format":"other","version":2,"name":"S","commands":[]})", "S"));
+  refused(import_script_json(R"({"format":"yxo-sheets-script","version":9,"name":"S","commands":[]})", "S"));
+  refused(import_script_json(R"({"format":"yxo-sheets-script","version":2,"name":3,"commands":[]})", "S"));
+  refused(import_script_json(R"({"format":"yxo-sheets-script","version":2,"name":"S","commands":[],"description":1})",
+                             "S"));
+  refused(import_script_json(R"({"format":"yxo-sheets-script","version":2,"name":"S","commands":{}})", "S"));
+  refused(import_script_json(R"({"format":"yxo-sheets-script","version":2,"name":"S","commands":[],"extra":1})", "S"));
+  refused(import_script_json("7", "S"));
+  refused(import_script_json(std::string(1100000, ' ') + "[]", "S"));
+  JsonValue many = JsonValue::array();
+  for (int i = 0; i < 10001; ++i) many.push_back(object_of(R"({"command":"cell.set"})"));
+  told.push_back({validate_script_commands(many).value_or(""), {}});
+  told.push_back({validate_script_metadata(std::string(600, 'd'), std::nullopt).value_or(""), {}});
+  told.push_back({validate_script_metadata("", std::string("Ctrl+Alt+M")).value_or(""), {}});
+  told.push_back({validate_script_metadata("", std::string("Ctrl+Shift+E")).value_or(""), {}});
+  told.push_back({validate_repeat_limits(core::json::parse(R"([{"control":"repeat","count":0,"commands":[]}])").value())
+                      .value_or(""),
+                  {"1"}});
+  told.push_back({validate_repeat_limits(core::json::parse(R"([{"control":"repeat","count":1000,"commands":[)"
+                                                           R"({"command":"cell.set"},{"command":"cell.set"},)"
+                                                           R"({"command":"cell.set"},{"command":"cell.set"},)"
+                                                           R"({"command":"cell.set"},{"command":"cell.set"},)"
+                                                           R"({"command":"cell.set"},{"command":"cell.set"},)"
+                                                           R"({"command":"cell.set"},{"command":"cell.set"},)"
+                                                           R"({"command":"cell.set"}]}])")
+                                         .value())
+                      .value_or(""),
+                  {"1"}});
+  const auto input_refused = [&](std::string_view inputs, std::string_view name, std::string_view type,
+                                 std::string_view value) {
+    const core::Result<std::string> r = validate_typed_inputs(inputs, name, type, value);
+    ASSERT_FALSE(r.ok()) << name << " " << type << " " << value;
+    told.push_back({r.error(), {}});
+  };
+  input_refused("{}", "rate", "number", "abc");
+  input_refused("{}", "rate", "boolean", "maybe");
+  {
+    const core::Result<std::string> r = validate_typed_inputs("{}", "rate", "JSON", "[1,]");
+    ASSERT_FALSE(r.ok());
+    told.push_back({r.error(), {}, {"trailing", "comma", "line"}});
+  }
+  input_refused("{}", "rate", "JSON", std::string(70, '[') + std::string(70, ']'));
+  input_refused("{}", "rate", "colour", "red");
+  input_refused("{}", "1rate", "text", "x");
+  input_refused("[]", "rate", "text", "x");
+  input_refused("{\"big\":\"" + std::string(70000, 'x') + "\"}", "rate", "text", "x");
+  std::string inputs = "{";
+  for (int i = 0; i < 32; ++i) inputs += (i ? "," : "") + std::string("\"in") + std::to_string(i) + "\":1";
+  input_refused(inputs + "}", "rate", "text", "x");
+  {
+    const core::Result<std::string> r =
+        export_script_json("Big",
+                           core::json::parse(R"([{"command":"cell.set","params":{"input":")" +
+                                             std::string(1100000, 'x') + "\"}}]")
+                               .value(),
+                           "", std::nullopt);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("export"), std::string::npos) << r.error();
+    told.push_back({r.error(), {}});
+  }
+  // The section's own sentences around what they carry.
+  for (const Told& t : std::vector<Told>{
+           {"Loaded JSON into the editor. Save script to store it; nothing was executed.", {}},
+           {"Could not insert Stop: the script is full or its step list is invalid.", {}},
+           {"Stop inserted. Save script to keep this draft.", {}},
+           {"Failed: the workbook that owns this script editor is no longer active.", {}},
+           {"Could not refresh the script list: the list is gone", {"the list is gone"}},
+           {"Copied Budget as YXO script JSON.", {"Budget"}},
+           {"Breakpoints were not sent: the draft's steps differ from the paused script \u201cBudget\u201d. Save it and "
+            "start the debugger again.",
+            {"Budget"}},
+           {"Saved typed input `rate`.", {"`rate`"}},
+           {"Failed: the step list changed", {"the step list changed"}},
+           {"Failed: invalid parameters for `automate.runScript`: step 1 (cell.set) failed; no changes were applied: "
+            "invalid parameters for `cell`: invalid cell reference `not a cell` for `cell`",
+            {"automate.runScript", "cell.set", "`not a cell`"},
+            {"invalid", "failed", "applied"}},
+           {"Failed: invalid parameters for `automate.runScript`: step 2, repeat body command 1 (home.bold) failed; no "
+            "changes were applied: unknown command `home.bolder`",
+            {"automate.runScript", "home.bold", "`home.bolder`"},
+            {"invalid", "failed", "applied", "unknown"}},
+           {R"(Paused before breakpoint at step 3: {"pausedAt":3})", {"3", R"({"pausedAt":3})"}},
+           {R"(Completed: {"ok":true,"ran":2})", {R"({"ok":true,"ran":2})"}},
+           {"There is no Sub \u201cGo\u201d in the module shown to review.", {"Go"}},
+           {"The procedure's source changed since it was reviewed. Nothing was run; review it and opt in again.", {}},
+           {"Ran Module1.Go: 1 supported assignments. One Undo step is available.", {"Module1.Go", "1"}},
+           {"Ran Module1.Go: 5 supported assignments. One Undo step is available.", {"Module1.Go", "5"}},
+       })
+    told.push_back(t);
+  for (const Told& t : told) {
+    ASSERT_FALSE(t.english.empty());
+    for (i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = i18n::translate_message(language, t.english);
+      const std::string_view code = i18n::code(language);
+      EXPECT_TRUE(m.whole) << code << " lacks: " << t.english;
+      EXPECT_NE(m.text, t.english) << code;
+      for (const std::string& k : t.kept) {
+        EXPECT_NE(m.text.find(k), std::string::npos) << code << " lost " << k << ": " << m.text;
+      }
+      for (const std::string& w : t.gone) {
+        EXPECT_EQ(m.text.find(w), std::string::npos) << code << " keeps the English " << w << ": " << m.text;
+      }
+    }
+  }
+  // The runner's count takes the language's word form (the English keeps one).
+  for (const auto& [language, count, words] : std::vector<std::tuple<i18n::Language, int, std::string>>{
+           {i18n::Language::de, 1, "1 unterst\u00fctzte Zuweisung."},
+           {i18n::Language::de, 4, "4 unterst\u00fctzte Zuweisungen."},
+           {i18n::Language::ru, 1, "1 \u043f\u043e\u0434\u0434\u0435\u0440\u0436\u0438\u0432\u0430\u0435\u043c\u043e\u0435"},
+           {i18n::Language::ru, 3, "3 \u043f\u043e\u0434\u0434\u0435\u0440\u0436\u0438\u0432\u0430\u0435\u043c\u044b\u0445 "
+                                   "\u043f\u0440\u0438\u0441\u0432\u0430\u0438\u0432\u0430\u043d\u0438\u044f."},
+           {i18n::Language::cs, 7, "7 podporovan\u00fdch p\u0159i\u0159azen\u00ed."}}) {
+    const std::string english =
+        "Ran Module1.Go: " + std::to_string(count) + " supported assignments. One Undo step is available.";
+    const std::string shown = i18n::translate_message(language, english).text;
+    EXPECT_NE(shown.find(words), std::string::npos) << i18n::code(language) << ": " << shown;
+  }
+  // The default name a draft shows while none was typed.
+  for (i18n::Language language : test::languages_with_tables()) {
+    i18n::set_frame_language(language);
+    EXPECT_NE(default_script_name(), kDefaultScriptName) << i18n::code(language);
+    EXPECT_FALSE(default_script_name().empty());
+  }
+  i18n::set_frame_language(i18n::Language::en);
+  EXPECT_EQ(default_script_name(), kDefaultScriptName);
 }
 
 }  // namespace

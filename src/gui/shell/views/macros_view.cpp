@@ -99,7 +99,7 @@ void runner_panel(const DialogContext& ctx, DialogState& d) {
   if (ui::button(ui::tr("Run selected procedure"))) press_run_vba(ctx, d);
   ImGui::EndDisabled();
   if (vba.run_result) {
-    ui::label_wrapped(ui::as_is(*vba.run_result, ui::AsIs::Message), wrap_at());
+    ui::label_wrapped(ui::tr_if_key(*vba.run_result, ui::AsIs::Message), wrap_at());
   }
 }
 
@@ -125,7 +125,7 @@ void vba_section(const DialogContext& ctx, DialogState& d) {
     ImGui::EndChild();
   }
   if (vba.error) {
-    ui::label_wrapped(ui::as_is(*vba.error, ui::AsIs::Message), wrap_at());
+    ui::label_wrapped(ui::tr_if_key(*vba.error, ui::AsIs::Message), wrap_at());
   }
   const std::optional<std::string> source = vba_shown_source(d);
   if (!source) return;

@@ -87,7 +87,7 @@ void typed_input_form(DialogState& d) {
   (void)text_field("##scriptNewInputValue", secret ? in.new_password : in.new_value, sized(220), {}, secret);
   ImGui::SameLine();
   if (ui::button(ui::tr("Save input"))) se::press_save_input(d);
-  if (in.status) weak_label(ui::as_is(*in.status, ui::AsIs::Message));
+  if (in.status) weak_label(ui::tr_if_key(*in.status, ui::AsIs::Message));
   if (in.passwords && in.passwords->is_object()) {
     for (const JsonValue::Member& m : in.passwords->members()) {
       weak_label(ui::as_is(m.first + ": \xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2", ui::AsIs::Name));
@@ -546,7 +546,7 @@ std::string sheet_name(const JsonValue& impact) {
   if (after != nullptr && after->is_string()) return after->as_string();
   const JsonValue* before = impact.find("beforeName");
   if (before != nullptr && before->is_string()) return before->as_string();
-  return "(unnamed sheet)";
+  return std::string(ui::tr("(unnamed sheet)").shown());
 }
 
 void watched_cells(const JsonValue& results) {
@@ -579,10 +579,9 @@ void dry_run_impact(const JsonValue& effects) {
                             {{"name", sheet_name(s)}, {"count", std::to_string(se::index_value(s, "changedCells"))}}));
       const std::string list = address_list(s);
       if (!list.empty()) {
-        weak_label(ui::as_is(se::flag_value(s, "addressesTruncated")
-                                 ? list + ", \xE2\x80\xA6 (address list capped for preview)"
-                                 : list,
-                             ui::AsIs::Reference));
+        weak_label(se::flag_value(s, "addressesTruncated")
+                       ? ui::tr_args("{list}, \xE2\x80\xA6 (address list capped for preview)", {{"list", list}})
+                       : ui::as_is(list, ui::AsIs::Reference));
       }
       if (se::flag_value(s, "otherSheetDataChanged")) weak_label(ui::tr("Other sheet settings or objects also change."));
     }
@@ -600,9 +599,9 @@ void dry_run_impact(const JsonValue& effects) {
                                  {"count", std::to_string(se::index_value(s, "changedCells"))}}));
           const std::string list = address_list(s);
           if (!list.empty()) {
-            weak_label(ui::as_is(se::flag_value(s, "addressesTruncated") ? list + ", \xE2\x80\xA6 (step address list capped)"
-                                                                         : list,
-                                 ui::AsIs::Reference));
+            weak_label(se::flag_value(s, "addressesTruncated")
+                           ? ui::tr_args("{list}, \xE2\x80\xA6 (step address list capped)", {{"list", list}})
+                           : ui::as_is(list, ui::AsIs::Reference));
           }
         }
       }
@@ -627,7 +626,7 @@ void draw_script_section(DialogFrame& f) {
   const float fields = label_column_width({name, description, shortcut, watch}, 110);
   ui::field_label(name);
   ImGui::SameLine(fields);
-  (void)text_field("##scriptName", p.draft.name, sized(260), se::kDefaultScriptName);
+  (void)text_field("##scriptName", p.draft.name, sized(260), se::default_script_name());
   ui::field_label(description);
   ImGui::SameLine(fields);
   (void)text_field("##scriptDescription", p.draft.description, sized(420));
@@ -727,7 +726,7 @@ void draw_script_section(DialogFrame& f) {
   se::run_pending(ctx, d, std::move(pending));
 
   if (p.draft.status) {
-    ui::label_wrapped(ui::as_is(*p.draft.status, ui::AsIs::Message), ImGui::GetCursorPosX() + 640);
+    ui::label_wrapped(ui::tr_if_key(*p.draft.status, ui::AsIs::Message), ImGui::GetCursorPosX() + 640);
   }
   const std::optional<JsonValue>& watches = p.run.watch_results;
   if (watches && watches->is_array() && !watches->items().empty()) watched_cells(*watches);

@@ -8,6 +8,7 @@
 #include "engine/registry.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui::script_editor {
@@ -111,6 +112,8 @@ bool flag_value(const JsonValue& params, std::string_view key) {
   const JsonValue* v = params.is_object() ? params.find(key) : nullptr;
   return v != nullptr && v->is_bool() && v->as_bool();
 }
+
+std::string default_script_name() { return std::string(i18n::tr(kDefaultScriptName).shown()); }
 
 std::string script_draft_snapshot(const MacrosDialog& dialog) {
   const ScriptDraftState& draft = dialog.draft;

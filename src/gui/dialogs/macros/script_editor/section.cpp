@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::string_view kRun = "automate.runScript";
 constexpr std::string_view kValidate = "automate.validateScript";
-std::string name_field(const MacrosDialog& p) { return p.draft.name.value_or(std::string(kDefaultScriptName)); }
+std::string name_field(const MacrosDialog& p) { return p.draft.name.value_or(default_script_name()); }
 
 std::uint64_t draft_active_id(const DialogContext& ctx) {
   const engine::Document* doc = ctx.engine.active_document();

@@ -26,7 +26,13 @@ namespace tabloom::gui::script_editor {
 
 using core::json::JsonValue;
 
+// The name a draft has while none was typed, in English (the catalogue's
+// key); the draft's snapshot compares it so, in every language.
 inline constexpr std::string_view kDefaultScriptName = "My script";
+// That name in the interface language: what the name box shows and a save
+// stores while no name was typed. A typed name, or one a stored or imported
+// script brought, is kept as it is.
+std::string default_script_name();
 // The text "New script" opens: one cell.set step.
 inline constexpr std::string_view kNewScriptTemplate =
     "[\n  {\"command\": \"cell.set\", \"params\": {\"cell\": \"A1\", \"input\": \"Hello\"}}\n]";
