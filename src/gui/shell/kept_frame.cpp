@@ -1321,19 +1321,33 @@ enum class OutsideTag : std::uint8_t { List = 1, Callback, Command };
 
 }  // namespace
 
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
-                   std::vector<std::uint8_t>& out) {
-  out.clear();
+namespace {
+
+// drawn_outside for `areas` into `out` and, in the same pass, for `wider`
+// (when given, which holds each of `areas` within one of its own) into
+// `out_wider`: a triangle within the areas lies within the wider ones too.
+void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>* wider,
+                int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>* out_wider) {
   const PixelRect screen{0, 0, width, height};
-  append_bytes(out, screen);
-  for (const PixelRect& area : areas) append_bytes(out, area);
-  const auto within = [&areas](const PixelRect& r) {
-    return std::any_of(areas.begin(), areas.end(), [&r](const PixelRect& a) { return contains(a, r); });
+  const std::uint64_t texture_changes = g_texture_changes.load(std::memory_order_relaxed);
+  const auto start = [&screen, texture_changes](std::vector<std::uint8_t>& bytes, const std::vector<PixelRect>& set) {
+    bytes.clear();
+    append_bytes(bytes, screen);
+    for (const PixelRect& area : set) append_bytes(bytes, area);
+    append_bytes(bytes, texture_changes);
   };
-  append_bytes(out, g_texture_changes.load(std::memory_order_relaxed));
+  const auto within = [](const std::vector<PixelRect>& set, const PixelRect& r) {
+    return std::any_of(set.begin(), set.end(), [&r](const PixelRect& a) { return contains(a, r); });
+  };
+  start(out, areas);
+  if (wider != nullptr) start(*out_wider, *wider);
+  const auto both = [&out, out_wider](auto&& put) {
+    put(out);
+    if (out_wider != nullptr) put(*out_wider);
+  };
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList& list = *data.CmdLists[l];
-    append_bytes(out, OutsideTag::List);
+    both([](std::vector<std::uint8_t>& bytes) { append_bytes(bytes, OutsideTag::List); });
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback != nullptr) {
         // A callback may change how everything after it is drawn; but the
@@ -1342,16 +1356,31 @@ void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, 
         // drawn unblended (a jump of the selection far down) changes nothing
         // outside them.
         if (cmd.UserCallback == &blending_off || cmd.UserCallback == &blending_on) continue;
-        append_bytes(out, OutsideTag::Callback);
-        append_bytes(out, cmd.UserCallback);
-        append_bytes(out, cmd.UserCallbackData);
+        both([&cmd](std::vector<std::uint8_t>& bytes) {
+          append_bytes(bytes, OutsideTag::Callback);
+          append_bytes(bytes, cmd.UserCallback);
+          append_bytes(bytes, cmd.UserCallbackData);
+        });
         continue;
       }
       const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
-      if (scissor.empty() || within(scissor)) continue;
+      if (scissor.empty() || within(areas, scissor)) continue;
+      const bool wider_too = wider != nullptr && !within(*wider, scissor);
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
-      bool started = false;
+      bool started = false, started_wider = false;
+      const auto put = [&cmd, &scissor](std::vector<std::uint8_t>& bytes, bool& begun, const ImDrawVert& a,
+                                        const ImDrawVert& b, const ImDrawVert& c) {
+        if (!begun) {
+          append_bytes(bytes, OutsideTag::Command);
+          append_bytes(bytes, cmd.TextureId);
+          append_bytes(bytes, scissor);
+          begun = true;
+        }
+        append_bytes(bytes, a);
+        append_bytes(bytes, b);
+        append_bytes(bytes, c);
+      };
       for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
         const ImDrawVert& a = vtx[idx[i]];
         const ImDrawVert& b = vtx[idx[i + 1]];
@@ -1360,19 +1389,24 @@ void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, 
             intersect(box_of(std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y}),
                              std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})),
                       scissor);
-        if (box.empty() || within(box)) continue;
-        if (!started) {
-          append_bytes(out, OutsideTag::Command);
-          append_bytes(out, cmd.TextureId);
-          append_bytes(out, scissor);
-          started = true;
-        }
-        append_bytes(out, a);
-        append_bytes(out, b);
-        append_bytes(out, c);
+        if (box.empty() || within(areas, box)) continue;
+        put(out, started, a, b, c);
+        if (wider_too && !within(*wider, box)) put(*out_wider, started_wider, a, b, c);
       }
     }
   }
+}
+
+}  // namespace
+
+void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
+                   std::vector<std::uint8_t>& out) {
+  outside_of(data, areas, nullptr, width, height, out, nullptr);
+}
+
+void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>& wider,
+                   int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider) {
+  outside_of(data, areas, &wider, width, height, out, &out_wider);
 }
 
 // The framebuffer entry points, looked up once, and the scratch framebuffer
@@ -1648,13 +1682,14 @@ void KeptFramebuffer::note_outside(const ImDrawData& data, int width, int height
                                    const std::vector<PixelRect>& more) {
   const std::vector<PixelRect> tiles = area_tiles(areas, width, height);
   if (tiles.empty() || gl_->failed) return;
-  drawn_outside(data, tiles, width, height, outside_);
   outside_known_ = true;
   more_known_ = !more.empty();
   if (more_known_) {
     std::vector<PixelRect> all = areas;
     all.insert(all.end(), more.begin(), more.end());
-    drawn_outside(data, area_tiles(all, width, height), width, height, outside_more_);
+    drawn_outside(data, tiles, area_tiles(all, width, height), width, height, outside_, outside_more_);
+  } else {
+    drawn_outside(data, tiles, width, height, outside_);
   }
 }
 
@@ -1670,16 +1705,20 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
   }
   if (!swap_kept_picture(width, height)) return false;
   std::vector<PixelRect> tiles = area_tiles(areas, width, height);
-  drawn_outside(*data, tiles, width, height, outside_now_);
-  area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
-  // What lies outside the areas and `more` too is recorded as well: when
-  // only something in `more` changed, they are drawn again with the areas.
+  // What lies outside the areas and `more` too is recorded as well, in the
+  // same pass over the frame: when only something in `more` changed, they
+  // are drawn again with the areas.
   std::vector<PixelRect> all_tiles;
   if (!more.empty()) {
     std::vector<PixelRect> all = areas;
     all.insert(all.end(), more.begin(), more.end());
     all_tiles = area_tiles(all, width, height);
-    drawn_outside(*data, all_tiles, width, height, outside_more_now_);
+    drawn_outside(*data, tiles, all_tiles, width, height, outside_now_, outside_more_now_);
+  } else {
+    drawn_outside(*data, tiles, width, height, outside_now_);
+  }
+  area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
+  if (!more.empty()) {
     if (!area_only_ && outside_known_ && more_known_ && swap_keeps_ && outside_more_ == outside_more_now_) {
       area_only_ = true;
       tiles = all_tiles;

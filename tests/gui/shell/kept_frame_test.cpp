@@ -568,6 +568,40 @@ TEST(KeptFrame, TheDrawDataIsCutToTheRectanglesDrawnAgain) {
   EXPECT_GE(commands, 3) << "the background, the pane and the title's text, clipped";
 }
 
+// What a frame draws outside some areas and outside wider ones, recorded
+// in one pass over its triangles, is what two passes record, one for each.
+TEST(KeptFrame, WhatAFrameDrawsOutsideTwoSetsOfAreasIsRecordedInOnePassAsInTwo) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),
+                       static_cast<int>(kPaneBottom)};
+  const struct {
+    std::vector<PixelRect> areas;
+    std::vector<PixelRect> wider;
+  } cases[] = {
+      {{pane}, {pane}},
+      {{pane}, {PixelRect{0, 0, 1000, 64}, PixelRect{pane.x0 - 16, pane.y0 - 16, pane.x1 + 16, pane.y1 + 16}}},
+      {{PixelRect{pane.x0, pane.y0, pane.x1, pane.y1 - 48}, PixelRect{0, 0, 64, 32}},
+       {PixelRect{pane.x0, pane.y0, pane.x1, pane.y1}, PixelRect{0, 0, 1000, 32}}},
+  };
+  for (const Scene& scene : {Scene{}, Scene{37, true}, Scene{0, false, true}}) {
+    toolkit.frame(InputBatch{}, [&] { draw_scene(scene); });
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    OpaqueFills opaque(ImGui::GetDrawData(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
+    for (const ImDrawData* data : {static_cast<const ImDrawData*>(ImGui::GetDrawData()),
+                                   static_cast<const ImDrawData*>(opaque.get())}) {
+      for (const auto& c : cases) {
+        std::vector<std::uint8_t> one, wide, both_one, both_wide;
+        drawn_outside(*data, c.areas, 1000, 700, one);
+        drawn_outside(*data, c.wider, 1000, 700, wide);
+        drawn_outside(*data, c.areas, c.wider, 1000, 700, both_one, both_wide);
+        EXPECT_GT(one.size(), 64u);
+        EXPECT_EQ(both_one, one);
+        EXPECT_EQ(both_wide, wide);
+      }
+    }
+  }
+}
+
 // What a frame draws outside an area is recorded alike while only the
 // area changes (a scroll of the pane, a caret in it), and differently once
 // the area leaves out part of what changed, or a texture changed.

@@ -241,5 +241,10 @@ std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vec
 // counts as outside unless it lies within one of them).
 void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
                    std::vector<std::uint8_t>& out);
+// The same for `areas` into `out` and for `wider` into `out_wider`, in one
+// pass over the frame's triangles: each of `areas` must lie within one of
+// `wider` (the areas widened by more of the screen).
+void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>& wider,
+                   int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider);
 
 }  // namespace tabloom::gui

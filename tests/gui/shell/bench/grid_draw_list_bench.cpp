@@ -147,15 +147,18 @@ BENCHMARK(BM_KeptFramePlan1080pScroll)->Arg(1)->Arg(4)->Unit(benchmark::kMillise
 // stand for the ribbon and formula bar, so the pass records their
 // triangles and skips the others), 1 cuts the frame down to the area, as
 // it is drawn when nothing outside changed, 2 finds what of the area its
-// unblended fills leave to clear first. The counters say how many bytes the
-// record took, how many triangles the cut kept and how many rectangles
-// were left to clear.
+// unblended fills leave to clear first; 3 records what the frame draws
+// outside the area and, apart, outside it and the horizontal scroll bar's
+// strip at its foot, as two passes, and 4 as the window does, in one. The
+// counters say how many bytes the record took, how many triangles the cut
+// kept and how many rectangles were left to clear.
 void BM_SheetArea1080pScroll(benchmark::State& state) {
   constexpr int kWidth = 1920, kHeight = 1080;
   static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, kWidth, kHeight});
   HeadlessToolkit toolkit(kWidth, kHeight);
   const PixelRect sheet{0, 144, kWidth, kHeight};
-  std::vector<std::uint8_t> outside;
+  const std::vector<PixelRect> wider{sheet, PixelRect{0, kHeight - 32, kWidth, kHeight + 32}};
+  std::vector<std::uint8_t> outside, outside_wider;
   std::size_t triangles = 0;
   std::size_t cleared = 0;
   float at = 20.0f * 500000;
@@ -170,6 +173,13 @@ void BM_SheetArea1080pScroll(benchmark::State& state) {
     if (state.range(0) == 0) {
       drawn_outside(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight, outside);
       benchmark::DoNotOptimize(outside.data());
+    } else if (state.range(0) == 3) {
+      drawn_outside(*ImGui::GetDrawData(), {sheet}, kWidth, kHeight, outside);
+      drawn_outside(*ImGui::GetDrawData(), wider, kWidth, kHeight, outside_wider);
+      benchmark::DoNotOptimize(outside_wider.data());
+    } else if (state.range(0) == 4) {
+      drawn_outside(*ImGui::GetDrawData(), {sheet}, wider, kWidth, kHeight, outside, outside_wider);
+      benchmark::DoNotOptimize(outside_wider.data());
     } else if (state.range(0) == 2) {
       cleared = uncovered_by_fills(*opaque->get(), {sheet}, kWidth, kHeight).size();
     } else {
@@ -181,7 +191,7 @@ void BM_SheetArea1080pScroll(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(triangles);
   state.counters["cleared"] = static_cast<double>(cleared);
 }
-BENCHMARK(BM_SheetArea1080pScroll)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetArea1080pScroll)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grid_draw_list_bench
