@@ -1031,6 +1031,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     run.set("surface", f.surface);
     run.set("family", f.family);
     run.set("path", f.path);
+    run.set("index", static_cast<double>(f.index));
     run.set("text", f.text);
     run.set("line", f.line);
     run.set("missingGlyph", f.missing_glyph);
