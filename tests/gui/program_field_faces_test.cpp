@@ -2,7 +2,8 @@
 // comment's, a new note's) draw each line's letters in faces that have
 // them, as the single-line fields do, whatever the script; a password box
 // draws a bullet for each character, from a face that has it, in every
-// interface language.
+// interface language; and a cell's Japanese text the program had not drawn
+// before shows its glyphs in the first frame that shows it.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
@@ -221,6 +222,57 @@ TEST_F(ProgramFieldFaces, APasswordBoxDrawsABulletForEachCharacterInEveryLanguag
     if (code == "en" || code == "ja") (void)test::kept_screenshot(client(), "gui-field-password-" + code + ".png");
     (void)test::control_call(client(), "ui.dialog.cancel");
     test::wait_frames(client(), 2);
+  }
+}
+
+// A cell's Japanese text of ideographs the program had not drawn before,
+// set through the control port, in a cell font whose face has no
+// ideographs (drawn in the faces of its page) and in one whose face has
+// them (drawn from the interface atlas once its pictures come): from the
+// first frame that shows the text, no frame draws any of its characters
+// as the missing glyph, and the first report that shows it has its glyphs
+// drawn, each from a face that has it.
+TEST_F(ProgramFieldFaces, NewJapaneseTextInACellShowsItsGlyphsFromTheFirstFrameThatShowsIt) {
+  if (!started()) return;
+  const struct {
+    const char* cell;
+    const char* font;
+    std::string text;
+  } cases[] = {
+      {"B2", "Calibri", "鬱蒼と茂る森"},                 // 鬱蒼と茂る森
+      {"B4", "WenQuanYi Micro Hei", "麒麟の鬣と翼"},  // 麒麟の鬣と翼
+      {"B6", "Droid Sans Fallback", "蜴蜓と蟷蟀"},        // 蜴蜓と蟷螀
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    JsonValue font = JsonValue::object();
+    font.set("range", c.cell);
+    font.set("name", c.font);
+    command("home.fontName", font);
+    (void)settled_report();
+    (void)missing_drawn();
+    JsonValue set = JsonValue::object();
+    set.set("cell", c.cell);
+    set.set("input", c.text);
+    command("cell.set", set);
+    // The first report whose frame paints the cell's text.
+    JsonValue first;
+    JsonValue range = JsonValue::object();
+    range.set("range", c.cell);
+    for (int tries = 0; tries < 500 && first.is_null(); ++tries) {
+      const JsonValue r = test::control_call(client(), "ui.inspect", core::json::to_string(range));
+      for (const JsonValue& item : r.find("sheetView")->find("displayList")->items()) {
+        if (item.find("kind")->as_string() == "text" && item.find("text")->as_string() == c.text) first = r;
+      }
+    }
+    ASSERT_FALSE(first.is_null()) << "the cell's text was never painted";
+    EXPECT_EQ(missing_drawn(), std::vector<std::string>{}) << "the first frames drew the missing glyph";
+    const std::vector<FieldRun> runs = runs_of(first, "grid", c.text);
+    if (!runs.empty()) expect_drawn_in_faces_that_have_it(runs, c.text);
+    (void)test::kept_screenshot(client(), std::string("gui-cell-new-ideographs-") + c.cell + ".png");
+    // Once the atlas took them, still none.
+    (void)settled_report();
+    EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
   }
 }
 
