@@ -507,7 +507,7 @@ void draw_faced_lines(ImGuiID key, FacedField& f, std::string_view text, bool ed
         dl->AddRectFilled(ImVec2(left + plain_caret_x(font, size, one, selected.first), y),
                           ImVec2(left + plain_caret_x(font, size, one, selected.second), y + size), selection_fill);
       }
-      dl->AddText(font, size, ImVec2(left, y), ink, one.data(), one.data() + one.size());
+      ui::text_at(dl, ImGui::GetFont(), size, left, y, ink, ui::as_is(std::string(one), ui::AsIs::CellContent));
       width = plain_caret_x(font, size, one, one.size());
     }
     // A selected line feed shows as a little of the selection's fill.
