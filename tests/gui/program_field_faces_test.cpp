@@ -47,7 +47,8 @@ bool face_has_every_character(const std::string& path, std::uint32_t index, std:
   static std::map<std::pair<std::string, std::uint32_t>, FT_Face> faces;
   if (library == nullptr) return false;
   auto [at, added] = faces.try_emplace({path, index}, nullptr);
-  if (added && FT_New_Face(library, path.c_str(), static_cast<FT_Long>(index), &at->second) != 0) at->second = nullptr;
+  if (added && FT_New_Face(library, path.c_str(), static_cast<FT_Long>(index), &at->second) != 0)
+    at->second = nullptr;
   if (at->second == nullptr) return false;
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = core::decode_utf8(text, pos);
@@ -107,15 +108,16 @@ class ProgramFieldFaces : public test::ProgramFixture {
     return out;
   }
   // The runs of a line drawn on a surface in the report's frame.
-  static std::vector<FieldRun> runs_of(const JsonValue& report, std::string_view surface, std::string_view line) {
+  static std::vector<FieldRun> runs_of(const JsonValue& report, std::string_view surface,
+                                       std::string_view line) {
     std::vector<FieldRun> out;
     const JsonValue* runs = report.find("faceRuns");
     if (runs == nullptr || !runs->is_array()) return out;
     for (const JsonValue& r : runs->items()) {
       if (r.find("surface")->as_string() != surface || r.find("line")->as_string() != line) continue;
       out.push_back(FieldRun{r.find("family")->as_string(), r.find("path")->as_string(),
-                            static_cast<std::uint32_t>(r.find("index")->as_number().as_f64()),
-                            r.find("text")->as_string(), r.find("missingGlyph")->as_bool()});
+                             static_cast<std::uint32_t>(r.find("index")->as_number().as_f64()),
+                             r.find("text")->as_string(), r.find("missingGlyph")->as_bool()});
     }
     return out;
   }
@@ -130,7 +132,8 @@ class ProgramFieldFaces : public test::ProgramFixture {
       EXPECT_TRUE(face_has_every_character(r.path, r.index, r.text))
           << r.path << " lacks a character of " << r.text;
     }
-    EXPECT_EQ(bytes_in_order(bytes), bytes_in_order(line)) << "not every character drawn in the faces of its letters";
+    EXPECT_EQ(bytes_in_order(bytes), bytes_in_order(line))
+        << "not every character drawn in the faces of its letters";
   }
 };
 
@@ -147,10 +150,10 @@ TEST_F(ProgramFieldFaces, MultiLineBoxesDrawEachLineInFacesThatHaveItsLetters) {
     std::string text;
   } cases[] = {
       {"Vietnamese", "Ti\u1EBFng Vi\u1EC7t"},
-      {"Yoruba", "\u1EB8\u0300k\u1ECD\u0301 \u1ECC\u0300y\u1ECD\u0301"},   // Ẹ̀kọ́ Ọ̀yọ́
-      {"Hebrew", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"},       // שלום עולם
+      {"Yoruba", "\u1EB8\u0300k\u1ECD\u0301 \u1ECC\u0300y\u1ECD\u0301"},  // Ẹ̀kọ́ Ọ̀yọ́
+      {"Hebrew", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"},    // שלום עולם
       {"Thai", "\u0E19\u0E49\u0E33\u0E43\u0E08 \u0E1C\u0E39\u0E49\u0E43\u0E2B\u0E0D\u0E48"},  // น้ำใจ ผู้ใหญ่
-      {"Japanese", "\u6771\u4EAC\u90FD\u306E\u8868"},                        // 東京都の表
+      {"Japanese", "\u6771\u4EAC\u90FD\u306E\u8868"},  // 東京都の表
   };
   const struct {
     const char* name;
@@ -175,7 +178,8 @@ TEST_F(ProgramFieldFaces, MultiLineBoxesDrawEachLineInFacesThatHaveItsLetters) {
       const bool east_asian = std::string_view(c.script) == "Japanese";
       if (!east_asian || !runs.empty()) expect_drawn_in_faces_that_have_it(runs, c.text);
       EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
-      (void)test::kept_screenshot(client(), std::string("gui-field-lines-") + box.name + "-" + c.script + ".png");
+      (void)test::kept_screenshot(client(),
+                                  std::string("gui-field-lines-") + box.name + "-" + c.script + ".png");
       // Left steps over the last cluster whole: a letter typed lands before it.
       const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(c.text);
       ASSERT_GE(clusters.size(), 2u);
@@ -197,7 +201,8 @@ TEST_F(ProgramFieldFaces, MultiLineBoxesDrawEachLineInFacesThatHaveItsLetters) {
 // from a face that has the bullet, in every interface language.
 TEST_F(ProgramFieldFaces, APasswordBoxDrawsABulletForEachCharacterInEveryLanguage) {
   if (!started()) return;
-  const std::string typed = "k\u1ECD\u0301\u05E9\u6771 9";  // Latin, a mark, Hebrew, an ideograph, a space, a digit
+  const std::string typed =
+      "k\u1ECD\u0301\u05E9\u6771 9";  // Latin, a mark, Hebrew, an ideograph, a space, a digit
   std::string bullets;
   for (std::size_t pos = 0; pos < typed.size();) {
     (void)core::decode_utf8(typed, pos);
@@ -219,7 +224,8 @@ TEST_F(ProgramFieldFaces, APasswordBoxDrawsABulletForEachCharacterInEveryLanguag
     ASSERT_FALSE(runs.empty()) << "the password's bullets are not drawn";
     expect_drawn_in_faces_that_have_it(runs, bullets);
     EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
-    if (code == "en" || code == "ja") (void)test::kept_screenshot(client(), "gui-field-password-" + code + ".png");
+    if (code == "en" || code == "ja")
+      (void)test::kept_screenshot(client(), "gui-field-password-" + code + ".png");
     (void)test::control_call(client(), "ui.dialog.cancel");
     test::wait_frames(client(), 2);
   }
@@ -239,9 +245,9 @@ TEST_F(ProgramFieldFaces, NewJapaneseTextInACellShowsItsGlyphsFromTheFirstFrameT
     const char* font;
     std::string text;
   } cases[] = {
-      {"B2", "Calibri", "鬱蒼と茂る森"},                 // 鬱蒼と茂る森
+      {"B2", "Calibri", "鬱蒼と茂る森"},              // 鬱蒼と茂る森
       {"B4", "WenQuanYi Micro Hei", "麒麟の鬣と翼"},  // 麒麟の鬣と翼
-      {"B6", "Droid Sans Fallback", "蜴蜓と蟷蟀"},        // 蜴蜓と蟷螀
+      {"B6", "Droid Sans Fallback", "蜴蜓と蟷蟀"},    // 蜴蜓と蟷螀
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.font);

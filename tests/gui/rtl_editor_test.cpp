@@ -92,7 +92,9 @@ TEST(RightToLeftEditing, TheArrowsPassBothEdgesWhereDirectionsMeet) {
   for (float x : {0.0f, 10.0f, 20.0f, 25.0f, 45.0f, 35.0f, 25.0f, 60.0f, 70.0f, 80.0f}) {
     layout.trailing.emplace_back(x, 10.0f);
   }
-  const auto x_of = [&](ScreenPlace p) { return (p.trailing ? layout.trailing : layout.carets)[p.index].first; };
+  const auto x_of = [&](ScreenPlace p) {
+    return (p.trailing ? layout.trailing : layout.carets)[p.index].first;
+  };
   const std::vector<float> spots = {0, 10, 20, 25, 35, 45, 55, 60, 70, 80};
   for (const bool left : {false, true}) {
     SCOPED_TRACE(left ? "leftwards" : "rightwards");

@@ -537,7 +537,7 @@ std::optional<ScreenPlace> best_place(const EditorLayout& layout, ScreenPlace fr
     const bool same_spot = best && std::abs(p.x - best_x) <= 0.5f;
     const bool before_at_spot =
         same_spot && (p.place.trailing != best->trailing ? !p.place.trailing
-                                                          : distance(p.place.index) < distance(best->index));
+                                                         : distance(p.place.index) < distance(best->index));
     if (!best || (!same_spot && beyond(p.x, best_x)) || before_at_spot) {
       best = p.place;
       best_x = p.x;
@@ -557,7 +557,8 @@ std::optional<ScreenPlace> screen_place_step(const EditorLayout& layout, ScreenP
       [left](float cx, float best_x) { return left ? cx > best_x + 0.5f : cx < best_x - 0.5f; });
 }
 
-std::optional<ScreenPlace> screen_place_line_end(const EditorLayout& layout, ScreenPlace from, bool rightmost) {
+std::optional<ScreenPlace> screen_place_line_end(const EditorLayout& layout, ScreenPlace from,
+                                                 bool rightmost) {
   const std::optional<std::pair<float, float>> at = drawn_at(layout, from);
   if (!at) return std::nullopt;
   return best_place(
@@ -828,7 +829,8 @@ bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e) {
       const bool home = e.key == Key::Home;
       std::optional<ScreenPlace> to;
       if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
-        to = screen_place_line_end(*drawn, ScreenPlace{ed.cursor, caret_trails(ed)}, home == drawn->right_to_left);
+        to = screen_place_line_end(*drawn, ScreenPlace{ed.cursor, caret_trails(ed)},
+                                   home == drawn->right_to_left);
       }
       move_caret_to_place(ed, to.value_or(ScreenPlace{home ? 0 : char_count(ed.text), false}), m.shift);
       break;
@@ -877,8 +879,8 @@ bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e) {
         if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
           // At the line's end on the screen the caret stays; where two
           // directions meet it stops at each edge of the characters there.
-          if (const std::optional<ScreenPlace> step =
-                  screen_place_step(*drawn, ScreenPlace{ed.cursor, caret_trails(ed)}, e.key == Key::ArrowLeft)) {
+          if (const std::optional<ScreenPlace> step = screen_place_step(
+                  *drawn, ScreenPlace{ed.cursor, caret_trails(ed)}, e.key == Key::ArrowLeft)) {
             move_caret_to_place(ed, *step, m.shift);
           }
         } else {

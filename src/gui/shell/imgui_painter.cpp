@@ -139,8 +139,10 @@ bool lacks_east_asian_pictures(const ImFont* font, std::string_view text) {
     const char32_t c = core::decode_utf8(text, pos);
     const bool east_asian = (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
                             (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7AF) ||
-                            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
-    if (east_asian && (font == nullptr || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr)) return true;
+                            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                            (c >= 0xFF00 && c <= 0xFFEF);
+    if (east_asian && (font == nullptr || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr))
+      return true;
   }
   return false;
 }

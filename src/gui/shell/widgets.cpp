@@ -363,7 +363,8 @@ int faced_field_callback(ImGuiInputTextCallbackData* data) {
   // Delete takes the whole character cluster after the caret; the toolkit
   // took its first character.
   if (!masked && changed && f.frame >= 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete)) &&
-      text.size() < f.text.size() && static_cast<std::size_t>(data->CursorPos) == f.cursor && f.cursor < f.text.size()) {
+      text.size() < f.text.size() && static_cast<std::size_t>(data->CursorPos) == f.cursor &&
+      f.cursor < f.text.size()) {
     const std::size_t taken = f.text.size() - text.size();
     const std::size_t end = cluster_edge(f.text, f.cursor + 1, true);
     if (end > f.cursor + taken) {
@@ -388,8 +389,9 @@ int faced_field_callback(ImGuiInputTextCallbackData* data) {
       const float row = std::floor((io.MousePos.y - f.origin_y) / size);
       const std::size_t i = row < 0 ? 0 : std::min(static_cast<std::size_t>(row), lines.size() - 1);
       const std::string_view one = text.substr(lines[i].first, lines[i].second - lines[i].first);
-      return lines[i].first + (field_text_in_faces(font, one) ? field_byte_at(lay_field_line(font, size, one), x)
-                                                              : plain_byte_at(font, size, one, x));
+      return lines[i].first + (field_text_in_faces(font, one)
+                                   ? field_byte_at(lay_field_line(font, size, one), x)
+                                   : plain_byte_at(font, size, one, x));
     }
     return field_byte_at(lay_field_line(font, size, text), x);
   };
@@ -454,7 +456,8 @@ void scroll_to_caret(FacedField& f, float caret, float room, float widest) {
 // inside its box (the toolkit's child window of the field), scrolled down
 // as the toolkit scrolls it: lines with letters the toolkit's font would
 // not draw whole in the faces a cell takes for them, the rest in that font.
-void draw_faced_lines(ImGuiID key, FacedField& f, std::string_view text, bool editing, ImU32 ink, ImU32 selection_fill) {
+void draw_faced_lines(ImGuiID key, FacedField& f, std::string_view text, bool editing, ImU32 ink,
+                      ImU32 selection_fill) {
   ImGuiWindow* box = nullptr;
   for (ImGuiWindow* w : ImGui::GetCurrentWindow()->DC.ChildWindows) {
     if (w->ChildId == key) box = w;
@@ -468,7 +471,9 @@ void draw_faced_lines(ImGuiID key, FacedField& f, std::string_view text, bool ed
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   const ImRect clip = box->InnerClipRect;
   const TextLines lines = text_lines(text);
-  const auto line_text = [&](std::size_t i) { return text.substr(lines[i].first, lines[i].second - lines[i].first); };
+  const auto line_text = [&](std::size_t i) {
+    return text.substr(lines[i].first, lines[i].second - lines[i].first);
+  };
   const float top = box->Pos.y + box->WindowPadding.y + pad.y - box->Scroll.y;
   float caret = 0;
   std::size_t caret_line = 0;
@@ -505,14 +510,17 @@ void draw_faced_lines(ImGuiID key, FacedField& f, std::string_view text, bool ed
     } else {
       if (selected.first < selected.second) {
         dl->AddRectFilled(ImVec2(left + plain_caret_x(font, size, one, selected.first), y),
-                          ImVec2(left + plain_caret_x(font, size, one, selected.second), y + size), selection_fill);
+                          ImVec2(left + plain_caret_x(font, size, one, selected.second), y + size),
+                          selection_fill);
       }
-      ui::text_at(dl, ImGui::GetFont(), size, left, y, ink, ui::as_is(std::string(one), ui::AsIs::CellContent));
+      ui::text_at(dl, ImGui::GetFont(), size, left, y, ink,
+                  ui::as_is(std::string(one), ui::AsIs::CellContent));
       width = plain_caret_x(font, size, one, one.size());
     }
     // A selected line feed shows as a little of the selection's fill.
     if (editing && end < text.size() && f.select_start <= end && f.select_end > end) {
-      dl->AddRectFilled(ImVec2(left + width, y), ImVec2(left + width + size * 0.4f, y + size), selection_fill);
+      dl->AddRectFilled(ImVec2(left + width, y), ImVec2(left + width + size * 0.4f, y + size),
+                        selection_fill);
     }
   }
   if (editing && f.seen == ImGui::GetFrameCount() && caret_blink_shown(key)) {
@@ -578,7 +586,8 @@ bool faced_input(const char* id, const char* hint, char* buffer, std::size_t siz
   const float room = std::max(max.x - min.x - 2 * pad.x, 1.0f);
   const std::string bullets = masked ? bullets_for(text) : std::string();
   const auto shown_byte = [&](std::size_t byte) { return masked ? bullet_byte(text, byte) : byte; };
-  const FieldLine line = lay_field_line(font, ImGui::GetFontSize(), masked ? std::string_view(bullets) : text);
+  const FieldLine line =
+      lay_field_line(font, ImGui::GetFontSize(), masked ? std::string_view(bullets) : text);
   std::pair<std::size_t, std::size_t> selected{0, 0};
   float caret = 0;
   if (followed) {
@@ -605,13 +614,15 @@ bool faced_input(const char* id, const char* hint, char* buffer, std::size_t siz
 
 bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::size_t size, int flags,
                          int (*callback)(ImGuiInputTextCallbackData*), void* user_data) {
-  const FieldShape shape = (flags & ImGuiInputTextFlags_Password) != 0 ? FieldShape::Masked : FieldShape::Line;
+  const FieldShape shape =
+      (flags & ImGuiInputTextFlags_Password) != 0 ? FieldShape::Masked : FieldShape::Line;
   return faced_input(id, hint, buffer, size, ImVec2(0, 0), flags, shape, callback, user_data);
 }
 
-bool input_lines_in_faces(const char* id, char* buffer, std::size_t size, float width, float height, int flags,
-                          int (*callback)(ImGuiInputTextCallbackData*), void* user_data) {
-  return faced_input(id, nullptr, buffer, size, ImVec2(width, height), flags, FieldShape::Lines, callback, user_data);
+bool input_lines_in_faces(const char* id, char* buffer, std::size_t size, float width, float height,
+                          int flags, int (*callback)(ImGuiInputTextCallbackData*), void* user_data) {
+  return faced_input(id, nullptr, buffer, size, ImVec2(width, height), flags, FieldShape::Lines, callback,
+                     user_data);
 }
 
 std::optional<std::string> draft_text_field(const char* id, const std::string& committed,

@@ -129,7 +129,8 @@ struct ScreenPlace {
 // place: where two directions meet, the caret then reaches each edge of
 // the characters on either side, one press at a time.
 std::optional<ScreenPlace> screen_place_step(const EditorLayout& layout, ScreenPlace from, bool left);
-std::optional<ScreenPlace> screen_place_line_end(const EditorLayout& layout, ScreenPlace from, bool rightmost);
+std::optional<ScreenPlace> screen_place_line_end(const EditorLayout& layout, ScreenPlace from,
+                                                 bool rightmost);
 // Whether the editor's caret stands at the trailing edge of the place it
 // reached, and moves it to a place of the screen (Shift extends the selection).
 bool caret_trails(const CellEditor& editor);

@@ -449,7 +449,6 @@ FacedLineFonts draft_fonts(const view::FontSpec& font) {
   return fonts;
 }
 
-
 // A draft drawn in the faces its cell draws it in, each line in visual
 // order in the paragraph's direction, placed by the alignment between
 // `left` and `right` (the lines one line height apart, the first with its
@@ -463,12 +462,12 @@ FacedLineFonts draft_fonts(const view::FontSpec& font) {
 // line (its own place at a line's start), goes to `trailing`. Returns
 // where text after the draft would go.
 ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::string_view surface, float left,
-                            float right, float top, float line_h, float ascent, EditorAlign align, bool rtl_paragraph,
-                            const std::vector<ParagraphLine>& lines, std::string_view text,
-                            const std::vector<TextSection>& sections,
-                            std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte, ImVec2* caret_at,
-                            std::vector<std::pair<float, float>>* carets, ImU32 selection_fill, ImU32 ink,
-                            std::vector<std::pair<float, float>>* trailing) {
+                            float right, float top, float line_h, float ascent, EditorAlign align,
+                            bool rtl_paragraph, const std::vector<ParagraphLine>& lines,
+                            std::string_view text, const std::vector<TextSection>& sections,
+                            std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte,
+                            ImVec2* caret_at, std::vector<std::pair<float, float>>* carets,
+                            ImU32 selection_fill, ImU32 ink, std::vector<std::pair<float, float>>* trailing) {
   std::vector<FacedPiece> pieces;
   std::vector<ClusterPlace> clusters;
   ImVec2 after(left, top);
@@ -752,9 +751,10 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   if (faced) {
     const ImFont* f = ImGui::GetFont();
     const float ascent = f->FontSize > 0 ? f->Ascent * ImGui::GetFontSize() / f->FontSize : line_h * 0.8f;
-    (void)draw_faced_paragraph(dl, face_font, in_formula_bar ? "formulaBar" : "cellEditor", left, right, top, line_h,
-                               ascent, laid_align, rtl_paragraph, lines, laid, laid_sections, laid_selected, caret_end,
-                               &caret_at, carets, selection_fill, text_colour, carets != nullptr ? &layout.trailing : nullptr);
+    (void)draw_faced_paragraph(dl, face_font, in_formula_bar ? "formulaBar" : "cellEditor", left, right, top,
+                               line_h, ascent, laid_align, rtl_paragraph, lines, laid, laid_sections,
+                               laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour,
+                               carets != nullptr ? &layout.trailing : nullptr);
     i18n::note_drawn(ui::as_is(laid, ui::AsIs::CellContent), i18n::DrawnFace{ImGui::GetFontSize(), face_font.family});
   } else if (rtl_paragraph) {
     (void)draw_right_to_left_paragraph(dl, left, right, top, line_h, laid_align, lines, laid, laid_sections,

@@ -63,8 +63,9 @@ bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::si
 // the toolkit's font would not draw whole in the faces a cell takes for
 // them, the others as the toolkit draws them, the caret placed, stepping
 // and landing on a click between character clusters only.
-bool input_lines_in_faces(const char* id, char* buffer, std::size_t size, float width, float height, int flags = 0,
-                          int (*callback)(ImGuiInputTextCallbackData*) = nullptr, void* user_data = nullptr);
+bool input_lines_in_faces(const char* id, char* buffer, std::size_t size, float width, float height,
+                          int flags = 0, int (*callback)(ImGuiInputTextCallbackData*) = nullptr,
+                          void* user_data = nullptr);
 // The committed new text when an edit ends this frame (Escape abandons it).
 std::optional<std::string> draft_text_field(const char* id, const std::string& committed,
                                             std::optional<float> width);

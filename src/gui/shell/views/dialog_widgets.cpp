@@ -66,7 +66,8 @@ bool edit_text(const char* id, std::string& text, float width, bool multiline, b
   bool changed = false;
   if (multiline) {
     changed = input_lines_in_faces(id, buffer.data(), buffer.size(), width,
-                                   ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8, reload, put, set_text);
+                                   ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8, reload, put,
+                                   set_text);
   } else {
     ImGui::SetNextItemWidth(width);
     const ImGuiInputTextFlags flags = (masked ? ImGuiInputTextFlags_Password : 0) | reload;
