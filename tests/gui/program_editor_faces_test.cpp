@@ -774,12 +774,12 @@ TEST_F(ProgramEditorFaces, TheCaretAfterALastRunOfTheOtherDirectionStandsAtThePa
 
 // Where a draft mixes directions, Home then Right press by press takes the
 // drawn caret across its line from left to right through every edge of
-// its character clusters once, the two edges where the directions meet
-// included (one cluster on each side: the last space before a Hebrew word
-// and the word's last letter drawn at its left end), and End then Left
-// back through the same edges; every caret place of a character is one of
-// them. A letter typed where the caret stands after a space, at the left
-// end of the right-to-left word, goes after that space.
+// its glyphs as the shaper placed them, once each, the two edges where the
+// directions meet included (there the space before a Hebrew word ends
+// where the word's last letter, drawn at its left end, begins), and End
+// then Left back through the same edges; every caret place of a character
+// is one of them. A letter typed where the caret stands after a space, at
+// the left end of the right-to-left word, goes after that space.
 TEST_F(ProgramEditorFaces, TheArrowsTakeTheCaretThroughEveryEdgeWhereDirectionsMeet) {
   if (!started()) return;
   command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":300})").value());
@@ -805,10 +805,21 @@ TEST_F(ProgramEditorFaces, TheArrowsTakeTheCaretThroughEveryEdgeWhereDirectionsM
     select("B2");
     test::wait_frames(client(), 2);
     key("F2");
-    (void)settled_report();
+    const JsonValue drawn = settled_report();
     const std::optional<Editor> e = editor();
     ASSERT_TRUE(e.has_value());
     const std::size_t clusters = core::grapheme_cluster_starts(c.text).size() - 1;
+    // The edges of the glyphs the editor drew, where the shaper put them.
+    std::vector<double> edges;
+    for (const JsonValue& r : drawn.find("faceRuns")->items()) {
+      if (r.find("surface")->as_string() != "cellEditor") continue;
+      for (const JsonValue& pen : r.find("pens")->items()) {
+        for (const JsonValue& at : pen.items()) edges.push_back(at.as_number().as_f64());
+      }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end(), [](double a, double b) { return b - a < 0.5; }), edges.end());
+    ASSERT_EQ(edges.size(), clusters + 1) << "one glyph for each character of these texts";
     ASSERT_EQ(e->carets.size(), clusters + 1);  // one character per cluster in these texts
     // Left to right from the line's left end.
     key(e->carets.front().first > e->carets.back().first ? "End" : "Home");
@@ -822,6 +833,10 @@ TEST_F(ProgramEditorFaces, TheArrowsTakeTheCaretThroughEveryEdgeWhereDirectionsM
     (void)test::kept_screenshot(client(), std::string("gui-editor-mixed-carets-") + c.name + ".png");
     EXPECT_EQ(across.size(), clusters + 1) << "not every edge reached once";
     EXPECT_TRUE(std::is_sorted(across.begin(), across.end()));
+    // Each stop is drawn at a glyph's edge, and each glyph edge is a stop.
+    for (std::size_t i = 0; i < across.size() && i < edges.size(); ++i) {
+      EXPECT_NEAR(across[i], edges[i], 0.5) << "stop " << i;
+    }
     for (const auto& [x, y] : e->carets) {
       EXPECT_TRUE(std::any_of(across.begin(), across.end(), [x](double a) { return std::abs(a - x) < 0.01; }))
           << "the caret place at " << x << " was never reached";
