@@ -1,15 +1,17 @@
 // The real program under Xvfb: the multi-line boxes of its dialogs (a new
-// comment's, a new note's) draw each line's letters in faces that have
-// them, as the single-line fields do, whatever the script; a password box
-// draws a bullet for each character, from a face that has it, in every
-// interface language; and a cell's Japanese text the program had not drawn
-// before shows its glyphs in the first frame that shows it.
+// comment's, a new note's, the Macros dialog's script editor) draw each
+// line's letters in faces that have them, as the single-line fields do,
+// whatever the script; a password box draws a bullet for each character,
+// from a face that has it, in every interface language; and a cell's
+// Japanese text the program had not drawn before shows its glyphs in the
+// first frame that shows it.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -194,6 +196,71 @@ TEST_F(ProgramFieldFaces, MultiLineBoxesDrawEachLineInFacesThatHaveItsLetters) {
       test::wait_frames(client(), 2);
     }
   }
+}
+
+// The Macros dialog's script editor, a multi-line box of the script's
+// JSON: its Hebrew, Thai and Japanese texts are each drawn in a face that
+// has their letters, and nothing is drawn as the missing glyph.
+TEST_F(ProgramFieldFaces, TheScriptEditorDrawsEachScriptInAFaceThatHasItsLetters) {
+  if (!started()) return;
+  const std::vector<std::string> texts = {"\u05E9\u05DC\u05D5\u05DD",                    // שלום
+                                          "\u0E19\u0E49\u0E33\u0E43\u0E08",              // น้ำใจ
+                                          "\u9E92\u9E9F\u9B23"};  // 麒麟鬣, of one script
+  (void)test::control_call(client(), "ui.dialog", R"({"name":"macros"})");
+  (void)settled_report();
+  std::string script = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    script += std::string(i > 0 ? "," : "") + R"({"command":"cell.set","params":{"cell":"A)" +
+              std::to_string(i + 1) + R"(","input":")" + texts[i] + R"("}})";
+  }
+  script += "]";
+  JsonValue set = JsonValue::object();
+  set.set("field", "scriptEditor");
+  set.set("value", script);
+  (void)test::control_call(client(), "ui.dialog.set", core::json::to_string(set));
+  (void)settled_report();
+  // The editor shows under its heading, opened with a click.
+  JsonValue caption = JsonValue::object();
+  caption.set("caption", "Advanced JSON fallback (optional)");
+  std::optional<JsonValue> rect;
+  for (int turn = 0; turn < 12 && !rect; ++turn) {
+    core::Result<JsonValue> r = client().call("ui.button.rect", caption);
+    if (r.ok()) {
+      rect = std::move(r).value();
+    } else {
+      (void)test::control_call(client(), "ui.wheel", R"({"x":720,"y":450,"dy":-3})");
+      (void)settled_report();
+    }
+  }
+  ASSERT_TRUE(rect.has_value()) << "no heading of the script editor";
+  const auto num = [&](const char* k) { return rect->find(k)->as_number().as_f64(); };
+  JsonValue click = JsonValue::object();
+  click.set("x", num("x") + num("width") / 2);
+  click.set("y", num("y") + num("height") / 2);
+  (void)test::control_call(client(), "ui.click", core::json::to_string(click));
+  test::wait_input_handled(client());
+  (void)missing_drawn();
+  (void)test::control_call(client(), "ui.wheel", R"({"x":720,"y":450,"dy":-3})");
+  const JsonValue report = settled_report();
+  (void)test::kept_screenshot(client(), "gui-field-lines-script-editor.png");
+  // Each text is drawn by a run of its own, in a face of its letters.
+  std::size_t checked = 0;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    bool drawn = false;
+    for (const JsonValue& r : report.find("faceRuns")->items()) {
+      const std::string& glyphs = r.find("text")->as_string();
+      if (r.find("surface")->as_string() != "field" || bytes_in_order(glyphs) != bytes_in_order(text)) continue;
+      EXPECT_FALSE(r.find("missingGlyph")->as_bool()) << r.find("family")->as_string();
+      EXPECT_TRUE(face_has_every_character(r.find("path")->as_string(),
+                                           static_cast<std::uint32_t>(r.find("index")->as_number().as_f64()), glyphs))
+          << r.find("path")->as_string();
+      drawn = true;
+    }
+    checked += drawn ? 1 : 0;
+  }
+  EXPECT_EQ(checked, texts.size()) << "not every script's text drawn in faces";
+  EXPECT_EQ(missing_drawn(), std::vector<std::string>{});
 }
 
 // A password box shows a bullet for each character typed, whatever the
