@@ -772,6 +772,100 @@ TEST_F(ProgramEditorFaces, TheCaretAfterALastRunOfTheOtherDirectionStandsAtThePa
   }
 }
 
+// Where a draft mixes directions, Home then Right press by press takes the
+// drawn caret across its line from left to right through every edge of
+// its glyphs as the shaper placed them, once each, the two edges where the
+// directions meet included (there the space before a Hebrew word ends
+// where the word's last letter, drawn at its left end, begins), and End
+// then Left back through the same edges; every caret place of a character
+// is one of them. A letter typed where the caret stands after a space, at
+// the left end of the right-to-left word, goes after that space.
+TEST_F(ProgramEditorFaces, TheArrowsTakeTheCaretThroughEveryEdgeWhereDirectionsMeet) {
+  if (!started()) return;
+  command("home.columnWidth", core::json::parse(R"({"cols":"B:B","width":300})").value());
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t presses;  // Right presses from Home to the stop after the first space
+    std::string typed;    // the draft with "X" typed there
+  } cases[] = {
+      {"Hebrew amid Latin", "ab שלום cd", 3, "ab Xשלום cd"},
+      {"Arabic amid Latin", "xy مرحبا z", 3, "xy Xمرحبا z"},
+      {"Latin amid Hebrew", "שלום ab עולם", 0, ""},
+  };
+  const auto caret_x = [&]() {
+    test::wait_frames(client(), 2);
+    const JsonValue report = test::control_call(client(), "ui.inspect");
+    const JsonValue* ime = report.find("inputMethodCaret");
+    return ime != nullptr && ime->is_array() ? ime->items()[0].as_number().as_f64() : -1.0;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_cell("B2", c.text);
+    select("B2");
+    test::wait_frames(client(), 2);
+    key("F2");
+    const JsonValue drawn = settled_report();
+    const std::optional<Editor> e = editor();
+    ASSERT_TRUE(e.has_value());
+    const std::size_t clusters = core::grapheme_cluster_starts(c.text).size() - 1;
+    // The edges of the glyphs the editor drew, where the shaper put them.
+    std::vector<double> edges;
+    for (const JsonValue& r : drawn.find("faceRuns")->items()) {
+      if (r.find("surface")->as_string() != "cellEditor") continue;
+      for (const JsonValue& pen : r.find("pens")->items()) {
+        for (const JsonValue& at : pen.items()) edges.push_back(at.as_number().as_f64());
+      }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end(), [](double a, double b) { return b - a < 0.5; }), edges.end());
+    ASSERT_EQ(edges.size(), clusters + 1) << "one glyph for each character of these texts";
+    ASSERT_EQ(e->carets.size(), clusters + 1);  // one character per cluster in these texts
+    // Left to right from the line's left end.
+    key(e->carets.front().first > e->carets.back().first ? "End" : "Home");
+    std::vector<double> across = {caret_x()};
+    for (std::size_t i = 0; i < clusters + 3; ++i) {
+      key("ArrowRight");
+      const double x = caret_x();
+      if (std::abs(x - across.back()) < 0.01) break;  // the line's right end
+      across.push_back(x);
+    }
+    (void)test::kept_screenshot(client(), std::string("gui-editor-mixed-carets-") + c.name + ".png");
+    EXPECT_EQ(across.size(), clusters + 1) << "not every edge reached once";
+    EXPECT_TRUE(std::is_sorted(across.begin(), across.end()));
+    // Each stop is drawn at a glyph's edge, and each glyph edge is a stop.
+    for (std::size_t i = 0; i < across.size() && i < edges.size(); ++i) {
+      EXPECT_NEAR(across[i], edges[i], 0.5) << "stop " << i;
+    }
+    for (const auto& [x, y] : e->carets) {
+      EXPECT_TRUE(std::any_of(across.begin(), across.end(), [x](double a) { return std::abs(a - x) < 0.01; }))
+          << "the caret place at " << x << " was never reached";
+    }
+    // And back from the right end, through the same edges.
+    std::vector<double> back = {across.back()};
+    for (std::size_t i = 0; i < clusters + 3; ++i) {
+      key("ArrowLeft");
+      const double x = caret_x();
+      if (std::abs(x - back.back()) < 0.01) break;
+      back.push_back(x);
+    }
+    std::reverse(back.begin(), back.end());
+    ASSERT_EQ(back.size(), across.size());
+    for (std::size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], across[i], 0.01) << "edge " << i;
+    if (c.presses > 0) {
+      key("Home");
+      for (std::size_t i = 0; i < c.presses; ++i) key("ArrowRight");
+      EXPECT_NEAR(caret_x(), across[c.presses], 0.01);
+      type("X");
+      test::wait_frames(client(), 2);
+      const std::optional<Editor> typed = editor();
+      ASSERT_TRUE(typed.has_value());
+      EXPECT_EQ(typed->text, c.typed);
+    }
+    key("Escape");
+  }
+}
+
 // The expanded formula bar breaks a draft drawn in faces line for line as
 // the program's layout of a cell's text breaks the same text in the same
 // face and size at the same width, measured as a cell drawn in faces is

@@ -4,6 +4,10 @@
 // and End go to the ends of the caret's line as the screen shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_editor.h"
 
@@ -75,6 +79,44 @@ TEST(RightToLeftEditing, HomeAndEndGoToTheEndsOfTheCaretsLineOnTheScreen) {
   EXPECT_EQ(screen_line_end(caret_layout({50, 42, 35, 10, 20, 30}), 0, false), 3u);
   EXPECT_EQ(screen_line_end(caret_layout({50, 42, 30, 30, 60}), 3, false), 3u);
   EXPECT_EQ(screen_line_end(caret_layout({50, 42, 30, 30, 60}), 1, false), 2u);
+}
+
+// "ab אבג cd" shows "ab גבא cd": where the directions meet, the caret's
+// places have two edges (the space's right edge and the Hebrew word's left
+// end are one spot, but "א" begins the word at its right end). Right from
+// the left end and Left from the right end pass every spot once, each at
+// the place nearest the caret in the text, and Home and End reach the
+// line's ends from a trailing edge too.
+TEST(RightToLeftEditing, TheArrowsPassBothEdgesWhereDirectionsMeet) {
+  EditorLayout layout = caret_layout({0, 10, 20, 55, 45, 35, 55, 60, 70, 80});
+  for (float x : {0.0f, 10.0f, 20.0f, 25.0f, 45.0f, 35.0f, 25.0f, 60.0f, 70.0f, 80.0f}) {
+    layout.trailing.emplace_back(x, 10.0f);
+  }
+  const auto x_of = [&](ScreenPlace p) {
+    return (p.trailing ? layout.trailing : layout.carets)[p.index].first;
+  };
+  const std::vector<float> spots = {0, 10, 20, 25, 35, 45, 55, 60, 70, 80};
+  for (const bool left : {false, true}) {
+    SCOPED_TRACE(left ? "leftwards" : "rightwards");
+    ScreenPlace at{left ? 9u : 0u, false};
+    std::vector<float> passed = {x_of(at)};
+    while (const std::optional<ScreenPlace> next = screen_place_step(layout, at, left)) {
+      at = *next;
+      passed.push_back(x_of(at));
+    }
+    if (left) std::reverse(passed.begin(), passed.end());
+    EXPECT_EQ(passed, spots);
+  }
+  // The spot after the space: the space's trailing edge going right, the
+  // word's last letter's coming from its right.
+  EXPECT_EQ(screen_place_step(layout, ScreenPlace{2, false}, false), (ScreenPlace{3, true}));
+  EXPECT_EQ(screen_place_step(layout, ScreenPlace{5, false}, true), (ScreenPlace{6, true}));
+  EXPECT_EQ(screen_place_step(layout, ScreenPlace{4, false}, false), (ScreenPlace{3, false}));
+  EXPECT_EQ(screen_place_line_end(layout, ScreenPlace{3, true}, false), (ScreenPlace{0, false}));
+  EXPECT_EQ(screen_place_line_end(layout, ScreenPlace{3, true}, true), (ScreenPlace{9, false}));
+  // Without trailing edges the places are the leading ones alone.
+  layout.trailing.clear();
+  EXPECT_EQ(screen_place_step(layout, ScreenPlace{2, false}, false), (ScreenPlace{5, false}));
 }
 
 }  // namespace

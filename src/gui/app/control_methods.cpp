@@ -1039,9 +1039,18 @@ JsonValue inspect_ui(const GuiApp& app) {
     run.set("surface", f.surface);
     run.set("family", f.family);
     run.set("path", f.path);
+    run.set("index", static_cast<double>(f.index));
     run.set("text", f.text);
     run.set("line", f.line);
     run.set("missingGlyph", f.missing_glyph);
+    JsonValue pens = JsonValue::array();
+    for (const auto& [before, after] : f.pens) {
+      JsonValue pen = JsonValue::array();
+      pen.push_back(static_cast<double>(before));
+      pen.push_back(static_cast<double>(after));
+      pens.push_back(std::move(pen));
+    }
+    run.set("pens", std::move(pens));
     face_runs.push_back(std::move(run));
   }
   r.set("faceRuns", std::move(face_runs));

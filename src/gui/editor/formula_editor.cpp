@@ -262,6 +262,7 @@ void move_caret(CellEditor& ed, std::size_t to, bool extend) {
   if (extend && !ed.selection_anchor) ed.selection_anchor = ed.cursor;
   if (!extend) ed.selection_anchor.reset();
   ed.cursor = to;
+  ed.caret_trails.reset();
   if (ed.selection_anchor == ed.cursor) ed.selection_anchor.reset();
 }
 
@@ -493,44 +494,100 @@ std::size_t cluster_step(std::string_view text, std::size_t cursor, bool forward
   return char_count(text.substr(0, to));
 }
 
-std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::size_t cursor, bool left) {
-  if (cursor >= layout.carets.size()) return std::nullopt;
-  const auto [x, y] = layout.carets[cursor];
-  std::optional<std::size_t> best;
-  float best_x = 0;
+namespace {
+
+// Every caret place of the layout on the screen: each place's leading
+// edge, then its trailing edge where that stands apart from it.
+struct DrawnPlace {
+  ScreenPlace place;
+  float x = 0, y = 0;
+};
+std::vector<DrawnPlace> drawn_places(const EditorLayout& layout) {
+  std::vector<DrawnPlace> out;
+  const bool two_edges = layout.trailing.size() == layout.carets.size();
   for (std::size_t i = 0; i < layout.carets.size(); ++i) {
-    const auto [cx, cy] = layout.carets[i];
-    if (i == cursor || !layout.stop(i) || cy != y || (left ? cx >= x - 0.5f : cx <= x + 0.5f)) continue;
-    const bool nearer = !best || (left ? cx > best_x + 0.5f : cx < best_x - 0.5f);
-    // Places at the same spot: the one nearest the caret in the text.
-    const bool same_spot = best && std::abs(cx - best_x) <= 0.5f;
-    const auto distance = [cursor](std::size_t j) { return j > cursor ? j - cursor : cursor - j; };
-    if (nearer || (same_spot && distance(i) < distance(*best))) {
-      best = i;
-      best_x = cx;
+    if (!layout.stop(i)) continue;
+    const auto [x, y] = layout.carets[i];
+    out.push_back(DrawnPlace{ScreenPlace{i, false}, x, y});
+    if (!two_edges) continue;
+    const auto [tx, ty] = layout.trailing[i];
+    if (ty == y && std::abs(tx - x) > 0.5f) out.push_back(DrawnPlace{ScreenPlace{i, true}, tx, ty});
+  }
+  return out;
+}
+
+// Where a place is drawn; none past the layout's places.
+std::optional<std::pair<float, float>> drawn_at(const EditorLayout& layout, ScreenPlace place) {
+  if (place.index >= layout.carets.size()) return std::nullopt;
+  if (place.trailing && layout.trailing.size() == layout.carets.size()) return layout.trailing[place.index];
+  return layout.carets[place.index];
+}
+
+// Of the places on the caret's line that `allowed(x)` lets in, the one
+// `beyond(x, best x)` prefers; of places at one spot, a leading edge
+// before a trailing one, then the one nearest the caret in the text.
+template <typename Allowed, typename Beyond>
+std::optional<ScreenPlace> best_place(const EditorLayout& layout, ScreenPlace from, float y, Allowed allowed,
+                                      Beyond beyond) {
+  std::optional<ScreenPlace> best;
+  float best_x = 0;
+  const auto distance = [&](std::size_t j) { return j > from.index ? j - from.index : from.index - j; };
+  for (const DrawnPlace& p : drawn_places(layout)) {
+    if (p.y != y || !allowed(p.x)) continue;
+    const bool same_spot = best && std::abs(p.x - best_x) <= 0.5f;
+    const bool before_at_spot =
+        same_spot && (p.place.trailing != best->trailing ? !p.place.trailing
+                                                         : distance(p.place.index) < distance(best->index));
+    if (!best || (!same_spot && beyond(p.x, best_x)) || before_at_spot) {
+      best = p.place;
+      best_x = p.x;
     }
   }
   return best;
 }
 
+}  // namespace
+
+std::optional<ScreenPlace> screen_place_step(const EditorLayout& layout, ScreenPlace from, bool left) {
+  const std::optional<std::pair<float, float>> at = drawn_at(layout, from);
+  if (!at) return std::nullopt;
+  const auto [x, y] = *at;
+  return best_place(
+      layout, from, y, [&](float cx) { return left ? cx < x - 0.5f : cx > x + 0.5f; },
+      [left](float cx, float best_x) { return left ? cx > best_x + 0.5f : cx < best_x - 0.5f; });
+}
+
+std::optional<ScreenPlace> screen_place_line_end(const EditorLayout& layout, ScreenPlace from,
+                                                 bool rightmost) {
+  const std::optional<std::pair<float, float>> at = drawn_at(layout, from);
+  if (!at) return std::nullopt;
+  return best_place(
+      layout, from, at->second, [](float) { return true; },
+      [rightmost](float cx, float best_x) { return rightmost ? cx > best_x + 0.5f : cx < best_x - 0.5f; });
+}
+
+std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::size_t cursor, bool left) {
+  const std::optional<ScreenPlace> to = screen_place_step(layout, ScreenPlace{cursor, false}, left);
+  return to ? std::optional<std::size_t>(to->index) : std::nullopt;
+}
+
 std::optional<std::size_t> screen_line_end(const EditorLayout& layout, std::size_t cursor, bool rightmost) {
-  if (cursor >= layout.carets.size()) return std::nullopt;
-  const float y = layout.carets[cursor].second;
-  std::optional<std::size_t> best;
-  float best_x = 0;
-  for (std::size_t i = 0; i < layout.carets.size(); ++i) {
-    const auto [cx, cy] = layout.carets[i];
-    if (cy != y || !layout.stop(i)) continue;
-    const bool beyond = !best || (rightmost ? cx > best_x + 0.5f : cx < best_x - 0.5f);
-    // Places at the same spot: the one nearest the caret in the text.
-    const bool same_spot = best && std::abs(cx - best_x) <= 0.5f;
-    const auto distance = [cursor](std::size_t j) { return j > cursor ? j - cursor : cursor - j; };
-    if (beyond || (same_spot && distance(i) < distance(*best))) {
-      best = i;
-      best_x = cx;
-    }
+  const std::optional<ScreenPlace> to = screen_place_line_end(layout, ScreenPlace{cursor, false}, rightmost);
+  return to ? std::optional<std::size_t>(to->index) : std::nullopt;
+}
+
+bool caret_trails(const CellEditor& editor) {
+  return editor.caret_trails && editor.caret_trails->first == editor.cursor &&
+         editor.caret_trails->second == editor.text.size();
+}
+
+void move_caret_to_place(CellEditor& editor, ScreenPlace place, bool extend) {
+  move_caret(editor, place.index, extend);
+  if (place.trailing) {
+    editor.caret_trails = std::make_pair(editor.cursor, editor.text.size());
+  } else {
+    editor.caret_trails.reset();
   }
-  return best;
 }
 
 std::optional<std::size_t> screen_line_step(const EditorLayout& layout, std::size_t cursor, bool up) {
@@ -571,11 +628,32 @@ std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
   return best;
 }
 
+namespace {
+
+// The caret place nearest the point, as `caret_index_at` finds it, or a
+// trailing edge on its line nearer still (where two directions meet).
+ScreenPlace caret_place_at(const EditorLayout& layout, float x, float y) {
+  ScreenPlace best{caret_index_at(layout, x, y), false};
+  if (best.index >= layout.carets.size()) return best;
+  const auto [lx, ly] = layout.carets[best.index];
+  float best_dx = std::abs(x - lx);
+  for (const DrawnPlace& p : drawn_places(layout)) {
+    if (!p.place.trailing || p.y != ly || !(std::abs(x - p.x) < best_dx - 0.5f)) continue;
+    best = p.place;
+    best_dx = std::abs(x - p.x);
+  }
+  return best;
+}
+
+}  // namespace
+
 void press_in_editor(EditSession& editing, const std::optional<EditorLayout>& layout, const InputEvent& e) {
   if (!editing.cell_editor || !layout || layout->carets.empty()) return;
   CellEditor& ed = *editing.cell_editor;
-  const std::size_t at = std::min(caret_index_at(*layout, e.x, e.y), char_count(ed.text));
-  move_caret(ed, at, e.modifiers.shift);
+  ScreenPlace place = caret_place_at(*layout, e.x, e.y);
+  const std::size_t at = std::min(place.index, char_count(ed.text));
+  place.index = at;
+  move_caret_to_place(ed, place, e.modifiers.shift);
   if (!ed.selection_anchor) ed.selection_anchor = at;  // the fixed end of a drag
   stop_pointing(ed);
   ed.completions.clear();
@@ -749,11 +827,12 @@ bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e) {
       const std::optional<EditorLayout>& drawn =
           ed.formula_bar ? p.editing.bar_editor_layout : p.editing.cell_editor_layout;
       const bool home = e.key == Key::Home;
-      std::optional<std::size_t> to;
+      std::optional<ScreenPlace> to;
       if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
-        to = screen_line_end(*drawn, ed.cursor, home == drawn->right_to_left);
+        to = screen_place_line_end(*drawn, ScreenPlace{ed.cursor, caret_trails(ed)},
+                                   home == drawn->right_to_left);
       }
-      move_caret(ed, to.value_or(home ? 0 : char_count(ed.text)), m.shift);
+      move_caret_to_place(ed, to.value_or(ScreenPlace{home ? 0 : char_count(ed.text), false}), m.shift);
       break;
     }
     case Key::ArrowUp:
@@ -798,9 +877,11 @@ bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e) {
         const std::optional<EditorLayout>& drawn =
             ed.formula_bar ? p.editing.bar_editor_layout : p.editing.cell_editor_layout;
         if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
-          // At the line's end on the screen the caret stays.
-          if (const std::optional<std::size_t> step = screen_caret_step(*drawn, ed.cursor, e.key == Key::ArrowLeft)) {
-            move_caret(ed, *step, m.shift);
+          // At the line's end on the screen the caret stays; where two
+          // directions meet it stops at each edge of the characters there.
+          if (const std::optional<ScreenPlace> step = screen_place_step(
+                  *drawn, ScreenPlace{ed.cursor, caret_trails(ed)}, e.key == Key::ArrowLeft)) {
+            move_caret_to_place(ed, *step, m.shift);
           }
         } else {
           move_caret(ed, cluster_step(ed.text, ed.cursor, e.key == Key::ArrowRight), m.shift);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tabloom::gui {
@@ -30,6 +31,9 @@ struct DrawnFaceRun {
   std::string text;
   std::string line;
   bool missing_glyph = false;
+  // Where the pen stands before and after each glyph that stands for
+  // characters of the text, across the window in pixels.
+  std::vector<std::pair<float, float>> pens{};
 };
 
 // Called as a frame starts to draw: the last frame's labels and runs are dropped.

@@ -138,6 +138,7 @@ void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::strin
       const bool stands_for_text = g.text_end > g.text_begin && g.text_end <= text.size();
       if ((recording || in_frame) && stands_for_text) {
         drawn.text.append(text.substr(g.text_begin, g.text_end - g.text_begin));
+        drawn.pens.emplace_back(x + g.x, x + g.x + g.advance);
       }
       if (colour_of && stands_for_text) ink = colour_of(g.text_begin);
       drawn.missing_glyph = drawn.missing_glyph || g.id == 0;

@@ -123,6 +123,30 @@ void draw_placed(ImDrawList* list, ImFont* font, float size, ImVec2 top_left, Im
   }
 }
 
+// Whether the atlas's font lacks the picture of one of the text's Chinese,
+// Japanese or Korean characters. A workbook family's font holds those of
+// the interface language's set; others come to the interface font from
+// the glyph worker some frames after a text first asks for them, and a
+// family's own face (whose shaping would place them) never holds them. The
+// text then draws in the faces of its page, whose pictures the frame that
+// draws them makes, rather than as missing glyphs.
+bool lacks_east_asian_pictures(const ImFont* font, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0xE1) {  // below U+1000
+      ++pos;
+      continue;
+    }
+    const char32_t c = core::decode_utf8(text, pos);
+    const bool east_asian = (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
+                            (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7AF) ||
+                            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                            (c >= 0xFF00 && c <= 0xFFEF);
+    if (east_asian && (font == nullptr || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr))
+      return true;
+  }
+  return false;
+}
+
 // Whether a font of the painter's is a workbook font whose text may draw in
 // the faces its printed page takes (not an interface family).
 bool is_workbook_font(const ImFontResolver& fonts, const view::FontSpec& spec) {
@@ -331,13 +355,20 @@ void ImGuiPainter::draw_run(const view::TextRun& run, const view::RectF* cut) {
   if (run.text.empty() || !(run.font.size > 0.0f)) return;
   // A workbook font's text that its face does not show whole, or whose
   // script is shaped as a whole, draws in the faces its printed page takes.
-  const bool in_page_faces = is_workbook_font(fonts_, run.font) && draws_shaped_runs(run.text, run.font);
+  const bool workbook_font = is_workbook_font(fonts_, run.font);
+  const bool in_page_faces = workbook_font && draws_shaped_runs(run.text, run.font);
   ImFont* font = nullptr;
   if (!in_page_faces) {
     // Hebrew and Arabic draw as the interface font's shaped glyphs (the
     // font is chosen for them); `text_at` orders and shapes the same way.
     const std::string visual = needs_visual_order(run.text) ? display_text(run.text) : std::string();
     font = font_for(run.font, visual.empty() ? run.text : std::string_view(visual));
+    // Ideographs the font has no pictures of: the page's faces draw them
+    // (the interface font is asked for them all the same).
+    if (workbook_font && lacks_east_asian_pictures(font, run.text)) {
+      note_wanted_glyphs(run.text);
+      font = nullptr;
+    }
   }
   // The sheet painters draw what the workbook holds: cell texts, headers'
   // numbers and letters. An interface text reaches them already translated.
@@ -494,10 +525,12 @@ view::RectF ImGuiPainter::clip() const {
 float ImGuiTextMeasure::advance(std::string_view text, const view::FontSpec& font) const {
   if (text.empty() || !(font.size > 0.0f)) return 0.0f;
   // As the painter draws it: in the faces of its printed page.
-  if (is_workbook_font(fonts_, font) && draws_shaped_runs(text, font)) return shaped_cell_line(text, font)->advance;
+  const bool workbook_font = is_workbook_font(fonts_, font);
+  if (workbook_font && draws_shaped_runs(text, font)) return shaped_cell_line(text, font)->advance;
   const std::string visual = needs_visual_order(text) ? display_text(text) : std::string();
   const std::string_view shown = visual.empty() ? text : std::string_view(visual);
   ImFont* f = resolve_font(fonts_, font, shown);
+  if (workbook_font && lacks_east_asian_pictures(f, text)) return shaped_cell_line(text, font)->advance;
   // As the painter places it.
   return placed_in(f, text)->advance * font.size / f->FontSize;
 }

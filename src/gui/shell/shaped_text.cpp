@@ -305,6 +305,11 @@ void clear_shaping_fonts() {
   g_line_fonts.clear();
 }
 
+void forget_placed_lines() {
+  std::lock_guard<std::mutex> guard(g_shaping_lock);
+  g_placed_lines.clear();
+}
+
 char32_t shaped_glyph_character(ShapingScript script, std::uint32_t glyph) {
   std::lock_guard<std::mutex> guard(g_shaping_lock);
   const std::optional<RegisteredShapingFont>& f = g_shaping_fonts[static_cast<std::size_t>(script)];

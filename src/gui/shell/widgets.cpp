@@ -231,16 +231,18 @@ WidgetResponse icon_button(Icon icon, IconColor colour, const ui::ShownText& too
 namespace {
 
 // What a field drawn in faces keeps between frames: the caret, the
-// selection and the text as its callback last saw them, where the drag of
-// a selection started, the scroll, and where its text's left end stood.
+// selection and the text as its callback last saw them (and the frame it
+// last saw them in), where the drag of a selection started, the scroll
+// across, and where its first line's left end and top stood.
 struct FacedField {
   std::size_t cursor = 0, select_start = 0, select_end = 0, anchor = 0;
   std::string text;
   bool dragging = false;
   float scroll = 0;
-  float origin_x = 0;
+  float origin_x = 0, origin_y = 0;
   ImVec2 min, max;
   int frame = -1;
+  int seen = -1;
 };
 std::vector<std::pair<ImGuiID, FacedField>>& faced_fields() {
   static std::vector<std::pair<ImGuiID, FacedField>> fields;
@@ -256,13 +258,87 @@ FacedField& faced_field(ImGuiID id) {
   return fields.emplace_back(id, FacedField{}).second;
 }
 
+// How a field shows its text: one line, a bullet for each character (a
+// password), or lines a line feed apart.
+enum class FieldShape { Line, Masked, Lines };
+
 struct FacedCall {
   int (*outer)(ImGuiInputTextCallbackData*) = nullptr;
   void* outer_data = nullptr;
   int outer_flags = 0;
   FacedField* field = nullptr;
   bool faced = false;
+  FieldShape shape = FieldShape::Line;
 };
+
+constexpr std::string_view kBullet = "\u2022";
+
+bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+std::size_t characters_in(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), starts_character));
+}
+
+// What a masked field shows of a text, and where in it a byte of the text
+// stands; the byte of the text its n-th character starts at.
+std::string bullets_for(std::string_view text) {
+  std::string out;
+  for (std::size_t n = characters_in(text); n > 0; --n) out += kBullet;
+  return out;
+}
+std::size_t bullet_byte(std::string_view text, std::size_t byte) {
+  return characters_in(text.substr(0, std::min(byte, text.size()))) * kBullet.size();
+}
+std::size_t byte_of_character(std::string_view text, std::size_t n) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!starts_character(text[i])) continue;
+    if (n == 0) return i;
+    --n;
+  }
+  return text.size();
+}
+
+// A text's lines as [first byte, end) pairs, a line feed after each but
+// the last; the line a caret place is on (one at a line's end is on it).
+using TextLines = std::vector<std::pair<std::size_t, std::size_t>>;
+TextLines text_lines(std::string_view text) {
+  TextLines out;
+  for (std::size_t begin = 0;;) {
+    const std::size_t feed = text.find('\n', begin);
+    if (feed == std::string_view::npos) {
+      out.emplace_back(begin, text.size());
+      return out;
+    }
+    out.emplace_back(begin, feed);
+    begin = feed + 1;
+  }
+}
+std::size_t line_of(const TextLines& lines, std::size_t byte) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (byte <= lines[i].second) return i;
+  }
+  return lines.size() - 1;
+}
+
+// A line of a multi-line field as the toolkit's font draws it, when its
+// letters need no faces: where a caret place stands, and the nearest one to `x`.
+float plain_caret_x(const ImFont* font, float size, std::string_view line, std::size_t byte) {
+  const std::string_view before = line.substr(0, std::min(byte, line.size()));
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, before.data(), before.data() + before.size()).x;
+}
+std::size_t plain_byte_at(const ImFont* font, float size, std::string_view line, float x) {
+  std::size_t best = 0;
+  float best_off = std::abs(x);
+  for (std::size_t i = 1; i <= line.size(); ++i) {
+    if (i < line.size() && !starts_character(line[i])) continue;
+    const float off = std::abs(plain_caret_x(font, size, line, i) - x);
+    if (off < best_off) {
+      best_off = off;
+      best = i;
+    }
+  }
+  return best;
+}
 
 int faced_field_callback(ImGuiInputTextCallbackData* data) {
   FacedCall& call = *static_cast<FacedCall*>(data->UserData);
@@ -274,6 +350,7 @@ int faced_field_callback(ImGuiInputTextCallbackData* data) {
   }
   if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
   FacedField& f = *call.field;
+  f.seen = ImGui::GetFrameCount();
   std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
   if (!call.faced && !field_text_in_faces(ImGui::GetFont(), text)) {
     f.text.assign(text);
@@ -281,11 +358,13 @@ int faced_field_callback(ImGuiInputTextCallbackData* data) {
     f.frame = -1;
     return 0;
   }
+  const bool masked = call.shape == FieldShape::Masked;
   const bool changed = text != f.text;
   // Delete takes the whole character cluster after the caret; the toolkit
   // took its first character.
-  if (changed && f.frame >= 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete)) && text.size() < f.text.size() &&
-      static_cast<std::size_t>(data->CursorPos) == f.cursor && f.cursor < f.text.size()) {
+  if (!masked && changed && f.frame >= 0 && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete)) &&
+      text.size() < f.text.size() && static_cast<std::size_t>(data->CursorPos) == f.cursor &&
+      f.cursor < f.text.size()) {
     const std::size_t taken = f.text.size() - text.size();
     const std::size_t end = cluster_edge(f.text, f.cursor + 1, true);
     if (end > f.cursor + taken) {
@@ -297,9 +376,24 @@ int faced_field_callback(ImGuiInputTextCallbackData* data) {
   const bool placed = f.frame >= ImGui::GetFrameCount() - 1;
   const bool over = placed && io.MousePos.x >= f.min.x && io.MousePos.x < f.max.x && io.MousePos.y >= f.min.y &&
                     io.MousePos.y < f.max.y;
-  const auto byte_at_pointer = [&] {
-    const FieldLine line = lay_field_line(ImGui::GetFont(), ImGui::GetFontSize(), text);
-    return field_byte_at(line, io.MousePos.x - f.origin_x);
+  const auto byte_at_pointer = [&]() -> std::size_t {
+    const ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    const float x = io.MousePos.x - f.origin_x;
+    if (masked) {
+      const FieldLine line = lay_field_line(font, size, bullets_for(text));
+      return byte_of_character(text, field_byte_at(line, x) / kBullet.size());
+    }
+    if (call.shape == FieldShape::Lines) {
+      const TextLines lines = text_lines(text);
+      const float row = std::floor((io.MousePos.y - f.origin_y) / size);
+      const std::size_t i = row < 0 ? 0 : std::min(static_cast<std::size_t>(row), lines.size() - 1);
+      const std::string_view one = text.substr(lines[i].first, lines[i].second - lines[i].first);
+      return lines[i].first + (field_text_in_faces(font, one)
+                                   ? field_byte_at(lay_field_line(font, size, one), x)
+                                   : plain_byte_at(font, size, one, x));
+    }
+    return field_byte_at(lay_field_line(font, size, text), x);
   };
   const auto at = [](std::size_t byte) { return static_cast<int>(byte); };
   if (over && ImGui::IsMouseClicked(0) && !ImGui::IsMouseDoubleClicked(0)) {
@@ -315,17 +409,20 @@ int faced_field_callback(ImGuiInputTextCallbackData* data) {
     data->SelectionStart = at(f.anchor);
   } else {
     f.dragging = f.dragging && ImGui::IsMouseDown(0);
-    // A step of the caret inside a cluster goes on to the cluster's edge.
+    // A step of the caret inside a cluster goes on to the cluster's edge
+    // (a password's caret steps a character, as its bullets stand).
     const auto snap = [&](int pos, std::size_t before) {
       const auto byte = static_cast<std::size_t>(std::max(pos, 0));
       return at(cluster_edge(text, byte, changed || byte > before));
     };
-    const int was_cursor = data->CursorPos;
-    data->CursorPos = snap(data->CursorPos, f.cursor);
-    if (data->SelectionStart == was_cursor) data->SelectionStart = data->CursorPos;
-    else data->SelectionStart = snap(data->SelectionStart, f.select_start);
-    if (data->SelectionEnd == was_cursor) data->SelectionEnd = data->CursorPos;
-    else data->SelectionEnd = snap(data->SelectionEnd, f.select_end);
+    if (!masked) {
+      const int was_cursor = data->CursorPos;
+      data->CursorPos = snap(data->CursorPos, f.cursor);
+      if (data->SelectionStart == was_cursor) data->SelectionStart = data->CursorPos;
+      else data->SelectionStart = snap(data->SelectionStart, f.select_start);
+      if (data->SelectionEnd == was_cursor) data->SelectionEnd = data->CursorPos;
+      else data->SelectionEnd = snap(data->SelectionEnd, f.select_end);
+    }
     if (!io.KeyShift && data->SelectionStart == data->SelectionEnd) f.anchor = static_cast<std::size_t>(data->CursorPos);
   }
   f.text.assign(text);
@@ -335,10 +432,110 @@ int faced_field_callback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-}  // namespace
+// Whether the toolkit's caret is shown in this moment of its blink.
+bool caret_blink_shown(ImGuiID key) {
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(key);
+  return !ImGui::GetIO().ConfigInputTextCursorBlink || state == nullptr || state->CursorAnim <= 0.0f ||
+         std::fmod(state->CursorAnim, 1.20f) <= 0.80f;
+}
 
-bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::size_t size, int flags,
-                         int (*callback)(ImGuiInputTextCallbackData*), void* user_data) {
+// The caret at `x` of a line whose top is at `top`.
+void draw_field_caret(ImDrawList* dl, float x, float top, ImU32 ink) {
+  const float at = std::floor(x) + 0.5f;
+  dl->AddLine(ImVec2(at, top - 0.5f), ImVec2(at, top + ImGui::GetFontSize() - 1.5f), ink);
+}
+
+// Keeps the caret in view across a room, scrolling a quarter of it at a time.
+void scroll_to_caret(FacedField& f, float caret, float room, float widest) {
+  if (caret - f.scroll > room) f.scroll = caret - room + room / 4;
+  if (caret - f.scroll < 0) f.scroll = std::max(caret - room / 4, 0.0f);
+  f.scroll = std::clamp(f.scroll, 0.0f, std::max(widest + 1 - room, 0.0f));
+}
+
+// Draws a multi-line field's visible lines over the toolkit's hidden ones,
+// inside its box (the toolkit's child window of the field), scrolled down
+// as the toolkit scrolls it: lines with letters the toolkit's font would
+// not draw whole in the faces a cell takes for them, the rest in that font.
+void draw_faced_lines(ImGuiID key, FacedField& f, std::string_view text, bool editing, ImU32 ink,
+                      ImU32 selection_fill) {
+  ImGuiWindow* box = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentWindow()->DC.ChildWindows) {
+    if (w->ChildId == key) box = w;
+  }
+  if (box == nullptr) {
+    f.frame = -1;
+    return;
+  }
+  const ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const ImRect clip = box->InnerClipRect;
+  const TextLines lines = text_lines(text);
+  const auto line_text = [&](std::size_t i) {
+    return text.substr(lines[i].first, lines[i].second - lines[i].first);
+  };
+  const float top = box->Pos.y + box->WindowPadding.y + pad.y - box->Scroll.y;
+  float caret = 0;
+  std::size_t caret_line = 0;
+  if (editing) {
+    caret_line = line_of(lines, f.cursor);
+    const std::string_view one = line_text(caret_line);
+    const std::size_t byte = f.cursor - lines[caret_line].first;
+    caret = field_text_in_faces(font, one) ? field_caret_x(lay_field_line(font, size, one), byte)
+                                           : plain_caret_x(font, size, one, byte);
+    const float room = std::max(clip.Max.x - clip.Min.x - 2 * pad.x, 1.0f);
+    scroll_to_caret(f, caret, room, std::max(caret, f.scroll + room));
+  } else {
+    f.scroll = 0;
+  }
+  const float left = box->Pos.x + box->WindowPadding.x + pad.x - f.scroll;
+  ImDrawList* dl = box->DrawList;
+  dl->PushClipRect(clip.Min, clip.Max, true);
+  const std::size_t first = top < clip.Min.y ? static_cast<std::size_t>((clip.Min.y - top) / size) : 0;
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    const float y = top + static_cast<float>(i) * size;
+    if (y > clip.Max.y) break;
+    const std::string_view one = line_text(i);
+    const std::size_t begin = lines[i].first, end = lines[i].second;
+    // The part of the selection on the line, from its start.
+    std::pair<std::size_t, std::size_t> selected{0, 0};
+    if (editing && f.select_start < f.select_end && f.select_start <= end && f.select_end > begin) {
+      selected = {std::max(f.select_start, begin) - begin, std::min(f.select_end, end) - begin};
+    }
+    float width = 0;
+    if (field_text_in_faces(font, one)) {
+      const FieldLine line = lay_field_line(font, size, one);
+      draw_field_line(dl, font, size, line, left, y, ink, selected, selection_fill);
+      width = line.width;
+    } else {
+      if (selected.first < selected.second) {
+        dl->AddRectFilled(ImVec2(left + plain_caret_x(font, size, one, selected.first), y),
+                          ImVec2(left + plain_caret_x(font, size, one, selected.second), y + size),
+                          selection_fill);
+      }
+      ui::text_at(dl, ImGui::GetFont(), size, left, y, ink,
+                  ui::as_is(std::string(one), ui::AsIs::CellContent));
+      width = plain_caret_x(font, size, one, one.size());
+    }
+    // A selected line feed shows as a little of the selection's fill.
+    if (editing && end < text.size() && f.select_start <= end && f.select_end > end) {
+      dl->AddRectFilled(ImVec2(left + width, y), ImVec2(left + width + size * 0.4f, y + size),
+                        selection_fill);
+    }
+  }
+  if (editing && f.seen == ImGui::GetFrameCount() && caret_blink_shown(key)) {
+    draw_field_caret(dl, left + caret, top + static_cast<float>(caret_line) * size, ink);
+  }
+  dl->PopClipRect();
+  f.origin_x = left;
+  f.origin_y = top;
+  f.min = clip.Min;
+  f.max = clip.Max;
+  f.frame = ImGui::GetFrameCount();
+}
+
+bool faced_input(const char* id, const char* hint, char* buffer, std::size_t size, ImVec2 box_size, int flags,
+                 FieldShape shape, int (*callback)(ImGuiInputTextCallbackData*), void* user_data) {
   const ImGuiID key = ImGui::GetID(id);
   const bool active = ImGui::GetActiveID() == key;
   // The text to be drawn: the field's, with what is typed into it this frame.
@@ -347,11 +544,12 @@ bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::si
     const ImVector<ImWchar>& typed = ImGui::GetIO().InputQueueCharacters;
     for (const ImWchar c : typed) core::append_utf8(upcoming, c);
   }
-  const bool masked = (flags & ImGuiInputTextFlags_Password) != 0 || (flags & ImGuiInputTextFlags_Multiline) != 0;
   const ImFont* font = ImGui::GetFont();
-  const bool faced = !masked && field_text_in_faces(font, upcoming);
+  const bool masked = shape == FieldShape::Masked;
+  // A password always shows bullets, the interface face's, never the toolkit's stars.
+  const bool faced = masked || field_text_in_faces(font, upcoming);
   FacedField& f = faced_field(key);
-  FacedCall call{callback, user_data, flags, &f, faced};
+  FacedCall call{callback, user_data, flags, &f, faced, shape};
   const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
   const ImU32 selection_fill = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
   if (faced) {
@@ -359,33 +557,43 @@ bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::si
     ImGui::PushStyleColor(ImGuiCol_Text, ink & ~IM_COL32_A_MASK);
     ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, selection_fill & ~IM_COL32_A_MASK);
   }
-  const int all_flags = flags | (masked ? 0 : ImGuiInputTextFlags_CallbackAlways);
-  const bool changed =
-      masked ? (hint != nullptr ? ImGui::InputTextWithHint(id, hint, buffer, size, flags, callback, user_data)
-                                : ImGui::InputText(id, buffer, size, flags, callback, user_data))
-             : (hint != nullptr ? ImGui::InputTextWithHint(id, hint, buffer, size, all_flags, faced_field_callback, &call)
-                                : ImGui::InputText(id, buffer, size, all_flags, faced_field_callback, &call));
+  const int all_flags = flags | ImGuiInputTextFlags_CallbackAlways;
+  bool changed = false;
+  if (shape == FieldShape::Lines) {
+    changed = ImGui::InputTextMultiline(id, buffer, size, box_size, all_flags, faced_field_callback, &call);
+  } else if (hint != nullptr) {
+    changed = ImGui::InputTextWithHint(id, hint, buffer, size, all_flags, faced_field_callback, &call);
+  } else {
+    changed = ImGui::InputText(id, buffer, size, all_flags, faced_field_callback, &call);
+  }
   if (faced) ImGui::PopStyleColor(2);
   const bool editing = ImGui::IsItemActive();
-  const std::string_view text = editing ? std::string_view(f.text) : std::string_view(buffer);
+  // While the callback keeps up with the field, its copy (what was typed
+  // this frame included); the caller's buffer otherwise.
+  const bool followed = editing && f.seen == ImGui::GetFrameCount();
+  const std::string_view text = followed ? std::string_view(f.text) : std::string_view(buffer);
   if (!faced || text.empty()) {
     f.frame = -1;
     f.scroll = 0;
     return changed;
   }
+  if (shape == FieldShape::Lines) {
+    draw_faced_lines(key, f, text, followed, ink, selection_fill);
+    return changed;
+  }
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   const float room = std::max(max.x - min.x - 2 * pad.x, 1.0f);
-  const FieldLine line = lay_field_line(font, ImGui::GetFontSize(), text);
+  const std::string bullets = masked ? bullets_for(text) : std::string();
+  const auto shown_byte = [&](std::size_t byte) { return masked ? bullet_byte(text, byte) : byte; };
+  const FieldLine line =
+      lay_field_line(font, ImGui::GetFontSize(), masked ? std::string_view(bullets) : text);
   std::pair<std::size_t, std::size_t> selected{0, 0};
   float caret = 0;
-  if (editing) {
-    caret = field_caret_x(line, f.cursor);
-    // The caret stays in view, the text scrolled a quarter of the room at a time.
-    if (caret - f.scroll > room) f.scroll = caret - room + room / 4;
-    if (caret - f.scroll < 0) f.scroll = std::max(caret - room / 4, 0.0f);
-    f.scroll = std::clamp(f.scroll, 0.0f, std::max(line.width + 1 - room, 0.0f));
-    selected = {f.select_start, f.select_end};
+  if (followed) {
+    caret = field_caret_x(line, shown_byte(f.cursor));
+    scroll_to_caret(f, caret, room, line.width);
+    selected = {shown_byte(f.select_start), shown_byte(f.select_end)};
   } else {
     f.scroll = 0;
   }
@@ -393,21 +601,28 @@ bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::si
   const float left = min.x + pad.x - f.scroll;
   dl->PushClipRect(ImVec2(min.x + 1, min.y), ImVec2(max.x - 1, max.y), true);
   draw_field_line(dl, font, ImGui::GetFontSize(), line, left, min.y + pad.y, ink, selected, selection_fill);
-  if (editing) {
-    const ImGuiInputTextState* state = ImGui::GetInputTextState(key);
-    const bool shown = !ImGui::GetIO().ConfigInputTextCursorBlink || state == nullptr || state->CursorAnim <= 0.0f ||
-                       std::fmod(state->CursorAnim, 1.20f) <= 0.80f;
-    if (shown) {
-      const float x = std::floor(left + caret) + 0.5f;
-      dl->AddLine(ImVec2(x, min.y + pad.y - 0.5f), ImVec2(x, min.y + pad.y + ImGui::GetFontSize() - 1.5f), ink);
-    }
-  }
+  if (followed && caret_blink_shown(key)) draw_field_caret(dl, left + caret, min.y + pad.y, ink);
   dl->PopClipRect();
   f.origin_x = left;
   f.min = min;
   f.max = max;
   f.frame = ImGui::GetFrameCount();
   return changed;
+}
+
+}  // namespace
+
+bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::size_t size, int flags,
+                         int (*callback)(ImGuiInputTextCallbackData*), void* user_data) {
+  const FieldShape shape =
+      (flags & ImGuiInputTextFlags_Password) != 0 ? FieldShape::Masked : FieldShape::Line;
+  return faced_input(id, hint, buffer, size, ImVec2(0, 0), flags, shape, callback, user_data);
+}
+
+bool input_lines_in_faces(const char* id, char* buffer, std::size_t size, float width, float height,
+                          int flags, int (*callback)(ImGuiInputTextCallbackData*), void* user_data) {
+  return faced_input(id, nullptr, buffer, size, ImVec2(width, height), flags, FieldShape::Lines, callback,
+                     user_data);
 }
 
 std::optional<std::string> draft_text_field(const char* id, const std::string& committed,

@@ -118,6 +118,23 @@ std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::si
 // screen; of places at one spot, the nearest to the caret in the text.
 // None when the layout has no place for the caret.
 std::optional<std::size_t> screen_line_end(const EditorLayout& layout, std::size_t cursor, bool rightmost);
+// A caret place on the screen: a character index, and whether the caret
+// stands at the trailing edge of the cluster before it (`EditorLayout::trailing`).
+struct ScreenPlace {
+  std::size_t index = 0;
+  bool trailing = false;
+  bool operator==(const ScreenPlace&) const = default;
+};
+// As `screen_caret_step` and `screen_line_end`, over both edges of every
+// place: where two directions meet, the caret then reaches each edge of
+// the characters on either side, one press at a time.
+std::optional<ScreenPlace> screen_place_step(const EditorLayout& layout, ScreenPlace from, bool left);
+std::optional<ScreenPlace> screen_place_line_end(const EditorLayout& layout, ScreenPlace from,
+                                                 bool rightmost);
+// Whether the editor's caret stands at the trailing edge of the place it
+// reached, and moves it to a place of the screen (Shift extends the selection).
+bool caret_trails(const CellEditor& editor);
+void move_caret_to_place(CellEditor& editor, ScreenPlace place, bool extend);
 // The caret place on the line drawn above (or below) the caret's nearest
 // to it across; none on the first (or last) line.
 std::optional<std::size_t> screen_line_step(const EditorLayout& layout, std::size_t cursor, bool up);

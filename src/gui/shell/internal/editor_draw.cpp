@@ -449,7 +449,6 @@ FacedLineFonts draft_fonts(const view::FontSpec& font) {
   return fonts;
 }
 
-
 // A draft drawn in the faces its cell draws it in, each line in visual
 // order in the paragraph's direction, placed by the alignment between
 // `left` and `right` (the lines one line height apart, the first with its
@@ -458,14 +457,17 @@ FacedLineFonts draft_fonts(const view::FontSpec& font) {
 // the leading edge of its character cluster (the right edge where it reads
 // right to left), a line that begins with letters of the other direction
 // begins at the paragraph's start all the same, and a line's own end
-// follows its last cluster; a place inside a cluster is no stop. Returns
+// follows its last cluster; a place inside a cluster is no stop. Each
+// place's other edge, the trailing edge of the cluster before it on its
+// line (its own place at a line's start), goes to `trailing`. Returns
 // where text after the draft would go.
 ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::string_view surface, float left,
-                            float right, float top, float line_h, float ascent, EditorAlign align, bool rtl_paragraph,
-                            const std::vector<ParagraphLine>& lines, std::string_view text,
-                            const std::vector<TextSection>& sections,
-                            std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte, ImVec2* caret_at,
-                            std::vector<std::pair<float, float>>* carets, ImU32 selection_fill, ImU32 ink) {
+                            float right, float top, float line_h, float ascent, EditorAlign align,
+                            bool rtl_paragraph, const std::vector<ParagraphLine>& lines,
+                            std::string_view text, const std::vector<TextSection>& sections,
+                            std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte,
+                            ImVec2* caret_at, std::vector<std::pair<float, float>>* carets,
+                            ImU32 selection_fill, ImU32 ink, std::vector<std::pair<float, float>>* trailing) {
   std::vector<FacedPiece> pieces;
   std::vector<ClusterPlace> clusters;
   ImVec2 after(left, top);
@@ -521,6 +523,16 @@ ImVec2 draw_faced_paragraph(ImDrawList* dl, const view::FontSpec& font, std::str
         cx = align == EditorAlign::Left ? 0 : w;  // an empty line's one place, where its text would start
       }
       if (carets != nullptr) carets->emplace_back(x + cx, y);
+      if (trailing != nullptr) {
+        // The cluster of the character before the place, on this line.
+        float tx = cx;
+        for (std::size_t k = std::min(cluster + 1, clusters.size()); k-- > 0;) {
+          if (clusters[k].begin >= pos) continue;
+          if (pos > line.begin) tx = clusters[k].rtl ? clusters[k].left : clusters[k].right;
+          break;
+        }
+        trailing->emplace_back(x + tx, y);
+      }
       if (pos == caret_byte) *caret_at = ImVec2(x + cx, y);
       if (at_end) break;
       core::decode_utf8(text, pos);
@@ -739,9 +751,10 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   if (faced) {
     const ImFont* f = ImGui::GetFont();
     const float ascent = f->FontSize > 0 ? f->Ascent * ImGui::GetFontSize() / f->FontSize : line_h * 0.8f;
-    (void)draw_faced_paragraph(dl, face_font, in_formula_bar ? "formulaBar" : "cellEditor", left, right, top, line_h,
-                               ascent, laid_align, rtl_paragraph, lines, laid, laid_sections, laid_selected, caret_end,
-                               &caret_at, carets, selection_fill, text_colour);
+    (void)draw_faced_paragraph(dl, face_font, in_formula_bar ? "formulaBar" : "cellEditor", left, right, top,
+                               line_h, ascent, laid_align, rtl_paragraph, lines, laid, laid_sections,
+                               laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour,
+                               carets != nullptr ? &layout.trailing : nullptr);
     i18n::note_drawn(ui::as_is(laid, ui::AsIs::CellContent), i18n::DrawnFace{ImGui::GetFontSize(), face_font.family});
   } else if (rtl_paragraph) {
     (void)draw_right_to_left_paragraph(dl, left, right, top, line_h, laid_align, lines, laid, laid_sections,
@@ -753,6 +766,12 @@ void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rec
   }
   const std::size_t rest_places = char_count(rest);
   if (carets != nullptr && carets->size() >= rest_places) carets->resize(carets->size() - rest_places);
+  if (layout.trailing.size() >= rest_places) layout.trailing.resize(layout.trailing.size() - rest_places);
+  // A caret the arrows left at the trailing edge of the cluster before it stands there.
+  if (carets != nullptr && caret_trails(ed) && ed.cursor < layout.trailing.size() &&
+      layout.trailing.size() == carets->size()) {
+    caret_at = ImVec2(layout.trailing[ed.cursor].first, layout.trailing[ed.cursor].second);
+  }
   if (carets != nullptr) {
     layout.right_to_left = rtl_paragraph;
     for (const ParagraphLine& line : lines) {

@@ -922,6 +922,8 @@ bool add_arrived_pictures() {
     if (std::find(touched.begin(), touched.end(), a.font) == touched.end()) touched.push_back(a.font);
   }
   for (ImFont* font : touched) font->BuildLookupTable();
+  // A line placed while a font lacked one of these drew it as missing.
+  if (!touched.empty()) forget_placed_lines();
   g_picture_room = after;
   g_pictures_added += adds.size();
   if (first_row < last_row) upload_font_texture_rows(first_row, last_row - first_row);

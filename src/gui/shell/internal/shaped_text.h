@@ -85,6 +85,9 @@ struct ShapingFont {
 };
 void set_shaping_font(ShapingScript script, ShapingFont font);
 void clear_shaping_fonts();
+// Forgets the lines placed so far: glyphs came into the atlas's fonts, so a
+// character one of them lacked may now be drawn by another font.
+void forget_placed_lines();
 // The character the atlas draws a shaped glyph of the script as; 0 when
 // the script has no font or the glyph is beyond those held.
 char32_t shaped_glyph_character(ShapingScript script, std::uint32_t glyph);

@@ -52,9 +52,20 @@ WidgetResponse icon_button(Icon icon, IconColor colour, const i18n::ShownText& t
 // and caret are drawn over it, the caret standing between character
 // clusters only (a click lands on the nearest cluster edge, Left and Right
 // step a cluster, Delete removes one), the text scrolled to keep the caret
-// in view. `flags`, `callback` and `user_data` are the toolkit's.
+// in view. A password field (`flags` with the toolkit's password flag)
+// always draws a bullet for each character, in the interface's face.
+// `flags`, `callback` and `user_data` are the toolkit's.
 bool input_text_in_faces(const char* id, const char* hint, char* buffer, std::size_t size, int flags = 0,
                          int (*callback)(ImGuiInputTextCallbackData*) = nullptr, void* user_data = nullptr);
+// The toolkit's multi-line text field in a box of `width` by `height`
+// (as its own sizes them: 0 for its default, below 0 for the room left),
+// drawn as `input_text_in_faces` draws one line: the lines whose letters
+// the toolkit's font would not draw whole in the faces a cell takes for
+// them, the others as the toolkit draws them, the caret placed, stepping
+// and landing on a click between character clusters only.
+bool input_lines_in_faces(const char* id, char* buffer, std::size_t size, float width, float height,
+                          int flags = 0, int (*callback)(ImGuiInputTextCallbackData*) = nullptr,
+                          void* user_data = nullptr);
 // The committed new text when an edit ends this frame (Escape abandons it).
 std::optional<std::string> draft_text_field(const char* id, const std::string& committed,
                                             std::optional<float> width);

@@ -65,9 +65,9 @@ bool edit_text(const char* id, std::string& text, float width, bool multiline, b
   void* set_text = &text;
   bool changed = false;
   if (multiline) {
-    changed = ImGui::InputTextMultiline(id, buffer.data(), buffer.size(),
-                                        ImVec2(width, ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8),
-                                        reload, put, set_text);
+    changed = input_lines_in_faces(id, buffer.data(), buffer.size(), width,
+                                   ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8, reload, put,
+                                   set_text);
   } else {
     ImGui::SetNextItemWidth(width);
     const ImGuiInputTextFlags flags = (masked ? ImGuiInputTextFlags_Password : 0) | reload;
@@ -104,10 +104,10 @@ void note_text_field(std::string_view text, bool masked, const ui::ShownText* hi
     note_field_item(DialogControl::Kind::TextField, text, hint_text);
     return;
   }
-  // What the box shows of a password: a star for each character.
-  std::string stars;
-  for (const char c : text) stars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? "*" : "";
-  note_field_item(DialogControl::Kind::TextField, stars, hint_text);
+  // What the box shows of a password: a bullet for each character.
+  std::string bullets;
+  for (const char c : text) bullets += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? "\u2022" : "";
+  note_field_item(DialogControl::Kind::TextField, bullets, hint_text);
 }
 
 namespace {

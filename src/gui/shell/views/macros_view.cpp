@@ -22,6 +22,7 @@
 #include "gui/shell/internal/script_editor_view.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/internal/dialog_context.h"
 
 namespace tabloom::gui {
@@ -66,8 +67,8 @@ void source_box(const std::string& preview) {
     if (mono != nullptr) ImGui::PushFont(mono);
     std::vector<char> buffer(preview.begin(), preview.end());
     buffer.push_back('\0');
-    ImGui::InputTextMultiline("##vbaSourceText", buffer.data(), buffer.size(), ImVec2(-FLT_MIN, rows_high),
-                              ImGuiInputTextFlags_ReadOnly);
+    (void)input_lines_in_faces("##vbaSourceText", buffer.data(), buffer.size(), -FLT_MIN, rows_high,
+                               ImGuiInputTextFlags_ReadOnly);
     note_text_field(preview);
     if (mono != nullptr) ImGui::PopFont();
     i18n::note_drawn(ui::as_is(preview, ui::AsIs::Code));

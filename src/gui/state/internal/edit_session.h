@@ -73,6 +73,11 @@ struct CellEditor {
   std::optional<core::CellRef> point_anchor;                        // the fixed corner while Shift extends
   std::optional<std::pair<std::size_t, std::size_t>> pointed_span;  // bytes of the written reference
   std::optional<bool> pointed_lines;  // whole rows (true) or columns (false) pointed at by a header
+  // The caret stands at the trailing edge of the character cluster before
+  // it (rather than at the leading edge of the one after it): a place the
+  // arrows reached where two directions meet. Kept for the caret and the
+  // draft's size it was reached with, so that any other change ends it.
+  std::optional<std::pair<std::size_t, std::size_t>> caret_trails;
 };
 
 // Where the last frame drew an editor's characters: the top-left of the
@@ -81,6 +86,11 @@ struct EditorLayout {
   Rect area;
   float line_height = 0;
   std::vector<std::pair<float, float>> carets;
+  // For each caret place, where the caret stands at the trailing edge of
+  // the character cluster before it on its line (the right edge where that
+  // reads left to right, the left where it reads right to left); empty
+  // when every place's two edges meet (a text of one direction).
+  std::vector<std::pair<float, float>> trailing{};
   bool right_to_left = false;  // the draft is drawn as a right-to-left paragraph
   // Whether each caret place lies between two character clusters (a caret
   // never stands inside one); empty when every place does.
