@@ -230,15 +230,11 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
 // glyphs are drawn from pictures added to the atlas as they scroll into
 // view, with a Hebrew text typed: the kept frames and those drawn only in
 // the sheet's area look the same to the pixel as frames drawn whole.
-// Not run yet: a few hundred pixels of the Hebrew, Arabic and Thai cells
-// come out one shade apart between two runs, even two runs of the same
-// kind (two drawn whole). Their pictures lie at other places of the atlas
-// from run to run (they go into it in the order the frames ask for them,
-// which follows how the frames fell between the commands that filled the
-// sheet; a whole build packs them in the order of their faces' addresses),
-// and the texture's linear sampling of a picture differs by a shade with
-// its place.
-TEST(ProgramKeptFrames, DISABLED_ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTheSameToThePixelAsOneDrawnWholeEachFrame) {
+// The runs fall differently between the commands that fill the sheet, so
+// their atlases are built at other moments, holding other pictures in
+// another order; the glyphs, the toolkit's and the pictures alike, must
+// still sample the texture alike.
+TEST(ProgramKeptFrames, ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTheSameToThePixelAsOneDrawnWholeEachFrame) {
   const KeptSheet scripts{fill_scripts, "\u05E9\u05DC\u05D5\u05DD"};
   std::string skip;
   const KeptShots kept = kept_run_steps("scripts-kept", {"env", "TABLOOM_KEPT_FRAMES=on"}, skip, scripts);

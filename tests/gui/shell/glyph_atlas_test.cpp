@@ -110,6 +110,42 @@ TEST_F(GlyphAtlas, PicturesAskedAfterABuildGoIntoItsSpareRoomAndDrawAsAWholeBuil
   EXPECT_FALSE(atlas_lacks_asked_glyphs());
 }
 
+// Where the toolkit's own glyphs lie in the texture, font by font.
+std::vector<std::vector<std::pair<float, float>>> toolkit_glyph_places() {
+  std::vector<std::vector<std::pair<float, float>>> out;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    std::vector<std::pair<float, float>>& places = out.emplace_back();
+    for (const ImFontGlyph& g : font->Glyphs) places.emplace_back(g.U0, g.V0);
+  }
+  return out;
+}
+
+// A build holding a few pictures more (as a frame that fell otherwise
+// between two builds leaves it) packs the toolkit's glyphs where they were,
+// so that text drawn with them samples the texture alike; and the pictures
+// it held before draw as they did.
+TEST_F(GlyphAtlas, ABuildHoldingAFewPicturesMoreLeavesTheToolkitsGlyphsWhereTheyWere) {
+  const std::string held = ideographs(0x7000, 40);
+  const std::string more = ideographs(0x7100, 12);
+  (void)draw(held, 14.6667f);
+  rebuild_toolkit_fonts(build_);
+  const std::vector<DrawnGlyph> before = draw(held, 14.6667f);
+  ASSERT_EQ(before.size(), 40u);
+  const auto places = toolkit_glyph_places();
+  (void)draw(more, 14.6667f);
+  (void)draw(held, 14.6667f);
+  rebuild_toolkit_fonts(build_);
+  EXPECT_EQ(toolkit_glyph_places(), places);
+  EXPECT_EQ(draw(held, 14.6667f), before);
+  // The few more were held by the build: drawn at once, none added after it.
+  const std::size_t added = face_glyph_atlas_counts().added;
+  const std::vector<DrawnGlyph> others = draw(more, 14.6667f);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
+  EXPECT_EQ(face_glyph_atlas_counts().added, added);
+  ASSERT_EQ(others.size(), 12u);
+  for (const DrawnGlyph& g : others) EXPECT_GT(g.coverage, 0u);
+}
+
 TEST_F(GlyphAtlas, PicturesThatDoNotFitTheSpareRoomCallForAWholeBuildWithinTheBound) {
   // About ten thousand texels an ideograph at 100 pixels.
   (void)draw(ideographs(0x4E00, 60), 100);

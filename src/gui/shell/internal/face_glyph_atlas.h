@@ -1,6 +1,6 @@
 // The room of shaped cell text's glyph pictures in the toolkit's atlas
-// between whole builds: each build leaves spare room beside the pictures it
-// packs, and pictures the frames ask for afterwards go into it, uploaded as
+// between whole builds: each build leaves spare room after the pictures it
+// shelves, and pictures the frames ask for afterwards go into it, uploaded as
 // a part of the texture, until it is full (then the atlas is built whole
 // again, which packs the pictures afresh and drops the least recently
 // drawn). While a zoom gesture changes the em frame by frame, a glyph is
@@ -16,8 +16,8 @@ struct ImFontAtlas;
 
 namespace tabloom::gui {
 
-// The spare room a build leaves, in texels: at least this much, or twice
-// as much as its pictures take, within the bound on the pictures' room.
+// The pictures' room a build makes, in texels: at least this much, or
+// enough for its pictures and twice as much spare, within the bound.
 inline constexpr int kFaceGlyphSpareWidth = 1000;
 inline constexpr int kFaceGlyphSpareMinRows = 512;
 
