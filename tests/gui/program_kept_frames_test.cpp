@@ -34,6 +34,7 @@ struct KeptShots {
   double select_area_frames = 0;  // frames of the cell chosen drawn only in the sheet's area and the formula bar's row
   double jump_area_frames = 0;    // of scrolls right after a cell was chosen, drawn only in those areas
   double screen_pixels = 0;
+  double stand_ins = -1;  // glyphs drawn from a picture of another em over the run
 };
 
 double kept_perf_number(mcp::ControlClient& client, const char* name) {
@@ -167,6 +168,10 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   const Image typed = test::kept_screenshot(client, "kept-frames/" + label + "-typing.png");
   shots.screen_pixels = static_cast<double>(typed.width) * typed.height;
   shots.images.push_back(typed);
+  const JsonValue fonts = test::control_call(client, "command", R"({"command":"ui.fonts"})");
+  if (const JsonValue* glyphs = fonts.find("glyphs"); glyphs != nullptr) {
+    if (const JsonValue* n = glyphs->find("cellPictureStandIns"); n != nullptr) shots.stand_ins = n->as_number().as_f64();
+  }
   (void)client.call("app.quit", JsonValue::object());
   (void)started.program->wait_exit(10000);
   return shots;
@@ -247,6 +252,9 @@ TEST(ProgramKeptFrames, ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTheSameToTh
   EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
   EXPECT_GE(area.scroll_area_frames, 8) << "most frames of the scrolls drew only the sheet's area";
   EXPECT_LT(kept.redrawn_pixels, kept.screen_pixels / 4) << "typing redraws the cell and the formula bar, not the window";
+  for (const KeptShots* run : {&kept, &whole, &area}) {
+    EXPECT_EQ(run->stand_ins, 0) << "no zoom: every glyph drawn from a picture of its own em";
+  }
   expect_same_pixels(whole, {{&kept, ", kept always"}, {&area, ", in the sheet's area"}});
 }
 

@@ -141,7 +141,7 @@ void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::strin
       }
       if (colour_of && stands_for_text) ink = colour_of(g.text_begin);
       drawn.missing_glyph = drawn.missing_glyph || g.id == 0;
-      const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em);
+      const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em, surface);
       if (pic == nullptr || pic->width <= 0) continue;
       // A picture made at the line's em (a quarter pixel from its size) is
       // drawn texel for pixel, so every pixel samples the middle of its

@@ -20,6 +20,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -48,9 +51,12 @@ struct HeldPicture {
 };
 
 // A picture's em a glyph may be drawn from while its own is not held: at
-// most this factor larger or smaller, and only while ems keep changing (a
-// gesture): within this many seconds of the toolkit's clock of the last
-// glyph drawn at an em not held. A single change of size asks at once.
+// most this factor larger or smaller, and only while the ems a surface
+// draws a face at keep changing (a gesture): within this many seconds of
+// the toolkit's clock of the last frame that drew the face there at an em
+// it has no picture at. A single change of size asks at once, and so do
+// new glyphs at an em already drawn (a scroll), two surfaces drawing the
+// same text at their own ems, and faces drawn for the first time.
 constexpr float kStandInRatio = 1.4f;
 constexpr double kGestureSeconds = 0.25;
 
@@ -69,8 +75,19 @@ struct SpareRoom {
 // rectangles to pack around.
 constexpr int kRoomRowsStep = 256;
 
+// Of a face on a surface (the grid, the formula bar, the interface's
+// labels): the toolkit's time of the frame that last drew it there at an
+// em new to it, and of the frame before that one that did.
+struct SurfaceEms {
+  double new_em_frame = -1e9;
+  double earlier_new_em_frame = -1e9;
+};
+
 struct PictureStore {
   std::map<PictureKey, HeldPicture> held;
+  // The faces' ems some picture is held or asked for at.
+  std::set<std::pair<const view::FontFace*, int>> ems;
+  std::map<std::pair<std::string, const view::FontFace*>, SurfaceEms> surfaces;
   bool asked = false;
   std::uint64_t build = 1;
   FT_Library library = nullptr;
@@ -79,10 +96,6 @@ struct PictureStore {
   // The ems drawn from a nearby picture, by the frame that last drew them.
   std::map<PictureKey, int> standing_in;
   int stand_in_frame = 0;        // the last frame that drew one
-  // The toolkit's time of the frame that last drew a glyph at an em not
-  // held, and of the frame before that one that did.
-  double new_em_frame = -1e9;
-  double earlier_new_em_frame = -1e9;
   bool new_stand_in = false;     // one came since the window last looked
   double last_new_stand_in = 0;  // when, by the window's clock
   // The texture's rows pictures were put into during the frame, to upload.
@@ -226,7 +239,7 @@ bool place_now(PictureStore& s, const PictureKey& key, HeldPicture& p) {
 }  // namespace
 
 const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
-                                           std::uint32_t glyph, float em) {
+                                           std::uint32_t glyph, float em, std::string_view surface) {
   if (!face) return nullptr;
   PictureStore& s = store();
   const int em64 = static_cast<int>(std::lround(em * 64.0f));
@@ -235,16 +248,21 @@ const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::Fon
     it->second.used = s.build;
     return it->second.placed ? &it->second.picture : nullptr;
   }
-  // An em no picture is made at yet while ems keep changing (a zoom under
-  // way): a nearby one stands in until the em has stayed for a moment.
+  // An em no picture of the face is made at yet while the surface's ems
+  // keep changing (a zoom under way): a nearby one stands in until the em
+  // has stayed for a moment.
   const bool toolkit = ImGui::GetCurrentContext() != nullptr;
-  const double time = toolkit ? ImGui::GetTime() : 0.0;
-  if (time != s.new_em_frame) {
-    s.earlier_new_em_frame = s.new_em_frame;
-    s.new_em_frame = time;
+  HeldPicture* near = nullptr;
+  if (!s.ems.contains({face.get(), em64})) {
+    auto clock = s.surfaces.try_emplace({std::string(surface), face.get()}).first;
+    const double time = toolkit ? ImGui::GetTime() : 0.0;
+    if (time != clock->second.new_em_frame) {
+      clock->second.earlier_new_em_frame = clock->second.new_em_frame;
+      clock->second.new_em_frame = time;
+    }
+    const bool gesture = time - clock->second.earlier_new_em_frame <= kGestureSeconds;
+    near = gesture ? stand_in_for(s, face.get(), glyph, em64) : nullptr;
   }
-  const bool gesture = time - s.earlier_new_em_frame <= kGestureSeconds;
-  HeldPicture* near = gesture ? stand_in_for(s, face.get(), glyph, em64) : nullptr;
   if (near != nullptr) {
     near->used = s.build;
     const int frame = toolkit ? ImGui::GetFrameCount() : 0;
@@ -260,6 +278,7 @@ const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::Fon
     return &near->picture;
   }
   HeldPicture& p = s.held[key];
+  s.ems.emplace(face.get(), em64);
   p.used = s.build;
   p.face = face;
   if (!s.asked && place_now(s, key, p)) return &p.picture;
@@ -292,6 +311,7 @@ bool ask_settled_face_glyphs(double now_ms) {
     }
     if (!face) continue;
     HeldPicture& p = s.held[key];
+    s.ems.emplace(std::get<0>(key), std::get<2>(key));
     p.used = s.build;
     p.face = std::move(face);
     s.asked = true;
@@ -333,6 +353,8 @@ void reserve_face_glyphs(ImFontAtlas& atlas) {
     ++kept;
   }
   for (std::size_t i = kept; i < order.size(); ++i) s.held.erase(order[i].second);
+  s.ems.clear();
+  for (const auto& [key, p] : s.held) s.ems.emplace(std::get<0>(key), std::get<2>(key));
   // The held pictures on the room's shelves, the tallest first and those
   // as tall by their face's file, glyph and em: not by the order frames
   // asked for them in, nor by where their faces lie in memory.

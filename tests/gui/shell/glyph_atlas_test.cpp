@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cell_text_frame.h"
@@ -74,6 +75,17 @@ class GlyphAtlas : public ::testing::Test {
       }
     });
     return out;
+  }
+  // One frame drawing the text in Calibri at `pixels` on another surface
+  // than the grid's (as the formula bar draws it).
+  void draw_on(std::string_view surface, const std::string& text, float pixels) {
+    toolkit_.frame(InputBatch{}, [&] {
+      view::FontSpec font;
+      font.family = "Calibri";
+      font.size = pixels;
+      draw_face_line(ImGui::GetWindowDrawList(), *shaped_cell_line(text, font), text, font, 0, 300, 0xFF000000u,
+                     surface);
+    });
   }
   HeadlessToolkit toolkit_;
   FontBuild build_;
@@ -230,6 +242,30 @@ TEST_F(GlyphAtlas, AZoomUnderWayDrawsFromTheNearestEmHeldAndItsOwnOnceItSettles)
   EXPECT_FALSE(atlas_lacks_asked_glyphs());
   EXPECT_EQ(face_glyphs_held(), held + 90);
   EXPECT_EQ(face_glyph_atlas_counts().builds, before.builds);
+}
+
+// Not a zoom: a text the formula bar draws at its own em the frame after
+// the grid drew it at another, and new glyphs at an em already drawn the
+// frame after, each get their own pictures at once, none standing in.
+TEST_F(GlyphAtlas, TwoSurfacesAtTheirOwnEmsAndNewGlyphsAtAnEmDrawnDrawTheirOwnPictures) {
+  const std::string text = ideographs(0x7200, 20);
+  const std::string next = ideographs(0x7300, 20);
+  (void)draw(ideographs(0x7400, 20), 14.6667f);  // the atlas has room for pictures
+  rebuild_toolkit_fonts(build_);
+  for (int frame = 0; frame < 30; ++frame) (void)draw("", 20);  // a while after any other em
+  const FaceGlyphAtlasCounts before = face_glyph_atlas_counts();
+  (void)draw(text, 20);
+  draw_on("formulaBar", text, 22);
+  draw_on("formulaBar", next, 22);
+  const std::vector<DrawnGlyph> scrolled = draw(next, 20);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
+  const FaceGlyphAtlasCounts after = face_glyph_atlas_counts();
+  EXPECT_EQ(after.stand_ins, before.stand_ins);
+  EXPECT_EQ(after.added, before.added + 80);
+  EXPECT_EQ(after.builds, before.builds);
+  ASSERT_EQ(scrolled.size(), 20u);
+  for (const DrawnGlyph& g : scrolled) EXPECT_GT(g.coverage, 0u);
+  EXPECT_FALSE(face_glyphs_settle_in(0).has_value());
 }
 
 }  // namespace
