@@ -48,8 +48,8 @@ std::optional<double> face_glyphs_settle_in(double now_ms);
 // pictures added into the spare room (in the frame that asked for them, or
 // between frames) and uploads of a part of the texture,
 // and glyphs drawn from a picture of a nearby em; and the room in texels
-// the pictures held take (each with its gap) and the last build's spare
-// room has (both together within `kMaxFaceGlyphTexels`).
+// the pictures held take (each with its gap) and the spare room the last
+// build's room has left (both together within `kMaxFaceGlyphTexels`).
 struct FaceGlyphAtlasCounts {
   std::size_t builds = 0;
   std::size_t added = 0;
