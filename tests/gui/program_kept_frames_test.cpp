@@ -97,6 +97,11 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   mcp::ControlClient& client = *started.client;
   (void)test::inspect_when_drawn(client);
   (void)test::control_call(client, "ui.set", R"({"animations":false})");
+  // The runs start from the same fonts: the atlas built for the workbook's
+  // families and the glyphs asked for at start in it. (Until then a cell's
+  // text may be drawn in the interface font, which then takes its letters,
+  // and the toolkit's glyphs lie elsewhere in the texture.)
+  (void)test::wait_glyphs_arrived(client);
   sheet.fill(client);
   (void)test::control_call(client, "selection.set", R"({"range":"B3"})");
   test::wait_input_handled(client);
