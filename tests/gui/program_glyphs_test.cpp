@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -72,8 +73,8 @@ TEST_F(ProgramGlyphs, CellsWithMarksDrawEveryCharacter) {
 }
 
 // Japanese cells zoomed step by step: each step's pictures go into the
-// atlas's spare room (or a nearby em's stand in while the zoom runs), so no
-// step builds the atlas again, and every character is drawn.
+// atlas's spare room (or a nearby em's stand in while the zoom runs, and
+// some do), so no step builds the atlas again, and every character is drawn.
 TEST_F(ProgramGlyphs, ZoomingThroughJapaneseCellsBuildsTheAtlasNoMore) {
   if (!started()) return;
   const char* texts[] = {
@@ -94,10 +95,12 @@ TEST_F(ProgramGlyphs, ZoomingThroughJapaneseCellsBuildsTheAtlasNoMore) {
     const JsonValue* glyphs = fonts.find("glyphs");
     const JsonValue* builds = glyphs != nullptr ? glyphs->find("cellPictureBuilds") : nullptr;
     const JsonValue* added = glyphs != nullptr ? glyphs->find("cellPicturesAdded") : nullptr;
-    return std::pair<double, double>{builds != nullptr ? builds->as_number().as_f64() : -1,
-                                     added != nullptr ? added->as_number().as_f64() : -1};
+    const JsonValue* stand_ins = glyphs != nullptr ? glyphs->find("cellPictureStandIns") : nullptr;
+    return std::tuple<double, double, double>{builds != nullptr ? builds->as_number().as_f64() : -1,
+                                              added != nullptr ? added->as_number().as_f64() : -1,
+                                              stand_ins != nullptr ? stand_ins->as_number().as_f64() : -1};
   };
-  const auto [builds, added] = counts();
+  const auto [builds, added, stand_ins] = counts();
   ASSERT_GE(builds, 1);
   for (const int percent : {110, 120, 130, 145, 160, 180}) {
     (void)test::control_call(client(), "command",
@@ -105,9 +108,11 @@ TEST_F(ProgramGlyphs, ZoomingThroughJapaneseCellsBuildsTheAtlasNoMore) {
     test::wait_frames(client(), 2);
   }
   EXPECT_EQ(missing_once_settled(), std::vector<std::string>{});
-  const auto [builds_after, added_after] = counts();
+  const auto [builds_after, added_after, stand_ins_after] = counts();
   EXPECT_EQ(builds_after, builds);
   EXPECT_GT(added_after, added);
+  EXPECT_GE(stand_ins, 0);
+  EXPECT_GT(stand_ins_after, stand_ins) << "the zoom drew glyphs from pictures of nearby ems";
   (void)test::kept_screenshot(client(), "gui-glyphs-zoomed-ja.png");
 }
 

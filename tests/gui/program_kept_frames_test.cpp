@@ -36,6 +36,7 @@ struct KeptShots {
   double select_area_frames = 0;  // frames of the cell chosen drawn only in the sheet's area and the formula bar's row
   double jump_area_frames = 0;    // of scrolls right after a cell was chosen, drawn only in those areas
   double screen_pixels = 0;
+  double stand_ins = -1;  // glyphs drawn from a picture of another em over the run
 };
 
 double kept_perf_number(mcp::ControlClient& client, const char* name) {
@@ -98,6 +99,11 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   mcp::ControlClient& client = *started.client;
   (void)test::inspect_when_drawn(client);
   (void)test::control_call(client, "ui.set", R"({"animations":false})");
+  // The runs start from the same fonts: the atlas built for the workbook's
+  // families and the glyphs asked for at start in it. (Until then a cell's
+  // text may be drawn in the interface font, which then takes its letters,
+  // and the toolkit's glyphs lie elsewhere in the texture.)
+  (void)test::wait_glyphs_arrived(client);
   sheet.fill(client);
   (void)test::control_call(client, "selection.set", R"({"range":"B3"})");
   test::wait_input_handled(client);
@@ -169,6 +175,10 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   const Image typed = test::kept_screenshot(client, "kept-frames/" + label + "-typing.png");
   shots.screen_pixels = static_cast<double>(typed.width) * typed.height;
   shots.images.push_back(typed);
+  const JsonValue fonts = test::control_call(client, "command", R"({"command":"ui.fonts"})");
+  if (const JsonValue* glyphs = fonts.find("glyphs"); glyphs != nullptr) {
+    if (const JsonValue* n = glyphs->find("cellPictureStandIns"); n != nullptr) shots.stand_ins = n->as_number().as_f64();
+  }
   (void)client.call("app.quit", JsonValue::object());
   (void)started.program->wait_exit(10000);
   return shots;
@@ -339,15 +349,11 @@ TEST(ProgramKeptFrames, WheelScrollsOverFrozenPanesLookTheSameToThePixelAsFrames
 // glyphs are drawn from pictures added to the atlas as they scroll into
 // view, with a Hebrew text typed: the kept frames and those drawn only in
 // the sheet's area look the same to the pixel as frames drawn whole.
-// Not run yet: a few hundred pixels of the Hebrew, Arabic and Thai cells
-// come out one shade apart between two runs, even two runs of the same
-// kind (two drawn whole). Their pictures lie at other places of the atlas
-// from run to run (they go into it in the order the frames ask for them,
-// which follows how the frames fell between the commands that filled the
-// sheet; a whole build packs them in the order of their faces' addresses),
-// and the texture's linear sampling of a picture differs by a shade with
-// its place.
-TEST(ProgramKeptFrames, DISABLED_ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTheSameToThePixelAsOneDrawnWholeEachFrame) {
+// The runs fall differently between the commands that fill the sheet, so
+// their atlases are built at other moments, holding other pictures in
+// another order; the glyphs, the toolkit's and the pictures alike, must
+// still sample the texture alike.
+TEST(ProgramKeptFrames, ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTheSameToThePixelAsOneDrawnWholeEachFrame) {
   const KeptSheet scripts{fill_scripts, "\u05E9\u05DC\u05D5\u05DD"};
   std::string skip;
   const KeptShots kept = kept_run_steps("scripts-kept", {"env", "TABLOOM_KEPT_FRAMES=on"}, skip, scripts);
@@ -360,6 +366,9 @@ TEST(ProgramKeptFrames, DISABLED_ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTh
   EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
   EXPECT_GE(area.scroll_area_frames, 8) << "most frames of the scrolls drew only the sheet's area";
   EXPECT_LT(kept.redrawn_pixels, kept.screen_pixels / 4) << "typing redraws the cell and the formula bar, not the window";
+  for (const KeptShots* run : {&kept, &whole, &area}) {
+    EXPECT_EQ(run->stand_ins, 0) << "no zoom: every glyph drawn from a picture of its own em";
+  }
   expect_same_pixels(whole, {{&kept, ", kept always"}, {&area, ", in the sheet's area"}});
 }
 

@@ -196,6 +196,7 @@ JsonValue glyphs_json() {
   g.set("cellPictureBuilds", static_cast<double>(status.cell_picture_builds));
   g.set("interfacePicturesAdded", static_cast<double>(status.interface_pictures_added));
   g.set("cellPicturesAdded", static_cast<double>(status.cell_pictures_added));
+  g.set("cellPictureStandIns", static_cast<double>(status.cell_picture_stand_ins));
   // What texts drew as the missing glyph since the last report.
   JsonValue missing = JsonValue::array();
   for (const char32_t c : take_missing_glyphs_drawn()) {

@@ -142,10 +142,13 @@ void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::strin
       }
       if (colour_of && stands_for_text) ink = colour_of(g.text_begin);
       drawn.missing_glyph = drawn.missing_glyph || g.id == 0;
-      const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em);
+      const FaceGlyphPicture* pic = face_glyph_picture(r.face, g.id, em, surface);
       if (pic == nullptr || pic->width <= 0) continue;
-      // A picture of a nearby em may stand in while a zoom is under way.
-      const float k = font.size / pic->em;
+      // A picture made at the line's em (a quarter pixel from its size) is
+      // drawn texel for pixel, so every pixel samples the middle of its
+      // texel and looks the same wherever the atlas put the picture; one of
+      // a nearby em may stand in, scaled, while a zoom is under way.
+      const float k = pic->em == em ? 1.0f : font.size / pic->em;
       const float left = x0 + std::round(g.x + pic->left * k);
       const float top = y0 + std::round(-g.y + pic->top * k);
       list->PrimReserve(6, 4);

@@ -1,9 +1,12 @@
 // Shaped cell text's glyph pictures in the toolkit's atlas: rasterised with
 // FreeType from the faces the shaping text chose, held per face, glyph and
 // em up to a bound on their room, the least recently drawn left out first.
-// A whole build packs them with spare room beside them; pictures asked for
-// later go into the spare room, shelf by shelf, as the frame that asks for
-// them draws, and only the texture's rows they change are uploaded.
+// A whole build gives them one room of the atlas, of a size in steps, and
+// shelves them in it in an order of their own (so that the toolkit's own
+// glyphs lie where they would with any other pictures of about as much
+// room, and sample the texture alike); pictures asked for later go into its
+// spare room after them, shelf by shelf, as the frame that asks for them
+// draws, and only the texture's rows they change are uploaded.
 #include "gui/shell/internal/face_glyph_atlas.h"
 
 #include <ft2build.h>
@@ -13,9 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -39,18 +46,23 @@ struct HeldPicture {
   int height = 0;
   std::vector<std::uint8_t> alpha;
   std::uint64_t used = 0;  // the build when it was last drawn or asked for
-  int rect = -1;           // its room in the atlas being built
+  int room_x = -1;         // its place in the room of the atlas being built
+  int room_y = -1;
 };
 
 // A picture's em a glyph may be drawn from while its own is not held: at
-// most this factor larger or smaller, and only while ems keep changing (a
-// gesture): within this many seconds of the toolkit's clock of the last
-// glyph drawn at an em not held. A single change of size asks at once.
+// most this factor larger or smaller, and only while the ems a surface
+// draws a face at keep changing (a gesture): within this many seconds of
+// the toolkit's clock of the last frame that drew the face there at an em
+// it has no picture at. A single change of size asks at once, and so do
+// new glyphs at an em already drawn (a scroll), two surfaces drawing the
+// same text at their own ems, and faces drawn for the first time.
 constexpr float kStandInRatio = 1.4f;
 constexpr double kGestureSeconds = 0.25;
 
-// The spare room of the atlas as built: its rectangle in the texture, and
-// the shelves filled so far (the open shelf's top, height and next column).
+// The pictures' room of the atlas as built: its rectangle in the texture,
+// and the shelves filled so far (the open shelf's top, height and next
+// column); what lies after them is spare.
 struct SpareRoom {
   int rect = -1;
   int x = 0, y = 0, width = 0, height = 0;
@@ -58,8 +70,24 @@ struct SpareRoom {
   bool placed = false;
 };
 
+// The room's height goes in steps of this many rows, so that builds whose
+// pictures take about as much room give the toolkit's packer the same
+// rectangles to pack around.
+constexpr int kRoomRowsStep = 256;
+
+// Of a face on a surface (the grid, the formula bar, the interface's
+// labels): the toolkit's time of the frame that last drew it there at an
+// em new to it, and of the frame before that one that did.
+struct SurfaceEms {
+  double new_em_frame = -1e9;
+  double earlier_new_em_frame = -1e9;
+};
+
 struct PictureStore {
   std::map<PictureKey, HeldPicture> held;
+  // The faces' ems some picture is held or asked for at.
+  std::set<std::pair<const view::FontFace*, int>> ems;
+  std::map<std::pair<std::string, const view::FontFace*>, SurfaceEms> surfaces;
   bool asked = false;
   std::uint64_t build = 1;
   FT_Library library = nullptr;
@@ -68,10 +96,6 @@ struct PictureStore {
   // The ems drawn from a nearby picture, by the frame that last drew them.
   std::map<PictureKey, int> standing_in;
   int stand_in_frame = 0;        // the last frame that drew one
-  // The toolkit's time of the frame that last drew a glyph at an em not
-  // held, and of the frame before that one that did.
-  double new_em_frame = -1e9;
-  double earlier_new_em_frame = -1e9;
   bool new_stand_in = false;     // one came since the window last looked
   double last_new_stand_in = 0;  // when, by the window's clock
   // The texture's rows pictures were put into during the frame, to upload.
@@ -215,7 +239,7 @@ bool place_now(PictureStore& s, const PictureKey& key, HeldPicture& p) {
 }  // namespace
 
 const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
-                                           std::uint32_t glyph, float em) {
+                                           std::uint32_t glyph, float em, std::string_view surface) {
   if (!face) return nullptr;
   PictureStore& s = store();
   const int em64 = static_cast<int>(std::lround(em * 64.0f));
@@ -224,16 +248,21 @@ const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::Fon
     it->second.used = s.build;
     return it->second.placed ? &it->second.picture : nullptr;
   }
-  // An em no picture is made at yet while ems keep changing (a zoom under
-  // way): a nearby one stands in until the em has stayed for a moment.
+  // An em no picture of the face is made at yet while the surface's ems
+  // keep changing (a zoom under way): a nearby one stands in until the em
+  // has stayed for a moment.
   const bool toolkit = ImGui::GetCurrentContext() != nullptr;
-  const double time = toolkit ? ImGui::GetTime() : 0.0;
-  if (time != s.new_em_frame) {
-    s.earlier_new_em_frame = s.new_em_frame;
-    s.new_em_frame = time;
+  HeldPicture* near = nullptr;
+  if (!s.ems.contains({face.get(), em64})) {
+    auto clock = s.surfaces.try_emplace({std::string(surface), face.get()}).first;
+    const double time = toolkit ? ImGui::GetTime() : 0.0;
+    if (time != clock->second.new_em_frame) {
+      clock->second.earlier_new_em_frame = clock->second.new_em_frame;
+      clock->second.new_em_frame = time;
+    }
+    const bool gesture = time - clock->second.earlier_new_em_frame <= kGestureSeconds;
+    near = gesture ? stand_in_for(s, face.get(), glyph, em64) : nullptr;
   }
-  const bool gesture = time - s.earlier_new_em_frame <= kGestureSeconds;
-  HeldPicture* near = gesture ? stand_in_for(s, face.get(), glyph, em64) : nullptr;
   if (near != nullptr) {
     near->used = s.build;
     const int frame = toolkit ? ImGui::GetFrameCount() : 0;
@@ -249,6 +278,7 @@ const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::Fon
     return &near->picture;
   }
   HeldPicture& p = s.held[key];
+  s.ems.emplace(face.get(), em64);
   p.used = s.build;
   p.face = face;
   if (!s.asked && place_now(s, key, p)) return &p.picture;
@@ -281,6 +311,7 @@ bool ask_settled_face_glyphs(double now_ms) {
     }
     if (!face) continue;
     HeldPicture& p = s.held[key];
+    s.ems.emplace(std::get<0>(key), std::get<2>(key));
     p.used = s.build;
     p.face = std::move(face);
     s.asked = true;
@@ -322,23 +353,50 @@ void reserve_face_glyphs(ImFontAtlas& atlas) {
     ++kept;
   }
   for (std::size_t i = kept; i < order.size(); ++i) s.held.erase(order[i].second);
+  s.ems.clear();
+  for (const auto& [key, p] : s.held) s.ems.emplace(std::get<0>(key), std::get<2>(key));
+  // The held pictures on the room's shelves, the tallest first and those
+  // as tall by their face's file, glyph and em: not by the order frames
+  // asked for them in, nor by where their faces lie in memory.
+  std::vector<std::pair<const PictureKey*, HeldPicture*>> shelved;
+  shelved.reserve(s.held.size());
   for (auto& [key, p] : s.held) {
     p.placed = false;
-    p.rect = p.width > 0 && p.height > 0 ? atlas.AddCustomRectRegular(p.width, p.height) : -1;
+    p.room_x = p.room_y = -1;
+    if (p.width > 0 && p.height > 0) shelved.emplace_back(&key, &p);
   }
-  // Spare room for the pictures later frames ask for: twice as much as the
-  // held ones take (a zoom's next ems), at least a strip, the whole within
-  // the bound. Until a text
-  // needs pictures at all (Latin text never does) there is none, and the
-  // atlas holds the interface's fonts alone.
+  std::sort(shelved.begin(), shelved.end(), [](const auto& a, const auto& b) {
+    if (a.second->height != b.second->height) return a.second->height > b.second->height;
+    const view::FontFace& fa = *a.second->face;
+    const view::FontFace& fb = *b.second->face;
+    return std::tie(fa.path, fa.index, std::get<1>(*a.first), std::get<2>(*a.first)) <
+           std::tie(fb.path, fb.index, std::get<1>(*b.first), std::get<2>(*b.first));
+  });
+  SpareRoom room;
+  room.width = kFaceGlyphSpareWidth;
+  room.height = std::numeric_limits<int>::max() / 2;
+  for (auto& [key, p] : shelved) {
+    if (const std::optional<std::pair<int, int>> at = shelf_place(room, p->width + 1, p->height + 1)) {
+      p->room_x = at->first;
+      p->room_y = at->second;
+    }
+  }
+  // After them, spare room for the pictures later frames ask for: twice as
+  // much as the held ones take (a zoom's next ems), the whole room at
+  // least a strip, within the bound, and up to the next step of rows.
+  // Until a text needs pictures at all (Latin text never does) there is no
+  // room, and the atlas holds the interface's fonts alone.
   s.spare = SpareRoom{};
-  const std::size_t spare_texels = std::max(2 * texels, std::size_t{kFaceGlyphSpareWidth} * kFaceGlyphSpareMinRows);
-  const std::size_t within = kMaxPictureTexels > texels ? kMaxPictureTexels - texels : 0;
-  const int rows = static_cast<int>(std::min(spare_texels, within) / kFaceGlyphSpareWidth);
-  if (rows >= 16 && !s.held.empty()) {
-    s.spare.rect = atlas.AddCustomRectRegular(kFaceGlyphSpareWidth, rows);
-    s.spare.width = kFaceGlyphSpareWidth;
-    s.spare.height = rows;
+  const std::size_t width = kFaceGlyphSpareWidth;
+  const std::size_t held_rows = static_cast<std::size_t>(room.shelf_top + room.shelf_height);
+  const std::size_t bound_rows = std::max(kMaxPictureTexels / width, held_rows);
+  const std::size_t wanted = std::max<std::size_t>(held_rows + 2 * texels / width, kFaceGlyphSpareMinRows);
+  const std::size_t step = kRoomRowsStep;
+  const std::size_t rows = std::min((wanted + step - 1) / step * step, bound_rows);
+  if (!s.held.empty() && rows > 0) {
+    room.rect = atlas.AddCustomRectRegular(kFaceGlyphSpareWidth, static_cast<int>(rows));
+    room.height = static_cast<int>(rows);
+    s.spare = room;
   }
   s.asked = false;
   s.standing_in.clear();
@@ -352,20 +410,19 @@ void place_face_glyphs(ImFontAtlas& atlas) {
   unsigned char* pixels = nullptr;
   int tex_w = 0, tex_h = 0;
   atlas.GetTexDataAsAlpha8(&pixels, &tex_w, &tex_h);
+  const ImFontAtlasCustomRect* r = s.spare.rect >= 0 ? atlas.GetCustomRectByIndex(s.spare.rect) : nullptr;
+  s.spare.placed = pixels != nullptr && r != nullptr && r->IsPacked();
+  if (s.spare.placed) {
+    s.spare.x = r->X;
+    s.spare.y = r->Y;
+  }
   for (auto& [key, p] : s.held) {
-    if (p.rect < 0) {
+    if (p.width <= 0 || p.height <= 0) {
       p.placed = true;  // draws nothing
       continue;
     }
-    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(p.rect);
-    if (pixels == nullptr || !r->IsPacked()) continue;
-    put_picture(p, pixels, tex_w, tex_h, r->X, r->Y);
-  }
-  if (s.spare.rect >= 0 && pixels != nullptr) {
-    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(s.spare.rect);
-    s.spare.placed = r->IsPacked();
-    s.spare.x = r->X;
-    s.spare.y = r->Y;
+    if (!s.spare.placed || p.room_x < 0) continue;
+    put_picture(p, pixels, tex_w, tex_h, s.spare.x + p.room_x, s.spare.y + p.room_y);
   }
 }
 
@@ -431,7 +488,7 @@ void forget_face_glyphs() {
   PictureStore& s = store();
   for (auto& [key, p] : s.held) {
     p.placed = false;
-    p.rect = -1;
+    p.room_x = p.room_y = -1;
   }
   s.spare = SpareRoom{};
   s.standing_in.clear();
@@ -448,7 +505,11 @@ FaceGlyphAtlasCounts face_glyph_atlas_counts() {
   const PictureStore& s = store();
   FaceGlyphAtlasCounts out = s.counts;
   for (const auto& [key, p] : s.held) out.held_texels += p.placed && p.width > 0 ? room_of(p) : 0;
-  out.spare_texels = static_cast<std::size_t>(s.spare.width) * static_cast<std::size_t>(s.spare.height);
+  // The room less its shelves filled so far.
+  const auto w = static_cast<std::size_t>(s.spare.width);
+  out.spare_texels = w * static_cast<std::size_t>(s.spare.height) -
+                     (w * static_cast<std::size_t>(s.spare.shelf_top) +
+                      static_cast<std::size_t>(s.spare.shelf_x) * static_cast<std::size_t>(s.spare.shelf_height));
   return out;
 }
 

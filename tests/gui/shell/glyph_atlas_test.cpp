@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cell_text_frame.h"
@@ -75,6 +77,17 @@ class GlyphAtlas : public ::testing::Test {
     });
     return out;
   }
+  // One frame drawing the text in Calibri at `pixels` on another surface
+  // than the grid's (as the formula bar draws it).
+  void draw_on(std::string_view surface, const std::string& text, float pixels) {
+    toolkit_.frame(InputBatch{}, [&] {
+      view::FontSpec font;
+      font.family = "Calibri";
+      font.size = pixels;
+      draw_face_line(ImGui::GetWindowDrawList(), *shaped_cell_line(text, font), text, font, 0, 300, 0xFF000000u,
+                     surface);
+    });
+  }
   HeadlessToolkit toolkit_;
   FontBuild build_;
 };
@@ -108,6 +121,42 @@ TEST_F(GlyphAtlas, PicturesAskedAfterABuildGoIntoItsSpareRoomAndDrawAsAWholeBuil
   rebuild_toolkit_fonts(build_);
   EXPECT_EQ(draw(later, 14.6667f), incremental);
   EXPECT_FALSE(atlas_lacks_asked_glyphs());
+}
+
+// Where the toolkit's own glyphs lie in the texture, font by font.
+std::vector<std::vector<std::pair<float, float>>> toolkit_glyph_places() {
+  std::vector<std::vector<std::pair<float, float>>> out;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    std::vector<std::pair<float, float>>& places = out.emplace_back();
+    for (const ImFontGlyph& g : font->Glyphs) places.emplace_back(g.U0, g.V0);
+  }
+  return out;
+}
+
+// A build holding a few pictures more (as a frame that fell otherwise
+// between two builds leaves it) packs the toolkit's glyphs where they were,
+// so that text drawn with them samples the texture alike; and the pictures
+// it held before draw as they did.
+TEST_F(GlyphAtlas, ABuildHoldingAFewPicturesMoreLeavesTheToolkitsGlyphsWhereTheyWere) {
+  const std::string held = ideographs(0x7000, 40);
+  const std::string more = ideographs(0x7100, 12);
+  (void)draw(held, 14.6667f);
+  rebuild_toolkit_fonts(build_);
+  const std::vector<DrawnGlyph> before = draw(held, 14.6667f);
+  ASSERT_EQ(before.size(), 40u);
+  const auto places = toolkit_glyph_places();
+  (void)draw(more, 14.6667f);
+  (void)draw(held, 14.6667f);
+  rebuild_toolkit_fonts(build_);
+  EXPECT_EQ(toolkit_glyph_places(), places);
+  EXPECT_EQ(draw(held, 14.6667f), before);
+  // The few more were held by the build: drawn at once, none added after it.
+  const std::size_t added = face_glyph_atlas_counts().added;
+  const std::vector<DrawnGlyph> others = draw(more, 14.6667f);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
+  EXPECT_EQ(face_glyph_atlas_counts().added, added);
+  ASSERT_EQ(others.size(), 12u);
+  for (const DrawnGlyph& g : others) EXPECT_GT(g.coverage, 0u);
 }
 
 TEST_F(GlyphAtlas, PicturesThatDoNotFitTheSpareRoomCallForAWholeBuildWithinTheBound) {
@@ -194,6 +243,30 @@ TEST_F(GlyphAtlas, AZoomUnderWayDrawsFromTheNearestEmHeldAndItsOwnOnceItSettles)
   EXPECT_FALSE(atlas_lacks_asked_glyphs());
   EXPECT_EQ(face_glyphs_held(), held + 90);
   EXPECT_EQ(face_glyph_atlas_counts().builds, before.builds);
+}
+
+// Not a zoom: a text the formula bar draws at its own em the frame after
+// the grid drew it at another, and new glyphs at an em already drawn the
+// frame after, each get their own pictures at once, none standing in.
+TEST_F(GlyphAtlas, TwoSurfacesAtTheirOwnEmsAndNewGlyphsAtAnEmDrawnDrawTheirOwnPictures) {
+  const std::string text = ideographs(0x7200, 20);
+  const std::string next = ideographs(0x7300, 20);
+  (void)draw(ideographs(0x7400, 20), 14.6667f);  // the atlas has room for pictures
+  rebuild_toolkit_fonts(build_);
+  for (int frame = 0; frame < 30; ++frame) (void)draw("", 20);  // a while after any other em
+  const FaceGlyphAtlasCounts before = face_glyph_atlas_counts();
+  (void)draw(text, 20);
+  draw_on("formulaBar", text, 22);
+  draw_on("formulaBar", next, 22);
+  const std::vector<DrawnGlyph> scrolled = draw(next, 20);
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
+  const FaceGlyphAtlasCounts after = face_glyph_atlas_counts();
+  EXPECT_EQ(after.stand_ins, before.stand_ins);
+  EXPECT_EQ(after.added, before.added + 80);
+  EXPECT_EQ(after.builds, before.builds);
+  ASSERT_EQ(scrolled.size(), 20u);
+  for (const DrawnGlyph& g : scrolled) EXPECT_GT(g.coverage, 0u);
+  EXPECT_FALSE(face_glyphs_settle_in(0).has_value());
 }
 
 }  // namespace

@@ -60,9 +60,11 @@ struct FaceGlyphPicture {
 // yet is rasterised and put into its spare room at once when it fits
 // there (face_glyph_atlas.h); else none: it is asked for, and
 // `face_glyphs_asked` tells the frame to build the atlas again. A glyph
-// that draws nothing (a space) has a picture of no size.
+// that draws nothing (a space) has a picture of no size. While the ems the
+// surface (the grid, the formula bar...) draws at keep changing, as in a
+// zoom, one of a nearby em may be given instead (its `em` tells).
 const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
-                                           std::uint32_t glyph, float em);
+                                           std::uint32_t glyph, float em, std::string_view surface);
 
 // Whether frames asked for pictures the atlas does not hold.
 bool face_glyphs_asked();

@@ -1,6 +1,6 @@
 // The room of shaped cell text's glyph pictures in the toolkit's atlas
-// between whole builds: each build leaves spare room beside the pictures it
-// packs, and pictures the frames ask for afterwards go into it, uploaded as
+// between whole builds: each build leaves spare room after the pictures it
+// shelves, and pictures the frames ask for afterwards go into it, uploaded as
 // a part of the texture, until it is full (then the atlas is built whole
 // again, which packs the pictures afresh and drops the least recently
 // drawn). While a zoom gesture changes the em frame by frame, a glyph is
@@ -16,8 +16,8 @@ struct ImFontAtlas;
 
 namespace tabloom::gui {
 
-// The spare room a build leaves, in texels: at least this much, or twice
-// as much as its pictures take, within the bound on the pictures' room.
+// The pictures' room a build makes, in texels: at least this much, or
+// enough for its pictures and twice as much spare, within the bound.
 inline constexpr int kFaceGlyphSpareWidth = 1000;
 inline constexpr int kFaceGlyphSpareMinRows = 512;
 
@@ -48,8 +48,8 @@ std::optional<double> face_glyphs_settle_in(double now_ms);
 // pictures added into the spare room (in the frame that asked for them, or
 // between frames) and uploads of a part of the texture,
 // and glyphs drawn from a picture of a nearby em; and the room in texels
-// the pictures held take (each with its gap) and the last build's spare
-// room has (both together within `kMaxFaceGlyphTexels`).
+// the pictures held take (each with its gap) and the spare room the last
+// build's room has left (both together within `kMaxFaceGlyphTexels`).
 struct FaceGlyphAtlasCounts {
   std::size_t builds = 0;
   std::size_t added = 0;

@@ -738,6 +738,7 @@ void publish_glyph_status() {
   const FaceGlyphAtlasCounts counts = face_glyph_atlas_counts();
   status.cell_picture_builds = counts.builds;
   status.cell_pictures_added = counts.added;
+  status.cell_picture_stand_ins = counts.stand_ins;
   status.interface_pictures_added = g_pictures_added;
   for (const InterfaceFontFamily& family : interface_font_families()) {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);

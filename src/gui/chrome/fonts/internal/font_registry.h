@@ -138,6 +138,8 @@ struct AtlasFontStatus {
   // atlas's spare room between builds.
   std::size_t cell_picture_builds = 0;
   std::size_t cell_pictures_added = 0;
+  // Glyphs drawn from a picture of a nearby em while a zoom was under way.
+  std::size_t cell_picture_stand_ins = 0;
   // The interface's East Asian pictures added into the room a whole build
   // left for them, without building the atlas again.
   std::size_t interface_pictures_added = 0;
