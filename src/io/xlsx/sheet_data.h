@@ -87,6 +87,9 @@ struct CellFields {
   // The number `value` reads as, when the reader of the row already read it
   // (read_decimal_prefix of a cell without a type).
   std::optional<double> number;
+  // The shared-string index `value` reads as, when the reader of the row
+  // already read it (one to nine digits, a cell of type "s").
+  std::optional<std::uint32_t> string_index;
 };
 
 // The attributes of one `row` element the row reader uses; views valid for the call.

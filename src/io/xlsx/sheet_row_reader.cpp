@@ -125,12 +125,14 @@ class RowReader {
       fields.dynamic = false;
       fields.formula = nullptr;
       fields.number.reset();
+      fields.string_index.reset();
       formula.text = {};
       formula.type.reset();
       formula.shared_index.reset();
       formula.ref.reset();
       static_assert(sizeof(CellFields) ==
-                        5 * sizeof(std::optional<std::string_view>) + 2 * sizeof(void*) + sizeof(std::optional<double>),
+                        5 * sizeof(std::optional<std::string_view>) + 2 * sizeof(void*) +
+                            sizeof(std::optional<double>) + sizeof(std::optional<std::uint32_t>),
                     "reset() clears every field of CellFields");
       static_assert(sizeof(FormulaFields) == sizeof(std::string_view) + 3 * sizeof(std::optional<std::string_view>),
                     "reset() clears every field of FormulaFields");
@@ -372,6 +374,23 @@ class RowReader {
     return true;
   }
 
+  // The one to nine digits at `pos`, as a shared-string index: their count
+  // (0 when there are none, or more), the value in `index`.
+  static std::size_t index_digits(std::string_view text, std::size_t pos, std::uint32_t& index) {
+    const std::size_t last = std::min(text.size(), pos + 10);
+    std::uint32_t value = 0;
+    std::size_t at = pos;
+    for (; at < last; ++at) {
+      const auto digit = static_cast<unsigned char>(text[at] - '0');
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    const std::size_t count = at - pos;
+    if (count == 0 || count > 9) return 0;
+    index = value;
+    return count;
+  }
+
   // The cells of a row from `pos`, just after its start tag, up to its end
   // tag, where `pos` is left: what scan_plain_row says.
   bool scan_row_cells(std::string_view text, std::size_t& pos, const XmlStreamBudget& budget) {
@@ -425,13 +444,19 @@ class RowReader {
         if (holds_at(text, pos, "<v>")) {
           if (cell.has_value) return false;
           pos += 3;
-          // A number without a type is read where it stands.
+          // A number without a type is read where it stands, and so is the
+          // index of a shared string.
           double number = 0;
-          const std::size_t length = cell.fields.type ? 0 : read_decimal_prefix(text.substr(pos), number);
+          std::uint32_t index = 0;
+          const bool shared = cell.fields.type && *cell.fields.type == "s";
+          const std::size_t length = !cell.fields.type ? read_decimal_prefix(text.substr(pos), number)
+                                     : shared          ? index_digits(text, pos, index)
+                                                       : 0;
           if (length != 0 && length <= max_text && holds_at(text, pos + length, "</v>")) {
             cell.value.seen = text.substr(pos, length);
             cell.value.in_document = true;
-            cell.fields.number = number;
+            if (shared) cell.fields.string_index = index;
+            else cell.fields.number = number;
             pos += length + 4;
           } else if (!scan_element_text(text, pos, "</v>", max_text, cell.value)) {
             return false;
