@@ -7,7 +7,9 @@
 // the part and parsing its XML, and the floor (inflating and finding each
 // tag) of the last. Per-cell cost: 1 / items_per_second.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -23,6 +25,10 @@
 #include "package/opc/package.h"
 #include "package/xml/element.h"
 #include "package/xml/text.h"
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace sheet_reader_bench {
@@ -214,6 +220,19 @@ package::Package open_book() {
   return std::move(opened).value();
 }
 
+// Whether the value read is the one written. Valgrind (read_instructions.py
+// counts under it) carries out extended-precision arithmetic in double
+// precision, so there a number of more than 15 digits may read one unit in
+// the last place off; run natively, every value is exact.
+bool reads_as(const core::Value& read, const core::Value& written) {
+  if (read == written) return true;
+#if __has_include(<valgrind/valgrind.h>)
+  if (RUNNING_ON_VALGRIND && read.is_number() && written.is_number())
+    return std::nextafter(read.number_value(), written.number_value()) == written.number_value();
+#endif
+  return false;
+}
+
 // The first cell of the sheet that is not the one the generator wrote (10
 // columns, row-major), or none.
 std::optional<std::string> differing_cell(const model::Sheet& sheet, const std::vector<core::Value>& expected) {
@@ -222,7 +241,7 @@ std::optional<std::string> differing_cell(const model::Sheet& sheet, const std::
   std::size_t next = 0;
   sheet.cells.for_each_cell_while([&](const model::CellEntry& entry) {
     const std::uint64_t n = std::uint64_t{entry.pos.row} * 10 + entry.pos.col;
-    if (n != next || entry.pos.col >= 10 || !(entry.cell.value() == expected[next]) || entry.cell.has_formula()) {
+    if (n != next || entry.pos.col >= 10 || !reads_as(entry.cell.value(), expected[next]) || entry.cell.has_formula()) {
       differs = "cell " + std::to_string(entry.pos.row + 1) + ":" + std::to_string(entry.pos.col + 1) + " holds \"" +
                 entry.cell.value().to_text() + "\" where \"" + expected[next].to_text() + "\" was written";
       return false;
@@ -233,22 +252,31 @@ std::optional<std::string> differing_cell(const model::Sheet& sheet, const std::
   return differs;
 }
 
-// With `expected`, the first read is checked against it before any time counts.
-void read_sheet(benchmark::State& state, std::string_view part, std::size_t part_bytes, std::int64_t cells,
-                const std::vector<core::Value>* expected = nullptr) {
-  if (expected != nullptr) {
-    package::Package package = open_book();
-    io::xlsx::WorkbookReadContext context(package);
-    auto sheet = io::xlsx::read_worksheet_part(context, part, "Sheet");
-    if (!sheet.ok()) {
-      state.SkipWithError("read failed");
-      return;
-    }
-    if (const auto differs = differing_cell(*sheet, *expected)) {
-      state.SkipWithError(differs->c_str());
-      return;
-    }
+// Whether the part reads as its generator wrote it; else the benchmark is
+// skipped with the reason. A function of its own, so that instruction counts
+// of read_sheet leave it out.
+[[gnu::noinline]] bool reads_as_written(benchmark::State& state, std::string_view part,
+                                        const std::vector<core::Value>& expected) {
+  package::Package package = open_book();
+  io::xlsx::WorkbookReadContext context(package);
+  auto sheet = io::xlsx::read_worksheet_part(context, part, "Sheet");
+  if (!sheet.ok()) {
+    state.SkipWithError("read failed");
+    return false;
   }
+  if (const auto differs = differing_cell(*sheet, expected)) {
+    state.SkipWithError(differs->c_str());
+    return false;
+  }
+  // The heap the read left is given back, so that the timed reads start as
+  // they would without it.
+  malloc_trim(0);
+  return true;
+}
+
+// The timed reads (the function read_instructions.py counts).
+[[gnu::noinline]] void read_sheet(benchmark::State& state, std::string_view part, std::size_t part_bytes,
+                                  std::int64_t cells) {
   for (auto _ : state) {
     package::Package package = open_book();
     io::xlsx::WorkbookReadContext context(package);
@@ -260,8 +288,15 @@ void read_sheet(benchmark::State& state, std::string_view part, std::size_t part
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(part_bytes));
 }
 
+// read_sheet once the part was read as its generator wrote it.
+void check_then_read_sheet(benchmark::State& state, std::string_view part, std::size_t part_bytes,
+                           const std::vector<core::Value>& expected) {
+  if (reads_as_written(state, part, expected))
+    read_sheet(state, part, part_bytes, static_cast<std::int64_t>(expected.size()));
+}
+
 void BM_ReadSheetNumbers(benchmark::State& state) {
-  read_sheet(state, "xl/worksheets/sheet1.xml", workbook().numbers_bytes, 10 * kRows, &workbook().numbers_cells);
+  check_then_read_sheet(state, "xl/worksheets/sheet1.xml", workbook().numbers_bytes, workbook().numbers_cells);
 }
 BENCHMARK(BM_ReadSheetNumbers)->Unit(benchmark::kMillisecond);
 
@@ -271,12 +306,12 @@ void BM_ReadSheetFormulas(benchmark::State& state) {
 BENCHMARK(BM_ReadSheetFormulas)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSheetInlineStrings(benchmark::State& state) {
-  read_sheet(state, "xl/worksheets/sheet3.xml", workbook().inline_bytes, 10 * kRows, &workbook().inline_cells);
+  check_then_read_sheet(state, "xl/worksheets/sheet3.xml", workbook().inline_bytes, workbook().inline_cells);
 }
 BENCHMARK(BM_ReadSheetInlineStrings)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSheetNumbersAndInlineStrings(benchmark::State& state) {
-  read_sheet(state, "xl/worksheets/sheet4.xml", workbook().values_bytes, 10 * kRows, &workbook().values_cells);
+  check_then_read_sheet(state, "xl/worksheets/sheet4.xml", workbook().values_bytes, workbook().values_cells);
 }
 BENCHMARK(BM_ReadSheetNumbersAndInlineStrings)->Unit(benchmark::kMillisecond);
 

@@ -182,23 +182,33 @@ std::optional<std::string> differing_cell(const model::Workbook& workbook, std::
   return differs;
 }
 
-// Reads the package each iteration and, when asked, calculates the workbook.
-// The first read is checked against what the generator wrote before any time
-// counts.
-void open_workbook(benchmark::State& st, const std::string& bytes, std::uint64_t cells, bool calculate,
-                   std::uint32_t width, const ExpectedValue& expected, bool formulas_beyond_first = false) {
-  const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  {
-    auto read = io::xlsx::read_xlsx_package(span, nullptr);
-    if (!read.ok()) {
-      st.SkipWithError(read.error().message().c_str());
-      return;
-    }
-    if (const auto differs = differing_cell(read->workbook, cells, width, expected, formulas_beyond_first)) {
-      st.SkipWithError(differs->c_str());
-      return;
-    }
+// Whether the package reads as the generator wrote it; else the benchmark
+// is skipped with the reason. A function of its own, so that instruction
+// counts of open_workbook leave it out.
+[[gnu::noinline]] bool reads_as_written(benchmark::State& st, const std::string& bytes, std::uint64_t cells,
+                                        std::uint32_t width, const ExpectedValue& expected,
+                                        bool formulas_beyond_first = false) {
+  auto read = io::xlsx::read_xlsx_package(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, nullptr);
+  if (!read.ok()) {
+    st.SkipWithError(read.error().message().c_str());
+    return false;
   }
+  if (const auto differs = differing_cell(read->workbook, cells, width, expected, formulas_beyond_first)) {
+    st.SkipWithError(differs->c_str());
+    return false;
+  }
+  // The heap the read left is given back, so that the timed reads start as
+  // they would without it.
+  malloc_trim(0);
+  return true;
+}
+
+// Reads the package each iteration and, when asked, calculates the workbook
+// (the function read_instructions.py counts).
+[[gnu::noinline]] void open_workbook(benchmark::State& st, const std::string& bytes, std::uint64_t cells,
+                                     bool calculate) {
+  const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   reset_peak_resident();
   for (auto _ : st) {
     auto read = io::xlsx::read_xlsx_package(span, nullptr);
@@ -237,17 +247,24 @@ core::Value formulas_value_of_cell(std::uint64_t cell) {
   }
 }
 
+// open_workbook once the package was read as the generator wrote it.
+void check_then_open(benchmark::State& st, const std::string& bytes, std::uint64_t cells, bool calculate,
+                     std::uint32_t width, const ExpectedValue& expected, bool formulas_beyond_first = false) {
+  if (reads_as_written(st, bytes, cells, width, expected, formulas_beyond_first))
+    open_workbook(st, bytes, cells, calculate);
+}
+
 void BM_XlsxOpenCalc1MNumbers(benchmark::State& st) {
-  open_workbook(st, numbers_package(), kRows * 10, true, 10, number_of_cell);
+  check_then_open(st, numbers_package(), kRows * 10, true, 10, number_of_cell);
 }
 void BM_XlsxRead1MNumbers(benchmark::State& st) {
-  open_workbook(st, numbers_package(), kRows * 10, false, 10, number_of_cell);
+  check_then_open(st, numbers_package(), kRows * 10, false, 10, number_of_cell);
 }
 void BM_XlsxOpenCalc500kFormulas(benchmark::State& st) {
-  open_workbook(st, formulas_package(), kRows * 6, true, 6, formulas_value_of_cell, true);
+  check_then_open(st, formulas_package(), kRows * 6, true, 6, formulas_value_of_cell, true);
 }
 void BM_XlsxRead500kFormulas(benchmark::State& st) {
-  open_workbook(st, formulas_package(), kRows * 6, false, 6, formulas_value_of_cell, true);
+  check_then_open(st, formulas_package(), kRows * 6, false, 6, formulas_value_of_cell, true);
 }
 
 // Texts as shared strings against the same texts inline, every text its
@@ -255,7 +272,7 @@ void BM_XlsxRead500kFormulas(benchmark::State& st) {
 // cost at most about a third more.
 void read_strings(benchmark::State& st, bool shared, bool repeated) {
   const std::uint64_t distinct = repeated ? 50'000 : std::uint64_t{kRows} * 10;
-  open_workbook(st, strings_package_of(shared, repeated), kRows * 10, false, 10,
+  check_then_open(st, strings_package_of(shared, repeated), kRows * 10, false, 10,
                 [distinct](std::uint64_t cell) { return core::Value::text(string_of_index(cell % distinct)); });
 }
 void BM_XlsxRead1MSharedStringsUnique(benchmark::State& st) { read_strings(st, true, false); }

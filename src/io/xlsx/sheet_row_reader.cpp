@@ -3,6 +3,7 @@
 // cells go to the same cell logic as rows read from the element tree.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -375,8 +376,29 @@ class RowReader {
   }
 
   // The one to nine digits at `pos`, as a shared-string index: their count
-  // (0 when there are none, or more), the value in `index`.
+  // (0 when there are none, or more), the value in `index`. Fewer than eight
+  // are read at once where eight bytes are left.
   static std::size_t index_digits(std::string_view text, std::size_t pos, std::uint32_t& index) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (text.size() - pos >= 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, text.data() + pos, sizeof v);
+        // The lowest byte flagged is the first that is not a digit.
+        const std::uint64_t others =
+            ((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull;
+        if (others != 0) {
+          const auto count = static_cast<std::size_t>(__builtin_ctzll(others) / 8);
+          if (count == 0) return 0;
+          // The digits moved up to the most significant bytes, "0" bytes
+          // before them: the first byte in memory is then the highest digit.
+          v = (v << (8 * (8 - count))) | (0x3030303030303030ull >> (8 * count));
+          v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+          v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+          index = static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+          return count;
+        }
+      }
+    }
     const std::size_t last = std::min(text.size(), pos + 10);
     std::uint32_t value = 0;
     std::size_t at = pos;
@@ -448,7 +470,8 @@ class RowReader {
           // index of a shared string.
           double number = 0;
           std::uint32_t index = 0;
-          const bool shared = cell.fields.type && *cell.fields.type == "s";
+          const bool shared =
+              cell.fields.type && cell.fields.type->size() == 1 && (*cell.fields.type)[0] == 's';
           const std::size_t length = !cell.fields.type ? read_decimal_prefix(text.substr(pos), number)
                                      : shared          ? index_digits(text, pos, index)
                                                        : 0;
