@@ -7,7 +7,6 @@
 // the part and parsing its XML, and the floor (inflating and finding each
 // tag) of the last. Per-cell cost: 1 / items_per_second.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <optional>
@@ -253,7 +252,7 @@ std::optional<std::string> differing_cell(const model::Sheet& sheet, const std::
 }
 
 // Whether the part reads as its generator wrote it; else the benchmark is
-// skipped with the reason. A function of its own, so that instruction counts
+// marked failed with the reason, and reports no time. A function of its own, so that instruction counts
 // of read_sheet leave it out.
 [[gnu::noinline]] bool reads_as_written(benchmark::State& state, std::string_view part,
                                         const std::vector<core::Value>& expected) {
@@ -268,9 +267,6 @@ std::optional<std::string> differing_cell(const model::Sheet& sheet, const std::
     state.SkipWithError(differs->c_str());
     return false;
   }
-  // The heap the read left is given back, so that the timed reads start as
-  // they would without it.
-  malloc_trim(0);
   return true;
 }
 
@@ -288,15 +284,17 @@ std::optional<std::string> differing_cell(const model::Sheet& sheet, const std::
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(part_bytes));
 }
 
-// read_sheet once the part was read as its generator wrote it.
-void check_then_read_sheet(benchmark::State& state, std::string_view part, std::size_t part_bytes,
+// read_sheet, then the check that the part reads as its generator wrote it:
+// a read that differs reports no time. Checked after the timed reads, so
+// that they start from the heap they would start from without it.
+void read_sheet_then_check(benchmark::State& state, std::string_view part, std::size_t part_bytes,
                            const std::vector<core::Value>& expected) {
-  if (reads_as_written(state, part, expected))
-    read_sheet(state, part, part_bytes, static_cast<std::int64_t>(expected.size()));
+  read_sheet(state, part, part_bytes, static_cast<std::int64_t>(expected.size()));
+  reads_as_written(state, part, expected);
 }
 
 void BM_ReadSheetNumbers(benchmark::State& state) {
-  check_then_read_sheet(state, "xl/worksheets/sheet1.xml", workbook().numbers_bytes, workbook().numbers_cells);
+  read_sheet_then_check(state, "xl/worksheets/sheet1.xml", workbook().numbers_bytes, workbook().numbers_cells);
 }
 BENCHMARK(BM_ReadSheetNumbers)->Unit(benchmark::kMillisecond);
 
@@ -306,12 +304,12 @@ void BM_ReadSheetFormulas(benchmark::State& state) {
 BENCHMARK(BM_ReadSheetFormulas)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSheetInlineStrings(benchmark::State& state) {
-  check_then_read_sheet(state, "xl/worksheets/sheet3.xml", workbook().inline_bytes, workbook().inline_cells);
+  read_sheet_then_check(state, "xl/worksheets/sheet3.xml", workbook().inline_bytes, workbook().inline_cells);
 }
 BENCHMARK(BM_ReadSheetInlineStrings)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSheetNumbersAndInlineStrings(benchmark::State& state) {
-  check_then_read_sheet(state, "xl/worksheets/sheet4.xml", workbook().values_bytes, workbook().values_cells);
+  read_sheet_then_check(state, "xl/worksheets/sheet4.xml", workbook().values_bytes, workbook().values_cells);
 }
 BENCHMARK(BM_ReadSheetNumbersAndInlineStrings)->Unit(benchmark::kMillisecond);
 

@@ -183,7 +183,7 @@ std::optional<std::string> differing_cell(const model::Workbook& workbook, std::
 }
 
 // Whether the package reads as the generator wrote it; else the benchmark
-// is skipped with the reason. A function of its own, so that instruction
+// is marked failed with the reason, and reports no time. A function of its own, so that instruction
 // counts of open_workbook leave it out.
 [[gnu::noinline]] bool reads_as_written(benchmark::State& st, const std::string& bytes, std::uint64_t cells,
                                         std::uint32_t width, const ExpectedValue& expected,
@@ -198,9 +198,6 @@ std::optional<std::string> differing_cell(const model::Workbook& workbook, std::
     st.SkipWithError(differs->c_str());
     return false;
   }
-  // The heap the read left is given back, so that the timed reads start as
-  // they would without it.
-  malloc_trim(0);
   return true;
 }
 
@@ -247,24 +244,26 @@ core::Value formulas_value_of_cell(std::uint64_t cell) {
   }
 }
 
-// open_workbook once the package was read as the generator wrote it.
-void check_then_open(benchmark::State& st, const std::string& bytes, std::uint64_t cells, bool calculate,
+// open_workbook, then the check that the package reads as the generator
+// wrote it: a read that differs reports no time. Checked after the timed
+// reads, so that they start from the heap they would start from without it.
+void open_then_check(benchmark::State& st, const std::string& bytes, std::uint64_t cells, bool calculate,
                      std::uint32_t width, const ExpectedValue& expected, bool formulas_beyond_first = false) {
-  if (reads_as_written(st, bytes, cells, width, expected, formulas_beyond_first))
-    open_workbook(st, bytes, cells, calculate);
+  open_workbook(st, bytes, cells, calculate);
+  reads_as_written(st, bytes, cells, width, expected, formulas_beyond_first);
 }
 
 void BM_XlsxOpenCalc1MNumbers(benchmark::State& st) {
-  check_then_open(st, numbers_package(), kRows * 10, true, 10, number_of_cell);
+  open_then_check(st, numbers_package(), kRows * 10, true, 10, number_of_cell);
 }
 void BM_XlsxRead1MNumbers(benchmark::State& st) {
-  check_then_open(st, numbers_package(), kRows * 10, false, 10, number_of_cell);
+  open_then_check(st, numbers_package(), kRows * 10, false, 10, number_of_cell);
 }
 void BM_XlsxOpenCalc500kFormulas(benchmark::State& st) {
-  check_then_open(st, formulas_package(), kRows * 6, true, 6, formulas_value_of_cell, true);
+  open_then_check(st, formulas_package(), kRows * 6, true, 6, formulas_value_of_cell, true);
 }
 void BM_XlsxRead500kFormulas(benchmark::State& st) {
-  check_then_open(st, formulas_package(), kRows * 6, false, 6, formulas_value_of_cell, true);
+  open_then_check(st, formulas_package(), kRows * 6, false, 6, formulas_value_of_cell, true);
 }
 
 // Texts as shared strings against the same texts inline, every text its
@@ -272,7 +271,7 @@ void BM_XlsxRead500kFormulas(benchmark::State& st) {
 // cost at most about a third more.
 void read_strings(benchmark::State& st, bool shared, bool repeated) {
   const std::uint64_t distinct = repeated ? 50'000 : std::uint64_t{kRows} * 10;
-  check_then_open(st, strings_package_of(shared, repeated), kRows * 10, false, 10,
+  open_then_check(st, strings_package_of(shared, repeated), kRows * 10, false, 10,
                 [distinct](std::uint64_t cell) { return core::Value::text(string_of_index(cell % distinct)); });
 }
 void BM_XlsxRead1MSharedStringsUnique(benchmark::State& st) { read_strings(st, true, false); }
