@@ -72,7 +72,7 @@ core::Value shared_string_value(WorkbookReadContext& context, const CellFields& 
   const std::optional<std::string_view> text = cell.value;
   if (!text) return {};
   std::optional<std::uint64_t> index;
-  if (cell.string_index) index = *cell.string_index;
+  if (cell.number) index = static_cast<std::uint64_t>(*cell.number);
   else index = plain_index(*text);
   if (!index) index = package::parse_unsigned_text(*text);
   if (!index) return {};

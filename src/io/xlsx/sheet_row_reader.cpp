@@ -126,14 +126,12 @@ class RowReader {
       fields.dynamic = false;
       fields.formula = nullptr;
       fields.number.reset();
-      fields.string_index.reset();
       formula.text = {};
       formula.type.reset();
       formula.shared_index.reset();
       formula.ref.reset();
       static_assert(sizeof(CellFields) ==
-                        5 * sizeof(std::optional<std::string_view>) + 2 * sizeof(void*) +
-                            sizeof(std::optional<double>) + sizeof(std::optional<std::uint32_t>),
+                        5 * sizeof(std::optional<std::string_view>) + 2 * sizeof(void*) + sizeof(std::optional<double>),
                     "reset() clears every field of CellFields");
       static_assert(sizeof(FormulaFields) == sizeof(std::string_view) + 3 * sizeof(std::optional<std::string_view>),
                     "reset() clears every field of FormulaFields");
@@ -478,8 +476,7 @@ class RowReader {
           if (length != 0 && length <= max_text && holds_at(text, pos + length, "</v>")) {
             cell.value.seen = text.substr(pos, length);
             cell.value.in_document = true;
-            if (shared) cell.fields.string_index = index;
-            else cell.fields.number = number;
+            cell.fields.number = shared ? static_cast<double>(index) : number;
             pos += length + 4;
           } else if (!scan_element_text(text, pos, "</v>", max_text, cell.value)) {
             return false;
