@@ -8,17 +8,26 @@
 // tag) of the last. Per-cell cost: 1 / items_per_second.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "core/value.h"
 
 #include "io/xlsx/formula_text.h"
 #include "io/xlsx/read_context.h"
 #include "io/xlsx/sheet_data.h"
 #include "io/xlsx/sheet_reader.h"
+#include "model/sheet.h"
 #include "package/opc/package.h"
 #include "package/xml/element.h"
 #include "package/xml/text.h"
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace sheet_reader_bench {
@@ -52,8 +61,9 @@ void open_cell(std::string& s, std::uint32_t row, std::uint32_t col) {
 }
 
 // 10 columns of numbers as spreadsheet programs write them: mostly
-// fractions of 15 to 17 digits, some integers.
-std::string numbers_part() {
+// fractions of 15 to 17 digits, some integers. Each cell's value goes to
+// `expected`, row-major.
+std::string numbers_part(std::vector<core::Value>& expected) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> real(-1e6, 1e6);
   std::string s(kHead);
@@ -64,8 +74,11 @@ std::string numbers_part() {
       s += "><v>";
       if (col < 3) {
         package::push_decimal_u64(s, row * 10 + col);
+        expected.push_back(core::Value::number(static_cast<double>(row * 10 + col)));
       } else {
-        package::format_xml_number_into(s, real(rng));
+        const double x = real(rng);
+        package::format_xml_number_into(s, x);
+        expected.push_back(core::Value::number(x));
       }
       s += "</v></c>";
     }
@@ -116,8 +129,10 @@ std::string formulas_part() {
 
 // Inline strings as programs that write them give them: short labels, some
 // with spaces kept, letters beyond ASCII and entity references; with
-// `numbers`, only the last column holds them and the others numbers.
-std::string inline_strings_part(bool numbers) {
+// `numbers`, only the last column holds them and the others numbers. Each
+// cell's value goes to `expected`, row-major: the texts of an inline string
+// joined, its phonetic runs left out.
+std::string inline_strings_part(bool numbers, std::vector<core::Value>& expected) {
   std::mt19937_64 rng(13);
   std::uniform_real_distribution<double> real(-1e6, 1e6);
   std::string s(kHead);
@@ -127,7 +142,9 @@ std::string inline_strings_part(bool numbers) {
       open_cell(s, row, col);
       if (numbers && col < 9) {
         s += "><v>";
-        package::format_xml_number_into(s, real(rng));
+        const double x = real(rng);
+        package::format_xml_number_into(s, x);
+        expected.push_back(core::Value::number(x));
         s += "</v></c>";
         continue;
       }
@@ -137,14 +154,17 @@ std::string inline_strings_part(bool numbers) {
         s += "<r><rPr><b/><sz val=\"11\"/><color rgb=\"FFFF0000\"/><rFont val=\"Calibri\"/></rPr><t>Total ";
         package::push_decimal_u64(s, n);
         s += "</t></r><r><t xml:space=\"preserve\"> net</t></r><rPh sb=\"0\" eb=\"1\"><t>t</t></rPh>";
+        expected.push_back(core::Value::text("Total " + std::to_string(n) + " net"));
       } else if (n % 7 == 3) {
         s += "<t xml:space=\"preserve\">Caf\xc3\xa9 &amp; bar ";
         package::push_decimal_u64(s, n);
         s += " </t>";
+        expected.push_back(core::Value::text("Caf\xc3\xa9 & bar " + std::to_string(n) + " "));
       } else {
         s += "<t>item-";
         package::push_decimal_u64(s, n % 5000);
         s += "</t>";
+        expected.push_back(core::Value::text("item-" + std::to_string(n % 5000)));
       }
       s += "</is></c>";
     }
@@ -160,15 +180,19 @@ struct Workbook {
   std::size_t formulas_bytes = 0;
   std::size_t inline_bytes = 0;
   std::size_t values_bytes = 0;
+  // The cells each part's generator wrote, row-major.
+  std::vector<core::Value> numbers_cells;
+  std::vector<core::Value> inline_cells;
+  std::vector<core::Value> values_cells;
 };
 
 const Workbook& workbook() {
   static const Workbook book = [] {
     Workbook b;
-    const std::string numbers = numbers_part();
+    const std::string numbers = numbers_part(b.numbers_cells);
     const std::string formulas = formulas_part();
-    const std::string inline_strings = inline_strings_part(false);
-    const std::string values = inline_strings_part(true);
+    const std::string inline_strings = inline_strings_part(false, b.inline_cells);
+    const std::string values = inline_strings_part(true, b.values_cells);
     b.numbers_bytes = numbers.size();
     b.formulas_bytes = formulas.size();
     b.inline_bytes = inline_strings.size();
@@ -195,7 +219,60 @@ package::Package open_book() {
   return std::move(opened).value();
 }
 
-void read_sheet(benchmark::State& state, std::string_view part, std::size_t part_bytes, std::int64_t cells) {
+// Whether the value read is the one written. Valgrind (read_instructions.py
+// counts under it) carries out extended-precision arithmetic in double
+// precision, so there a number of more than 15 digits may read one unit in
+// the last place off; run natively, every value is exact.
+bool reads_as(const core::Value& read, const core::Value& written) {
+  if (read == written) return true;
+#if __has_include(<valgrind/valgrind.h>)
+  if (RUNNING_ON_VALGRIND && read.is_number() && written.is_number())
+    return std::nextafter(read.number_value(), written.number_value()) == written.number_value();
+#endif
+  return false;
+}
+
+// The first cell of the sheet that is not the one the generator wrote (10
+// columns, row-major), or none.
+std::optional<std::string> differing_cell(const model::Sheet& sheet, const std::vector<core::Value>& expected) {
+  if (sheet.cells.len() != expected.size()) return "read " + std::to_string(sheet.cells.len()) + " cells";
+  std::optional<std::string> differs;
+  std::size_t next = 0;
+  sheet.cells.for_each_cell_while([&](const model::CellEntry& entry) {
+    const std::uint64_t n = std::uint64_t{entry.pos.row} * 10 + entry.pos.col;
+    if (n != next || entry.pos.col >= 10 || !reads_as(entry.cell.value(), expected[next]) || entry.cell.has_formula()) {
+      differs = "cell " + std::to_string(entry.pos.row + 1) + ":" + std::to_string(entry.pos.col + 1) + " holds \"" +
+                entry.cell.value().to_text() + "\" where \"" + expected[next].to_text() + "\" was written";
+      return false;
+    }
+    ++next;
+    return true;
+  });
+  return differs;
+}
+
+// Whether the part reads as its generator wrote it; else the benchmark is
+// marked failed with the reason, and reports no time. A function of its own, so that instruction counts
+// of read_sheet leave it out.
+[[gnu::noinline]] bool reads_as_written(benchmark::State& state, std::string_view part,
+                                        const std::vector<core::Value>& expected) {
+  package::Package package = open_book();
+  io::xlsx::WorkbookReadContext context(package);
+  auto sheet = io::xlsx::read_worksheet_part(context, part, "Sheet");
+  if (!sheet.ok()) {
+    state.SkipWithError("read failed");
+    return false;
+  }
+  if (const auto differs = differing_cell(*sheet, expected)) {
+    state.SkipWithError(differs->c_str());
+    return false;
+  }
+  return true;
+}
+
+// The timed reads (the function read_instructions.py counts).
+[[gnu::noinline]] void read_sheet(benchmark::State& state, std::string_view part, std::size_t part_bytes,
+                                  std::int64_t cells) {
   for (auto _ : state) {
     package::Package package = open_book();
     io::xlsx::WorkbookReadContext context(package);
@@ -207,8 +284,17 @@ void read_sheet(benchmark::State& state, std::string_view part, std::size_t part
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(part_bytes));
 }
 
+// read_sheet, then the check that the part reads as its generator wrote it:
+// a read that differs reports no time. Checked after the timed reads, so
+// that they start from the heap they would start from without it.
+void read_sheet_then_check(benchmark::State& state, std::string_view part, std::size_t part_bytes,
+                           const std::vector<core::Value>& expected) {
+  read_sheet(state, part, part_bytes, static_cast<std::int64_t>(expected.size()));
+  reads_as_written(state, part, expected);
+}
+
 void BM_ReadSheetNumbers(benchmark::State& state) {
-  read_sheet(state, "xl/worksheets/sheet1.xml", workbook().numbers_bytes, 10 * kRows);
+  read_sheet_then_check(state, "xl/worksheets/sheet1.xml", workbook().numbers_bytes, workbook().numbers_cells);
 }
 BENCHMARK(BM_ReadSheetNumbers)->Unit(benchmark::kMillisecond);
 
@@ -218,12 +304,12 @@ void BM_ReadSheetFormulas(benchmark::State& state) {
 BENCHMARK(BM_ReadSheetFormulas)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSheetInlineStrings(benchmark::State& state) {
-  read_sheet(state, "xl/worksheets/sheet3.xml", workbook().inline_bytes, 10 * kRows);
+  read_sheet_then_check(state, "xl/worksheets/sheet3.xml", workbook().inline_bytes, workbook().inline_cells);
 }
 BENCHMARK(BM_ReadSheetInlineStrings)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSheetNumbersAndInlineStrings(benchmark::State& state) {
-  read_sheet(state, "xl/worksheets/sheet4.xml", workbook().values_bytes, 10 * kRows);
+  read_sheet_then_check(state, "xl/worksheets/sheet4.xml", workbook().values_bytes, workbook().values_cells);
 }
 BENCHMARK(BM_ReadSheetNumbersAndInlineStrings)->Unit(benchmark::kMillisecond);
 

@@ -10,11 +10,15 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "calc/state.h"
 #include "core/addr.h"
+#include "core/value.h"
 #include "io/xlsx/workbook_reader.h"
+#include "model/workbook.h"
 #include "package/opc/package.h"
 #include "memory_stats.h"
 
@@ -149,8 +153,58 @@ const std::string& strings_package_of(bool shared, bool repeated) {
   return packages[(shared ? 1 : 0) + (repeated ? 2 : 0)];
 }
 
-// Reads the package each iteration and, when asked, calculates the workbook.
-void open_workbook(benchmark::State& st, const std::string& bytes, std::uint64_t cells, bool calculate) {
+// What a package's sheet should hold: the value meant for each cell, its
+// position row-major (cells are numbered row * 10 + column), or a message
+// for the first cell that differs. None when every cell of the sheet is the
+// one the generator wrote and no other cell is there.
+using ExpectedValue = std::function<core::Value(std::uint64_t cell)>;
+
+std::optional<std::string> differing_cell(const model::Workbook& workbook, std::uint64_t cells, std::uint32_t width,
+                                          const ExpectedValue& expected, bool formulas_beyond_first = false) {
+  const model::Sheet* sheet = workbook.sheet(0);
+  if (sheet == nullptr) return "no sheet was read";
+  if (sheet->cells.len() != cells) return "read " + std::to_string(sheet->cells.len()) + " cells";
+  std::optional<std::string> differs;
+  std::uint64_t next = 0;
+  sheet->cells.for_each_cell_while([&](const model::CellEntry& entry) {
+    const std::uint64_t n = std::uint64_t{entry.pos.row} * width + entry.pos.col;
+    const core::Value want = expected(next);
+    const bool formula_wanted = formulas_beyond_first && entry.pos.col > 0;
+    if (n != next || entry.pos.col >= width || !(entry.cell.value() == want) ||
+        entry.cell.has_formula() != formula_wanted) {
+      differs = "cell " + a1(entry.pos.row, entry.pos.col) + " holds \"" + entry.cell.value().to_text() +
+                "\" where \"" + want.to_text() + "\" was written";
+      return false;
+    }
+    ++next;
+    return true;
+  });
+  return differs;
+}
+
+// Whether the package reads as the generator wrote it; else the benchmark
+// is marked failed with the reason, and reports no time. A function of its own, so that instruction
+// counts of open_workbook leave it out.
+[[gnu::noinline]] bool reads_as_written(benchmark::State& st, const std::string& bytes, std::uint64_t cells,
+                                        std::uint32_t width, const ExpectedValue& expected,
+                                        bool formulas_beyond_first = false) {
+  auto read = io::xlsx::read_xlsx_package(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, nullptr);
+  if (!read.ok()) {
+    st.SkipWithError(read.error().message().c_str());
+    return false;
+  }
+  if (const auto differs = differing_cell(read->workbook, cells, width, expected, formulas_beyond_first)) {
+    st.SkipWithError(differs->c_str());
+    return false;
+  }
+  return true;
+}
+
+// Reads the package each iteration and, when asked, calculates the workbook
+// (the function read_instructions.py counts).
+[[gnu::noinline]] void open_workbook(benchmark::State& st, const std::string& bytes, std::uint64_t cells,
+                                     bool calculate) {
   const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   reset_peak_resident();
   for (auto _ : st) {
@@ -170,16 +224,55 @@ void open_workbook(benchmark::State& st, const std::string& bytes, std::uint64_t
   st.counters["peak_MiB"] = peak_resident_mib();
 }
 
-void BM_XlsxOpenCalc1MNumbers(benchmark::State& st) { open_workbook(st, numbers_package(), kRows * 10, true); }
-void BM_XlsxRead1MNumbers(benchmark::State& st) { open_workbook(st, numbers_package(), kRows * 10, false); }
-void BM_XlsxOpenCalc500kFormulas(benchmark::State& st) { open_workbook(st, formulas_package(), kRows * 6, true); }
-void BM_XlsxRead500kFormulas(benchmark::State& st) { open_workbook(st, formulas_package(), kRows * 6, false); }
+// The numbers package's cells: r * 10 + c and a quarter.
+core::Value number_of_cell(std::uint64_t cell) { return core::Value::number(static_cast<double>(cell) + 0.25); }
+
+// The formulas package's saved values: A holds r % 97 + 1, B twice it, C
+// that and a quarter of A, D, E and F zero.
+core::Value formulas_value_of_cell(std::uint64_t cell) {
+  const std::uint64_t row = cell / 6;
+  const double a = static_cast<double>(row % 97 + 1);
+  switch (cell % 6) {
+    case 0:
+      return core::Value::number(a);
+    case 1:
+      return core::Value::number(std::stod(std::to_string(a * 2)));
+    case 2:
+      return core::Value::number(std::stod(std::to_string(a * 2 + a / 4)));
+    default:
+      return core::Value::number(0);
+  }
+}
+
+// open_workbook, then the check that the package reads as the generator
+// wrote it: a read that differs reports no time. Checked after the timed
+// reads, so that they start from the heap they would start from without it.
+void open_then_check(benchmark::State& st, const std::string& bytes, std::uint64_t cells, bool calculate,
+                     std::uint32_t width, const ExpectedValue& expected, bool formulas_beyond_first = false) {
+  open_workbook(st, bytes, cells, calculate);
+  reads_as_written(st, bytes, cells, width, expected, formulas_beyond_first);
+}
+
+void BM_XlsxOpenCalc1MNumbers(benchmark::State& st) {
+  open_then_check(st, numbers_package(), kRows * 10, true, 10, number_of_cell);
+}
+void BM_XlsxRead1MNumbers(benchmark::State& st) {
+  open_then_check(st, numbers_package(), kRows * 10, false, 10, number_of_cell);
+}
+void BM_XlsxOpenCalc500kFormulas(benchmark::State& st) {
+  open_then_check(st, formulas_package(), kRows * 6, true, 6, formulas_value_of_cell, true);
+}
+void BM_XlsxRead500kFormulas(benchmark::State& st) {
+  open_then_check(st, formulas_package(), kRows * 6, false, 6, formulas_value_of_cell, true);
+}
 
 // Texts as shared strings against the same texts inline, every text its
 // own (Unique) or each met twenty times (Repeated): the shared ones should
 // cost at most about a third more.
 void read_strings(benchmark::State& st, bool shared, bool repeated) {
-  open_workbook(st, strings_package_of(shared, repeated), kRows * 10, false);
+  const std::uint64_t distinct = repeated ? 50'000 : std::uint64_t{kRows} * 10;
+  open_then_check(st, strings_package_of(shared, repeated), kRows * 10, false, 10,
+                [distinct](std::uint64_t cell) { return core::Value::text(string_of_index(cell % distinct)); });
 }
 void BM_XlsxRead1MSharedStringsUnique(benchmark::State& st) { read_strings(st, true, false); }
 void BM_XlsxRead1MInlineStringsUnique(benchmark::State& st) { read_strings(st, false, false); }

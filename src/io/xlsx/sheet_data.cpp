@@ -68,9 +68,12 @@ std::optional<std::uint64_t> plain_index(std::string_view text) {
   return index;
 }
 
-core::Value shared_string_value(WorkbookReadContext& context, std::optional<std::string_view> text) {
+core::Value shared_string_value(WorkbookReadContext& context, const CellFields& cell) {
+  const std::optional<std::string_view> text = cell.value;
   if (!text) return {};
-  std::optional<std::uint64_t> index = plain_index(*text);
+  std::optional<std::uint64_t> index;
+  if (cell.number) index = static_cast<std::uint64_t>(*cell.number);
+  else index = plain_index(*text);
   if (!index) index = package::parse_unsigned_text(*text);
   if (!index) return {};
   if (*index >= context.shared_strings.size()) {
@@ -96,7 +99,7 @@ core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
     return cell.value ? cached_number(context, trimmed(*cell.value)) : core::Value();
   }
   const std::string_view type = *cell.type;
-  if (type == "s") return shared_string_value(context, cell.value);
+  if (type == "s") return shared_string_value(context, cell);
   if (type == "str")
     return cell.value ? core::Value::text_from_string(package::unescape_ooxml_text(*cell.value))
                       : core::Value();

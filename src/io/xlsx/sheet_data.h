@@ -84,8 +84,9 @@ struct CellFields {
   std::optional<std::string_view> inline_text;
   bool dynamic = false;                   // a cm attribute
   const FormulaFields* formula = nullptr;     // f
-  // The number `value` reads as, when the reader of the row already read it
-  // (read_decimal_prefix of a cell without a type).
+  // The number `value` reads as, when the reader of the row already read it:
+  // read_decimal_prefix of a cell without a type, or the index of one to
+  // nine digits of a cell of type "s" (a shared string).
   std::optional<double> number;
 };
 

@@ -3,6 +3,7 @@
 // cells go to the same cell logic as rows read from the element tree.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -372,6 +373,44 @@ class RowReader {
     return true;
   }
 
+  // The one to nine digits at `pos`, as a shared-string index: their count
+  // (0 when there are none, or more), the value in `index`. Fewer than eight
+  // are read at once where eight bytes are left.
+  static std::size_t index_digits(std::string_view text, std::size_t pos, std::uint32_t& index) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (text.size() - pos >= 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, text.data() + pos, sizeof v);
+        // The lowest byte flagged is the first that is not a digit.
+        const std::uint64_t others =
+            ((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull;
+        if (others != 0) {
+          const auto count = static_cast<std::size_t>(__builtin_ctzll(others) / 8);
+          if (count == 0) return 0;
+          // The digits moved up to the most significant bytes, "0" bytes
+          // before them: the first byte in memory is then the highest digit.
+          v = (v << (8 * (8 - count))) | (0x3030303030303030ull >> (8 * count));
+          v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+          v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+          index = static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+          return count;
+        }
+      }
+    }
+    const std::size_t last = std::min(text.size(), pos + 10);
+    std::uint32_t value = 0;
+    std::size_t at = pos;
+    for (; at < last; ++at) {
+      const auto digit = static_cast<unsigned char>(text[at] - '0');
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    const std::size_t count = at - pos;
+    if (count == 0 || count > 9) return 0;
+    index = value;
+    return count;
+  }
+
   // The cells of a row from `pos`, just after its start tag, up to its end
   // tag, where `pos` is left: what scan_plain_row says.
   bool scan_row_cells(std::string_view text, std::size_t& pos, const XmlStreamBudget& budget) {
@@ -425,13 +464,19 @@ class RowReader {
         if (holds_at(text, pos, "<v>")) {
           if (cell.has_value) return false;
           pos += 3;
-          // A number without a type is read where it stands.
+          // A number without a type is read where it stands, and so is the
+          // index of a shared string.
           double number = 0;
-          const std::size_t length = cell.fields.type ? 0 : read_decimal_prefix(text.substr(pos), number);
+          std::uint32_t index = 0;
+          const bool shared =
+              cell.fields.type && cell.fields.type->size() == 1 && (*cell.fields.type)[0] == 's';
+          const std::size_t length = !cell.fields.type ? read_decimal_prefix(text.substr(pos), number)
+                                     : shared          ? index_digits(text, pos, index)
+                                                       : 0;
           if (length != 0 && length <= max_text && holds_at(text, pos + length, "</v>")) {
             cell.value.seen = text.substr(pos, length);
             cell.value.in_document = true;
-            cell.fields.number = number;
+            cell.fields.number = shared ? static_cast<double>(index) : number;
             pos += length + 4;
           } else if (!scan_element_text(text, pos, "</v>", max_text, cell.value)) {
             return false;
