@@ -527,7 +527,9 @@ TEST_F(ProgramPopupFrames, AtLargeSizesTheGridsMenusStayInsideTheWindowAndScroll
       EXPECT_GE(num(frame, "h"), window_h - 10);
     }
     // Every entry comes into view whole: the wheel over the menu scrolls it to its end.
+    // The wheel's reports replace r, so what is read of the first one is kept here.
     const std::size_t count = static_cast<std::size_t>(open->find("count")->as_number().as_f64());
+    const double frame_x = num(frame, "x"), frame_y = num(frame, "y");
     std::vector<std::size_t> seen;
     for (int notch = 0; notch < 60; ++notch) {
       const JsonValue* o = r.find("popup")->find("open");
@@ -548,8 +550,8 @@ TEST_F(ProgramPopupFrames, AtLargeSizesTheGridsMenusStayInsideTheWindowAndScroll
     EXPECT_GE(seen.size(), count) << "entries never shown whole";
     if (scrolling) {
       // The arrow keys bring the entry they reach into view: Up from the top wraps to the last.
-      call("ui.wheel", R"({"x":)" + std::to_string(num(frame, "x") + 20) + R"(,"y":)" +
-                           std::to_string(num(frame, "y") + 40) + R"(,"dy":2000})");
+      call("ui.wheel", R"({"x":)" + std::to_string(frame_x + 20) + R"(,"y":)" + std::to_string(frame_y + 40) +
+                           R"(,"dy":2000})");
       r = settled();
       EXPECT_NEAR(num(r.find("popup")->find("open"), "scroll"), 0.0, 0.5);
       call("ui.key", R"({"key":"ArrowUp"})");
