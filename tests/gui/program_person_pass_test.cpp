@@ -373,5 +373,104 @@ TEST_F(ProgramPersonPass, AMessageBoxTitleInAnEastAsianLanguageDrawsEveryLetter)
   }
 }
 
+// The header menus in German: the column header's Insert and Delete read
+// "Spalten einfügen" / "Spalten löschen", the row header's "Zeilen
+// einfügen" / "Zeilen löschen", never a text shown for two entries; Unhide
+// is greyed and does nothing while no line in or beside the selection is
+// hidden, and shows the hidden line once one is.
+TEST_F(ProgramPersonPass, HeaderMenusNameTheirLinesAndOfferUnhideOnlyBesideAHiddenLine) {
+  if (!started()) return;
+  execute("app.language.set", R"({"language":"de"})");
+  execute("range.setValues", R"({"range":"B1:D4","values":[["bee","sea","dee",""],["","","",""],["","3","",""],["","","",""]]})");
+  struct Case {
+    bool rows;
+    const char* insert;
+    const char* remove;
+    const char* unhide_action;
+    const char* hide;      // the command hiding the line beside the pressed one
+    const char* shown;     // a cell of the hidden line
+  };
+  const std::vector<Case> cases = {
+      {false, "Spalten einf\u00fcgen", "Spalten l\u00f6schen", "home.unhideColumns", R"({"cols":"D:D"})", "D1"},
+      {true, "Zeilen einf\u00fcgen", "Zeilen l\u00f6schen", "home.unhideRows", R"({"rows":"4:4"})", "A4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows ? "row header" : "column header");
+    execute("selection.set", R"({"cell":"A1"})");
+    const auto open_menu = [&] {
+      const std::optional<test::CellBox> b = test::cell_box(client(), c.rows ? "A3" : "C1");
+      EXPECT_TRUE(b.has_value());
+      const float x = c.rows ? b->x - 10 : b->x + b->w / 2, y = c.rows ? b->y + b->h / 2 : b->y - 8;
+      (void)call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"button":"right"})");
+      const JsonValue r = settled();
+      const JsonValue* open = r.find("popup")->find("open");
+      EXPECT_TRUE(open != nullptr && open->is_object()) << "no menu opened";
+      return open != nullptr && open->is_object() ? *open : JsonValue();
+    };
+    const auto unhide_row = [&](const JsonValue& open) -> const JsonValue* {
+      for (const JsonValue& row : open.find("rows")->items()) {
+        const JsonValue* a = row.find("action");
+        if (a != nullptr && a->is_string() && a->as_string() == c.unhide_action) return &row;
+      }
+      return nullptr;
+    };
+    JsonValue open = open_menu();
+    if (!open.is_object()) return;
+    (void)test::wait_glyphs_arrived(client());
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<std::string> texts;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() == "Grid menu") texts.push_back(t.find("text")->as_string());
+    }
+    // Each frame draws every entry once: no text stands for two entries.
+    std::vector<std::string> once = texts;
+    std::sort(once.begin(), once.end());
+    once.erase(std::unique(once.begin(), once.end()), once.end());
+    for (const std::string& t : once) {
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), t) * static_cast<long>(once.size()),
+                static_cast<long>(texts.size()))
+          << "\u201c" << t << "\u201d is drawn for more than one entry";
+    }
+    for (const char* want : {c.insert, c.remove, "Einf\u00fcgen"}) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want << " is not drawn";
+    }
+    for (const char* cells : {"Zellen einf\u00fcgen", "Zellen l\u00f6schen"}) {
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), cells), texts.end()) << cells << " names cells";
+    }
+    EXPECT_TRUE(cut_texts("Grid menu").empty());
+    (void)test::save_screenshot(client(), "person-pass", std::string(c.rows ? "row" : "column") + "-header-menu-de.png");
+    // With nothing hidden, Unhide is greyed and a click on it leaves the menu open and the workbook as it was.
+    const JsonValue* unhide = unhide_row(open);
+    ASSERT_NE(unhide, nullptr);
+    const JsonValue* disabled = unhide->find("disabled");
+    EXPECT_TRUE(disabled != nullptr && disabled->is_bool() && disabled->as_bool());
+    const std::string before = core::json::to_string(call("document.inspect"));
+    (void)call("ui.click", R"({"x":)" + std::to_string(unhide->find("x")->as_number().as_f64() + 20) + R"(,"y":)" +
+                               std::to_string(unhide->find("y")->as_number().as_f64() + 8) + "}");
+    EXPECT_TRUE(settled().find("popup")->find("open")->is_object()) << "a click on the greyed entry closed the menu";
+    EXPECT_EQ(core::json::to_string(call("document.inspect")), before);
+    (void)call("ui.key", R"({"key":"Escape"})");
+    // A hidden line beside the pressed one: Unhide is offered and shows it.
+    execute(c.rows ? "home.hideRows" : "home.hideColumns", c.hide);
+    execute("selection.set", R"({"cell":"A1"})");
+    const std::optional<test::CellBox> hidden = test::cell_box(client(), c.shown);
+    EXPECT_TRUE(!hidden || (c.rows ? hidden->h : hidden->w) < 1.0f);
+    open = open_menu();
+    if (!open.is_object()) return;
+    unhide = unhide_row(open);
+    ASSERT_NE(unhide, nullptr);
+    EXPECT_EQ(unhide->find("disabled"), nullptr);
+    (void)call("ui.click", R"({"x":)" + std::to_string(unhide->find("x")->as_number().as_f64() + 20) + R"(,"y":)" +
+                               std::to_string(unhide->find("y")->as_number().as_f64() + 8) + "}");
+    EXPECT_TRUE(settled().find("popup")->find("open")->is_null());
+    const std::optional<test::CellBox> shown = test::cell_box(client(), c.shown);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_GT(c.rows ? shown->h : shown->w, 10.0f);
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
