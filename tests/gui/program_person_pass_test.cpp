@@ -472,5 +472,70 @@ TEST_F(ProgramPersonPass, HeaderMenusNameTheirLinesAndOfferUnhideOnlyBesideAHidd
   }
 }
 
+// Row Height shows a new sheet's row as 15 points and takes points: 30
+// typed makes the row 40 sheet units, twice the row above it. Standard
+// Width shows and takes characters, as Column Width does: 8.43 on a new
+// sheet, 10 typed makes every column 75 units wide. Both labels name no
+// unit the field does not hold.
+TEST_F(ProgramPersonPass, RowHeightTakesPointsAndStandardWidthCharacters) {
+  if (!started()) return;
+  execute("app.language.set", R"({"language":"de"})");
+  // The number the open dialog's field `key` holds; -1 for none.
+  const auto field_value = [&](const char* key) {
+    const JsonValue r = settled();
+    const JsonValue* d = r.find("dialog");
+    const JsonValue* v = d != nullptr && d->is_object() ? d->find("values")->find(key) : nullptr;
+    return v != nullptr && v->is_number() ? v->as_number().as_f64() : -1.0;
+  };
+  const auto press_ok = [&] {
+    const std::optional<test::CellBox> ok = control(i18n::translate(i18n::Language::de, "OK"));
+    ASSERT_TRUE(ok.has_value());
+    click_centre(*ok);
+    ASSERT_EQ(dialog_name(), "");
+  };
+  const test::CellBox a1 = test::cell_box(client(), "A1").value_or(test::CellBox{});
+  const test::CellBox b2_before = test::cell_box(client(), "B2").value_or(test::CellBox{});
+  ASSERT_GT(b2_before.h, 5.0f);
+  ASSERT_GT(a1.w, 20.0f);
+  (void)call("ui.cell.click", R"({"cell":"B2"})");
+  test::wait_input_handled(client());
+  call("ui.dialog", R"({"name":"rowHeight"})");
+  ASSERT_EQ(dialog_name(), "rowHeight");
+  (void)test::wait_glyphs_arrived(client());
+  EXPECT_DOUBLE_EQ(field_value("points"), 15.0);
+  std::vector<std::string> texts = dialog_texts("rowHeight");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Zeilenh\u00f6he:"), texts.end());
+  for (const std::string& t : texts) EXPECT_EQ(t.find("Pixel"), std::string::npos) << t;
+  EXPECT_TRUE(cut_texts("Dialog: rowHeight").empty());
+  (void)test::save_screenshot(client(), "person-pass", "row-height-de.png");
+  call("ui.dialog.set", R"({"field":"points","value":30})");
+  press_ok();
+  const JsonValue undo = *call("document.inspect").find("undo");
+  EXPECT_FALSE(undo.items().empty()) << "the height was not recorded as an edit";
+  const test::CellBox b2 = test::cell_box(client(), "B2").value_or(test::CellBox{});
+  const test::CellBox b1 = test::cell_box(client(), "B1").value_or(test::CellBox{});
+  // 40 units against the 20 of row 1.
+  EXPECT_NEAR(b2.h, 2.0f * b1.h, 1.0f);
+  // Opened again, it reads the 30 points it was given.
+  call("ui.dialog", R"({"name":"rowHeight"})");
+  EXPECT_DOUBLE_EQ(field_value("points"), 30.0);
+  call("ui.dialog.cancel");
+  ASSERT_EQ(dialog_name(), "");
+
+  call("ui.dialog", R"({"name":"defaultWidth"})");
+  ASSERT_EQ(dialog_name(), "defaultWidth");
+  EXPECT_DOUBLE_EQ(field_value("chars"), 8.43);
+  texts = dialog_texts("defaultWidth");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Standardspaltenbreite:"), texts.end());
+  for (const std::string& t : texts) EXPECT_EQ(t.find("Pixel"), std::string::npos) << t;
+  EXPECT_TRUE(cut_texts("Dialog: defaultWidth").empty());
+  (void)test::save_screenshot(client(), "person-pass", "standard-width-de.png");
+  call("ui.dialog.set", R"({"field":"chars","value":10})");
+  press_ok();
+  // 10 characters are 75 units, against the 64 of a new sheet's column.
+  const test::CellBox wide = test::cell_box(client(), "A1").value_or(test::CellBox{});
+  EXPECT_NEAR(wide.w / a1.w, 75.0f / 64.0f, 0.02f);
+}
+
 }  // namespace
 }  // namespace tabloom::gui
