@@ -537,5 +537,51 @@ TEST_F(ProgramPersonPass, RowHeightTakesPointsAndStandardWidthCharacters) {
   EXPECT_NEAR(wide.w / a1.w, 75.0f / 64.0f, 0.02f);
 }
 
+// Save a Copy's button names what it does, "Speichern" in German, as the
+// chooser's buttons do, and the warning over a file already there names
+// that button; no OK is drawn. Pressed again, it replaces the file.
+TEST_F(ProgramPersonPass, SaveACopysButtonSaysSaveAndTheReplaceWarningNamesIt) {
+  if (!started()) return;
+  execute("app.language.set", R"({"language":"de"})");
+  execute("range.setValues", R"({"range":"A1","values":[[42]]})");
+  const std::filesystem::path target = dir_.path() / "kept-copy.xlsx";
+  {
+    std::ofstream old(target, std::ios::binary);
+    old << "an older file";
+  }
+  call("ui.dialog", R"({"name":"saveCopy","format":"xlsx"})");
+  ASSERT_EQ(dialog_name(), "saveCopy");
+  JsonValue set = JsonValue::object();
+  set.set("field", "path");
+  set.set("value", target.string());
+  (void)call("ui.dialog.set", core::json::to_string(set));
+  (void)test::wait_glyphs_arrived(client());
+  const std::string save(i18n::translate(i18n::Language::de, "Save"));
+  ASSERT_EQ(save, "Speichern");
+  std::vector<std::string> texts = dialog_texts("saveCopy");
+  const auto has = [&](std::string_view t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  EXPECT_TRUE(has("   " + save + "   ")) << "the button does not say Speichern";
+  EXPECT_FALSE(has("   OK   "));
+  ASSERT_TRUE(test::press_dialog_control(client(), "   " + save + "   "));
+  ASSERT_EQ(dialog_name(), "saveCopy") << "the file there was replaced without a warning";
+  texts = dialog_texts("saveCopy");
+  const std::string warning(
+      i18n::translate(i18n::Language::de, "A file of that name exists. Press Save again to replace it."));
+  EXPECT_NE(warning.find(save), std::string::npos) << warning;
+  EXPECT_EQ(warning.find("OK"), std::string::npos) << warning;
+  // The warning wraps over lines; every line drawn is part of it, the first one starts it.
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+    return t.size() > 10 && warning.rfind(t, 0) == 0;
+  })) << "the warning is not drawn";
+  EXPECT_TRUE(cut_texts("Dialog: saveCopy").empty());
+  (void)test::save_screenshot(client(), "person-pass", "save-a-copy-replace-de.png");
+  ASSERT_TRUE(test::press_dialog_control(client(), "   " + save + "   "));
+  EXPECT_EQ(dialog_name(), "");
+  std::ifstream written(target, std::ios::binary);
+  std::string head(2, '\0');
+  written.read(head.data(), 2);
+  EXPECT_EQ(head, "PK") << "the copy was not written over the older file";
+}
+
 }  // namespace
 }  // namespace tabloom::gui
