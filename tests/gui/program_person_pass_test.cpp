@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -581,6 +584,78 @@ TEST_F(ProgramPersonPass, SaveACopysButtonSaysSaveAndTheReplaceWarningNamesIt) {
   std::string head(2, '\0');
   written.read(head.data(), 2);
   EXPECT_EQ(head, "PK") << "the copy was not written over the older file";
+}
+
+// The Options page's sections stand equally far apart: the space between
+// the last text of one section and the next heading is the same above
+// Formulas as above Editing, Import, Save and the others.
+TEST_F(ProgramPersonPass, TheOptionsPagesSectionsStandEquallyApart) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":2000})");
+  for (const char* code : {"en", "de"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    execute("ui.backstage", R"({"page":"options"})");
+    (void)test::wait_glyphs_arrived(client());
+    (void)settled();
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    struct Placed {
+      std::string text;
+      double x, top, bottom;
+    };
+    std::vector<Placed> page;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      const JsonValue* box = t.find("box");
+      if (!t.find("screen")->as_string().starts_with("File view") || box == nullptr) continue;
+      const auto n = [&](const char* k) { return box->find(k)->as_number().as_f64(); };
+      page.push_back({t.find("text")->as_string(), n("x"), n("y"), n("y") + n("h")});
+    }
+    const char* headings[] = {"Options|General", "Options|Editing", "Options|Import", "Options|Save",
+                              "Formulas", "Display options for this workbook", "Custom Lists"};
+    // Each heading's place; the page column is where the first heading starts.
+    std::vector<Placed> found;
+    for (const char* key : headings) {
+      const std::string text(i18n::translate(language, key));
+      const auto it = std::find_if(page.begin(), page.end(), [&](const Placed& p) { return p.text == text; });
+      ASSERT_NE(it, page.end()) << key << " is not drawn";
+      found.push_back(*it);
+    }
+    // The space above each heading, read from the screenshot: from the
+    // lowest ink of the page column above it (a hint's letters, a check
+    // box's frame) to the heading's top.
+    const io::testing::DecodedImage shot =
+        test::kept_screenshot(client(), std::string("person-pass/options-sections-") + code + ".png");
+    ASSERT_GT(shot.width, 0u);
+    const auto ink_at = [&](std::uint32_t x, std::uint32_t y, std::span<const std::uint8_t> paper) {
+      const std::span<const std::uint8_t> p = shot.pixel(x, y);
+      return std::abs(p[0] - paper[0]) + std::abs(p[1] - paper[1]) + std::abs(p[2] - paper[2]) > 60;
+    };
+    const std::uint32_t left = static_cast<std::uint32_t>(found[0].x) - 2, right = shot.width - 40;
+    const std::span<const std::uint8_t> paper = shot.pixel(right - 10, static_cast<std::uint32_t>(found[0].top));
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < found.size(); ++i) {
+      SCOPED_TRACE(headings[i]);
+      std::uint32_t y = static_cast<std::uint32_t>(found[i].top) - 1;
+      const std::uint32_t stop = static_cast<std::uint32_t>(found[i - 1].bottom);
+      const auto row_inked = [&](std::uint32_t row) {
+        for (std::uint32_t x = left; x < right; ++x) {
+          if (ink_at(x, row, paper)) return true;
+        }
+        return false;
+      };
+      while (y > stop && !row_inked(y)) --y;
+      gaps.push_back(found[i].top - (y + 1));
+      EXPECT_GT(gaps.back(), 10.0);
+    }
+    const auto [low, high] = std::minmax_element(gaps.begin(), gaps.end());
+    // A switch's label sits inside its box's padding, a hint's does not: a few pixels apart at most.
+    EXPECT_LE(*high - *low, 6.0) << "the gaps above the sections run from " << *low << " to " << *high << " px";
+    EXPECT_GE(gaps[3], *high - 6.0) << "the space above Formulas is smaller than above the others";
+  }
 }
 
 }  // namespace
