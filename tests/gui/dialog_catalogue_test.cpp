@@ -123,7 +123,7 @@ TEST(FormCatalogue, KindPrefillFieldsConfirmCommandAndParameters) {
   const SubmitCase cases[] = {
       {"insertCells", "{}", "{}", "home.insertCells", R"({"shift":"down"})"},
       {"deleteCells", "{}", R"({"shift":"column"})", "home.deleteCells", R"({"shift":"column"})"},
-      {"rowHeight", "{}", "{}", "home.rowHeight", R"({"height":20.0})"},
+      {"rowHeight", "{}", "{}", "home.rowHeight", R"({"points":15.0})"},
       {"renameSheet", "{}", R"({"name":"Q1"})", "sheet.rename", R"({"name":"Q1"})"},
       {"moveSheet", R"({"sheet":"Sheet1"})", R"({"to":1})", "sheet.move",
        R"({"to":1,"copy":false,"sheet":"Sheet1"})"},
@@ -159,7 +159,7 @@ TEST(FormCatalogue, KindPrefillFieldsConfirmCommandAndParameters) {
       {"headerFooter", "{}", "{}", "pageLayout.headerFooter", R"({"header":"&LBudget","footer":"&RPage &P"})"},
       // Print Titles: blank fields are left out (no titles), typed ones sent as typed.
       {"printTitles", "{}", R"({"rows":"$1:$2","cols":"  "})", "pageLayout.printTitles", R"({"rows":"$1:$2"})"},
-      {"defaultWidth", "{}", "{}", "home.defaultWidth", R"({"width":80.0})"},
+      {"defaultWidth", "{}", "{}", "home.defaultWidth", R"({"chars":10.71})"},
       {"pageSetup", "{}", R"({"left":1.5,"pageOrder":"overThenDown"})", "pageLayout.pageSetup",
        R"({"left":1.5,"right":0.7,"top":0.75,"bottom":0.75,"header":0.3,"footer":0.3,"pageOrder":"overThenDown"})"},
       {"advancedFilter", "{}", R"({"criteria":"E1:E2"})", "data.advancedFilter",
@@ -252,7 +252,7 @@ TEST(FormCatalogue, PrefillsReadTheWorkbook) {
   // Opened without a workbook, the defaults stand in.
   while (!h.app.engine.documents().empty()) h.app.engine.close_document(0);
   h.app.run_command("rowHeight", JsonValue::object());
-  EXPECT_EQ(*h.app.dialog->values.find("height"), JsonValue(std::uint64_t{20}));
+  EXPECT_EQ(*h.app.dialog->values.find("points"), JsonValue(std::uint64_t{15}));
   h.app.run_command("newCellStyle", JsonValue::object());
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Style 1"));
 }

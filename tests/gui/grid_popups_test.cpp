@@ -152,6 +152,8 @@ TEST(GridPopups, EveryEntryReachesItsCommandOrDialog) {
     Harness h;
     popup_run(h, "range.setValues", R"({"range":"B2:B4","values":[[3],[1],[2]]})");
     popup_run(h, "edit.copy", R"({"range":"B2"})");
+    // Unhide is offered only with a hidden column beside the one pressed.
+    if (c.reaches == "home.unhideColumns") popup_run(h, "home.hideColumns", R"({"cols":"C:C"})");
     h.frame();
     if (c.column_menu) {
       popup_press(h, {popup_cell_centre(h, "B1").x, popup_header_y(h)}, PointerButton::Secondary);

@@ -302,14 +302,14 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 2244u);
+  EXPECT_EQ(detail::common_keys().size(), 2246u);
   EXPECT_EQ(detail::extended_keys().size(), 0u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
-  EXPECT_EQ(all.size(), 2244u);
+  EXPECT_EQ(all.size(), 2246u);
   // Every table holds every text.
   for (Language language : kAllLanguages) {
     if (language == L::en || language == L::uk) continue;
-    EXPECT_EQ(detail::table_for(language).size(), 2244u) << code(language);
+    EXPECT_EQ(detail::table_for(language).size(), 2246u) << code(language);
   }
   std::size_t placeholders = 0, two_line = 0, prefixed = 0;
   for (std::string_view k : detail::common_keys()) {
@@ -319,7 +319,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
   }
   EXPECT_EQ(placeholders, 290u);
   EXPECT_EQ(two_line, 67u);
-  EXPECT_EQ(prefixed, 601u);
+  EXPECT_EQ(prefixed, 603u);
 }
 
 // Every text is held by all ten tables: a text listed for a few languages
@@ -333,9 +333,14 @@ TEST(I18nCatalogue, EveryTextIsHeldByEveryTable) {
   EXPECT_EQ(translate(L::ja, "Show password"), "\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u8868\u793a\u3059\u308b");
   EXPECT_EQ(translate(L::fr, "PivotTable Fields"), "Champs de tableau crois\u00e9 dynamique");
   EXPECT_EQ(translate(L::de, "Select All Sheets"), "Alle Bl\u00e4tter ausw\u00e4hlen");
-  // The column and row headers' Insert is told apart from Paste.
-  EXPECT_NE(translate(L::de, "Header menu|Insert"), translate(L::de, "Paste"));
-  EXPECT_EQ(translate(L::en, "Header menu|Insert"), "Insert");
+  // The column and row headers' Insert is told apart from Paste in every language.
+  for (Language language : kAllLanguages) {
+    for (const char* key : {"Column menu|Insert", "Row menu|Insert"}) {
+      EXPECT_NE(translate(language, key), translate(language, "Paste")) << key;
+    }
+  }
+  EXPECT_EQ(translate(L::en, "Column menu|Insert"), "Insert");
+  EXPECT_EQ(translate(L::en, "Row menu|Delete"), "Delete");
   // Clear Validation removes the rules, Clear Validation Circles the marks.
   for (Language language : kAllLanguages) {
     if (language == L::en || language == L::uk) continue;

@@ -57,15 +57,15 @@ class ProgramControlReport : public test::ProgramFixture {
 
 TEST_F(ProgramControlReport, OkAndCancelAreFoundByTheirCaptions) {
   if (!started()) return;
-  // Row Height with 40 typed: Cancel runs nothing, OK runs Row Height with it.
+  // Row Height with 30 points typed: Cancel runs nothing, OK runs Row Height with it.
   for (const char* caption : {"Cancel", "OK"}) {
     SCOPED_TRACE(caption);
     (void)test::control_call(client(), "ui.cell.click", R"({"cell":"B2"})");
     (void)test::control_call(client(), "ui.dialog", R"({"name":"rowHeight"})");
     ASSERT_TRUE(settled().find("dialog")->is_object());
-    (void)test::control_call(client(), "ui.dialog.set", R"({"field":"height","value":40})");
+    (void)test::control_call(client(), "ui.dialog.set", R"({"field":"points","value":30})");
     const JsonValue values = *settled().find("dialog")->find("values");
-    EXPECT_EQ(core::json::to_string(values), R"({"height":40})");
+    EXPECT_EQ(core::json::to_string(values), R"({"points":30})");
     const core::Result<JsonValue> rect =
         client().call("ui.button.rect", core::json::parse(std::string(R"({"caption":")") + caption + R"("})").value());
     ASSERT_TRUE(rect.ok()) << rect.error();
@@ -77,7 +77,7 @@ TEST_F(ProgramControlReport, OkAndCancelAreFoundByTheirCaptions) {
     EXPECT_TRUE(settled().find("dialog")->is_null());
     // OK ran Row Height; Cancel ran nothing.
     const std::string journal = core::json::to_string(test::control_call(client(), "engine.journal"));
-    EXPECT_EQ(journal.find(R"({"command":"home.rowHeight","params":{"height":40}})") != std::string::npos,
+    EXPECT_EQ(journal.find(R"({"command":"home.rowHeight","params":{"points":30}})") != std::string::npos,
               std::string_view(caption) == "OK")
         << journal;
   }

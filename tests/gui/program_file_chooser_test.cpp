@@ -348,7 +348,7 @@ TEST(ProgramFileChooser, ExportPicturesAndCopiesGoThroughTheProgramsOwnChooser) 
   EXPECT_NE(core::json::to_string(objects).find("\"image\""), std::string::npos) << core::json::to_string(objects);
 
   // Save a Copy > Browse...: a name typed in the chooser comes back as the
-  // copy's path, and OK writes it.
+  // copy's path, and Save writes it.
   ASSERT_TRUE(fc_browse_from(*client, "saveCopy", R"("format":"xlsx")", docs.string()));
   fc_key(*client, "A", true);
   fc_type(*client, "Kept");
@@ -356,7 +356,7 @@ TEST(ProgramFileChooser, ExportPicturesAndCopiesGoThroughTheProgramsOwnChooser) 
   report = chooser_settled(*client);
   ASSERT_EQ(fc_dialog(report), "saveCopy");
   EXPECT_EQ(fc_value(report, "path"), (docs / "Kept.xlsx").string());
-  ASSERT_TRUE(test::press_dialog_control(*client, "   OK   "));
+  ASSERT_TRUE(test::press_dialog_control(*client, "   Save   "));
   report = chooser_settled(*client);
   EXPECT_EQ(fc_dialog(report), "");
   EXPECT_EQ(fc_saved_a1((docs / "Kept.xlsx").string()), "42");

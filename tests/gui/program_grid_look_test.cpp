@@ -286,18 +286,18 @@ TEST_F(ProgramGridLook, TheRibbonsTabsStandStillWhicheverIsSelected) {
   (void)shot("look-ribbon-tabs.png");
 }
 
-// The dialog's height is in pixels at 100 % (the sheet's unit, as the
-// field says); the click on B2 is handled before the dialog opens, as a
+// The dialog's height is in points, 0.75 of the sheet's unit: 30 typed
+// makes the row 40 units high; the click on B2 is handled before the dialog opens, as a
 // person's click would be (a click still queued when the dialog opens goes
 // to the dialog, and the height to the row that was active before).
-TEST_F(ProgramGridLook, RowHeightFortyInTheDialogMakesTheRowFortyPixelsHigh) {
+TEST_F(ProgramGridLook, RowHeightThirtyPointsInTheDialogMakesTheRowFortyUnitsHigh) {
   if (!started()) return;
   const test::CellBox before = box("B2");
   test::control_call(client(), "ui.cell.click", R"({"cell":"B2"})");
   test::wait_input_handled(client());
   test::control_call(client(), "ui.dialog", R"({"name":"rowHeight"})");
   test::inspect_until(client(), [](const JsonValue& r) { return r.find("dialog")->is_object(); });
-  test::control_call(client(), "ui.dialog.set", R"({"field":"height","value":40})");
+  test::control_call(client(), "ui.dialog.set", R"({"field":"points","value":30})");
   test::wait_frames(client(), 2);
   const JsonValue ok = test::control_call(client(), "ui.button.rect", R"({"caption":"OK"})");
   auto n = [&](std::string_view k) { return ok.find(k)->as_number().as_f64(); };

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -370,6 +373,288 @@ TEST_F(ProgramPersonPass, AMessageBoxTitleInAnEastAsianLanguageDrawsEveryLetter)
     call("ui.message.dismiss");
     call("ui.dialog.cancel");
     ASSERT_EQ(dialog_name(), "");
+  }
+}
+
+// The header menus in German: the column header's Insert and Delete read
+// "Spalten einfügen" / "Spalten löschen", the row header's "Zeilen
+// einfügen" / "Zeilen löschen", never a text shown for two entries; Unhide
+// is greyed and does nothing while no line in or beside the selection is
+// hidden, and shows the hidden line once one is.
+TEST_F(ProgramPersonPass, HeaderMenusNameTheirLinesAndOfferUnhideOnlyBesideAHiddenLine) {
+  if (!started()) return;
+  execute("app.language.set", R"({"language":"de"})");
+  execute("range.setValues", R"({"range":"B1:D4","values":[["bee","sea","dee",""],["","","",""],["","3","",""],["","","",""]]})");
+  struct Case {
+    bool rows;
+    const char* insert;
+    const char* remove;
+    const char* unhide_action;
+    const char* hide;      // the command hiding the line beside the pressed one
+    const char* shown;     // a cell of the hidden line
+  };
+  const std::vector<Case> cases = {
+      {false, "Spalten einf\u00fcgen", "Spalten l\u00f6schen", "home.unhideColumns", R"({"cols":"D:D"})", "D1"},
+      {true, "Zeilen einf\u00fcgen", "Zeilen l\u00f6schen", "home.unhideRows", R"({"rows":"4:4"})", "A4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows ? "row header" : "column header");
+    execute("selection.set", R"({"cell":"A1"})");
+    const auto open_menu = [&] {
+      const std::optional<test::CellBox> b = test::cell_box(client(), c.rows ? "A3" : "C1");
+      EXPECT_TRUE(b.has_value());
+      const float x = c.rows ? b->x - 10 : b->x + b->w / 2, y = c.rows ? b->y + b->h / 2 : b->y - 8;
+      (void)call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"button":"right"})");
+      const JsonValue r = settled();
+      const JsonValue* open = r.find("popup")->find("open");
+      EXPECT_TRUE(open != nullptr && open->is_object()) << "no menu opened";
+      return open != nullptr && open->is_object() ? *open : JsonValue();
+    };
+    const auto unhide_row = [&](const JsonValue& open) -> const JsonValue* {
+      for (const JsonValue& row : open.find("rows")->items()) {
+        const JsonValue* a = row.find("action");
+        if (a != nullptr && a->is_string() && a->as_string() == c.unhide_action) return &row;
+      }
+      return nullptr;
+    };
+    JsonValue open = open_menu();
+    if (!open.is_object()) return;
+    (void)test::wait_glyphs_arrived(client());
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<std::string> texts;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() == "Grid menu") texts.push_back(t.find("text")->as_string());
+    }
+    // Each frame draws every entry once: no text stands for two entries.
+    std::vector<std::string> once = texts;
+    std::sort(once.begin(), once.end());
+    once.erase(std::unique(once.begin(), once.end()), once.end());
+    for (const std::string& t : once) {
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), t) * static_cast<long>(once.size()),
+                static_cast<long>(texts.size()))
+          << "\u201c" << t << "\u201d is drawn for more than one entry";
+    }
+    for (const char* want : {c.insert, c.remove, "Einf\u00fcgen"}) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want << " is not drawn";
+    }
+    for (const char* cells : {"Zellen einf\u00fcgen", "Zellen l\u00f6schen"}) {
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), cells), texts.end()) << cells << " names cells";
+    }
+    EXPECT_TRUE(cut_texts("Grid menu").empty());
+    (void)test::save_screenshot(client(), "person-pass", std::string(c.rows ? "row" : "column") + "-header-menu-de.png");
+    // With nothing hidden, Unhide is greyed and a click on it leaves the menu open and the workbook as it was.
+    const JsonValue* unhide = unhide_row(open);
+    ASSERT_NE(unhide, nullptr);
+    const JsonValue* disabled = unhide->find("disabled");
+    EXPECT_TRUE(disabled != nullptr && disabled->is_bool() && disabled->as_bool());
+    const std::string before = core::json::to_string(call("document.inspect"));
+    (void)call("ui.click", R"({"x":)" + std::to_string(unhide->find("x")->as_number().as_f64() + 20) + R"(,"y":)" +
+                               std::to_string(unhide->find("y")->as_number().as_f64() + 8) + "}");
+    EXPECT_TRUE(settled().find("popup")->find("open")->is_object()) << "a click on the greyed entry closed the menu";
+    EXPECT_EQ(core::json::to_string(call("document.inspect")), before);
+    (void)call("ui.key", R"({"key":"Escape"})");
+    // A hidden line beside the pressed one: Unhide is offered and shows it.
+    execute(c.rows ? "home.hideRows" : "home.hideColumns", c.hide);
+    execute("selection.set", R"({"cell":"A1"})");
+    const std::optional<test::CellBox> hidden = test::cell_box(client(), c.shown);
+    EXPECT_TRUE(!hidden || (c.rows ? hidden->h : hidden->w) < 1.0f);
+    open = open_menu();
+    if (!open.is_object()) return;
+    unhide = unhide_row(open);
+    ASSERT_NE(unhide, nullptr);
+    EXPECT_EQ(unhide->find("disabled"), nullptr);
+    (void)call("ui.click", R"({"x":)" + std::to_string(unhide->find("x")->as_number().as_f64() + 20) + R"(,"y":)" +
+                               std::to_string(unhide->find("y")->as_number().as_f64() + 8) + "}");
+    EXPECT_TRUE(settled().find("popup")->find("open")->is_null());
+    const std::optional<test::CellBox> shown = test::cell_box(client(), c.shown);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_GT(c.rows ? shown->h : shown->w, 10.0f);
+  }
+}
+
+// Row Height shows a new sheet's row as 15 points and takes points: 30
+// typed makes the row 40 sheet units, twice the row above it. Standard
+// Width shows and takes characters, as Column Width does: 8.43 on a new
+// sheet, 10 typed makes every column 75 units wide. Both labels name no
+// unit the field does not hold.
+TEST_F(ProgramPersonPass, RowHeightTakesPointsAndStandardWidthCharacters) {
+  if (!started()) return;
+  execute("app.language.set", R"({"language":"de"})");
+  // The number the open dialog's field `key` holds; -1 for none.
+  const auto field_value = [&](const char* key) {
+    const JsonValue r = settled();
+    const JsonValue* d = r.find("dialog");
+    const JsonValue* v = d != nullptr && d->is_object() ? d->find("values")->find(key) : nullptr;
+    return v != nullptr && v->is_number() ? v->as_number().as_f64() : -1.0;
+  };
+  const auto press_ok = [&] {
+    const std::optional<test::CellBox> ok = control(i18n::translate(i18n::Language::de, "OK"));
+    ASSERT_TRUE(ok.has_value());
+    click_centre(*ok);
+    ASSERT_EQ(dialog_name(), "");
+  };
+  const test::CellBox a1 = test::cell_box(client(), "A1").value_or(test::CellBox{});
+  const test::CellBox b2_before = test::cell_box(client(), "B2").value_or(test::CellBox{});
+  ASSERT_GT(b2_before.h, 5.0f);
+  ASSERT_GT(a1.w, 20.0f);
+  (void)call("ui.cell.click", R"({"cell":"B2"})");
+  test::wait_input_handled(client());
+  call("ui.dialog", R"({"name":"rowHeight"})");
+  ASSERT_EQ(dialog_name(), "rowHeight");
+  (void)test::wait_glyphs_arrived(client());
+  EXPECT_DOUBLE_EQ(field_value("points"), 15.0);
+  std::vector<std::string> texts = dialog_texts("rowHeight");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Zeilenh\u00f6he:"), texts.end());
+  for (const std::string& t : texts) EXPECT_EQ(t.find("Pixel"), std::string::npos) << t;
+  EXPECT_TRUE(cut_texts("Dialog: rowHeight").empty());
+  (void)test::save_screenshot(client(), "person-pass", "row-height-de.png");
+  call("ui.dialog.set", R"({"field":"points","value":30})");
+  press_ok();
+  const JsonValue undo = *call("document.inspect").find("undo");
+  EXPECT_FALSE(undo.items().empty()) << "the height was not recorded as an edit";
+  const test::CellBox b2 = test::cell_box(client(), "B2").value_or(test::CellBox{});
+  const test::CellBox b1 = test::cell_box(client(), "B1").value_or(test::CellBox{});
+  // 40 units against the 20 of row 1.
+  EXPECT_NEAR(b2.h, 2.0f * b1.h, 1.0f);
+  // Opened again, it reads the 30 points it was given.
+  call("ui.dialog", R"({"name":"rowHeight"})");
+  EXPECT_DOUBLE_EQ(field_value("points"), 30.0);
+  call("ui.dialog.cancel");
+  ASSERT_EQ(dialog_name(), "");
+
+  call("ui.dialog", R"({"name":"defaultWidth"})");
+  ASSERT_EQ(dialog_name(), "defaultWidth");
+  EXPECT_DOUBLE_EQ(field_value("chars"), 8.43);
+  texts = dialog_texts("defaultWidth");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Standardspaltenbreite:"), texts.end());
+  for (const std::string& t : texts) EXPECT_EQ(t.find("Pixel"), std::string::npos) << t;
+  EXPECT_TRUE(cut_texts("Dialog: defaultWidth").empty());
+  (void)test::save_screenshot(client(), "person-pass", "standard-width-de.png");
+  call("ui.dialog.set", R"({"field":"chars","value":10})");
+  press_ok();
+  // 10 characters are 75 units, against the 64 of a new sheet's column.
+  const test::CellBox wide = test::cell_box(client(), "A1").value_or(test::CellBox{});
+  EXPECT_NEAR(wide.w / a1.w, 75.0f / 64.0f, 0.02f);
+}
+
+// Save a Copy's button names what it does, "Speichern" in German, as the
+// chooser's buttons do, and the warning over a file already there names
+// that button; no OK is drawn. Pressed again, it replaces the file.
+TEST_F(ProgramPersonPass, SaveACopysButtonSaysSaveAndTheReplaceWarningNamesIt) {
+  if (!started()) return;
+  execute("app.language.set", R"({"language":"de"})");
+  execute("range.setValues", R"({"range":"A1","values":[[42]]})");
+  const std::filesystem::path target = dir_.path() / "kept-copy.xlsx";
+  {
+    std::ofstream old(target, std::ios::binary);
+    old << "an older file";
+  }
+  call("ui.dialog", R"({"name":"saveCopy","format":"xlsx"})");
+  ASSERT_EQ(dialog_name(), "saveCopy");
+  JsonValue set = JsonValue::object();
+  set.set("field", "path");
+  set.set("value", target.string());
+  (void)call("ui.dialog.set", core::json::to_string(set));
+  (void)test::wait_glyphs_arrived(client());
+  const std::string save(i18n::translate(i18n::Language::de, "Save"));
+  ASSERT_EQ(save, "Speichern");
+  std::vector<std::string> texts = dialog_texts("saveCopy");
+  const auto has = [&](std::string_view t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  EXPECT_TRUE(has("   " + save + "   ")) << "the button does not say Speichern";
+  EXPECT_FALSE(has("   OK   "));
+  ASSERT_TRUE(test::press_dialog_control(client(), "   " + save + "   "));
+  ASSERT_EQ(dialog_name(), "saveCopy") << "the file there was replaced without a warning";
+  texts = dialog_texts("saveCopy");
+  const std::string warning(
+      i18n::translate(i18n::Language::de, "A file of that name exists. Press Save again to replace it."));
+  EXPECT_NE(warning.find(save), std::string::npos) << warning;
+  EXPECT_EQ(warning.find("OK"), std::string::npos) << warning;
+  // The warning wraps over lines; every line drawn is part of it, the first one starts it.
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+    return t.size() > 10 && warning.rfind(t, 0) == 0;
+  })) << "the warning is not drawn";
+  EXPECT_TRUE(cut_texts("Dialog: saveCopy").empty());
+  (void)test::save_screenshot(client(), "person-pass", "save-a-copy-replace-de.png");
+  ASSERT_TRUE(test::press_dialog_control(client(), "   " + save + "   "));
+  EXPECT_EQ(dialog_name(), "");
+  std::ifstream written(target, std::ios::binary);
+  std::string head(2, '\0');
+  written.read(head.data(), 2);
+  EXPECT_EQ(head, "PK") << "the copy was not written over the older file";
+}
+
+// The Options page's sections stand equally far apart: the space between
+// the last text of one section and the next heading is the same above
+// Formulas as above Editing, Import, Save and the others.
+TEST_F(ProgramPersonPass, TheOptionsPagesSectionsStandEquallyApart) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":2000})");
+  for (const char* code : {"en", "de"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    execute("ui.backstage", R"({"page":"options"})");
+    (void)test::wait_glyphs_arrived(client());
+    (void)settled();
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    struct Placed {
+      std::string text;
+      double x, top, bottom;
+    };
+    std::vector<Placed> page;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      const JsonValue* box = t.find("box");
+      if (!t.find("screen")->as_string().starts_with("File view") || box == nullptr) continue;
+      const auto n = [&](const char* k) { return box->find(k)->as_number().as_f64(); };
+      page.push_back({t.find("text")->as_string(), n("x"), n("y"), n("y") + n("h")});
+    }
+    const char* headings[] = {"Options|General", "Options|Editing", "Options|Import", "Options|Save",
+                              "Formulas", "Display options for this workbook", "Custom Lists"};
+    // Each heading's place; the page column is where the first heading starts.
+    std::vector<Placed> found;
+    for (const char* key : headings) {
+      const std::string text(i18n::translate(language, key));
+      const auto it = std::find_if(page.begin(), page.end(), [&](const Placed& p) { return p.text == text; });
+      ASSERT_NE(it, page.end()) << key << " is not drawn";
+      found.push_back(*it);
+    }
+    // The space above each heading, read from the screenshot: from the
+    // lowest ink of the page column above it (a hint's letters, a check
+    // box's frame) to the heading's top.
+    const io::testing::DecodedImage shot =
+        test::kept_screenshot(client(), std::string("person-pass/options-sections-") + code + ".png");
+    ASSERT_GT(shot.width, 0u);
+    const auto ink_at = [&](std::uint32_t x, std::uint32_t y, std::span<const std::uint8_t> paper) {
+      const std::span<const std::uint8_t> p = shot.pixel(x, y);
+      return std::abs(p[0] - paper[0]) + std::abs(p[1] - paper[1]) + std::abs(p[2] - paper[2]) > 60;
+    };
+    const std::uint32_t left = static_cast<std::uint32_t>(found[0].x) - 2, right = shot.width - 40;
+    const std::span<const std::uint8_t> paper = shot.pixel(right - 10, static_cast<std::uint32_t>(found[0].top));
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < found.size(); ++i) {
+      SCOPED_TRACE(headings[i]);
+      std::uint32_t y = static_cast<std::uint32_t>(found[i].top) - 1;
+      const std::uint32_t stop = static_cast<std::uint32_t>(found[i - 1].bottom);
+      const auto row_inked = [&](std::uint32_t row) {
+        for (std::uint32_t x = left; x < right; ++x) {
+          if (ink_at(x, row, paper)) return true;
+        }
+        return false;
+      };
+      while (y > stop && !row_inked(y)) --y;
+      gaps.push_back(found[i].top - (y + 1));
+      EXPECT_GT(gaps.back(), 10.0);
+    }
+    const auto [low, high] = std::minmax_element(gaps.begin(), gaps.end());
+    // A switch's label sits inside its box's padding, a hint's does not: a few pixels apart at most.
+    EXPECT_LE(*high - *low, 6.0) << "the gaps above the sections run from " << *low << " to " << *high << " px";
+    EXPECT_GE(gaps[3], *high - 6.0) << "the space above Formulas is smaller than above the others";
   }
 }
 

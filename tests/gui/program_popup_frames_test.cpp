@@ -603,7 +603,7 @@ std::string box_text(const PlacedBox& b) {
 }
 
 // The drawn text of a row labelled `label` on `screen`: an interface text
-// by its English key (a header menu's keys are prefixed "Header menu|"), a
+// by its English key (a header menu's keys are prefixed "Column menu|" or "Row menu|"), a
 // cell's value as it is.
 const JsonValue* drawn_label(const JsonValue& drawn, std::string_view screen, const std::string& label) {
   for (const JsonValue& t : drawn.find("texts")->items()) {

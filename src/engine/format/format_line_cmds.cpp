@@ -30,7 +30,8 @@ struct SizedLineSpan {
 
 enum class Axis : std::uint8_t { Rows, Cols };
 
-constexpr float kMaxRowHeightUnits = 546.0f;
+constexpr float kMaxRowHeightUnits = 546.0f;  // 409.5 points
+constexpr double kPointsPerUnit = 0.75;
 constexpr float kMaxColWidthUnits = 1800.0f;
 constexpr std::uint32_t kMaxAutofitRowsPerSpan = 100'000;
 
@@ -120,7 +121,11 @@ FormatHandlerResult hide_lines(Engine& engine, const JsonValue& params, Axis axi
 }  // namespace
 
 FormatHandlerResult row_height_command(Engine& engine, const JsonValue& params) {
-  const std::optional<double> height = arg_f64(params, "height");
+  std::optional<double> height = arg_f64(params, "height");
+  if (!height) {
+    // A point is 0.75 of a sheet unit: a new sheet's 20-unit row is 15 points high.
+    if (std::optional<double> points = arg_f64(params, "points")) height = *points / kPointsPerUnit;
+  }
   if (!height) return CommandError::invalid_params("home.rowHeight", "missing `height`");
   if (!(*height >= 0 && *height <= kMaxRowHeightUnits)) {
     return CommandError::failed("Row height must be between 0 and 409 points.");
@@ -213,7 +218,10 @@ FormatHandlerResult autofit_row_height_command(Engine& engine, const JsonValue& 
 }
 
 FormatHandlerResult default_width_command(Engine& engine, const JsonValue& params) {
-  const std::optional<double> width = arg_f64(params, "width");
+  std::optional<double> width = arg_f64(params, "width");
+  if (!width) {
+    if (std::optional<double> chars = arg_f64(params, "chars")) width = chars_to_width(*chars);
+  }
   if (!width) return CommandError::invalid_params("home.defaultWidth", "missing `width`");
   const double w = std::isnan(*width) ? 0.0 : std::clamp(*width, 0.0, static_cast<double>(kMaxColWidthUnits));
   return line_edit(engine, Axis::Cols, [w](model::Sheet& sheet, EditContext&, std::uint64_t) {

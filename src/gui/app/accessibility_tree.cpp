@@ -326,7 +326,7 @@ void popup_nodes(const AccessibleScene& scene, NodeList& out) {
       if (row.separator || row.index >= entries.size()) continue;
       const pp::MenuEntry& e = entries[row.index];
       // A date-tree node says its level and whether it is partly chosen.
-      std::string name = !e.spoken.empty() ? e.spoken : e.as_is || list ? e.label : tr(scene, e.label);
+      std::string name = !e.spoken.empty() ? e.spoken : e.as_is || list ? e.label : tr(scene, e.key.empty() ? e.label : e.key);
       AccessRole role = list ? AccessRole::ListItem : e.checked ? AccessRole::CheckMenuItem : AccessRole::MenuItem;
       if (e.action == "filter:caption") role = AccessRole::Label;
       if (e.action == "filter:search") {
@@ -340,6 +340,7 @@ void popup_nodes(const AccessibleScene& scene, NodeList& out) {
                                   "popup", role, std::move(name), row.rect);
       n.states.checkable = e.checked.has_value();
       n.states.checked = e.checked.value_or(false);
+      n.states.enabled = !e.disabled;
       n.states.expandable = e.expanded.has_value();
       n.states.expanded = e.expanded.value_or(false);
       n.states.selected = open.highlighted && *open.highlighted == row.index;

@@ -291,6 +291,8 @@ void show_options_page(FileViewFrame& f, WorkbookSession& session) {
   const engine::Document* doc = c.engine.active_document();
   if (doc == nullptr) return;
   const model::CalcSettings calc = doc->workbook->calc;
+  // Every section stands the same space below the one before it.
+  ImGui::Dummy(ImVec2(0, pts(18)));
   show_calculation_options(f, calc);
   ImGui::Dummy(ImVec2(0, pts(18)));
   section_heading(f, "Display options for this workbook");

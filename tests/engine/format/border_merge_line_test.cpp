@@ -103,6 +103,24 @@ TEST_F(BorderMergeLineTest, RowHeightsAndColumnWidths) {
   EXPECT_EQ(sheet().default_col_width, 1800.0f);
 }
 
+// A row's height in points is 0.75 of a sheet unit, and the standard width
+// in characters is what a column's width in characters is; above 409.5
+// points is refused with the points the message names.
+TEST_F(BorderMergeLineTest, RowHeightTakesPointsAndTheStandardWidthCharacters) {
+  ASSERT_TRUE(run("home.rowHeight", R"({"rows":"2:2","points":30})").ok());
+  EXPECT_EQ(sheet().row_height(1), 40.0f);
+  ASSERT_TRUE(run("home.rowHeight", R"({"rows":"3:3","points":409.5})").ok());
+  EXPECT_EQ(sheet().row_height(2), 546.0f);
+  EXPECT_NE(run("home.rowHeight", R"({"rows":"3:3","points":410})").error().text().find("between 0 and 409 points"),
+            std::string::npos);
+  EXPECT_FALSE(run("home.rowHeight", R"({"rows":"3:3"})").ok());
+  ASSERT_TRUE(run("home.defaultWidth", R"({"chars":10})").ok());
+  EXPECT_EQ(sheet().default_col_width, 75.0f);
+  ASSERT_TRUE(run("home.columnWidth", R"({"cols":"B","chars":10})").ok());
+  EXPECT_EQ(sheet().col_width(1), sheet().default_col_width);
+  EXPECT_FALSE(run("home.defaultWidth", "{}").ok());
+}
+
 TEST_F(BorderMergeLineTest, HidingKeepsSizesAndUnhidingASingleLineShowsNeighbours) {
   ASSERT_TRUE(run("home.columnWidth", R"({"cols":"C:C","width":100})").ok());
   ASSERT_TRUE(run("home.hideColumns", R"({"cols":"B:D"})").ok());

@@ -23,9 +23,9 @@ constexpr FieldRow kInsertPaste[] = {{K::Choice, "shift", "Insert", kInsertPaste
 constexpr OptionRow kDeleteShift[] = {
     {"left", "Shift cells left"}, {"up", "Shift cells up"}, {"row", "Entire row"}, {"column", "Entire column"}};
 constexpr FieldRow kDeleteCells[] = {{K::Choice, "shift", "Delete", kDeleteShift}};
-constexpr FieldRow kRowHeight[] = {{K::Number, "height", "Row height (pixels):"}};
+constexpr FieldRow kRowHeight[] = {{K::Number, "points", "Row height:"}};
 constexpr FieldRow kColumnWidth[] = {{K::Number, "chars", "Column width (characters):"}};
-constexpr FieldRow kDefaultWidth[] = {{K::Number, "width", "Standard column width (pixels):"}};
+constexpr FieldRow kDefaultWidth[] = {{K::Number, "chars", "Standard column width:"}};
 constexpr FieldRow kRenameSheet[] = {{K::Text, "name", "Name:"}};
 constexpr FieldRow kMoveSheet[] = {{K::Number, "to", "Before sheet (position, 0 = first):"},
                                    {K::Check, "copy", "Create a copy"}};
@@ -191,9 +191,9 @@ const FormRow kRows[] = {
     {"insertCells", "Insert", "home.insertCells", kInsertCells, R"({"shift":"down"})"},
     {"insertPaste", "Insert Paste", "home.insertCopiedCells", kInsertPaste, R"({"shift":"down"})"},
     {"deleteCells", "Delete", "home.deleteCells", kDeleteCells, R"({"shift":"up"})"},
-    {"rowHeight", "Row Height", "home.rowHeight", kRowHeight, R"({"height":20})", prefill::row_height},
+    {"rowHeight", "Row Height", "home.rowHeight", kRowHeight, R"({"points":15})", prefill::row_height},
     {"columnWidth", "Column Width", "home.columnWidth", kColumnWidth, R"({"chars":8.43})", prefill::column_width},
-    {"defaultWidth", "Standard Width", "home.defaultWidth", kDefaultWidth, R"({"width":64})",
+    {"defaultWidth", "Standard Width", "home.defaultWidth", kDefaultWidth, R"({"chars":8.43})",
      prefill::default_width},
     {"renameSheet", "Rename Sheet", "sheet.rename", kRenameSheet, R"({"name":null})", prefill::rename_sheet},
     {"moveSheet", "Move or Copy", "sheet.move", kMoveSheet, R"({"to":0,"copy":false})", prefill::move_sheet},

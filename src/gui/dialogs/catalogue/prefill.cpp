@@ -101,9 +101,12 @@ void merge_styles(FormOpening& o) {
   o.dialog.values.set("from", others.front().value);
 }
 
+// In points, as a person reads a row's height: 0.75 of a sheet unit (15 for a new sheet's row).
 void row_height(FormOpening& o) {
-  if (const model::Sheet* s = active_sheet(o))
-    o.dialog.values.set("height", static_cast<double>(s->row_height(o.document->selection.active.row)));
+  if (const model::Sheet* s = active_sheet(o)) {
+    const double points = 0.75 * static_cast<double>(s->row_height(o.document->selection.active.row));
+    o.dialog.values.set("points", std::round(points * 100.0) / 100.0);
+  }
 }
 
 void column_width(FormOpening& o) {
@@ -114,9 +117,12 @@ void column_width(FormOpening& o) {
 }
 
 // The sheet's own standard width, so OK without an edit changes nothing.
+// In characters, as Column Width shows a width.
 void default_width(FormOpening& o) {
-  if (const model::Sheet* s = active_sheet(o))
-    o.dialog.values.set("width", static_cast<double>(s->default_col_width));
+  if (const model::Sheet* s = active_sheet(o)) {
+    const double chars = model::pixels_to_char_width(s->default_col_width);
+    o.dialog.values.set("chars", std::round(chars * 100.0) / 100.0);
+  }
 }
 
 void rename_sheet(FormOpening& o) {

@@ -40,9 +40,11 @@ struct MenuEntry {
   std::optional<bool> checked;  // a check box's state
   bool as_is = false;           // shown as written (cell values), not translated
   // The catalogue key it is drawn through when the label alone would read
-  // as another command in some language ("Header menu|Insert" beside
+  // as another command in some language ("Column menu|Insert" beside
   // "Paste"); empty for the label itself.
   std::string key;
+  // Shown greyed and chosen to no effect (Unhide with nothing hidden).
+  bool disabled = false;
   // A row of the drop-down's date tree: its indent, a node's expand
   // button (shown open or closed) and its action, a box partly chosen,
   // and what a screen reader says for its box (the label when empty).

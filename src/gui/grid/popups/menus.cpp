@@ -31,11 +31,32 @@ using core::json::JsonValue;
 const MenuEntry kSeparator{"-", ""};
 
 // The header menus' Insert and Delete, which some languages name apart
-// from Paste and from the ribbon's Insert tab.
-MenuEntry header_entry(std::string label, std::string action) {
+// from Paste and from the ribbon's Insert tab, and for columns apart from
+// rows ("Spalten einfügen", "Zeilen einfügen").
+MenuEntry header_entry(bool rows, std::string label, std::string action) {
   MenuEntry e{label, std::move(action)};
-  e.key = "Header menu|" + label;
+  e.key = (rows ? "Row menu|" : "Column menu|") + label;
   return e;
+}
+
+// Whether a line of the selection, or one next to it, is hidden: what
+// Unhide would show.
+bool hidden_near_selection(const engine::Engine& engine, bool rows) {
+  const engine::Document* doc = engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return false;
+  const model::LineMap& lines = rows ? sheet->rows : sheet->cols;
+  const std::uint32_t last_line = rows ? core::kLastRow : core::kLastCol;
+  for (const core::RangeRef& r : doc->selection.ranges) {
+    const std::uint32_t first = rows ? r.start.row : r.start.col;
+    const std::uint32_t last = rows ? r.end.row : r.end.col;
+    const std::uint32_t from = first == 0 ? 0 : first - 1;
+    const std::uint32_t to = std::min(last + 1, last_line);
+    for (auto it = lines.lower_bound(from); it != lines.end() && it->first <= to; ++it) {
+      if (it->second.hidden || it->second.size == 0.0f) return true;
+    }
+  }
+  return false;
 }
 
 std::vector<MenuEntry> column_menu() {
@@ -43,8 +64,8 @@ std::vector<MenuEntry> column_menu() {
           {"Copy", "edit.copy"},
           {"Paste", "edit.paste"},
           kSeparator,
-          header_entry("Insert", "home.insertColumns"),
-          header_entry("Delete", "home.deleteColumns"),
+          header_entry(false, "Insert", "home.insertColumns"),
+          header_entry(false, "Delete", "home.deleteColumns"),
           {"Clear Contents", "edit.clearContents"},
           kSeparator,
           {"Column Width\u2026", "dialog:columnWidth"},
@@ -60,8 +81,8 @@ std::vector<MenuEntry> row_menu() {
           {"Copy", "edit.copy"},
           {"Paste", "edit.paste"},
           kSeparator,
-          header_entry("Insert", "home.insertRows"),
-          header_entry("Delete", "home.deleteRows"),
+          header_entry(true, "Insert", "home.insertRows"),
+          header_entry(true, "Delete", "home.deleteRows"),
           {"Clear Contents", "edit.clearContents"},
           kSeparator,
           {"Row Height\u2026", "dialog:rowHeight"},
@@ -197,6 +218,10 @@ std::optional<MenuEntry> copied_cells_entry(const PopupScene& scene) {
 
 std::vector<MenuEntry> header_menu_entries(const PopupScene& scene, bool rows) {
   std::vector<MenuEntry> entries = rows ? row_menu() : column_menu();
+  const bool can_unhide = hidden_near_selection(scene.view.engine, rows);
+  for (MenuEntry& e : entries) {
+    if (e.action == (rows ? "home.unhideRows" : "home.unhideColumns")) e.disabled = !can_unhide;
+  }
   if (std::optional<MenuEntry> copied = copied_cells_entry(scene)) entries.insert(entries.begin() + 5, *copied);
   return entries;
 }
@@ -300,6 +325,7 @@ void take_popup_requests(const PopupParts& ctx) {
 }
 
 void choose_menu_entry(const PopupParts& ctx, const MenuEntry& entry) {
+  if (entry.disabled) return;  // the menu stays open, as over a greyed entry
   if (entry.action.rfind("filter:", 0) == 0) {
     (void)run_filter_entry(ctx, entry.action);
     ctx.window.repaint = true;

@@ -239,7 +239,7 @@ bool popup_key(const PopupParts& ctx, Key key) {
   if (filter_key(ctx, key)) return true;
   const std::vector<MenuEntry> entries = open_popup_entries(ctx.scene());
   const bool list = is_list(*t.open);
-  auto selectable = [&](std::size_t i) { return list || !entries[i].separator(); };
+  auto selectable = [&](std::size_t i) { return list || (!entries[i].separator() && !entries[i].disabled); };
   switch (key) {
     case Key::Escape:
       close_popup(ctx);
@@ -367,6 +367,7 @@ core::json::JsonValue popup_report(const PopupScene& scene) {
       if (row.index < entries.size()) {
         const MenuEntry& e = entries[row.index];
         if (e.checked) r.set("checked", *e.checked);
+        if (e.disabled) r.set("disabled", true);
         if (e.mixed) r.set("mixed", true);
         if (e.depth > 0) r.set("depth", static_cast<std::uint64_t>(e.depth));
         if (e.expanded) {

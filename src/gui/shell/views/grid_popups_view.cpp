@@ -175,7 +175,7 @@ void draw_open_popup(const PopupsFrame& pops, ImDrawList* dl) {
     }
     const ui::ShownText label = list || entry.as_is ? ui::as_is(entry.label, ui::AsIs::CellContent)
                                                           : ui::tr(entry.key.empty() ? entry.label : entry.key);
-    ui::text_at(dl, x, y, c.text, label);
+    ui::text_at(dl, x, y, entry.disabled ? c.faint : c.text, label);
     if (entry.action == "filter:caption") ui::text_at(dl, x + 1, y, c.text, label);
   }
   if (layout->region && layout->max_scroll > 0.0f) {

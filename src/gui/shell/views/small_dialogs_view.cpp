@@ -69,9 +69,10 @@ void save_copy(DialogFrame& f) {
     if (ui::button(browse_text, "browse")) (void)browse_save_copy_path(f.ctx, d);
   }
   if (copy->ask_overwrite.value_or(false))
-    ui::label_wrapped(ui::tr("A file of that name exists. Press OK again to replace it."), 0.0f);
+    ui::label_wrapped(ui::tr("A file of that name exists. Press Save again to replace it."), 0.0f);
   bool confirm = false;
-  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
+  // The button says what it does, as the chooser's do.
+  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open, ui::tr("Save"));
   if (confirm && save_copy_ok(f.ctx, d)) f.outcome.keep_open = false;
 }
 
