@@ -72,7 +72,7 @@ void save_copy(DialogFrame& f) {
     ui::label_wrapped(ui::tr("A file of that name exists. Press Save again to replace it."), 0.0f);
   bool confirm = false;
   // The button says what it does, as the chooser's do.
-  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open, ui::tr("Save"));
+  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open, ui::tr("File chooser|Save"));
   if (confirm && save_copy_ok(f.ctx, d)) f.outcome.keep_open = false;
 }
 
