@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -111,6 +112,53 @@ inline bool is_multi_cell_array(const FormulaRef& formula) {
   return array && !array->is_single_cell();
 }
 
+// A chunk's formulas, one per key when any, shared between copies of the
+// chunk until one of them changes its formulas: a copy made to change
+// values (a recalculation's write-back) touches no formula's count. Reads
+// through a const list never copy; any access for writing first makes the
+// list the chunk's own.
+class FormulaList {
+ public:
+  using Vector = std::vector<FormulaRef>;
+
+  bool empty() const { return list_ == nullptr || list_->empty(); }
+  std::size_t size() const { return list_ == nullptr ? 0 : list_->size(); }
+  std::size_t capacity() const { return list_ == nullptr ? 0 : list_->capacity(); }
+  const FormulaRef& operator[](std::size_t i) const { return (*list_)[i]; }
+  FormulaRef& operator[](std::size_t i) { return own()[i]; }
+  Vector::iterator begin() { return own().begin(); }
+  Vector::iterator end() { return own().end(); }
+  void resize(std::size_t n) { own().resize(n); }
+  void reserve(std::size_t n) { own().reserve(n); }
+  void shrink_to_fit() {
+    if (list_ != nullptr) own().shrink_to_fit();
+  }
+  void push_back(FormulaRef formula) { own().push_back(std::move(formula)); }
+  Vector::iterator insert(Vector::iterator at, FormulaRef formula) { return own().insert(at, std::move(formula)); }
+  Vector::iterator erase(Vector::iterator first, Vector::iterator last) { return own().erase(first, last); }
+  void clear() { list_.reset(); }
+  FormulaList& operator=(Vector&& formulas) {
+    if (formulas.empty()) {
+      list_.reset();
+    } else {
+      list_ = std::make_shared<Vector>(std::move(formulas));
+    }
+    return *this;
+  }
+  // The list for writing, copied first when another chunk shares it.
+  Vector& own() {
+    if (list_ == nullptr) {
+      list_ = std::make_shared<Vector>();
+    } else if (list_.use_count() > 1) {
+      list_ = std::make_shared<Vector>(*list_);
+    }
+    return *list_;
+  }
+
+ private:
+  std::shared_ptr<Vector> list_;
+};
+
 // The cells of one or more whole rows of a band, in key order. A row never
 // spans two chunks. Styles and formulas are held only when some cell of the
 // chunk has one: a block of plain numbers costs a key and a value per cell.
@@ -122,7 +170,7 @@ struct Chunk : Counted {
   std::vector<std::uint32_t> keys;
   std::vector<core::Value> values;
   std::vector<StyleId> styles;       // empty, or one per key
-  std::vector<FormulaRef> formulas;  // empty, or one per key
+  FormulaList formulas;              // empty, or one per key
 
   std::size_t size() const { return keys.size(); }
   std::uint32_t first_row_offset() const { return key_row_offset(keys.front()); }

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "calc/internal/run.h"
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
@@ -191,6 +192,62 @@ TEST(RecalcContextTest, UsedRangeIsKeptForTheRun) {
   RecalcContext context(wb, state, 0);
   EXPECT_EQ(context.used_range(0), core::RangeRef::make(6, 2, 6, 2));
   EXPECT_EQ(context.used_range(3), std::nullopt);
+}
+
+// A dirty list taken into a run as a sweep takes it: each formula cell whose
+// formula has a tree, the others left to read as stored.
+RunFormulas run_taken_from(const model::Workbook& wb, std::initializer_list<CellKey> dirty) {
+  CollectedRun run;
+  for (const CellKey& key : dirty) {
+    const std::optional<model::CellView> cell = wb.sheet(key.sheet)->cell(key.row, key.col);
+    if (cell && cell->has_formula()) take_run_formula(run, key, *cell->formula(), cell->value());
+  }
+  return std::move(run.formulas);
+}
+
+// An aggregation over a column of a run's cells keeps its cached path once
+// the run formulas in the column are computed (a pending one is evaluated
+// first); a formula whose text does not parse counts as settled at its
+// stored value, never as pending, and is not evaluated. A column holding a
+// formula under evaluation cannot be cached.
+TEST(RecalcContextTest, AggregationAreasOverRunCellsSettleAndStayCacheable) {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "B1", num(1));
+  put_formula(wb, 0, "B2", "=SUM(", err(core::CellError::Name));
+  put_formula(wb, 0, "B3", "=1", num(3));
+  put_formula(wb, 0, "B4", "=2", num(4));
+  put(wb, 0, "B5", num(5));
+  const CellKey b2{0, 1, 1};
+  const CellKey b3{0, 2, 1};
+  const CellKey b4{0, 3, 1};
+  const AggArea column{0, core::RangeRef::make(0, 1, 4, 1)};
+  struct Case {
+    const char* name;
+    bool b4_in_progress;
+    bool cacheable;
+    int evaluations;
+  };
+  const Case cases[] = {
+      {"the run's formulas settle", false, true, 2},
+      {"a formula under evaluation", true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint64_t state = 1;
+    RecalcContext context(wb, run_taken_from(wb, {b2, b3, b4}), state, 0);
+    EXPECT_EQ(context.run.cells.find(b2), nullptr);  // reads as stored
+    FakeRun fake;  // has no result for B2: evaluating it would throw
+    fake.results[b3] = num(7);
+    fake.results[b4] = num(8);
+    context.set_cell_evaluation(&fake);
+    if (c.b4_in_progress) context.run.cells.begin_evaluation(*context.run.cells.find(b4), b4);
+    EXPECT_EQ(context.criteria_areas_cacheable(std::span<const AggArea>(&column, 1)), c.cacheable);
+    EXPECT_EQ(fake.evaluations, c.evaluations);
+    if (c.cacheable) {
+      EXPECT_EQ(context.range_values(0, column.range),
+                (std::vector<Value>{num(1), err(core::CellError::Name), num(7), num(8), num(5)}));
+    }
+  }
 }
 
 }  // namespace

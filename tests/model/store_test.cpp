@@ -293,6 +293,44 @@ TEST(CellStoreTest, GetMutKeepsBlankRuleAndCopiesOnWrite) {
   EXPECT_EQ(snapshot.get(2, 2)->value(), Value::number(5));
 }
 
+// A copy of a store whose values are written keeps sharing its formulas with
+// the original (the same formula objects, their counts untouched), and a
+// formula changed, removed or added in either leaves the other's formulas
+// as they were.
+TEST(CellStoreTest, ValueWritesKeepFormulasSharedAndFormulaChangesStayApart) {
+  CellStore s;
+  for (std::uint32_t r = 0; r < 600; ++r) {
+    s.insert(r, 0, num(r));
+    s.insert(r, 1, Cell::with_formula(SavedFormula::from_text("=A" + std::to_string(r + 1) + "*2")));
+  }
+  CellStore copy = s;
+  {
+    CellValueWriter writer(copy);
+    for (std::uint32_t r = 0; r < 600; ++r) EXPECT_TRUE(writer.set_value(r, 1, Value::number(2.0 * r)));
+  }
+  for (std::uint32_t r = 0; r < 600; ++r) {
+    ASSERT_TRUE(copy.get(r, 1) && s.get(r, 1));
+    EXPECT_EQ(copy.get(r, 1)->formula().get(), s.get(r, 1)->formula().get());
+    EXPECT_EQ(copy.get(r, 1)->value(), Value::number(2.0 * r));
+    EXPECT_EQ(s.get(r, 1)->value(), Value());
+    EXPECT_EQ(s.get(r, 1)->formula().use_count(), 1);  // held once, by the one list both share
+  }
+  const FormulaRef first = s.get(5, 1)->formula();
+  copy.get_mut(5, 1)->set_formula(std::make_shared<const SavedFormula>(SavedFormula::from_text("=7")));
+  EXPECT_TRUE(copy.remove(300, 1));
+  copy.insert(300, 2, Cell::with_formula(SavedFormula::from_text("=1")));
+  s.get_mut(9, 1)->set_formula(std::make_shared<const SavedFormula>(SavedFormula::from_text("=8")));
+  EXPECT_EQ(s.get(5, 1)->formula(), first);
+  EXPECT_EQ(s.get(5, 1)->formula()->text(), "A6*2");
+  EXPECT_EQ(copy.get(5, 1)->formula()->text(), "7");
+  EXPECT_EQ(copy.get(9, 1)->formula()->text(), "A10*2");
+  EXPECT_EQ(s.get(9, 1)->formula()->text(), "8");
+  ASSERT_TRUE(s.get(300, 1));
+  EXPECT_EQ(s.get(300, 1)->formula()->text(), "A301*2");
+  EXPECT_FALSE(s.get(300, 2));
+  EXPECT_EQ(copy.get(301, 1)->formula()->text(), "A302*2");
+}
+
 // A write-back through the ordered writer leaves what writing each cell
 // through get_mut leaves: positions mostly in row-major order over wide and
 // tall blocks (several chunks and bands), some out of order, some not

@@ -184,7 +184,7 @@ class ChunkBuilder {
     if (!c.formulas.empty() || !formulas_.empty()) {
       if (c.formulas.empty()) c.formulas.resize(n);
       if (formulas_.empty()) formulas_.resize(k);
-      replace_range(c.formulas, first, last, formulas_);
+      replace_range(c.formulas.own(), first, last, formulas_);
     }
     replace_range(c.keys, first, last, keys_);
     replace_range(c.values, first, last, values_);
