@@ -738,6 +738,24 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
     EXPECT_FALSE(macros_drew(drawn, status));
   }
   macros_shot(client, std::string("words-failed-") + lang.code + ".png");
+  if (std::string_view(lang.code) == "de") {
+    // A step missing a parameter its command needs: the engine's refusal
+    // reads whole in German, the command and the parameter named as they came.
+    macros_set(client, "scriptName", "Ohne Namen");
+    macros_set(client, "scriptEditor", R"([{"command":"sheet.rename","params":{}}])");
+    ASSERT_TRUE(macros_press(client, lang.save));
+    ASSERT_TRUE(macros_press(client, lang.run, macros_row(client, "Ohne Namen")));
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    const std::string status = macros_text(macros_values(client), "scriptStatus");
+    ASSERT_NE(status.find("missing `name`"), std::string::npos) << status;
+    EXPECT_EQ(macros_drawn_fitting(drawn, lang.failed),
+              "Fehlgeschlagen: ung\u00fcltige Parameter f\u00fcr `automate.runScript`: Schritt 1 (sheet.rename) ist "
+              "fehlgeschlagen; es wurden keine \u00c4nderungen \u00fcbernommen: ung\u00fcltige Parameter f\u00fcr "
+              "`sheet.rename`: `name` fehlt")
+        << status << "\n" << testing::PrintToString(drawn);
+    macros_shot(client, "words-missing-de.png");
+  }
 
   // A dry run whose step changes more cells than its list shows says so
   // in the language after the addresses it lists.

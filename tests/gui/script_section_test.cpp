@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <tuple>
 
 #include "../package/vba/vba_test_support.h"
@@ -15,6 +16,7 @@
 #include "io/builtin_codecs.h"
 #include "languages_with_tables.h"
 #include "scratch_dir.h"
+#include "source_sentences.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/workbook.h"
@@ -24,6 +26,7 @@
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
 #include "gui/dialogs/small/internal/state.h"
+#include "gui/i18n/internal/tables.h"
 #include "gui/i18n/message_text.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/views/internal/view_registry.h"
@@ -763,6 +766,146 @@ TEST(MacrosSentences, EveryCheckAndStatusIsInEveryTable) {
   }
   i18n::set_frame_language(i18n::Language::en);
   EXPECT_EQ(default_script_name(), kDefaultScriptName);
+}
+
+namespace src = test::source;
+
+// The sentences the script runner's refusals and the parameter readers'
+// errors are made of, read from their sources: the literal arguments of
+// each refuse(...) and read_flag(...) of the runner, of each
+// CommandError::invalid_params(...) and CommandError::failed(...) of the
+// readers, and the words of the runner's step locations. A command's or a
+// parameter's name given beside the message ("cell", "sheet") is no
+// sentence.
+std::vector<src::Sentence> runner_and_reader_refusals() {
+  std::vector<src::Sentence> out;
+  for (const src::SourceFile& f : src::source_files({"src/engine/scripts/internal", "src/engine/internal"})) {
+    if (!f.name.ends_with("script_runner.cpp") && !f.name.ends_with("args.cpp")) continue;
+    const std::vector<src::Token>& t = f.tokens;
+    for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+      if (t[i].kind != src::Token::word || !src::is_mark(t[i + 1], "(")) continue;
+      const std::string& w = t[i].value;
+      const bool maker = w == "refuse" || w == "read_flag" ||
+                         ((w == "invalid_params" || w == "failed") && i > 0 && src::is_mark(t[i - 1], "::"));
+      // The step locations: "step 3, repeat body command 2 (home.bold)".
+      const bool location = w == "location_of";
+      if (!maker && !location) continue;
+      const std::size_t close = src::expression_end(t, i + 2);
+      const bool definition = close + 1 < t.size() && src::is_mark(t[close + 1], "{");
+      if (definition != location) continue;
+      const std::size_t to = location ? src::expression_end(t, close + 2) : close;
+      src::read_sentences(t, location ? close + 2 : i + 2, to, {}, f.name + " near \"" + w + "\"", out);
+    }
+  }
+  std::erase_if(out, [](const src::Sentence& s) {
+    std::string all;
+    for (const std::string& p : s.pieces) all += p;
+    return all.find(' ') == std::string::npos;
+  });
+  return out;
+}
+
+// Whether a template's text ("`{name}` must be true or false") reads a
+// whole literal refusal ("`debug` must be true or false"): its fixed words
+// begin and end the refusal, in order.
+bool template_reads(std::string_view text, std::string_view refusal) {
+  std::vector<std::string> literals;
+  std::size_t at = 0;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', at)) {
+    literals.emplace_back(text.substr(at, open - at));
+    const std::size_t close = text.find('}', open);
+    if (close == std::string_view::npos) return false;
+    at = close + 1;
+  }
+  if (literals.empty()) return false;
+  literals.emplace_back(text.substr(at));
+  // A template that begins or ends with a placeholder would read any text.
+  if (literals.front().empty() || literals.back().empty()) return false;
+  return refusal.starts_with(literals.front()) && refusal.ends_with(literals.back()) &&
+         refusal.size() > literals.front().size() + literals.back().size() && src::holds_in_order(refusal, literals);
+}
+
+// Every refusal the script runner can give, and every error of the
+// parameter readers, is held by a catalogue text (the names, numbers and
+// the lower layer's error in its placeholders), and a step's refusal reads
+// whole in every language, with nothing of the English left but the names
+// it carries.
+TEST(MacrosSentences, EveryRefusalOfTheScriptRunnerAndTheParameterReadersIsInEveryTable) {
+  const std::vector<src::Sentence> sentences = runner_and_reader_refusals();
+  // Some forty places make one; a sweep that found few would have stopped reading them.
+  EXPECT_GE(sentences.size(), 45u);
+  std::set<std::string> read_words;
+  for (const src::Sentence& s : sentences) {
+    std::string_view found;
+    for (std::string_view key : i18n::detail::common_keys()) {
+      if (!key.starts_with(i18n::kDetailContext)) continue;
+      const std::string_view text = key.substr(i18n::kDetailContext.size());
+      if (src::holds_in_order(text, s.pieces) || (s.pieces.size() == 1 && template_reads(text, s.pieces.front()))) {
+        found = key;
+        break;
+      }
+    }
+    std::string shown;
+    for (const std::string& p : s.pieces) shown += "[" + p + "]";
+    EXPECT_FALSE(found.empty()) << s.where << ": no catalogue text holds the refusal " << shown;
+    // A whole literal refusal reads in every language as the window shows it.
+    if (found.empty() || s.pieces.size() != 1) continue;
+    const std::string_view text = found.substr(i18n::kDetailContext.size());
+    if (text == s.pieces.front() || template_reads(text, s.pieces.front())) read_words.insert(s.pieces.front());
+  }
+  EXPECT_GE(read_words.size(), 30u);
+  const std::string head = "Failed: invalid parameters for `automate.runScript`: ";
+  struct Told {
+    std::string english;
+    std::vector<std::string> kept;
+    std::vector<std::string> gone;
+  };
+  std::vector<Told> told;
+  for (const std::string& words : read_words) told.push_back({head + words, {}, {words}});
+  // A step's place in the script before each way its run can refuse it.
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"step 4 (cell.set)", " completed steps"},
+      {"step 4, repeat body command 2 (cell.set)", " completed commands"},
+      {"step 4, If then command 2 (cell.set)", " completed commands"},
+      {"step 4, If else command 2 (cell.set)", " completed commands"}};
+  const std::string error = "invalid parameters for `cell.set`: missing `cell`";
+  for (const auto& [place, counted] : places) {
+    const std::vector<std::string> gone = {"step ", "repeat", "then", "else", "failed", "applied", "missing", "earlier"};
+    told.push_back({head + place + " failed; no changes were applied: " + error, {"cell.set", "4", "`cell`"}, gone});
+    told.push_back({head + place + " failed after 3" + counted + "; earlier changes remain because atomic:false: " + error,
+                    {"cell.set", "4", "3", "atomic", "`cell`"}, gone});
+    told.push_back({head + place + ": tried to open an external link; the request was cancelled", {"cell.set", "4"},
+                    {"step ", "external", "cancelled"}});
+  }
+  told.push_back({head + "invalid parameters for `insert.shape`: missing `height`; no steps were run", {"`height`"},
+                  {"missing", "steps"}});
+  told.push_back({head + "`trusted` must be true or false", {"`trusted`"}, {"must"}});
+  told.push_back({"Failed: invalid parameters for `sheet`: no sheet named `Plan 2`", {"`Plan 2`"}, {"named"}});
+  told.push_back({"Failed: invalid parameters for `range`: not a range: `A1:`", {"`A1:`"}, {"range:"}});
+  told.push_back({"Failed: invalid parameters for `cell`: `Plan!A1` for `cell` names a sheet other than the one this "
+                  "command works on",
+                  {"`Plan!A1`", "`cell`"},
+                  {"names", "other"}});
+  {
+    // The JSON reader's detail about a control character inside a string.
+    const core::Result<ImportedScript> r = import_script_json("[\"a\x01\"]", "S");
+    ASSERT_FALSE(r.ok());
+    ASSERT_NE(r.error().find("control character"), std::string::npos) << r.error();
+    told.push_back({r.error(), {"\\u0000-\\u001F"}, {"found", "parsing"}});
+  }
+  for (const Told& t : told) {
+    for (i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = i18n::translate_message(language, t.english);
+      const std::string_view code = i18n::code(language);
+      EXPECT_TRUE(m.whole) << code << " lacks: " << t.english;
+      for (const std::string& k : t.kept) {
+        EXPECT_NE(m.text.find(k), std::string::npos) << code << " lost " << k << ": " << m.text;
+      }
+      for (const std::string& w : t.gone) {
+        EXPECT_EQ(m.text.find(w), std::string::npos) << code << " keeps the English " << w << ": " << m.text;
+      }
+    }
+  }
 }
 
 }  // namespace
