@@ -5,7 +5,9 @@
 // selected range. The screenshots are kept in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <thread>
 #include <span>
@@ -273,6 +275,126 @@ TEST(ProgramSheetTabs, TabsSwitchRenameMoveAndTheStatusBarSumsTheSelection) {
     }
   }
   EXPECT_GT(light, 40);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+struct MenuRow {
+  std::string label;
+  bool enabled = false;
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+float menu_number(const JsonValue& v) { return static_cast<float>(v.as_number().as_f64()); }
+
+std::vector<MenuRow> menu_rows(const JsonValue& report) {
+  std::vector<MenuRow> out;
+  for (const JsonValue& m : report.find("bottom")->find("menu")->items()) {
+    const auto& r = m.find("rect")->items();
+    out.push_back(MenuRow{m.find("label")->as_string(), m.find("enabled")->as_bool(), menu_number(r[0]),
+                          menu_number(r[1]), menu_number(r[2]), menu_number(r[3])});
+  }
+  return out;
+}
+
+// At 200 % in a window of 1280 by 500 the tab menu is taller than the
+// window: its frame fills the window's height, the rows it shows lie in it,
+// and the wheel over it brings every row into the frame, where a click on
+// it does its part (the last row's closes the menu, the one before opens
+// its dialog).
+TEST(ProgramSheetTabs, TheTabMenuScrollsInAShortWindow) {
+  test::ScratchDir dir("program-sheet-tab-menu-scroll");
+  const std::string book = write_three_sheets(dir);
+  test::StartedProgram started = test::start_program(dir, {book});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  ask_tabs(client, "ui.resize", R"({"width":1280,"height":500})");
+  ask_tabs(client, "command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  settle(client);
+  const float window_h = 500;
+  const std::vector<std::string> all{"Insert Sheet", "Delete", "Rename", "Move or Copy\u2026", "Duplicate",
+                                     "Tab Color", "Hide", "Unhide\u2026", "Protect Sheet\u2026", "Select All Sheets"};
+
+  // Opens the menu and scrolls it until `label` lies whole in its frame;
+  // every report on the way keeps the frame and the rows inside the window.
+  const auto reach = [&](const std::string& label, std::vector<std::string>* seen) -> std::optional<MenuRow> {
+    std::vector<Tab> tabs = tabs_of(client);
+    if (tabs.empty()) return std::nullopt;
+    click(client, tabs[0].x + tabs[0].w / 2, tabs[0].y + tabs[0].h / 2, 1, "right");
+    for (int step = 0; step < 40; ++step) {
+      const JsonValue report = ask_tabs(client, "ui.inspect");
+      const JsonValue* frame = report.find("bottom")->find("menuFrame");
+      if (frame == nullptr) return std::nullopt;
+      const auto& f = frame->items();
+      const float fy = menu_number(f[1]), fh = menu_number(f[3]);
+      EXPECT_GE(fy, 0.0f);
+      EXPECT_LE(fy + fh, window_h);
+      EXPECT_GT(menu_number(*report.find("bottom")->find("menuMaxScroll")), 0.0f);
+      std::optional<MenuRow> found;
+      for (const MenuRow& r : menu_rows(report)) {
+        EXPECT_LT(r.y, fy + fh) << r.label;
+        EXPECT_GT(r.y + r.h, fy) << r.label;
+        const bool whole = r.y >= fy && r.y + r.h <= fy + fh;
+        if (whole && seen != nullptr && std::find(seen->begin(), seen->end(), r.label) == seen->end()) {
+          seen->push_back(r.label);
+        }
+        if (whole && r.label == label) found = r;
+      }
+      if (found) return found;
+      JsonValue p = JsonValue::object();
+      p.set("x", static_cast<double>(menu_number(f[0]) + menu_number(f[2]) / 2));
+      p.set("y", static_cast<double>(fy + fh / 2));
+      p.set("dy", -48.0);
+      ask_with(client, "ui.wheel", p);
+      settle(client);
+    }
+    return std::nullopt;
+  };
+
+  // Opened, the menu does not fit: some rows are not in it until scrolled to.
+  std::vector<Tab> tabs = tabs_of(client);
+  ASSERT_FALSE(tabs.empty());
+  click(client, tabs[0].x + tabs[0].w / 2, tabs[0].y + tabs[0].h / 2, 1, "right");
+  {
+    const JsonValue opened = ask_tabs(client, "ui.inspect");
+    const auto& f = opened.find("bottom")->find("menuFrame")->items();
+    const float fy = menu_number(f[1]), fh = menu_number(f[3]);
+    std::size_t whole = 0;
+    for (const MenuRow& r : menu_rows(opened)) whole += r.y >= fy && r.y + r.h <= fy + fh ? 1 : 0;
+    EXPECT_LT(whole, all.size());
+  }
+  screenshot(client, "gui-sheet-tab-menu-short.png");
+  ask_tabs(client, "ui.key", R"({"key":"Escape"})");
+  settle(client);
+
+  // Protect Sheet…, near the end, opens its dialog.
+  std::vector<std::string> seen;
+  std::optional<MenuRow> protect = reach("Protect Sheet\u2026", &seen);
+  ASSERT_TRUE(protect.has_value()) << "Protect Sheet\u2026 is never whole in the frame";
+  screenshot(client, "gui-sheet-tab-menu-scrolled.png");
+  click(client, protect->x + 20, protect->y + protect->h / 2);
+  JsonValue report = ask_tabs(client, "ui.inspect");
+  ASSERT_NE(report.find("dialog"), nullptr);
+  EXPECT_NE(core::json::to_string(*report.find("dialog")).find("protectSheet"), std::string::npos)
+      << core::json::to_string(*report.find("dialog"));
+  ask_tabs(client, "ui.dialog.cancel");
+  settle(client);
+
+  // The last row, reached the same way, closes the menu; on the way every
+  // row was whole in the frame once.
+  std::optional<MenuRow> last = reach("Select All Sheets", &seen);
+  ASSERT_TRUE(last.has_value()) << "Select All Sheets is never whole in the frame";
+  for (const std::string& label : all) {
+    EXPECT_NE(std::find(seen.begin(), seen.end(), label), seen.end()) << label << " never shown whole";
+  }
+  click(client, last->x + 20, last->y + last->h / 2);
+  EXPECT_TRUE(menu_rows(ask_tabs(client, "ui.inspect")).empty());
 }
 
 }  // namespace

@@ -437,7 +437,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     }
     if (e.kind == InputEvent::Kind::Wheel) {
       // Over an open menu or list the wheel is the popup's.
-      if (!grid::popups::popup_wheel(popup_parts_of(*this), e))
+      if (!grid::popups::popup_wheel(popup_parts_of(*this), e) && !sheet_tab_menu_wheel(sheet_tab_parts_of(*this), e))
         (void)grid::wheel_input(grid_parts_of(*this), e);
       continue;
     }

@@ -270,6 +270,22 @@ bool sheet_tabs_keyboard(const SheetTabParts& ctx, const InputEvent& e) {
   return true;
 }
 
+bool sheet_tab_menu_wheel(const SheetTabParts& ctx, const InputEvent& e) {
+  SheetTabsState& s = ctx.tabs;
+  if (!s.menu) return false;
+  const TabMenuGeometry g = current_tab_menu_geometry(s, ctx.engine, ctx.display);
+  const bool on_frame = g.menu.contains(e.x, e.y) || (g.submenu && g.submenu->contains(e.x, e.y));
+  if (!on_frame) return false;
+  if (g.max_scroll > 0 && g.menu.contains(e.x, e.y)) {
+    // A notch moves the rows by its points, as the grid's menus do; an open
+    // submenu stays beside its row, so it closes.
+    const float scroll = std::clamp(std::clamp(s.menu->scroll, 0.0f, g.max_scroll) - e.dy, 0.0f, g.max_scroll);
+    if (scroll != s.menu->scroll) s.menu->submenu.reset();
+    s.menu->scroll = scroll;
+  }
+  return true;
+}
+
 bool sheet_tabs_pointer(const SheetTabParts& ctx, const InputEvent& e) {
   SheetTabsState& s = ctx.tabs;
   const bool press = e.kind == InputEvent::Kind::PointerButton && e.pressed;
@@ -291,7 +307,8 @@ bool sheet_tabs_pointer(const SheetTabParts& ctx, const InputEvent& e) {
       return true;
     }
     for (const auto& [row, r] : g.rows) {
-      if (!r.contains(e.x, e.y)) continue;
+      // A row scrolled partly out of the frame takes presses on its shown part only.
+      if (!r.contains(e.x, e.y) || !g.shown.contains(e.x, e.y)) continue;
       if (!row.enabled) return true;
       if (row.submenu) {
         s.menu->submenu = s.menu->submenu == row.entry ? std::nullopt : std::optional<TabMenuEntry>(row.entry);
@@ -449,6 +466,9 @@ JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarS
   JsonValue menu = JsonValue::array();
   if (sheet_tabs.menu) {
     const TabMenuGeometry g = current_tab_menu_geometry(sheet_tabs, engine, display);
+    out.set("menuFrame", rect(g.menu));
+    out.set("menuScroll", static_cast<double>(std::clamp(sheet_tabs.menu->scroll, 0.0f, g.max_scroll)));
+    out.set("menuMaxScroll", static_cast<double>(g.max_scroll));
     for (const auto& [row, r] : g.rows) {
       JsonValue m = JsonValue::object();
       m.set("enabled", row.enabled);

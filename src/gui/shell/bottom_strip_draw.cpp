@@ -211,6 +211,8 @@ void draw_tab_popups(const SheetTabParts& ctx, const Palette& p, float pt) {
   if (ctx.tabs.menu) {
     const TabMenuGeometry g = current_tab_menu_geometry(ctx.tabs, ctx.engine, ctx.display);
     draw_menu_frame(dl, p, g.menu, pt);
+    // The rows of a scrolled menu are cut at the frame's inset.
+    dl->PushClipRect(tl(g.shown), br(g.shown), true);
     for (const auto& [row, r] : g.rows) {
       if (row.separator_before) {
         dl->AddLine(ImVec2(r.x + 4 * pt, r.y - 4 * pt), ImVec2(r.x + r.w - 4 * pt, r.y - 4 * pt), col(p.separator));
@@ -223,6 +225,7 @@ void draw_tab_popups(const SheetTabParts& ctx, const Palette& p, float pt) {
         icon_in(dl, Rect{r.x + r.w - 20 * pt, r.y, 16 * pt, r.h}, 10 * pt, Icon::ChevronRight, col(p.text_secondary));
       }
     }
+    dl->PopClipRect();
     if (g.submenu) {
       draw_menu_frame(dl, p, *g.submenu, pt);
       for (const auto& [heading, r] : g.headings) {

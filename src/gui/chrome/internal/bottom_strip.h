@@ -61,6 +61,9 @@ void activate_sheet(const SheetTabParts& ctx, std::uint64_t index);
 void sheet_tabs_frame(const SheetTabParts& ctx);
 // A pointer event on the tab strip, its menu or list; true when it was theirs.
 bool sheet_tabs_pointer(const SheetTabParts& ctx, const InputEvent& e);
+// The wheel over the open tab menu scrolls its rows when it is taller than
+// the window (never the sheet under it); false when the pointer is off it.
+bool sheet_tab_menu_wheel(const SheetTabParts& ctx, const InputEvent& e);
 // Keys and text while a tab is being renamed; true when they were taken.
 bool sheet_tabs_keyboard(const SheetTabParts& ctx, const InputEvent& e);
 // The open tab menu where it shows this frame (only while one is open).

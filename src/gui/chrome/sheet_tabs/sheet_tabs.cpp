@@ -371,16 +371,23 @@ TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> r
                            metrics.row_text + (2 * kFrameInset + kRowTextInset + kChevronRoom) * pt);
   // Upwards from the pointer, a gap of points above the tab, kept inside the window.
   float x = std::clamp(menu.x, 0.0f, std::max(window.first - w, 0.0f));
+  // Taller than the window: the frame fills its height and the rows scroll.
+  const float rows_h = h;
+  if (window.second > 0 && h > window.second) h = window.second;
+  g.max_scroll = rows_h - h;
+  const float scroll = std::clamp(menu.scroll, 0.0f, g.max_scroll);
   float y = std::clamp(menu.y - kTabMenuGap * pt - h, 0.0f, std::max(window.second - h, 0.0f));
   g.menu = Rect{x, y, w, h};
-  float ry = y + inset;
+  g.shown = Rect{x, y + inset, w, std::max(h - 2 * inset, 0.0f)};
+  float ry = y + inset - scroll;
   std::optional<Rect> sub_row;
   for (TabMenuRow& row : rows) {
     if (row.separator_before) ry += separator;
     const Rect r{x + inset, ry, w - 2 * inset, row_h};
+    ry += row_h;
+    if (r.y + r.h <= g.shown.y || r.y >= g.shown.y + g.shown.h) continue;  // scrolled out of the frame
     if (menu.submenu && *menu.submenu == row.entry) sub_row = r;
     g.rows.emplace_back(std::move(row), r);
-    ry += row_h;
   }
   if (!sub_row || items.empty()) return g;
   if (*menu.submenu == TabMenuEntry::TabColor) {

@@ -178,6 +178,8 @@ struct TabMenu {
   std::optional<TabMenuEntry> submenu;
   // The swatch of the open Tab Color palette that the arrow keys hold.
   std::optional<PaletteFocus> palette_focus;
+  // How far the rows of a menu taller than the window are scrolled up (pixels).
+  float scroll = 0;
 };
 
 struct TabMenuGeometry {
@@ -186,6 +188,11 @@ struct TabMenuGeometry {
   std::optional<Rect> submenu;
   std::vector<std::pair<TabSubmenuItem, Rect>> items;
   std::vector<std::pair<std::string, Rect>> headings;  // the palette's section labels
+  // A menu taller than the window fills the window's height and scrolls its
+  // rows inside `shown` (the frame less its inset) up to `max_scroll`; the
+  // rows outside it are left out, the rows across its edges drawn cut there.
+  Rect shown;
+  float max_scroll = 0;
 };
 // What the tab menus' sizes are measured in: the pixels of a point at the
 // interface size, and the widest texts the frame draws in them (in
@@ -198,7 +205,8 @@ struct TabMenuMetrics {
   float list_text = 0;
 };
 // The menu opens upwards from its corner (the tabs are at the window's
-// bottom) and stays inside the window; a submenu opens beside its row.
+// bottom) and stays inside the window, scrolling when taller than it; a
+// submenu opens beside its row.
 // Its rows, gaps and swatches are points, and the menu and its submenu are
 // at least as wide as their widest text needs.
 TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> rows,
