@@ -457,6 +457,27 @@ TEST(ProgramFrozenPanes, ScrolledCellsAreNotDrawnOverTheFrozenRowsAndColumns) {
   }
   EXPECT_GE(fills, 2);
   EXPECT_GT(frozen_texts, 10);
+  // Copied, the range shows its marching outline; neither it nor the
+  // selection's frame lies over the frozen rows or columns.
+  kept_command(client, "edit.copy", "{}");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  const JsonValue copied = test::control_call(client, "ui.inspect", R"({"range":"A1:H40"})");
+  int frame_pieces = 0;
+  for (const JsonValue& s : copied.find("sheetView")->find("displayList")->items()) {
+    if (core::json::to_string(*s.find("color")) != "[16,124,65,255]") continue;
+    const std::vector<JsonValue>& r = s.find("rect")->items();
+    const std::vector<JsonValue>& c = s.find("clip")->items();
+    const auto f = [](const JsonValue& v) { return static_cast<float>(v.as_number().as_f64()); };
+    const view::RectF clip{f(c[0]), f(c[1]), f(c[0]) + f(c[2]), f(c[1]) + f(c[3])};
+    if (clip.left < a1.left - 0.5f || clip.top < a1.top - 0.5f) continue;  // the headers' marks
+    const view::RectF shown = view::RectF{f(r[0]), f(r[1]), f(r[0]) + f(r[2]), f(r[1]) + f(r[3])}.intersect(clip);
+    if (shown.right < shown.left || shown.bottom < shown.top) continue;
+    ++frame_pieces;
+    EXPECT_GE(shown.left, fx - 1.5f) << s.find("kind")->as_string() << " of the frame at x " << shown.left;
+    EXPECT_GE(shown.top, fy - 1.5f) << s.find("kind")->as_string() << " of the frame at y " << shown.top;
+  }
+  EXPECT_GT(frame_pieces, 2);
   (void)client.call("app.quit", JsonValue::object());
   (void)started.program->wait_exit(10000);
 }
