@@ -47,12 +47,13 @@ namespace {
 // far down a sheet an offset narrowed first would be a few units off, and
 // the rows on the screen uneven.
 ViewportGeometry::Edge edge_of(const AxisGeometry& axis, std::uint32_t line, std::uint32_t frozen, float frozen_size,
-                               double scroll, float zoom, float origin) {
-  if (line < frozen) {
+                               double scroll, float zoom, float origin, bool all_fixed, bool all_scrolled) {
+  if (line < frozen && !all_scrolled) {
     const float d = static_cast<float>(axis.offset(line)) * zoom;
     return {origin + d, d};
   }
-  const float d = static_cast<float>((axis.offset(line) - axis.offset(frozen) - scroll) * static_cast<double>(zoom));
+  const double moved = all_fixed ? 0.0 : scroll;
+  const float d = static_cast<float>((axis.offset(line) - axis.offset(frozen) - moved) * static_cast<double>(zoom));
   return {origin + frozen_size + d, d};
 }
 
@@ -76,21 +77,22 @@ std::pair<std::uint32_t, std::uint32_t> visible_span(const AxisGeometry& axis, s
 
 ViewportGeometry::Edge ViewportGeometry::column_left(std::uint32_t column) const {
   return edge_of(geometry_->columns, column, spec_.frozen_columns, frozen_width_, spec_.scroll_x, spec_.zoom,
-                 spec_.cells_rect.left);
+                 spec_.cells_rect.left, column_layout_ == AxisLayout::AllFixed,
+                 column_layout_ == AxisLayout::AllScrolled);
 }
 
 ViewportGeometry::Edge ViewportGeometry::row_top(std::uint32_t row) const {
   return edge_of(geometry_->rows, row, spec_.frozen_rows, frozen_height_, spec_.scroll_y, spec_.zoom,
-                 spec_.cells_rect.top);
+                 spec_.cells_rect.top, row_layout_ == AxisLayout::AllFixed, row_layout_ == AxisLayout::AllScrolled);
 }
 
 float ViewportGeometry::column_right(std::uint32_t column) const {
-  if (column >= spec_.frozen_columns) return column_left(column + 1).pos;
+  if (column >= spec_.frozen_columns || column_layout_ == AxisLayout::AllScrolled) return column_left(column + 1).pos;
   return spec_.cells_rect.left + static_cast<float>(geometry_->columns.offset(column + 1)) * spec_.zoom;
 }
 
 float ViewportGeometry::row_bottom(std::uint32_t row) const {
-  if (row >= spec_.frozen_rows) return row_top(row + 1).pos;
+  if (row >= spec_.frozen_rows || row_layout_ == AxisLayout::AllScrolled) return row_top(row + 1).pos;
   return spec_.cells_rect.top + static_cast<float>(geometry_->rows.offset(row + 1)) * spec_.zoom;
 }
 
@@ -148,6 +150,15 @@ std::vector<GridPane> ViewportGeometry::panes() const {
   if (fr) out.push_back({0, fr_last, c0, c1, RectF{fx, c.top, c.right, fy}});
   if (fc) out.push_back({r0, r1, 0, fc_last, RectF{c.left, fy, fx, c.bottom}});
   out.push_back({r0, r1, c0, c1, RectF{fx, fy, c.right, c.bottom}});
+  return out;
+}
+
+ViewportGeometry ViewportGeometry::in_pane(const GridPane& pane) const {
+  ViewportGeometry out = *this;
+  if (spec_.frozen_columns > 0)
+    out.column_layout_ = pane.first_column < spec_.frozen_columns ? AxisLayout::AllFixed : AxisLayout::AllScrolled;
+  if (spec_.frozen_rows > 0)
+    out.row_layout_ = pane.first_row < spec_.frozen_rows ? AxisLayout::AllFixed : AxisLayout::AllScrolled;
   return out;
 }
 

@@ -107,6 +107,14 @@ class ViewportGeometry {
   std::uint32_t row_at(float y) const;
   core::CellRef cell_at(PointF p) const;
 
+  // The geometry one of the panes paints its cells by: each pane shows the
+  // sheet as through a window of its own, a frozen band unscrolled along
+  // its frozen axis, the scrolled pane scrolled along both, so a line from
+  // the other side of the boundary (a neighbour's overflowing text, a merge
+  // or a selection crossing the freeze) lies where that pane would show it,
+  // outside the pane's rectangle, instead of over it.
+  ViewportGeometry in_pane(const GridPane& pane) const;
+
   // Unmirrored rectangles.
   RectF cell_rect(std::uint32_t row, std::uint32_t column) const;
   RectF range_rect(const core::RangeRef& range) const;
@@ -145,6 +153,12 @@ class ViewportGeometry {
   ViewportSpec spec_;
   float frozen_width_ = 0.0f;
   float frozen_height_ = 0.0f;
+  // Along each axis: the frozen lines fixed and the others scrolled (the
+  // frame's positions), or all lines as the frozen band or the scrolled
+  // pane lays them out.
+  enum class AxisLayout : std::uint8_t { Split, AllFixed, AllScrolled };
+  AxisLayout column_layout_ = AxisLayout::Split;
+  AxisLayout row_layout_ = AxisLayout::Split;
 };
 
 // A window split into two or four independently scrolled panes (without

@@ -633,7 +633,8 @@ void paint_viewport(Painter& painter, const SheetPaintContext& ctx) {
     if (pane.rect.empty()) continue;
     ClipScope clip(target, pane.rect);
     target.fill_rect(pane.rect, ctx.background);
-    paint_cells(target, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
+    const ViewportGeometry in_pane = ctx.viewport.in_pane(pane);
+    paint_cells(target, ctx.over(in_pane), pane.first_row, pane.last_row, pane.first_column, pane.last_column);
   }
 }
 

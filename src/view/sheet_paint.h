@@ -105,6 +105,12 @@ struct SheetPaintContext {
   CellPictureSource* pictures = nullptr;  // in-cell pictures; none: not drawn
   PaintStats* stats = nullptr;             // counted when given
   FormulaTextSource* formulas = nullptr;   // shown formulas; none: as stored
+
+  // The same context over another viewport (a pane's).
+  SheetPaintContext over(const ViewportGeometry& other) const {
+    return SheetPaintContext{workbook, sheet,   other,    measure, cache, visuals,
+                             display,  gridline, background, pictures, stats, formulas};
+  }
 };
 
 // Paints rows row_first..row_last and columns column_first..column_last

@@ -19,6 +19,7 @@
 #include "core/json.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
+#include "view/types.h"
 
 namespace tabloom::gui {
 namespace {
@@ -370,6 +371,124 @@ TEST(ProgramKeptFrames, ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTheSameToTh
     EXPECT_EQ(run->stand_ins, 0) << "no zoom: every glyph drawn from a picture of its own em";
   }
   expect_same_pixels(whole, {{&kept, ", kept always"}, {&area, ", in the sheet's area"}});
+}
+
+// Panes frozen at C3, the sheet scrolled down and right by the wheel, with
+// a range selected in the scrolled part, a merge across the freeze and a
+// filled band of scrolled columns: each pane draws only inside its own
+// rectangle. No fill of a scrolled cell (the band's, the selection's) lies
+// over the frozen rows or columns, and the texts of the frozen columns are
+// drawn whole, not under a scrolled neighbour's number cut to their place.
+TEST(ProgramFrozenPanes, ScrolledCellsAreNotDrawnOverTheFrozenRowsAndColumns) {
+  test::ScratchDir dir("frozen-panes-clip");
+  test::StartedProgram started = test::start_program(dir, {});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)test::control_call(client, "ui.set", R"({"animations":false})");
+  fill_latin(client);
+  kept_command(client, "home.mergeCells", R"({"range":"B15:C17"})");
+  kept_command(client, "view.freezePanes", R"({"cell":"C3"})");
+  (void)test::control_call(client, "selection.set", R"({"range":"D7:F12"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  const auto box = [&](const char* cell) {
+    const JsonValue r = test::control_call(client, "ui.cell.rect", std::string(R"({"cell":")") + cell + "\"}");
+    const auto n = [&](const char* k) { return static_cast<float>(r.find(k)->as_number().as_f64()); };
+    return view::RectF{n("x"), n("y"), n("x") + n("w"), n("y") + n("h")};
+  };
+  const view::RectF e9 = box("E9");
+  const std::string at = R"("x":)" + std::to_string(e9.left + 10) + R"(,"y":)" + std::to_string(e9.top + 5);
+  const auto wheel = [&](const char* delta, int times) {
+    for (int i = 0; i < times; ++i) {
+      (void)test::control_call(client, "ui.wheel", "{" + at + delta + "}");
+      test::wait_frames(client, 1);
+    }
+    test::wait_input_handled(client);
+    test::wait_frames(client, 3);
+  };
+  wheel(R"(,"dy":-40)", 2);
+  wheel(R"(,"dx":-40)", 3);
+  wheel(R"(,"dx":-5)", 2);
+  (void)test::kept_screenshot(client, "frozen-panes/scrolled-over-frozen-panes.png");
+  const view::RectF a1 = box("A1"), b2 = box("B2"), e11 = box("E11");
+  const float fx = b2.right, fy = b2.bottom;  // the freeze lines
+  // The scroll moved C and D partly under the frozen columns.
+  ASSERT_LT(box("D1").left, fx - 10.0f) << "the scroll right did not move the scrolled columns under the frozen ones";
+  const JsonValue report = test::control_call(client, "ui.inspect", R"({"range":"A1:H40"})");
+  const JsonValue* list = report.find("sheetView")->find("displayList");
+  ASSERT_NE(list, nullptr);
+  struct Drawn {
+    std::string kind, colour, text;
+    view::RectF rect, clip;
+    float x = 0, advance = 0;
+  };
+  std::vector<Drawn> shapes;
+  for (const JsonValue& s : list->items()) {
+    const std::vector<JsonValue>& r = s.find("rect")->items();
+    const std::vector<JsonValue>& c = s.find("clip")->items();
+    const auto f = [](const JsonValue& v) { return static_cast<float>(v.as_number().as_f64()); };
+    Drawn d{s.find("kind")->as_string(), core::json::to_string(*s.find("color")), "",
+            view::RectF{f(r[0]), f(r[1]), f(r[0]) + f(r[2]), f(r[1]) + f(r[3])},
+            view::RectF{f(c[0]), f(c[1]), f(c[0]) + f(c[2]), f(c[1]) + f(c[3])}};
+    if (d.kind == "text") {
+      d.text = s.find("text")->as_string();
+      d.x = f(*s.find("x"));
+      d.advance = f(*s.find("advance"));
+    }
+    shapes.push_back(std::move(d));
+  }
+  // The selection's tint: the fill that covers E11 and reaches over D and F.
+  std::string tint;
+  for (const Drawn& d : shapes) {
+    if (d.kind == "rect" && d.rect.left <= e11.left - 10 && d.rect.right >= e11.right + 10 &&
+        d.rect.top <= e11.top && d.rect.bottom >= e11.bottom && d.colour != "[255,255,255,255]" && d.colour != "[221,235,247,255]")
+      tint = d.colour;
+  }
+  ASSERT_FALSE(tint.empty()) << "no selection fill over E11";
+  int fills = 0, frozen_texts = 0;
+  for (const Drawn& d : shapes) {
+    const view::RectF shown = d.rect.intersect(d.clip);
+    if (d.kind == "rect" && (d.colour == tint || d.colour == "[221,235,247,255]") && !shown.empty()) {
+      ++fills;
+      EXPECT_GE(shown.left, fx - 0.5f) << d.colour << " fill at x " << shown.left << " over the frozen columns";
+      EXPECT_GE(shown.top, fy - 0.5f) << d.colour << " fill at y " << shown.top << " over the frozen rows";
+    }
+    // A text of the frozen columns (below the frozen rows) is whole within its clip.
+    if (d.kind == "text" && d.clip.right <= fx + 0.5f && d.clip.top >= fy - 0.5f && d.x < d.clip.right &&
+        d.x + d.advance > d.clip.left) {
+      ++frozen_texts;
+      EXPECT_GE(d.x, d.clip.left - 0.5f) << "'" << d.text << "' cut at the left in the frozen columns";
+      EXPECT_LE(d.x + d.advance, d.clip.right + 0.5f) << "'" << d.text << "' cut at the right in the frozen columns";
+      EXPECT_GE(d.x, a1.left) << "'" << d.text << "' starts left of the cells";
+    }
+  }
+  EXPECT_GE(fills, 2);
+  EXPECT_GT(frozen_texts, 10);
+  // Copied, the range shows its marching outline; neither it nor the
+  // selection's frame lies over the frozen rows or columns.
+  kept_command(client, "edit.copy", "{}");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  const JsonValue copied = test::control_call(client, "ui.inspect", R"({"range":"A1:H40"})");
+  int frame_pieces = 0;
+  for (const JsonValue& s : copied.find("sheetView")->find("displayList")->items()) {
+    if (core::json::to_string(*s.find("color")) != "[16,124,65,255]") continue;
+    const std::vector<JsonValue>& r = s.find("rect")->items();
+    const std::vector<JsonValue>& c = s.find("clip")->items();
+    const auto f = [](const JsonValue& v) { return static_cast<float>(v.as_number().as_f64()); };
+    const view::RectF clip{f(c[0]), f(c[1]), f(c[0]) + f(c[2]), f(c[1]) + f(c[3])};
+    if (clip.left < a1.left - 0.5f || clip.top < a1.top - 0.5f) continue;  // the headers' marks
+    const view::RectF shown = view::RectF{f(r[0]), f(r[1]), f(r[0]) + f(r[2]), f(r[1]) + f(r[3])}.intersect(clip);
+    if (shown.right < shown.left || shown.bottom < shown.top) continue;
+    ++frame_pieces;
+    EXPECT_GE(shown.left, fx - 1.5f) << s.find("kind")->as_string() << " of the frame at x " << shown.left;
+    EXPECT_GE(shown.top, fy - 1.5f) << s.find("kind")->as_string() << " of the frame at y " << shown.top;
+  }
+  EXPECT_GT(frame_pieces, 2);
+  (void)client.call("app.quit", JsonValue::object());
+  (void)started.program->wait_exit(10000);
 }
 
 }  // namespace

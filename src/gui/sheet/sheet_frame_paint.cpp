@@ -166,6 +166,21 @@ view::RectF glided_outline(const GridParts& parts, const GridViewport& v, const 
   return drawn;
 }
 
+// The selection's frame as a pane shows it: each edge of the frame moved by
+// as much as the pane places that edge of the selection apart from the
+// frame's positions (none in a frame without frozen lines).
+std::optional<view::RectF> pane_outline(const GridViewport& v, const GridViewport& in_pane, const model::Sheet& sheet,
+                                        const engine::Selection& s, const std::optional<view::RectF>& outline) {
+  if (!outline) return outline;
+  const bool range_frame = !s.ranges.empty() && s.ranges.back().start != s.ranges.back().end;
+  const view::RectF a = range_frame ? v.range_rect(s.ranges.back()) : v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
+  const view::RectF b = range_frame ? in_pane.range_rect(s.ranges.back())
+                                    : in_pane.cell_or_merge_rect(sheet, s.active.row, s.active.col);
+  if (a == b) return outline;
+  return view::RectF{outline->left + (b.left - a.left), outline->top + (b.top - a.top),
+                     outline->right + (b.right - a.right), outline->bottom + (b.bottom - a.bottom)};
+}
+
 bool spans_column(const engine::Selection& s, std::uint32_t c) {
   return std::any_of(s.ranges.begin(), s.ranges.end(),
                      [c](const core::RangeRef& r) { return r.start.col <= c && c <= r.end.col; });
@@ -333,9 +348,13 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
       if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column)
         continue;
       view::ClipScope clip(p, pane.rect);
-      view::paint_cells(p, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
-      paint_selection(p, v, *sheet, shown, pal, outline);
-      paint_reference_frames(p, v, pane, references);
+      // Each pane draws by its own positions: what lies across the freeze
+      // falls outside its rectangle.
+      const GridViewport in_pane = v.in_pane(pane);
+      view::paint_cells(p, ctx.over(in_pane.geometry()), pane.first_row, pane.last_row, pane.first_column,
+                        pane.last_column);
+      paint_selection(p, in_pane, *sheet, shown, pal, pane_outline(v, in_pane, *sheet, shown, outline));
+      paint_reference_frames(p, in_pane, pane, references);
     }
     // A Borders preset pointed at in the ribbon's drop-down, over the selection.
     if (options.over_selection) options.over_selection(p, v);

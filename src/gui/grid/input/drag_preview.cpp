@@ -18,6 +18,7 @@
 #include "gui/widgets/internal/fixed_colours.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "view/painter.h"
 
 namespace tabloom::gui::grid::input {
 
@@ -133,10 +134,16 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
     // The marching outline of copied or cut cells, until Escape or a paste of a cut.
     // It lies where the selection's frame does, in the frame's colour: its
     // gaps are white, so that the copied selection shows dashed at once.
-    for (const core::RangeRef& r : in.copied->ranges) {
-      const view::RectF ring = grown_by(v.range_rect(r), 0.5f);
-      for (const view::RectF& strip : border_strips(ring, 2.0f, p.clip())) p.fill_rect(strip, fixed_colours::kHandleRing);
-      paint_marching_outline(p, ring, view::Stroke{2.0f, in.colours.selection_border}, in.marquee_phase);
+    // Each pane draws it by its own positions, inside its own rectangle.
+    for (const view::GridPane& pane : v.panes()) {
+      if (pane.rect.empty()) continue;
+      const view::ClipScope in_pane(p, pane.rect);
+      const GridViewport pv = v.in_pane(pane);
+      for (const core::RangeRef& r : in.copied->ranges) {
+        const view::RectF ring = grown_by(pv.range_rect(r), 0.5f);
+        for (const view::RectF& strip : border_strips(ring, 2.0f, p.clip())) p.fill_rect(strip, fixed_colours::kHandleRing);
+        paint_marching_outline(p, ring, view::Stroke{2.0f, in.colours.selection_border}, in.marquee_phase);
+      }
     }
   }
   const core::RangeRef primary = in.selection.primary_range();

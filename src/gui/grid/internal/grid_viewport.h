@@ -114,6 +114,13 @@ class GridViewport {
   // The pane that holds a cell: frozen bands per axis, or the scrolled part.
   view::RectF pane_rect_of(std::uint32_t row, std::uint32_t column) const;
   std::vector<view::GridPane> panes() const;
+  // The viewport a pane paints its cells and overlays by (positions as the
+  // pane shows the sheet); the frame's own viewport for the hit tests.
+  GridViewport in_pane(const view::GridPane& pane) const {
+    GridViewport out = *this;
+    out.geometry_ = geometry_.in_pane(pane);
+    return out;
+  }
   std::pair<std::uint32_t, std::uint32_t> visible_rows() const { return geometry_.visible_rows(); }
   std::pair<std::uint32_t, std::uint32_t> visible_columns() const { return geometry_.visible_columns(); }
   std::pair<double, double> max_scroll() const { return geometry_.max_scroll(); }
