@@ -837,7 +837,8 @@ TEST_F(ProgramEditorFaces, TheArrowsTakeTheCaretThroughEveryEdgeWhereDirectionsM
     for (std::size_t i = 0; i < across.size() && i < edges.size(); ++i) {
       EXPECT_NEAR(across[i], edges[i], 0.5) << "stop " << i;
     }
-    for (const auto& [x, y] : e->carets) {
+    for (const auto& caret : e->carets) {
+      const double x = caret.first;
       EXPECT_TRUE(std::any_of(across.begin(), across.end(), [x](double a) { return std::abs(a - x) < 0.01; }))
           << "the caret place at " << x << " was never reached";
     }

@@ -551,7 +551,7 @@ std::optional<ScreenPlace> best_place(const EditorLayout& layout, ScreenPlace fr
 std::optional<ScreenPlace> screen_place_step(const EditorLayout& layout, ScreenPlace from, bool left) {
   const std::optional<std::pair<float, float>> at = drawn_at(layout, from);
   if (!at) return std::nullopt;
-  const auto [x, y] = *at;
+  const float x = at->first, y = at->second;
   return best_place(
       layout, from, y, [&](float cx) { return left ? cx < x - 0.5f : cx > x + 0.5f; },
       [left](float cx, float best_x) { return left ? cx > best_x + 0.5f : cx < best_x - 0.5f; });
