@@ -6,6 +6,7 @@
 // was reviewed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <tuple>
@@ -986,7 +987,30 @@ TEST(MacrosSentences, EveryRefusalOfTheRegistryAndEveryMissingParameterIsInEvery
       kept.push_back(words.substr(open, close - open + 1));
       open = words.find('`', close + 1);
     }
-    told.push_back({head + words, kept, {"missing"}});
+    // So do the English words outside them, but for a list of choices in
+    // brackets ("(rows|columns)", "(answer, limits)"), which are values.
+    std::vector<std::string> gone;
+    std::string word;
+    bool in_name = false, in_choices = false;
+    for (std::size_t i = 0; i <= words.size(); ++i) {
+      const char c = i < words.size() ? words[i] : ' ';
+      if (c == '`') in_name = !in_name;
+      if (c == '(') {
+        const std::string_view inside = std::string_view(words).substr(i, words.find(')', i) - i);
+        in_choices = inside.find('|') != std::string_view::npos || inside.find(',') != std::string_view::npos;
+      }
+      if (c == ')') in_choices = false;
+      if (std::isalpha(static_cast<unsigned char>(c)) && !in_name && !in_choices) {
+        word += c;
+        continue;
+      }
+      // A name in capitals ("JSON") is kept as well.
+      const bool capitals = word.size() > 1 && std::isupper(static_cast<unsigned char>(word[1]));
+      if (word.size() >= 4 && !capitals && words.find("`" + word + "`") == std::string::npos) gone.push_back(word);
+      word.clear();
+    }
+    EXPECT_FALSE(gone.empty()) << words;
+    told.push_back({head + words, kept, gone});
   }
   told.push_back({head + "unknown parameter `colour`; `data.sort` takes range, keys, header",
                   {"`colour`", "`data.sort`", "range, keys, header"},
@@ -1004,7 +1028,14 @@ TEST(MacrosSentences, EveryRefusalOfTheRegistryAndEveryMissingParameterIsInEvery
         EXPECT_NE(m.text.find(k), std::string::npos) << code << " lost " << k << ": " << m.text;
       }
       for (const std::string& w : t.gone) {
-        EXPECT_EQ(m.text.find(w), std::string::npos) << code << " keeps the English " << w << ": " << m.text;
+        // A whole word: "model" is no English left in "modelo".
+        const auto letter = [&](std::size_t at) {
+          return at < m.text.size() && std::isalpha(static_cast<unsigned char>(m.text[at]));
+        };
+        for (std::size_t at = m.text.find(w); at != std::string::npos; at = m.text.find(w, at + 1)) {
+          EXPECT_TRUE((at > 0 && letter(at - 1)) || letter(at + w.size()))
+              << code << " keeps the English " << w << ": " << m.text;
+        }
       }
     }
   }
