@@ -6,6 +6,7 @@
 // was reviewed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <tuple>
@@ -903,6 +904,138 @@ TEST(MacrosSentences, EveryRefusalOfTheScriptRunnerAndTheParameterReadersIsInEve
       }
       for (const std::string& w : t.gone) {
         EXPECT_EQ(m.text.find(w), std::string::npos) << code << " keeps the English " << w << ": " << m.text;
+      }
+    }
+  }
+}
+
+// The command registry's refusals of a command's parameters, read from its
+// source (each CommandError::invalid_params(...) and the message an unknown
+// parameter is told in), and every handler's own "missing `...`" refusal.
+std::vector<src::Sentence> registry_and_missing_refusals() {
+  std::vector<src::Sentence> out;
+  for (const src::SourceFile& f : src::source_files({"src/engine"})) {
+    const std::vector<src::Token>& t = f.tokens;
+    if (f.name.ends_with("engine/registry.cpp")) {
+      for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+        if (t[i].kind != src::Token::word) continue;
+        const bool maker = t[i].value == "invalid_params" && i > 0 && src::is_mark(t[i - 1], "::") &&
+                           src::is_mark(t[i + 1], "(");
+        const bool told = t[i].value == "message" && src::is_mark(t[i + 1], "=") && i > 0 &&
+                          t[i - 1].kind == src::Token::word;
+        if (!maker && !told) continue;
+        src::read_sentences(t, i + 2, src::expression_end(t, i + 2), {}, f.name + " near \"" + t[i].value + "\"", out);
+      }
+    }
+    for (const src::Token& token : t) {
+      if (token.kind == src::Token::text && token.value.starts_with("missing `") && token.value.size() > 10)
+        out.push_back({f.name, {token.value}});
+    }
+  }
+  std::erase_if(out, [](const src::Sentence& s) {
+    std::string all;
+    for (const std::string& p : s.pieces) all += p;
+    return all.find(' ') == std::string::npos;
+  });
+  return out;
+}
+
+// Every refusal the registry gives a command's parameters, and every
+// "missing" refusal of a handler, is held by a catalogue text, and reads
+// whole in every language inside the dialog's sentence with the names it
+// carries kept and none of its English words left.
+TEST(MacrosSentences, EveryRefusalOfTheRegistryAndEveryMissingParameterIsInEveryTable) {
+  const std::vector<src::Sentence> sentences = registry_and_missing_refusals();
+  // Some sixty handlers refuse a missing member; a sweep that found few would have stopped reading them.
+  EXPECT_GE(sentences.size(), 60u);
+  bool unknown_read = false, object_read = false;
+  std::set<std::string> literal;
+  for (const src::Sentence& s : sentences) {
+    bool found = false, whole = false;
+    for (std::string_view key : i18n::detail::common_keys()) {
+      if (!key.starts_with(i18n::kDetailContext)) continue;
+      const std::string_view text = key.substr(i18n::kDetailContext.size());
+      whole = s.pieces.size() == 1 && (text == s.pieces.front() || template_reads(text, s.pieces.front()));
+      if (whole || src::holds_in_order(text, s.pieces)) {
+        found = true;
+        break;
+      }
+    }
+    std::string shown;
+    for (const std::string& p : s.pieces) shown += "[" + p + "]";
+    EXPECT_TRUE(found) << s.where << ": no catalogue text holds the refusal " << shown;
+    unknown_read = unknown_read || shown.find("unknown parameter") != std::string::npos;
+    object_read = object_read || shown.find("JSON object") != std::string::npos;
+    // A whole literal refusal reads in every language as the window shows it.
+    if (whole) literal.insert(s.pieces.front());
+  }
+  EXPECT_TRUE(unknown_read);
+  EXPECT_TRUE(object_read);
+  const std::string head = "Failed: invalid parameters for `data.sort`: ";
+  struct Told {
+    std::string english;
+    std::vector<std::string> kept;
+    std::vector<std::string> gone;
+  };
+  std::vector<Told> told;
+  for (const std::string& words : literal) {
+    // The names between backticks stay; the words around them go.
+    std::vector<std::string> kept;
+    for (std::size_t open = words.find('`'); open != std::string::npos;) {
+      const std::size_t close = words.find('`', open + 1);
+      if (close == std::string::npos) break;
+      kept.push_back(words.substr(open, close - open + 1));
+      open = words.find('`', close + 1);
+    }
+    // So do the English words outside them, but for a list of choices in
+    // brackets ("(rows|columns)", "(answer, limits)"), which are values.
+    std::vector<std::string> gone;
+    std::string word;
+    bool in_name = false, in_choices = false;
+    for (std::size_t i = 0; i <= words.size(); ++i) {
+      const char c = i < words.size() ? words[i] : ' ';
+      if (c == '`') in_name = !in_name;
+      if (c == '(') {
+        const std::string_view inside = std::string_view(words).substr(i, words.find(')', i) - i);
+        in_choices = inside.find('|') != std::string_view::npos || inside.find(',') != std::string_view::npos;
+      }
+      if (c == ')') in_choices = false;
+      if (std::isalpha(static_cast<unsigned char>(c)) && !in_name && !in_choices) {
+        word += c;
+        continue;
+      }
+      // A name in capitals ("JSON") is kept as well.
+      const bool capitals = word.size() > 1 && std::isupper(static_cast<unsigned char>(word[1]));
+      if (word.size() >= 4 && !capitals && words.find("`" + word + "`") == std::string::npos) gone.push_back(word);
+      word.clear();
+    }
+    EXPECT_FALSE(gone.empty()) << words;
+    told.push_back({head + words, kept, gone});
+  }
+  told.push_back({head + "unknown parameter `colour`; `data.sort` takes range, keys, header",
+                  {"`colour`", "`data.sort`", "range, keys, header"},
+                  {"unknown", "takes"}});
+  told.push_back({head + "unknown parameter `colour`; `view.freeze` takes no parameters",
+                  {"`colour`", "`view.freeze`"},
+                  {"unknown", "takes", "no parameters"}});
+  told.push_back({head + "the parameters must be a JSON object of named members", {"JSON"}, {"must", "named"}});
+  for (const Told& t : told) {
+    for (i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = i18n::translate_message(language, t.english);
+      const std::string_view code = i18n::code(language);
+      EXPECT_TRUE(m.whole) << code << " lacks: " << t.english;
+      for (const std::string& k : t.kept) {
+        EXPECT_NE(m.text.find(k), std::string::npos) << code << " lost " << k << ": " << m.text;
+      }
+      for (const std::string& w : t.gone) {
+        // A whole word: "model" is no English left in "modelo".
+        const auto letter = [&](std::size_t at) {
+          return at < m.text.size() && std::isalpha(static_cast<unsigned char>(m.text[at]));
+        };
+        for (std::size_t at = m.text.find(w); at != std::string::npos; at = m.text.find(w, at + 1)) {
+          EXPECT_TRUE((at > 0 && letter(at - 1)) || letter(at + w.size()))
+              << code << " keeps the English " << w << ": " << m.text;
+        }
       }
     }
   }
