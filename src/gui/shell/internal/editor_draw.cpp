@@ -273,6 +273,20 @@ const TextSection* section_at(const std::vector<TextSection>& sections, std::siz
   return nullptr;
 }
 
+// Where the part of a line from `from` in one section (or between
+// sections) ends: at the section's end, the next section's start or the
+// line's end, whichever comes first.
+std::size_t section_part_end(const std::vector<TextSection>& sections, const TextSection* sec, std::size_t from,
+                             std::size_t line_end) {
+  std::size_t to = sec != nullptr ? std::min(sec->end, line_end) : line_end;
+  if (sec == nullptr) {
+    for (const TextSection& other : sections) {
+      if (other.start > from && other.start < to) to = other.start;
+    }
+  }
+  return to;
+}
+
 // The lines of a paragraph: [begin, end) in the text, whether the line
 // ends at a line feed or at the text's end (its caret place after the last
 // character is then its own) rather than where wrapping cut it, and its
@@ -570,12 +584,7 @@ void draw_shaped_line(ImDrawList* dl, ImFont* font, float size, float x, float y
   }
   for (std::size_t from = line.begin; from < line.end;) {
     const TextSection* sec = section_at(sections, from);
-    std::size_t to = sec != nullptr ? std::min(sec->end, line.end) : line.end;
-    if (sec == nullptr) {
-      for (const TextSection& other : sections) {
-        if (other.start > from && other.start < to) to = other.start;
-      }
-    }
+    const std::size_t to = section_part_end(sections, sec, from, line.end);
     const std::string_view part = text.substr(from, to - from);
     const ImU32 colour = sec != nullptr ? to_imgui_colour(sec->colour) : ink;
     const float part_x = x + at[index_of(from)];
@@ -627,12 +636,7 @@ ImVec2 draw_plain_lines(ImDrawList* dl, ImFont* cell_font, float size, float lef
     // The line's parts, cut where a section ends and at the caret.
     for (std::size_t from = line.begin; from < line.end;) {
       const TextSection* sec = section_at(sections, from);
-      std::size_t to = sec != nullptr ? std::min(sec->end, line.end) : line.end;
-      if (sec == nullptr) {
-        for (const TextSection& other : sections) {
-          if (other.start > from && other.start < to) to = other.start;
-        }
-      }
+      std::size_t to = section_part_end(sections, sec, from, line.end);
       if (caret_byte > from && caret_byte < to) to = caret_byte;
       if (from == caret_byte) *caret_at = pen;
       const ImU32 colour = sec != nullptr ? to_imgui_colour(sec->colour) : ink;
