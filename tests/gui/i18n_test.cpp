@@ -228,10 +228,16 @@ TEST(I18nCatalogue, FrenchSpacesBeforePunctuationDoNotBreak) {
   for (const CatalogueEntry& e : detail::table_for(L::fr)) {
     const std::string_view t = e.text;
     int in_braces = 0;  // a placeholder or a JSON example is code, not prose
+    bool in_reference = false;  // so is a reference to type, in straight quotes ("A1:D10")
     for (std::size_t i = 0; i < t.size(); ++i) {
       const char c = t[i];
       in_braces += c == '{' ? 1 : c == '}' ? -1 : 0;
-      if (in_braces > 0 || (c != ':' && c != ';' && c != '!' && c != '?')) continue;
+      if (c == '"') {
+        const std::size_t close = in_reference ? i : t.find('"', i + 1);
+        in_reference = !in_reference && close != std::string_view::npos &&
+                       t.substr(i + 1, close - i - 1).find(' ') == std::string_view::npos;
+      }
+      if (in_braces > 0 || in_reference || (c != ':' && c != ';' && c != '!' && c != '?')) continue;
       if (i > 0 && t[i - 1] == ' ') {
         EXPECT_EQ(e.key, "{label}: {value}") << "an ordinary space before \"" << c << "\" in: " << t;
         continue;
@@ -302,14 +308,14 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 2316u);
+  EXPECT_EQ(detail::common_keys().size(), 2335u);
   EXPECT_EQ(detail::extended_keys().size(), 0u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
-  EXPECT_EQ(all.size(), 2316u);
+  EXPECT_EQ(all.size(), 2335u);
   // Every table holds every text.
   for (Language language : kAllLanguages) {
     if (language == L::en || language == L::uk) continue;
-    EXPECT_EQ(detail::table_for(language).size(), 2316u) << code(language);
+    EXPECT_EQ(detail::table_for(language).size(), 2335u) << code(language);
   }
   std::size_t placeholders = 0, two_line = 0, prefixed = 0;
   for (std::string_view k : detail::common_keys()) {
@@ -317,9 +323,9 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += context_bar(k) != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 321u);
+  EXPECT_EQ(placeholders, 340u);
   EXPECT_EQ(two_line, 67u);
-  EXPECT_EQ(prefixed, 673u);
+  EXPECT_EQ(prefixed, 692u);
 }
 
 // Every text is held by all ten tables: a text listed for a few languages

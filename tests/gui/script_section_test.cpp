@@ -1041,5 +1041,246 @@ TEST(MacrosSentences, EveryRefusalOfTheRegistryAndEveryMissingParameterIsInEvery
   }
 }
 
+
+// The body of a function a source file defines: the tokens between its
+// braces, or none when the file has no such definition.
+std::pair<std::size_t, std::size_t> body_of(const std::vector<src::Token>& t, std::string_view function) {
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].kind != src::Token::word || t[i].value != function || !src::is_mark(t[i + 1], "(")) continue;
+    std::size_t open = src::expression_end(t, i + 2) + 1;
+    if (open < t.size() && t[open].kind == src::Token::word && t[open].value == "const") ++open;
+    if (open >= t.size() || !src::is_mark(t[open], "{")) continue;
+    int depth = 0;
+    for (std::size_t j = open; j < t.size(); ++j) {
+      if (src::is_mark(t[j], "{")) ++depth;
+      if (src::is_mark(t[j], "}") && --depth == 0) return {open + 1, j};
+    }
+  }
+  return {0, 0};
+}
+
+// What each `return` of a function gives, as its literal pieces, and
+// whether the returned expression also calls `called`.
+struct Returned {
+  std::vector<std::string> pieces;
+  bool calls = false;
+};
+
+std::vector<Returned> returns_of(const src::SourceFile& f, std::string_view function, std::string_view called = {}) {
+  std::vector<Returned> out;
+  const auto [from, to] = body_of(f.tokens, function);
+  for (std::size_t i = from; i < to; ++i) {
+    if (f.tokens[i].kind != src::Token::word || f.tokens[i].value != "return") continue;
+    const std::size_t end = src::expression_end(f.tokens, i + 1);
+    std::vector<src::Sentence> read;
+    src::read_sentences(f.tokens, i + 1, end, {}, f.name, read);
+    Returned r;
+    for (const src::Sentence& s : read) r.pieces.insert(r.pieces.end(), s.pieces.begin(), s.pieces.end());
+    for (std::size_t j = i + 1; j < end && !called.empty(); ++j) {
+      r.calls = r.calls || (f.tokens[j].kind == src::Token::word && f.tokens[j].value == called);
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+const src::SourceFile* source_named(const std::vector<src::SourceFile>& files, std::string_view ending) {
+  for (const src::SourceFile& f : files) {
+    if (f.name.ends_with(ending)) return &f;
+  }
+  return nullptr;
+}
+
+// The pieces with the values put after them, one after another.
+std::string filled(const std::vector<std::string>& pieces, const std::vector<std::string>& values) {
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) out += pieces[i] + (i < values.size() ? values[i] : "");
+  return out;
+}
+
+// A refusal as the engine words it, with the names and values in it that
+// every language keeps.
+struct Refusal {
+  std::string english;
+  std::vector<std::string> kept;
+};
+
+// The refusals the typed parameters' value check, the check of the paths a
+// command is given and the session's command list give, put together as
+// their sources put them: "`x` must be " before each type's expectation,
+// each number's bounds after the number types' own, a choice's list after
+// "one of"; a path's name before each fault a path can have; a command's
+// name inside the list's refusal.
+std::vector<Refusal> value_path_and_policy_refusals() {
+  const std::vector<src::SourceFile> files = src::source_files({"src/engine", "src/platform"});
+  std::vector<Refusal> out;
+  const src::SourceFile* specs = source_named(files, "engine/param_spec.cpp");
+  const src::SourceFile* platform_files = source_named(files, "platform/files.cpp");
+  const src::SourceFile* automation = source_named(files, "engine/automation.cpp");
+  if (specs == nullptr || platform_files == nullptr || automation == nullptr) {
+    ADD_FAILURE() << "the sources of the checks were not found";
+    return out;
+  }
+  const std::string name = "`level`";
+  const std::vector<Returned> joint = returns_of(*specs, "check_param_value");
+  const std::vector<Returned> bounds = returns_of(*specs, "bounds_text");
+  // Distinct numbers, so that each is seen to keep its place.
+  const std::vector<std::string> numbers = {"3", "9.5"};
+  const std::string choices = "right, down, entireRow";
+  for (const Returned& j : joint) {
+    if (j.pieces.size() != 1) continue;
+    for (const Returned& e : returns_of(*specs, "expectation", "bounds_text")) {
+      if (e.pieces.size() != 1) continue;
+      const std::string head = name + j.pieces.front() + e.pieces.front();
+      if (!e.calls) {
+        // "one of " is followed by the choices.
+        const bool listed = head.ends_with(" of ");
+        out.push_back({listed ? head + choices : head, listed ? std::vector<std::string>{name, choices} : std::vector<std::string>{name}});
+        continue;
+      }
+      for (const Returned& b : bounds) {
+        // A bound's words each come before a number; no bound is no words.
+        const bool none = b.pieces.size() == 1 && b.pieces.front().empty();
+        const std::size_t count = none ? 0 : std::min(b.pieces.size(), numbers.size());
+        std::vector<std::string> kept = {name};
+        kept.insert(kept.end(), numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(count));
+        out.push_back({head + filled(b.pieces, std::vector<std::string>(kept.begin() + 1, kept.end())), kept});
+      }
+    }
+  }
+  for (const Returned& choice : returns_of(*specs, "choice_error")) {
+    if (choice.pieces.size() == 1) out.push_back({name + choice.pieces.front() + choices, {name, choices}});
+  }
+  for (const Returned& path : returns_of(*specs, "check_param_paths")) {
+    if (path.pieces.size() != 1) continue;
+    for (const Returned& fault : returns_of(*platform_files, "path_fault")) {
+      if (fault.pieces.size() == 1) out.push_back({"`items[0].path`" + path.pieces.front() + fault.pieces.front(), {"`items[0].path`"}});
+    }
+  }
+  for (const Returned& refusal : returns_of(*automation, "check_command")) {
+    if (refusal.pieces.size() == 2) out.push_back({filled(refusal.pieces, {"cell.set"}), {"`cell.set`"}});
+  }
+  return out;
+}
+
+// The English words of a refusal that no language may keep: those of four
+// letters or more outside its names in backticks, its examples in quotes,
+// an option ("--allow-commands"), a name in capitals ("NUL") and the JSON
+// words true, false and null, and but for the values it carries.
+std::vector<std::string> english_words(std::string_view refusal, const std::vector<std::string>& kept) {
+  std::string rest(refusal);
+  for (const std::string& k : kept) {
+    for (std::size_t at = rest.find(k); at != std::string::npos; at = rest.find(k, at)) rest.replace(at, k.size(), " ");
+  }
+  std::vector<std::string> out;
+  std::string word;
+  bool in_name = false, in_quotes = false, in_option = false;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    const char c = i < rest.size() ? rest[i] : ' ';
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      word += c;
+      continue;
+    }
+    const bool capitals = word.size() > 1 && std::isupper(static_cast<unsigned char>(word[1]));
+    // The JSON values a parameter takes are written as JSON writes them.
+    const bool json = word == "true" || word == "false" || word == "null";
+    if (word.size() >= 4 && !capitals && !json && !in_name && !in_quotes && !in_option) out.push_back(word);
+    word.clear();
+    if (c == '`') in_name = !in_name;
+    if (c == '"') in_quotes = !in_quotes;
+    if (c == '-' && i + 1 < rest.size() && rest[i + 1] == '-') in_option = true;
+    if (c == ' ') in_option = false;
+  }
+  return out;
+}
+
+// Whether a template's text reads a refusal that may end with one of its
+// values ("`{name}` must be one of {choices}"): its first fixed words begin
+// the refusal, the others follow in order, and its last end it.
+bool template_covers(std::string_view text, std::string_view refusal) {
+  std::vector<std::string> literals;
+  std::size_t at = 0;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', at)) {
+    literals.emplace_back(text.substr(at, open - at));
+    const std::size_t close = text.find('}', open);
+    if (close == std::string_view::npos) return false;
+    at = close + 1;
+  }
+  if (literals.empty() || literals.front().empty()) return false;
+  literals.emplace_back(text.substr(at));
+  return refusal.starts_with(literals.front()) && refusal.ends_with(literals.back()) &&
+         refusal.size() > literals.front().size() + literals.back().size() && src::holds_in_order(refusal, literals);
+}
+
+// Words a language writes as English does, which its sentence may hold.
+bool shared_word(i18n::Language language, std::string_view word) {
+  return language == i18n::Language::fr && word == "session";
+}
+
+// Every refusal of the typed parameters' value check, of the path check and
+// of the session's command list is held by a catalogue text, and reads whole
+// in every language inside the dialog's sentence, its names, numbers,
+// choices and examples kept as the engine wrote them and none of its English
+// words left.
+TEST(MacrosSentences, EveryValuePathAndCommandListRefusalIsInEveryTable) {
+  const std::vector<Refusal> refusals = value_path_and_policy_refusals();
+  // Twelve types, three ways of bounding two of them, a path's fault and the command list.
+  EXPECT_GE(refusals.size(), 19u);
+  // The engine's own refusals of a bound, a choice and a decimal bound,
+  // which the sweep reads the same way.
+  std::vector<Refusal> checked = refusals;
+  Harness h;
+  const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> given = {
+      {"data.showLevels", R"({"cols":9})", {"`cols`", "1", "8"}},
+      {"home.insertCells", R"({"shift":"sideways"})", {"`shift`", "right, down, row, column, entireRow, entireColumn"}},
+      {"draw.penUpdate", R"({"id":1,"width":0})", {"`width`", "0.5", "40"}}};
+  for (const auto& [id, params, kept] : given) {
+    core::Result<JsonValue> r = engine::execute(h.app.engine, id, object_of(params));
+    ASSERT_FALSE(r.ok()) << id;
+    const std::string head = "invalid parameters for `" + id + "`: ";
+    ASSERT_TRUE(r.error().starts_with(head)) << r.error();
+    checked.push_back({r.error().substr(head.size()), kept});
+  }
+  for (const Refusal& r : checked) {
+    bool held = false;
+    for (std::string_view key : i18n::detail::common_keys()) {
+      if (key.starts_with(i18n::kDetailContext) && template_covers(key.substr(i18n::kDetailContext.size()), r.english)) {
+        held = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(held) << "no catalogue text holds the refusal " << r.english;
+    // The examples in quotes ("B2") are references to type, kept as written.
+    std::vector<std::string> kept = r.kept;
+    for (std::size_t open = r.english.find('"'); open != std::string::npos;) {
+      const std::size_t close = r.english.find('"', open + 1);
+      if (close == std::string::npos) break;
+      kept.push_back(r.english.substr(open, close - open + 1));
+      open = r.english.find('"', close + 1);
+    }
+    const std::vector<std::string> words = english_words(r.english, kept);
+    EXPECT_FALSE(words.empty()) << r.english;
+    const std::string shown = "Failed: invalid parameters for `data.showLevels`: " + r.english;
+    for (i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = i18n::translate_message(language, shown);
+      const std::string_view code = i18n::code(language);
+      EXPECT_TRUE(m.whole) << code << " lacks: " << r.english;
+      for (const std::string& k : kept) {
+        EXPECT_NE(m.text.find(k), std::string::npos) << code << " lost " << k << ": " << m.text;
+      }
+      const auto letter = [&](std::size_t at) {
+        return at < m.text.size() && std::isalpha(static_cast<unsigned char>(m.text[at]));
+      };
+      for (const std::string& w : words) {
+        if (shared_word(language, w)) continue;
+        for (std::size_t at = m.text.find(w); at != std::string::npos; at = m.text.find(w, at + 1)) {
+          EXPECT_TRUE((at > 0 && letter(at - 1)) || letter(at + w.size()))
+              << code << " keeps the English " << w << ": " << m.text;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui::script_editor
