@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../package/vba/vba_test_support.h"
@@ -627,6 +628,11 @@ struct MacrosLanguage {
   const char* failed;
   const char* per_step;      // the dry run's per-step header
   const char* step_capped;   // the words after a step's capped address list
+  // A run refused for a whole number out of its bounds, for a value that is
+  // none of a parameter's choices, and for a file path a script may not use.
+  const char* out_of_bounds;
+  const char* wrong_choice;
+  const char* refused_path;
 };
 
 class ProgramMacrosWords : public ::testing::TestWithParam<MacrosLanguage> {};
@@ -757,6 +763,30 @@ TEST_P(ProgramMacrosWords, TheEditorsSentencesAreDrawnInTheLanguage) {
     macros_shot(client, "words-missing-de.png");
   }
 
+  // The engine's refusals of a value out of its bounds and of a value none
+  // of the choices, and the runner's refusal of a path, read whole in the
+  // language around the names, numbers and choices they carry.
+  const std::vector<std::tuple<std::string, std::string, std::string, const char*>> refused = {
+      {"Levels", R"([{"command":"data.showLevels","params":{"cols":9}}])", "`cols` must be a whole number from 1 to 8",
+       lang.out_of_bounds},
+      {"Shift", R"([{"command":"home.insertCells","params":{"cell":"B2","shift":"sideways"}}])",
+       "`shift` must be one of right, down, row, column, entireRow, entireColumn", lang.wrong_choice},
+      {"Texture", R"([{"command":"draw.textureImport","params":{"path":"brush\u0000.png"}}])",
+       "Scripts cannot access file paths.", lang.refused_path}};
+  for (const auto& [name, steps, english, expected] : refused) {
+    macros_set(client, "scriptName", name);
+    macros_set(client, "scriptEditor", steps);
+    ASSERT_TRUE(macros_press(client, lang.save));
+    ASSERT_TRUE(macros_press(client, lang.run, macros_row(client, name)));
+    macros_scroll_to_end(client);
+    const std::vector<std::pair<std::string, double>> drawn = macros_drawn_fits(client);
+    const std::string status = macros_text(macros_values(client), "scriptStatus");
+    ASSERT_NE(status.find(english), std::string::npos) << status;
+    EXPECT_EQ(macros_drawn_fitting(drawn, lang.failed), expected) << status << "\n" << testing::PrintToString(drawn);
+    EXPECT_FALSE(macros_drew(drawn, status));
+    macros_shot(client, "words-refused-" + name + "-" + lang.code + ".png");
+  }
+
   // A dry run whose step changes more cells than its list shows says so
   // in the language after the addresses it lists.
   macros_set(client, "scriptName", "Many");
@@ -785,7 +815,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "JSON wurde in den Editor geladen. Mit \u201eSkript speichern\u201c wird er gespeichert; nichts "
                        "wurde ausgef\u00fchrt.",
                        "Abgeschlossen: ", "Fehlgeschlagen: ", "\u00c4nderungen je Schritt",
-                       "(Adressliste des Schritts gek\u00fcrzt)"},
+                       "(Adressliste des Schritts gek\u00fcrzt)", "Fehlgeschlagen: ung\u00fcltige Parameter f\u00fcr "
+                       "`automate.runScript`: Schritt 1 (data.showLevels) ist fehlgeschlagen; es wurden keine \u00c4nderungen "
+                       "\u00fcbernommen: ung\u00fcltige Parameter f\u00fcr `data.showLevels`: `cols` muss eine ganze "
+                       "Zahl von 1 bis 8 sein",
+                       "Fehlgeschlagen: ung\u00fcltige Parameter f\u00fcr `automate.runScript`: Schritt 1 (home.insertCells) "
+                       "ist fehlgeschlagen; es wurden keine \u00c4nderungen \u00fcbernommen: ung\u00fcltige Parameter "
+                       "f\u00fcr `home.insertCells`: `shift` muss einer der Werte right, down, row, column, entireRow, "
+                       "entireColumn sein",
+                       "Fehlgeschlagen: ung\u00fcltige Parameter f\u00fcr `automate.runScript`: Skripts k\u00f6nnen nicht "
+                       "auf Dateipfade zugreifen. F\u00fchren Sie Dateiaktionen direkt au\u00dferhalb eines Skripts aus."},
         MacrosLanguage{"ja", "\u65b0\u3057\u3044\u30b9\u30af\u30ea\u30d7\u30c8", "\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u4fdd\u5b58",
                        "\u9078\u629e\u3057\u305f\u30b9\u30c6\u30c3\u30d7\u306e\u5f8c\u306b\u505c\u6b62\u3092\u633f\u5165",
                        "\u30b9\u30af\u30ea\u30d7\u30c8 JSON \u306e\u30a4\u30f3\u30dd\u30fc\u30c8",
@@ -797,7 +836,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "JSON \u3092\u30a8\u30c7\u30a3\u30bf\u30fc\u306b\u8aad\u307f\u8fbc\u307f\u307e\u3057\u305f\u3002\u4fdd\u5b58\u3059\u308b\u306b\u306f [\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u4fdd\u5b58] \u3092\u4f7f\u7528\u3057\u3066\u304f\u3060\u3055\u3044\u3002\u4f55\u3082\u5b9f\u884c\u3055\u308c\u3066\u3044\u307e\u305b\u3093\u3002",
                        "\u5b8c\u4e86\u3057\u307e\u3057\u305f: ", "\u5931\u6557\u3057\u307e\u3057\u305f: ",
                        "\u30b9\u30c6\u30c3\u30d7\u3054\u3068\u306e\u5909\u66f4",
-                       "(\u30b9\u30c6\u30c3\u30d7\u306e\u30a2\u30c9\u30ec\u30b9\u306e\u4e00\u89a7\u3092\u7701\u7565\u3057\u3066\u3044\u307e\u3059)"}),
+                       "(\u30b9\u30c6\u30c3\u30d7\u306e\u30a2\u30c9\u30ec\u30b9\u306e\u4e00\u89a7\u3092\u7701\u7565\u3057\u3066\u3044\u307e\u3059)",
+                       "\u5931\u6557\u3057\u307e\u3057\u305f: `automate.runScript` \u306e\u30d1\u30e9\u30e1\u30fc"
+                       "\u30bf\u30fc\u304c\u7121\u52b9\u3067\u3059: "
+                       "\u30b9\u30c6\u30c3\u30d7 1 (data.showLevels) \u304c\u5931\u6557\u3057\u307e\u3057\u305f\u3002\u5909\u66f4\u306f\u9069\u7528\u3055\u308c\u3066\u3044\u307e\u305b\u3093: "
+                       "`data.showLevels` \u306e\u30d1\u30e9\u30e1\u30fc\u30bf\u30fc\u304c\u7121\u52b9\u3067\u3059: `cols` "
+                       "\u306f 1 \u304b\u3089 8 \u307e\u3067\u306e\u6574\u6570\u306b\u3057\u3066\u304f\u3060\u3055\u3044",
+                       "\u5931\u6557\u3057\u307e\u3057\u305f: `automate.runScript` \u306e\u30d1\u30e9\u30e1\u30fc"
+                       "\u30bf\u30fc\u304c\u7121\u52b9\u3067\u3059: "
+                       "\u30b9\u30c6\u30c3\u30d7 1 (home.insertCells) \u304c\u5931\u6557\u3057\u307e\u3057\u305f\u3002\u5909\u66f4\u306f\u9069\u7528\u3055\u308c\u3066\u3044\u307e\u305b\u3093: "
+                       "`home.insertCells` \u306e\u30d1\u30e9\u30e1\u30fc\u30bf\u30fc\u304c\u7121\u52b9\u3067\u3059: "
+                       "`shift` \u306f right, down, row, column, entireRow, entireColumn \u306e\u3044\u305a\u308c\u304b\u306b\u3057\u3066\u304f\u3060\u3055\u3044",
+                       "\u5931\u6557\u3057\u307e\u3057\u305f: `automate.runScript` \u306e\u30d1\u30e9\u30e1\u30fc"
+                       "\u30bf\u30fc\u304c\u7121\u52b9\u3067\u3059: "
+                       "\u30b9\u30af\u30ea\u30d7\u30c8\u304b\u3089\u30d5\u30a1\u30a4\u30eb \u30d1\u30b9\u306b\u306f\u30a2\u30af\u30bb\u30b9\u3067\u304d\u307e\u305b\u3093\u3002\u30d5\u30a1\u30a4\u30eb\u64cd\u4f5c\u306f\u30b9\u30af\u30ea\u30d7\u30c8\u306e\u5916\u3067\u76f4\u63a5\u5b9f\u884c\u3057\u3066\u304f\u3060\u3055\u3044\u3002"}),
     [](const ::testing::TestParamInfo<MacrosLanguage>& info) { return std::string(info.param.code); });
 
 // The note under a step the picker does not edit wraps inside the dialog
