@@ -1260,22 +1260,31 @@ TEST(MacrosSentences, EveryValuePathAndCommandListRefusalIsInEveryTable) {
     }
     const std::vector<std::string> words = english_words(r.english, kept);
     EXPECT_FALSE(words.empty()) << r.english;
-    const std::string shown = "Failed: invalid parameters for `data.showLevels`: " + r.english;
-    for (i18n::Language language : test::languages_with_tables()) {
-      const i18n::TranslatedMessage m = i18n::translate_message(language, shown);
-      const std::string_view code = i18n::code(language);
-      EXPECT_TRUE(m.whole) << code << " lacks: " << r.english;
-      for (const std::string& k : kept) {
-        EXPECT_NE(m.text.find(k), std::string::npos) << code << " lost " << k << ": " << m.text;
-      }
-      const auto letter = [&](std::size_t at) {
-        return at < m.text.size() && std::isalpha(static_cast<unsigned char>(m.text[at]));
-      };
-      for (const std::string& w : words) {
-        if (shared_word(language, w)) continue;
-        for (std::size_t at = m.text.find(w); at != std::string::npos; at = m.text.find(w, at + 1)) {
-          EXPECT_TRUE((at > 0 && letter(at - 1)) || letter(at + w.size()))
-              << code << " keeps the English " << w << ": " << m.text;
+    // As a command run alone is refused, as a script's step is, and as the
+    // runner refuses a script before it runs.
+    const std::string command = "invalid parameters for `data.showLevels`: ";
+    const std::string script = "Failed: invalid parameters for `automate.runScript`: ";
+    const std::vector<std::string> shown_as = {
+        "Failed: " + command + r.english,
+        script + "step 2 (data.showLevels) failed; no changes were applied: " + command + r.english,
+        script + r.english + "; no steps were run"};
+    for (const std::string& shown : shown_as) {
+      for (i18n::Language language : test::languages_with_tables()) {
+        const i18n::TranslatedMessage m = i18n::translate_message(language, shown);
+        const std::string_view code = i18n::code(language);
+        EXPECT_TRUE(m.whole) << code << " lacks: " << shown;
+        for (const std::string& k : kept) {
+          EXPECT_NE(m.text.find(k), std::string::npos) << code << " lost " << k << ": " << m.text;
+        }
+        const auto letter = [&](std::size_t at) {
+          return at < m.text.size() && std::isalpha(static_cast<unsigned char>(m.text[at]));
+        };
+        for (const std::string& w : words) {
+          if (shared_word(language, w)) continue;
+          for (std::size_t at = m.text.find(w); at != std::string::npos; at = m.text.find(w, at + 1)) {
+            EXPECT_TRUE((at > 0 && letter(at - 1)) || letter(at + w.size()))
+                << code << " keeps the English " << w << ": " << m.text;
+          }
         }
       }
     }
