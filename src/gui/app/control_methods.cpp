@@ -1019,6 +1019,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   for (const Rect& p : app.display.shadowed_popups) shadowed.push_back(area_json(p));
   r.set("shadowedPopups", std::move(shadowed));
   JsonValue labels = JsonValue::array();
+  JsonValue toolkit_labels = JsonValue::array();
   for (const DrawnLabel& l : drawn_labels()) {
     JsonValue label = JsonValue::object();
     label.set("text", l.text);
@@ -1029,9 +1030,27 @@ JsonValue inspect_ui(const GuiApp& app) {
       glyphs.push_back(std::move(box));
     }
     label.set("glyphs", std::move(glyphs));
-    labels.push_back(std::move(label));
+    if (!l.toolkit) {
+      labels.push_back(std::move(label));
+      continue;
+    }
+    JsonValue ink = JsonValue::array();
+    for (const auto& rows : l.ink) {
+      JsonValue spans = JsonValue::array();
+      for (const auto& [left, right] : rows) {
+        JsonValue span = JsonValue::array();
+        span.push_back(static_cast<double>(left));
+        span.push_back(static_cast<double>(right));
+        spans.push_back(std::move(span));
+      }
+      ink.push_back(std::move(spans));
+    }
+    label.set("ink", std::move(ink));
+    toolkit_labels.push_back(std::move(label));
   }
   r.set("shapedLabels", std::move(labels));
+  // Section headings the toolkit drew from its font, with their glyphs' ink.
+  r.set("toolkitLabels", std::move(toolkit_labels));
   // The runs drawn in the faces of their printed page, with those faces.
   JsonValue face_runs = JsonValue::array();
   for (const DrawnFaceRun& f : frame_face_runs()) {

@@ -16,6 +16,12 @@ namespace tabloom::gui {
 struct DrawnLabel {
   std::string text;                            // as given, in reading order
   std::vector<std::array<float, 4>> glyphs;    // x, y, width, height; left to right as drawn
+  // Drawn by the toolkit from its own font (a section heading) rather than
+  // by the shaper; then for each glyph, row by row of its picture, the span
+  // across the screen its picture's ink covers (left, right; both 0 for a
+  // row without ink).
+  bool toolkit = false;
+  std::vector<std::vector<std::array<float, 2>>> ink{};
 };
 
 // A run of text drawn in one face from its glyph pictures: where it was

@@ -150,10 +150,12 @@ void rasterise(PictureStore& s, const PictureKey& key, HeldPicture& p) {
   p.picture.height = static_cast<float>(p.height);
 }
 
-// A picture's room: itself and a texel of gap right and below, so that a
-// picture drawn scaled never samples its neighbour.
+// A picture's room: itself and its gap right and below, so that a picture
+// drawn between pixels or scaled never samples its neighbour (the room
+// keeps the gutter left of its first column and above its first shelf).
 std::size_t room_of(const HeldPicture& p) {
-  return static_cast<std::size_t>(p.width + 1) * static_cast<std::size_t>(p.height + 1);
+  return static_cast<std::size_t>(p.width + kPictureGutter) *
+         static_cast<std::size_t>(p.height + kPictureGutter);
 }
 
 // Copies the picture into the atlas's pixels at (x, y) and notes where it lies.
@@ -221,7 +223,8 @@ bool place_now(PictureStore& s, const PictureKey& key, HeldPicture& p) {
     p.placed = true;  // draws nothing
     return true;
   }
-  const std::optional<std::pair<int, int>> at = shelf_place(s.spare, p.width + 1, p.height + 1);
+  const std::optional<std::pair<int, int>> at =
+      shelf_place(s.spare, p.width + kPictureGutter, p.height + kPictureGutter);
   if (!at) return false;
   put_picture(p, atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight, at->first, at->second);
   if (s.dirty_first >= s.dirty_last) {
@@ -376,7 +379,8 @@ void reserve_face_glyphs(ImFontAtlas& atlas) {
   room.width = kFaceGlyphSpareWidth;
   room.height = std::numeric_limits<int>::max() / 2;
   for (auto& [key, p] : shelved) {
-    if (const std::optional<std::pair<int, int>> at = shelf_place(room, p->width + 1, p->height + 1)) {
+    if (const std::optional<std::pair<int, int>> at =
+            shelf_place(room, p->width + kPictureGutter, p->height + kPictureGutter)) {
       p->room_x = at->first;
       p->room_y = at->second;
     }
@@ -394,7 +398,10 @@ void reserve_face_glyphs(ImFontAtlas& atlas) {
   const std::size_t step = kRoomRowsStep;
   const std::size_t rows = std::min((wanted + step - 1) / step * step, bound_rows);
   if (!s.held.empty() && rows > 0) {
-    room.rect = atlas.AddCustomRectRegular(kFaceGlyphSpareWidth, static_cast<int>(rows));
+    // With a gutter left and above, where the toolkit may pack another
+    // picture against the room.
+    room.rect = atlas.AddCustomRectRegular(kFaceGlyphSpareWidth + kPictureGutter,
+                                           static_cast<int>(rows) + kPictureGutter);
     room.height = static_cast<int>(rows);
     s.spare = room;
   }
@@ -413,8 +420,8 @@ void place_face_glyphs(ImFontAtlas& atlas) {
   const ImFontAtlasCustomRect* r = s.spare.rect >= 0 ? atlas.GetCustomRectByIndex(s.spare.rect) : nullptr;
   s.spare.placed = pixels != nullptr && r != nullptr && r->IsPacked();
   if (s.spare.placed) {
-    s.spare.x = r->X;
-    s.spare.y = r->Y;
+    s.spare.x = r->X + kPictureGutter;
+    s.spare.y = r->Y + kPictureGutter;
   }
   for (auto& [key, p] : s.held) {
     if (p.width <= 0 || p.height <= 0) {
@@ -452,7 +459,8 @@ bool add_asked_face_glyphs(ImFontAtlas& atlas) {
       places.emplace_back(-1, -1);
       continue;
     }
-    const std::optional<std::pair<int, int>> at = shelf_place(after, p->width + 1, p->height + 1);
+    const std::optional<std::pair<int, int>> at =
+        shelf_place(after, p->width + kPictureGutter, p->height + kPictureGutter);
     if (!at) return false;
     places.push_back(*at);
   }

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,56 @@ void draw_label(ImDrawList* list, ImFont* font, float size, float x, float y, Im
   for (int i = first; i + 3 < list->VtxBuffer.Size; i += 4) {
     const ImVec2 a = list->VtxBuffer[i].pos, b = list->VtxBuffer[i + 2].pos;
     drawn.glyphs.push_back({a.x, a.y, b.x - a.x, b.y - a.y});
+  }
+  note_drawn_label(std::move(drawn));
+}
+
+// While a test records the drawn texts: the glyphs the toolkit put into the
+// draw list from vertex `first` on for a label of its font, each found by
+// the texture rectangle of the character's glyph in text order, with the
+// span of its picture's ink row by row (what the atlas holds for it).
+void note_toolkit_label(ImDrawList* list, int first, ImFont* font, std::string_view text) {
+  if (!i18n::recording_drawn_texts() || font == nullptr) return;
+  const ImFontAtlas& atlas = *font->ContainerAtlas;
+  if (atlas.TexPixelsAlpha8 == nullptr) return;
+  DrawnLabel drawn;
+  drawn.text = std::string(text);
+  drawn.toolkit = true;
+  int at = first;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = core::decode_utf8(text, pos);
+    const ImFontGlyph* g = c <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(c)) : nullptr;
+    if (g == nullptr || !g->Visible) continue;
+    int quad = at;
+    while (quad + 3 < list->VtxBuffer.Size &&
+           !(list->VtxBuffer[quad].uv.x == g->U0 && list->VtxBuffer[quad].uv.y == g->V0 &&
+             list->VtxBuffer[quad + 2].uv.x == g->U1 && list->VtxBuffer[quad + 2].uv.y == g->V1)) {
+      ++quad;
+    }
+    if (quad + 3 >= list->VtxBuffer.Size) break;
+    at = quad + 4;
+    const ImVec2 a = list->VtxBuffer[quad].pos, b = list->VtxBuffer[quad + 2].pos;
+    drawn.glyphs.push_back({a.x, a.y, b.x - a.x, b.y - a.y});
+    const int x0 = static_cast<int>(std::lround(g->U0 * static_cast<float>(atlas.TexWidth)));
+    const int x1 = static_cast<int>(std::lround(g->U1 * static_cast<float>(atlas.TexWidth)));
+    const int y0 = static_cast<int>(std::lround(g->V0 * static_cast<float>(atlas.TexHeight)));
+    const int y1 = static_cast<int>(std::lround(g->V1 * static_cast<float>(atlas.TexHeight)));
+    const float texel = x1 > x0 ? (b.x - a.x) / static_cast<float>(x1 - x0) : 1.0f;
+    std::vector<std::array<float, 2>>& rows = drawn.ink.emplace_back();
+    for (int y = y0; y < y1; ++y) {
+      int left = -1, right = -1;
+      for (int x = x0; x < x1; ++x) {
+        if (atlas.TexPixelsAlpha8[y * atlas.TexWidth + x] == 0) continue;
+        if (left < 0) left = x;
+        right = x + 1;
+      }
+      if (left < 0) {
+        rows.push_back({0.0f, 0.0f});
+      } else {
+        rows.push_back(
+            {a.x + static_cast<float>(left - x0) * texel, a.x + static_cast<float>(right - x0) * texel});
+      }
+    }
   }
   note_drawn_label(std::move(drawn));
 }
@@ -752,7 +803,12 @@ void table_headers_row() {
 
 bool collapsing_header(const ShownText& text, std::string_view id) {
   if (!interface_text_in_faces(text.shown())) {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int first = list->VtxBuffer.Size;
     const bool open = ImGui::CollapsingHeader(widget_label(text, id).c_str());
+    if (ImGui::IsItemVisible()) {
+      note_toolkit_label(list, first, ImGui::GetFont(), Visual(text.shown()).view());
+    }
     note_control(text, DialogControl::Kind::Section, open);
     note_drawn_here(text);
     return open;

@@ -5,6 +5,15 @@
 
 namespace tabloom::gui {
 
+// The renderer samples the atlas with linear filtering, and the toolkit
+// draws a glyph wherever its pen stands, between pixels too: a glyph's quad
+// then reads up to one texel beyond its picture's edges. The toolkit packs
+// the rectangles the program reserves for its pictures against one another
+// and against its own glyphs with no texel between them, so every picture
+// the program puts into the atlas keeps this many blank texels on each of
+// its sides, which no other picture takes.
+inline constexpr int kPictureGutter = 1;
+
 // Makes the renderer's device objects over an empty atlas, so that the
 // renderer never widens the toolkit's atlas to four channels, built or
 // not. Called once the renderer has started, before the first frame.

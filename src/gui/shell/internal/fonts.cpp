@@ -458,12 +458,15 @@ struct AtlasPicture {
 };
 std::vector<AtlasPicture> g_pictures;
 
-// Reserves the picture's place in the atlas as a glyph of its font.
+// Reserves the picture's place in the atlas as a glyph of its font, with
+// its gutter on every side (the toolkit packs these places edge to edge).
 void add_picture(ImFontAtlas& atlas, AtlasPicture placed) {
   const GlyphPicture& pic = *placed.picture;
+  constexpr int g = kPictureGutter;
   placed.rect = pic.width > 0 && pic.height > 0
-                    ? atlas.AddCustomRectFontGlyph(placed.font, placed.character, pic.width, pic.height, pic.advance,
-                                                   ImVec2(pic.left, pic.top))
+                    ? atlas.AddCustomRectFontGlyph(placed.font, placed.character, pic.width + 2 * g,
+                                                   pic.height + 2 * g, pic.advance,
+                                                   ImVec2(pic.left - g, pic.top - g))
                     : atlas.AddCustomRectFontGlyph(placed.font, placed.character, 1, 1, pic.advance);
   g_pictures.push_back(std::move(placed));
 }
@@ -538,29 +541,43 @@ void add_shaped_glyphs(ImFontAtlas& atlas, ImFont* font, float pixels) {
   FT_Done_FreeType(library);
 }
 
-// Once the atlas is built: the pictures go into their places, and the
-// glyphs, placed from the baseline, move down by their font's ascent as the
-// toolkit places its own.
+// Once the atlas is built: the pictures go into their places inside their
+// gutters, and each glyph's quad and texture rectangle are the picture's
+// alone (the toolkit made them its whole place, gutter and all), its quad
+// placed from the baseline, down by its font's ascent as the toolkit
+// places its own. A picture of nothing (a space) draws nothing.
 void fill_pictures(ImFontAtlas& atlas) {
   if (g_pictures.empty()) return;
   unsigned char* pixels = nullptr;
   int tex_w = 0, tex_h = 0;
   atlas.GetTexDataAsAlpha8(&pixels, &tex_w, &tex_h);
+  constexpr int g = kPictureGutter;
   for (const AtlasPicture& placed : g_pictures) {
     const GlyphPicture& pic = *placed.picture;
     const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(placed.rect);
-    if (pixels != nullptr && r->IsPacked()) {
+    const bool drawn = pic.width > 0 && pic.height > 0;
+    if (pixels != nullptr && r->IsPacked() && drawn) {
       for (int y = 0; y < pic.height; ++y) {
-        for (int x = 0; x < pic.width; ++x) {
-          pixels[(r->Y + y) * tex_w + r->X + x] = pic.alpha[static_cast<std::size_t>(y * pic.width + x)];
-        }
+        std::copy_n(pic.alpha.begin() + static_cast<std::ptrdiff_t>(y) * pic.width, pic.width,
+                    pixels + static_cast<std::ptrdiff_t>(r->Y + g + y) * tex_w + r->X + g);
       }
     }
-    const float ascent = std::round(placed.font->Ascent);
-    if (auto* glyph = const_cast<ImFontGlyph*>(placed.font->FindGlyphNoFallback(placed.character))) {
-      glyph->Y0 += ascent;
-      glyph->Y1 += ascent;
+    auto* glyph = const_cast<ImFontGlyph*>(placed.font->FindGlyphNoFallback(placed.character));
+    if (glyph == nullptr) continue;
+    if (!drawn) {
+      glyph->Visible = 0;
+      continue;
     }
+    const float ascent = std::round(placed.font->Ascent);
+    glyph->X0 = pic.left;
+    glyph->X1 = pic.left + static_cast<float>(pic.width);
+    glyph->Y0 = pic.top + ascent;
+    glyph->Y1 = pic.top + ascent + static_cast<float>(pic.height);
+    const float u = 1.0f / static_cast<float>(tex_w), v = 1.0f / static_cast<float>(tex_h);
+    glyph->U0 = static_cast<float>(r->X + g) * u;
+    glyph->V0 = static_cast<float>(r->Y + g) * v;
+    glyph->U1 = static_cast<float>(r->X + g + pic.width) * u;
+    glyph->V1 = static_cast<float>(r->Y + g + pic.height) * v;
   }
   g_pictures.clear();
   g_pictures.shrink_to_fit();
@@ -837,9 +854,12 @@ void reserve_picture_room(ImFontAtlas& atlas, std::string_view language, float p
   const auto texels = static_cast<std::size_t>((std::ceil(em) + 1) * (std::ceil(em * 1.15f) + 1) * 1.1f);
   constexpr std::size_t kWantedRows = 64;
   const std::size_t rows = pictures * texels / kFaceGlyphSpareWidth + kWantedRows;
-  // Within a texture every renderer takes, beside the rest.
+  // Within a texture every renderer takes, beside the rest. Each picture
+  // takes its gap right and below in the room; the room keeps a gutter
+  // left and above, where the toolkit may pack another picture against it.
   const int height = static_cast<int>(std::min<std::size_t>(rows, 6144));
-  g_picture_room.rect = atlas.AddCustomRectRegular(kFaceGlyphSpareWidth, height);
+  g_picture_room.rect =
+      atlas.AddCustomRectRegular(kFaceGlyphSpareWidth + kPictureGutter, height + kPictureGutter);
   g_picture_room.width = kFaceGlyphSpareWidth;
   g_picture_room.height = height;
 }
@@ -848,8 +868,8 @@ void place_picture_room(ImFontAtlas& atlas) {
   if (g_picture_room.rect < 0) return;
   const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g_picture_room.rect);
   g_picture_room.placed = r->IsPacked();
-  g_picture_room.x = r->X;
-  g_picture_room.y = r->Y;
+  g_picture_room.x = r->X + kPictureGutter;
+  g_picture_room.y = r->Y + kPictureGutter;
 }
 
 // Puts the arrived pictures the atlas does not hold yet into the room and
@@ -886,7 +906,7 @@ bool add_arrived_pictures() {
                    [](const Add& a, const Add& b) { return a.picture->height > b.picture->height; });
   InterfacePictureRoom after = g_picture_room;
   for (Add& a : adds) {
-    const int w = a.picture->width + 1, h = a.picture->height + 1;
+    const int w = a.picture->width + kPictureGutter, h = a.picture->height + kPictureGutter;
     if (a.picture->width <= 0 || a.picture->height <= 0) continue;
     if (w > after.width) return false;
     if (after.shelf_x + w > after.width || (h > after.shelf_height && after.shelf_x > 0)) {
