@@ -4,17 +4,20 @@
 // part scrolls with it and is cut at the freeze lines, a picture in the
 // frozen corner stays, a chart across the freeze lines is drawn in each pane
 // it covers, each part placed by that pane; a dragged object's outline, the
-// fill handle, a cells move's landing box, trace arrows and the page
-// outlines of Page Break Preview are not drawn over the frozen rows or
-// columns for cells scrolled under them. A column (a row) partly scrolled
+// fill handle, a cells move's landing box, trace arrows, a Borders preset's
+// preview and the page outlines of Page Break Preview are not drawn over
+// the frozen rows or columns for cells scrolled under them. A column (a row) partly scrolled
 // under the freeze line shows its header's label whole in its part in view.
-// The screenshots are kept in the build folder under frozen-overlays/.
+// Scrolled so, the window looks the same to the pixel with its frames kept
+// as drawn whole. The screenshots are kept in the build folder under
+// frozen-overlays/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -399,6 +402,45 @@ TEST_F(ProgramFrozenOverlays, PageOutlinesOfScrolledPagesAreNotDrawnOverTheFroze
   EXPECT_GT(level, 10);
 }
 
+// A Borders preset pointed at in the ribbon's drop-down is previewed on a
+// selection starting under the frozen rows and columns only where the
+// scrolled pane shows it: none of its lines is drawn over the frozen panes.
+TEST_F(ProgramFrozenOverlays, ABordersPresetPreviewIsNotDrawnOverTheFrozenPanes) {
+  command("view.freezePanes", R"({"cell":"C3"})");
+  command("selection.set", R"({"range":"C4:F9"})");
+  settle();
+  read_viewport();
+  wheel_until(R"("dx":-20)", [&] { return box("C1").right < fx_ - 3; });
+  wheel_until(R"("dy":-20)", [&] { return box("A4").bottom < fy_ + 2; });
+  wheel_until(R"("dy":-2)", [&] { return box("A4").bottom < fy_ - 3; });
+  ASSERT_GT(box("D1").right, fx_ + 10);
+  const auto control = [&](const JsonValue& report, std::string_view action) -> std::optional<view::RectF> {
+    const JsonValue* ribbon = report.find("ribbon");
+    const JsonValue* controls = ribbon != nullptr ? ribbon->find("controls") : nullptr;
+    if (controls == nullptr || !controls->is_array()) return std::nullopt;
+    for (const JsonValue& c : controls->items())
+      if (c.find("action")->as_string() == action) return fo_rect(*c.find("rect"));
+    return std::nullopt;
+  };
+  const std::optional<view::RectF> borders = control(test::control_call(client(), "ui.inspect"), "home.borders");
+  ASSERT_TRUE(borders.has_value());
+  (void)test::control_call(client(), "ui.click", R"({"x":)" + std::to_string(borders->right - 5) + R"(,"y":)" +
+                                                    std::to_string((borders->top + borders->bottom) / 2) + "}");
+  const JsonValue open = test::inspect_until(client(), [&](const JsonValue& r) { return control(r, "home.borders:all").has_value(); });
+  const std::optional<view::RectF> all = control(open, "home.borders:all");
+  ASSERT_TRUE(all.has_value()) << "the Borders drop-down opened";
+  (void)test::control_call(client(), "ui.move", R"({"x":)" + std::to_string((all->left + all->right) / 2) + R"(,"y":)" +
+                                                   std::to_string((all->top + all->bottom) / 2) + "}");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/borders-preview.png");
+  std::vector<FoShape> lines;
+  for (const FoShape& d : drawn())
+    if (d.kind != "text") lines.push_back(d);
+  expect_kept_off_the_frozen_panes(lines, "[0,0,0,255]", 6, "the All Borders preview");
+  (void)test::control_call(client(), "ui.key", R"({"key":"Escape"})");
+  settle();
+}
+
 // The dark pixels of a header's label between x0 and x1 (y0 and y1).
 int fo_dark_pixels(const Image& image, float x0, float y0, float x1, float y1) {
   int n = 0;
@@ -441,6 +483,93 @@ TEST_F(ProgramFrozenOverlays, AColumnAndARowPartlyUnderTheFreezeLinesShowTheirLa
       << "D's letter in its part in view, " << ds.right - fx_ << " points wide";
   EXPECT_GE(fo_dark_pixels(after, cells_.left - row_header + 1, fy_ + 1, cells_.left - 2, rs.bottom - 1), number * 8 / 10)
       << "row 4's number in its part in view, " << rs.bottom - fy_ << " points high";
+}
+
+// The screenshots of a run of wheel scrolls over frozen panes with a chart
+// across the freeze lines, one in the scrolled part, trace arrows from cells
+// that scroll under the frozen ones and a range selected, in a program
+// started with `prefix`: after the scrolls right and down, and after some
+// of the way back.
+std::vector<Image> fo_scroll_shots(const std::string& label, std::vector<std::string> prefix, std::string& skip) {
+  std::vector<Image> shots;
+  test::ScratchDir dir("frozen-overlays-kept-" + label);
+  test::StartedProgram started = test::start_program(dir, {}, std::move(prefix));
+  if (!started.skip.empty()) {
+    skip = started.skip;
+    return shots;
+  }
+  EXPECT_TRUE(started.client) << started.program->log();
+  if (!started.client) return shots;
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)test::control_call(client, "ui.set", R"({"animations":false})");
+  (void)test::wait_glyphs_arrived(client);
+  const auto command = [&](const std::string& name, const std::string& params) {
+    (void)test::control_call(client, "command", R"({"command":")" + name + R"(","params":)" + params + "}");
+  };
+  command("range.fill", R"({"range":"A1:B3","input":"4"})");
+  command("range.fill", R"({"range":"C4:L90","input":"7"})");
+  command("cell.set", R"({"cell":"H12","input":"=D7+G4"})");
+  command("insert.chart", R"({"range":"A1:B3","type":"column","at":"B2","width":420,"height":260})");
+  command("insert.chart", R"({"range":"A1:B3","type":"column","at":"F12","width":240,"height":160})");
+  command("view.freezePanes", R"({"cell":"C3"})");
+  command("selection.set", R"({"range":"H12"})");
+  command("formulas.tracePrecedents", "{}");
+  command("selection.set", R"({"range":"E9:I14"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  const JsonValue cell = test::control_call(client, "ui.cell.rect", R"({"cell":"J20"})");
+  const std::string at = R"("x":)" + std::to_string(cell.find("x")->as_number().as_f64() + 10) + R"(,"y":)" +
+                         std::to_string(cell.find("y")->as_number().as_f64() + 5);
+  const auto wheel = [&](const char* delta, int times) {
+    for (int i = 0; i < times; ++i) {
+      (void)test::control_call(client, "ui.wheel", "{" + at + delta + "}");
+      test::wait_frames(client, 1);
+    }
+    test::wait_input_handled(client);
+    test::wait_frames(client, 3);
+  };
+  wheel(R"(,"dx":-40)", 3);
+  wheel(R"(,"dx":-7)", 2);
+  wheel(R"(,"dy":-40)", 3);
+  wheel(R"(,"dy":-7)", 2);
+  shots.push_back(test::kept_screenshot(client, "frozen-overlays/kept-" + label + "-scrolled.png"));
+  wheel(R"(,"dy":40)", 2);
+  wheel(R"(,"dx":20)", 3);
+  shots.push_back(test::kept_screenshot(client, "frozen-overlays/kept-" + label + "-back.png"));
+  (void)client.call("app.quit", JsonValue::object());
+  (void)started.program->wait_exit(10000);
+  return shots;
+}
+
+// Those scrolls look the same to the pixel by default (the frames of a
+// scroll drawn only in the sheet's area, the ribbon and bars kept) and with
+// every frame drawn in the sheet's area as with every frame drawn whole.
+TEST(ProgramKeptFrames, ChartsArrowsAndTheSelectionOverFrozenPanesLookTheSameToThePixelAsFramesDrawnWhole) {
+  std::string skip;
+  const std::vector<Image> chosen = fo_scroll_shots("default", {}, skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  const std::vector<Image> whole = fo_scroll_shots("whole", {"env", "TABLOOM_KEPT_FRAMES=off"}, skip);
+  const std::vector<Image> area = fo_scroll_shots("area", {"env", "TABLOOM_KEPT_FRAMES=sheet"}, skip);
+  ASSERT_EQ(whole.size(), 2u);
+  for (const auto& [run, name] : {std::pair{&chosen, "by default"}, std::pair{&area, "in the sheet's area"}}) {
+    ASSERT_EQ(run->size(), 2u) << name;
+    for (std::size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(std::string(i == 0 ? "scrolled, " : "back, ") + name);
+      const Image& a = (*run)[i];
+      const Image& b = whole[i];
+      ASSERT_GT(a.width, 0u);
+      ASSERT_EQ(a.width, b.width);
+      ASSERT_EQ(a.height, b.height);
+      std::size_t differing = 0;
+      for (std::uint32_t y = 0; y < a.height; ++y)
+        for (std::uint32_t x = 0; x < a.width; ++x) {
+          const auto p = a.pixel(x, y), q = b.pixel(x, y);
+          differing += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+        }
+      EXPECT_EQ(differing, 0u);
+    }
+  }
 }
 
 }  // namespace
