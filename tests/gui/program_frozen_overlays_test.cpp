@@ -483,6 +483,32 @@ TEST_F(ProgramFrozenOverlays, AColumnAndARowPartlyUnderTheFreezeLinesShowTheirLa
       << "D's letter in its part in view, " << ds.right - fx_ << " points wide";
   EXPECT_GE(fo_dark_pixels(after, cells_.left - row_header + 1, fy_ + 1, cells_.left - 2, rs.bottom - 1), number * 8 / 10)
       << "row 4's number in its part in view, " << rs.bottom - fy_ << " points high";
+
+  // D's right edge dragged: the resize line follows the pointer, and stops
+  // showing once it would stand over the frozen columns.
+  const std::vector<FoShape> still = drawn();
+  const float hy = cells_.top - header / 2;
+  const auto resize_lines = [&] {
+    std::vector<FoShape> out;
+    for (const FoShape& l : fo_added(drawn(), still))
+      if (l.colour == "[120,120,120,255]" && l.kind == "line" && l.shown().bottom >= l.shown().top) out.push_back(l);
+    return out;
+  };
+  (void)test::control_call(client(), "ui.drag",
+                           R"({"x":)" + std::to_string(ds.right - 1) + R"(,"y":)" + std::to_string(hy) + R"(,"toX":)" +
+                               std::to_string(ds.right + 15) + R"(,"toY":)" + std::to_string(hy) + R"(,"steps":4,"hold":true})");
+  settle();
+  const std::vector<FoShape> wider = resize_lines();
+  ASSERT_FALSE(wider.empty()) << "no resize line while D's edge is dragged";
+  EXPECT_NEAR(wider.front().points.front().x, ds.right + 15, 1.5f);
+  (void)test::control_call(client(), "ui.move", R"({"x":)" + std::to_string(fx_ - 20) + R"(,"y":)" + std::to_string(hy) + "}");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/resize-under-the-frozen-columns.png");
+  for (const FoShape& l : resize_lines())
+    EXPECT_GE(l.shown().left, fx_ - 0.5f) << "the resize line over the frozen columns at " << fo_text(l.shown());
+  (void)test::control_call(client(), "ui.key", R"({"key":"Escape"})");
+  (void)test::control_call(client(), "ui.release", R"({"x":)" + std::to_string(fx_ - 20) + R"(,"y":)" + std::to_string(hy) + "}");
+  settle();
 }
 
 // The screenshots of a run of wheel scrolls over frozen panes with a chart
