@@ -264,10 +264,12 @@ TEST_F(ProgramFrozenOverlays, PicturesAndChartsAreDrawnInEachPaneTheyCoverByThat
     const view::RectF s = d.shown();
     if (s.right < s.left || s.bottom < s.top) continue;
     ++frame_lines;
-    // A1:B3 lies in the frozen panes: its outline is drawn there at the frozen cells' places.
+    // The values, B2:B3, lie in the frozen columns: outlined there, at those cells' places.
     EXPECT_LE(s.right, fx_ + 1.0f) << "the source's outline at " << fo_text(s);
   }
-  EXPECT_GE(frame_lines, 3);
+  // B2:B3 in the frozen corner: its top, left and right sides, once each
+  // (the frozen columns' pane shows rows below the chart's source).
+  EXPECT_EQ(frame_lines, 3);
   // (Pressed again at once, the chart would take the press for a double click.)
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   (void)test::control_call(client(), "ui.drag",

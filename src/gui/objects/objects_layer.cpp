@@ -425,6 +425,7 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
     const bool erased = std::find(extras.erased.begin(), extras.erased.end(), o.id) != extras.erased.end();
     if (!erased) paint_one(p, layer, in, extras, *sheet, o);
   }
+  bool ranges_outlined = false;
   for (const PlacedObject& o : layer.placed) {
     const bool selected = in.selected == std::optional<std::uint32_t>(o.id) ||
                           std::find(extras.also_selected.begin(), extras.also_selected.end(), o.id) !=
@@ -434,8 +435,10 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
       view::ClipScope clip(p, o.clip);
       paint_selection_frame(p, o.rect);
     }
-    if (o.kind == ObjectKind::Chart && in.selected == std::optional<std::uint32_t>(o.id)) {
+    // Once, whichever panes the chart shows in: the outlines go through every pane themselves.
+    if (o.kind == ObjectKind::Chart && in.selected == std::optional<std::uint32_t>(o.id) && !ranges_outlined) {
       paint_chart_ranges(p, in.viewport, *sheet, sheet->charts[o.index]);
+      ranges_outlined = true;
     }
   }
   if (!extras.dragged_anchors.empty()) {
