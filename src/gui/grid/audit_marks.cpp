@@ -137,33 +137,35 @@ void stroke_ellipse(view::Painter& p, view::PointF c, float rx, float ry, const 
 void paint_audit_marks(GridState& grid, SheetViewRequests& sheet_view, view::Painter& p, const GridViewport& v,
                        const engine::Document& doc, const model::Sheet& sheet) {
   recheck_validation_circles(grid, sheet_view, doc);
-  if (sheet_view.validation_circles && sheet_view.validation_circles->sheet.document == doc.id &&
-      sheet_view.validation_circles->sheet.sheet == sheet.identity) {
-    for (const core::CellRef c : sheet_view.validation_circles->cells) {
-      if (v.geometry().is_under_frozen_panes(c.row, c.col)) continue;
-      const view::RectF r = v.cell_rect(c.row, c.col);
-      if (r.intersect(p.clip()).empty()) continue;
-      stroke_ellipse(p, centre_of(r), r.width() / 2 + 2, r.height() / 2 + 2,
-                     view::Stroke{2.0f, fixed_colours::kInvalidCircle});
-    }
-  }
-  for (const TraceArrow& a : grid.arrows) {
-    if (a.document != doc.id || !same_name(a.from_sheet, sheet.name) || !same_name(a.to_sheet, sheet.name)) continue;
-    const view::RectF from = v.range_rect(a.from);
-    const view::RectF to = v.range_rect(a.to);
-    if (a.box_from) {
-      for (const view::RectF& pane : v.geometry().pane_rects(a.from)) {
-        view::ClipScope clip(p, pane);
-        p.stroke_rect(from, view::Stroke{1.5f, fixed_colours::kTraceArrow});
+  const bool circles = sheet_view.validation_circles && sheet_view.validation_circles->sheet.document == doc.id &&
+                       sheet_view.validation_circles->sheet.sheet == sheet.identity;
+  // Each pane draws the marks by its own positions inside its rectangle: a
+  // circle of a cell scrolled under the frozen rows is not drawn over them,
+  // and an arrow between a frozen cell and a scrolled one is drawn in each
+  // pane it crosses, as that pane shows both ends.
+  paint_each_pane(p, v, [&](const view::GridPane& pane, const GridViewport& pv) {
+    if (circles) {
+      for (const core::CellRef c : sheet_view.validation_circles->cells) {
+        if (!pv.pane_holds(pane, c.row, c.col)) continue;
+        const view::RectF r = pv.cell_rect(c.row, c.col);
+        if (r.intersect(p.clip()).empty()) continue;
+        stroke_ellipse(p, centre_of(r), r.width() / 2 + 2, r.height() / 2 + 2,
+                       view::Stroke{2.0f, fixed_colours::kInvalidCircle});
       }
     }
-    if (a.error_trace) {
-      paint_trace_arrow(p, centre_of(from), centre_of(to), 2.0f, 3.5f,
-                        a.error_kind ? fixed_colours::kErrorTrace : fixed_colours::kTraceArrow);
-    } else {
-      paint_trace_arrow(p, centre_of(from), centre_of(to), 1.5f, 3.0f, fixed_colours::kTraceArrow);
+    for (const TraceArrow& a : grid.arrows) {
+      if (a.document != doc.id || !same_name(a.from_sheet, sheet.name) || !same_name(a.to_sheet, sheet.name)) continue;
+      const view::RectF from = pv.range_rect(a.from);
+      const view::RectF to = pv.range_rect(a.to);
+      if (a.box_from) p.stroke_rect(from, view::Stroke{1.5f, fixed_colours::kTraceArrow});
+      if (a.error_trace) {
+        paint_trace_arrow(p, centre_of(from), centre_of(to), 2.0f, 3.5f,
+                          a.error_kind ? fixed_colours::kErrorTrace : fixed_colours::kTraceArrow);
+      } else {
+        paint_trace_arrow(p, centre_of(from), centre_of(to), 1.5f, 3.0f, fixed_colours::kTraceArrow);
+      }
     }
-  }
+  });
 }
 
 }  // namespace tabloom::gui::grid

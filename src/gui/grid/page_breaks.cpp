@@ -96,9 +96,12 @@ void PageBreakCache::wait() {
   job_->done_signal.wait(lock, [this] { return job_->result.has_value(); });
 }
 
-void paint_page_break_preview(view::Painter& painter, const view::TextMeasure& measure, const GridViewport& v,
-                              const std::vector<PageBox>& pages) {
-  if (pages.empty()) return;
+namespace {
+
+// The overlay as one pane (or the whole cell area) shows it, through a
+// painter clipped to that pane: the pages with cells in the pane outlined.
+void paint_pages_in_pane(view::Painter& painter, const view::TextMeasure& measure, const GridViewport& v,
+                         const view::GridPane& pane, const std::vector<PageBox>& pages) {
   core::RangeRef all = pages.front().range;
   for (const PageBox& p : pages) {
     all = core::RangeRef::make(std::min(all.start.row, p.range.start.row), std::min(all.start.col, p.range.start.col),
@@ -115,7 +118,7 @@ void paint_page_break_preview(view::Painter& painter, const view::TextMeasure& m
   const float dash[] = {6.0f, 3.0f};
   for (const PageBox& p : pages) {
     const view::RectF b = v.range_rect(p.range);
-    if (b.intersect(c).empty()) continue;
+    if (!v.pane_meets(pane, p.range) || b.intersect(c).empty()) continue;
     const view::Stroke stroke{2.0f, blue};
     painter.dashed_line({b.left, b.top}, {b.right, b.top}, stroke, dash);
     painter.dashed_line({b.right, b.top}, {b.right, b.bottom}, stroke, dash);
@@ -135,6 +138,18 @@ void paint_page_break_preview(view::Painter& painter, const view::TextMeasure& m
   }
   // The printed area's border, outside its edge.
   painter.stroke_rect(view::RectF{r.left - 3.0f, r.top - 3.0f, r.right + 3.0f, r.bottom + 3.0f}, view::Stroke{3.0f, blue});
+}
+
+}  // namespace
+
+void paint_page_break_preview(view::Painter& painter, const view::TextMeasure& measure, const GridViewport& v,
+                              const std::vector<PageBox>& pages) {
+  if (pages.empty()) return;
+  // Each pane shows the pages by its own positions: the outlines and the
+  // shade of the scrolled part are not drawn over the frozen rows and columns.
+  paint_each_pane(painter, v, [&](const view::GridPane& pane, const GridViewport& in_pane) {
+    paint_pages_in_pane(painter, measure, in_pane, pane, pages);
+  });
 }
 
 }  // namespace tabloom::gui::grid

@@ -300,9 +300,13 @@ DragOutline drag_outline(const GridDrag& drag, const GridViewport& v, const mode
   DragOutline out;
   if (const auto* d = std::get_if<Object>(&drag); d != nullptr && d->current) {
     out.object = objects::anchor_rect(v, *d->current);
+    if (out.object) out.anchors.push_back(*d->current);
     for (const GroupMember& m : d->group) {
       if (!m.current) continue;
-      if (const std::optional<view::RectF> r = objects::anchor_rect(v, *m.current)) out.group.push_back(*r);
+      if (const std::optional<view::RectF> r = objects::anchor_rect(v, *m.current)) {
+        out.group.push_back(*r);
+        out.anchors.push_back(*m.current);
+      }
     }
   } else if (const auto* band = std::get_if<ObjectMarquee>(&drag)) {
     out.marquee = v.mirror_rect(marquee_rect(*band));

@@ -68,19 +68,16 @@ float scrolled_origin(const grid::GridViewport& v, bool columns) {
   return first - static_cast<float>(axis.offset(frozen)) * v.zoom;
 }
 
-// A hidden object is not placed: it is neither painted nor hit. An object
-// is seen through every pane it covers: with frozen rows or columns each
-// pane places it by its own scroll and clips it to itself, so a chart
-// that starts in the frozen rows goes on in the scrolled part below them.
-// The anchor cell's pane comes first.
-template <class Object>
-void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKind kind, std::size_t index,
-           const Object& object) {
-  if (object.hidden) return;
-  const model::Anchor& a = object.anchor;
-  const std::uint32_t id = object.id;
+}  // namespace
+
+// An object is seen through every pane it covers: with frozen rows or
+// columns each pane places it by its own scroll and clips it to itself, so
+// a chart that starts in the frozen rows goes on in the scrolled part below
+// them. The anchor cell's pane comes first.
+std::vector<AnchorPart> anchor_parts(const grid::GridViewport& v, const model::Anchor& a) {
+  std::vector<AnchorPart> out;
   const std::optional<view::RectF> r = anchor_rect(v, a);
-  if (!r) return;
+  if (!r) return out;
   const bool frozen_column = a.cell.col < v.frozen_columns;
   const bool frozen_row = a.cell.row < v.frozen_rows;
   const float own_x = frozen_column ? frozen_origin(v, true) : scrolled_origin(v, true);
@@ -106,9 +103,21 @@ void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKi
       const bool seen = own ? meet.right >= meet.left && meet.bottom >= meet.top
                             : meet.right > meet.left && meet.bottom > meet.top;
       if (!seen || clip.empty()) continue;
-      out.push_back(PlacedObject{kind, id, index, rect, clip});
+      out.push_back(AnchorPart{rect, clip});
     }
   }
+  return out;
+}
+
+namespace {
+
+// A hidden object is not placed: it is neither painted nor hit.
+template <class Object>
+void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKind kind, std::size_t index,
+           const Object& object) {
+  if (object.hidden) return;
+  for (const AnchorPart& part : anchor_parts(v, object.anchor))
+    out.push_back(PlacedObject{kind, object.id, index, part.rect, part.clip});
 }
 
 chart::Rgba chart_rgba(view::Rgba c) { return chart::Rgba{c.r, c.g, c.b, c.a}; }
@@ -257,14 +266,14 @@ void paint_chart_ranges(view::Painter& p, const grid::GridViewport& v, const mod
     if (ref == nullptr || ref->sheet.is_external()) continue;
     if (ref->sheet.is_single() && !core::equals_ascii_ci(*ref->sheet.single_name(), sheet.name)) continue;
     const core::RangeRef range = ref->to_range();
-    const view::RectF r = v.mirror_rect(v.range_rect(range));
+    // Each pane outlines the range where it shows it.
     for (const view::GridPane& pane : v.panes()) {
       if (pane.rect.empty() || range.end.row < pane.first_row || range.start.row > pane.last_row ||
           range.end.col < pane.first_column || range.start.col > pane.last_column) {
         continue;
       }
       view::ClipScope clip(p, v.mirror_rect(pane.rect).intersect(cells));
-      p.stroke_rect(r, blue);  // inside the range, as its cells' borders are
+      p.stroke_rect(v.mirror_rect(v.in_pane(pane).range_rect(range)), blue);  // inside the range, as its cells' borders are
     }
   }
 }
@@ -416,6 +425,7 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
     const bool erased = std::find(extras.erased.begin(), extras.erased.end(), o.id) != extras.erased.end();
     if (!erased) paint_one(p, layer, in, extras, *sheet, o);
   }
+  bool ranges_outlined = false;
   for (const PlacedObject& o : layer.placed) {
     const bool selected = in.selected == std::optional<std::uint32_t>(o.id) ||
                           std::find(extras.also_selected.begin(), extras.also_selected.end(), o.id) !=
@@ -425,12 +435,24 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
       view::ClipScope clip(p, o.clip);
       paint_selection_frame(p, o.rect);
     }
-    if (o.kind == ObjectKind::Chart && in.selected == std::optional<std::uint32_t>(o.id)) {
+    // Once, whichever panes the chart shows in: the outlines go through every pane themselves.
+    if (o.kind == ObjectKind::Chart && in.selected == std::optional<std::uint32_t>(o.id) && !ranges_outlined) {
       paint_chart_ranges(p, in.viewport, *sheet, sheet->charts[o.index]);
+      ranges_outlined = true;
     }
   }
-  if (extras.dragged) paint_drag_outline(p, *extras.dragged);
-  for (const view::RectF& r : extras.dragged_group) paint_drag_outline(p, r);
+  if (!extras.dragged_anchors.empty()) {
+    // Where the release puts them, in each pane they would show in.
+    for (const model::Anchor& a : extras.dragged_anchors) {
+      for (const AnchorPart& part : anchor_parts(in.viewport, a)) {
+        view::ClipScope clip(p, part.clip);
+        paint_drag_outline(p, part.rect);
+      }
+    }
+  } else {
+    if (extras.dragged) paint_drag_outline(p, *extras.dragged);
+    for (const view::RectF& r : extras.dragged_group) paint_drag_outline(p, r);
+  }
   if (extras.marquee) paint_drag_outline(p, *extras.marquee);
   if (extras.ink_stroke.size() > 1) {
     p.stroke_polyline(extras.ink_stroke, view::Stroke{extras.ink_width, fixed_colours::kInkPreview}, {});
@@ -458,6 +480,7 @@ void paint_object_layer(std::shared_ptr<ObjectLayer>& objects, const grid::Sheet
       grid::input::drag_outline(grid::input::current_drag(parts.grid), v, *doc->workbook->active());
   extras.dragged = preview.object;
   extras.dragged_group = std::move(preview.group);
+  extras.dragged_anchors = std::move(preview.anchors);
   extras.marquee = preview.marquee;
   extras.ink_stroke = std::move(preview.ink);
   extras.ink_width = 2.0f * v.zoom;

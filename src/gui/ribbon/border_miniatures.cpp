@@ -159,18 +159,23 @@ void paint_border_hover_preview(RibbonState& ribbon, const engine::Engine& engin
   const engine::Document* doc = engine.active_document();
   if (!key || doc == nullptr || doc->selection.ranges.empty()) return;
   const core::RangeRef range = doc->selection.primary_range();
-  const view::RectF box = v.range_rect(range);
-  // Inner lines only where they can be seen, a few hundred at most.
+  // Each pane that holds cells of the range draws it by its own positions,
+  // inside its own rectangle; inner lines only where they can be seen, a
+  // few hundred at most.
   constexpr std::uint32_t kMostLines = 400;
   std::vector<float> rows, columns;
-  const auto [r0, r1] = v.visible_rows();
-  for (std::uint32_t r = std::max(range.start.row + 1, r0); r <= std::min(range.end.row, r1 + 1) && rows.size() < kMostLines; ++r)
-    rows.push_back(v.row_top(r));
-  const auto [c0, c1] = v.visible_columns();
-  for (std::uint32_t c = std::max(range.start.col + 1, c0); c <= std::min(range.end.col, c1 + 1) && columns.size() < kMostLines; ++c)
-    columns.push_back(v.column_left(c));
-  view::ClipScope clip(p, v.cells_rect);
-  paint_border_preset_preview(p, box, rows, columns, *key);
+  grid::paint_each_pane(p, v, [&](const view::GridPane& pane, const grid::GridViewport& pv) {
+    if (!pv.pane_meets(pane, range)) return;
+    rows.clear();
+    columns.clear();
+    for (std::uint32_t r = std::max(range.start.row + 1, pane.first_row);
+         r <= std::min(range.end.row, pane.last_row + 1) && rows.size() < kMostLines; ++r)
+      rows.push_back(pv.row_top(r));
+    for (std::uint32_t c = std::max(range.start.col + 1, pane.first_column);
+         c <= std::min(range.end.col, pane.last_column + 1) && columns.size() < kMostLines; ++c)
+      columns.push_back(pv.column_left(c));
+    paint_border_preset_preview(p, pv.range_rect(range), rows, columns, *key);
+  });
 }
 
 }  // namespace tabloom::gui

@@ -69,19 +69,28 @@ std::string letters_of(std::uint32_t column) {
 
 // A text centred in a box, in the interface font; a label that does not
 // fit its box (a header at a small zoom) is left out rather than run into
-// its neighbours.
+// its neighbours. `shown`: the part of the box in view (a header partly
+// scrolled under the frozen ones), which the label is centred on instead,
+// cut to it where it is narrower than the label.
 void centred_text(view::Painter& p, const view::TextMeasure& measure, const view::RectF& box,
-                  const std::string& text, const view::FontSpec& font, view::Rgba color) {
+                  const std::string& text, const view::FontSpec& font, view::Rgba color,
+                  const std::optional<view::RectF>& shown = std::nullopt) {
   const float w = measure.advance(text, font);
   const view::FontMetrics m = measure.metrics(font);
   if (w > box.width() - 1.0f || m.ascent + m.descent > box.height() + 2.0f) return;
+  const view::RectF at = shown ? *shown : box;
+  if (at.empty()) return;
   view::TextRun run;
   run.text = text;
   run.font = font;
   run.width = w;
   run.color = color;
-  run.origin =
-      view::PointF{(box.left + box.right - w) / 2.0f, (box.top + box.bottom + m.ascent - m.descent) / 2.0f};
+  run.origin = view::PointF{(at.left + at.right - w) / 2.0f, (at.top + at.bottom + m.ascent - m.descent) / 2.0f};
+  if (shown && (w > at.width() - 1.0f || m.ascent + m.descent > at.height() + 2.0f)) {
+    const view::ClipScope cut(p, at);
+    p.draw_text(run);
+    return;
+  }
   p.draw_text(run);
 }
 
@@ -89,9 +98,11 @@ void centred_text(view::Painter& p, const view::TextMeasure& measure, const view
 // cell (the active cell left clear), the primary range's frame, and with
 // several ranges a thin outline of the active cell.
 // `outline`: where the selection's frame is drawn while it glides.
+// `framed`: whether the pane holds a cell of the framed range (else its
+// frame, just outside the range, would lie over the pane's edge).
 void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet& sheet,
                      const engine::Selection& s, const GridPalette& pal,
-                     const std::optional<view::RectF>& outline) {
+                     const std::optional<view::RectF>& outline, bool framed = true) {
   const view::RectF active = v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
   for (const core::RangeRef& r : s.ranges) {
     if (r.start == r.end) continue;
@@ -111,6 +122,7 @@ void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet
   // on the gridline, mostly outside the cells. A one-cell primary range
   // is framed as the active cell (its merged area).
   const bool range_frame = !s.ranges.empty() && s.ranges.back().start != s.ranges.back().end;
+  if (!framed) return;
   const view::RectF box = outline.value_or(range_frame ? v.range_rect(s.ranges.back()) : active);
   for (const view::RectF& strip : input::border_strips(
            view::RectF{box.left - 0.5f, box.top - 0.5f, box.right + 0.5f, box.bottom + 0.5f}, 2.0f, p.clip()))
@@ -233,7 +245,10 @@ void paint_headers(view::Painter& p, const view::TextMeasure& measure, const Gri
           p.line({x, top - 1}, {x + w, top - 1}, view::Stroke{2.0f, pal.accent});
         }
         p.line({x + w - 0.5f, h0 + 3}, {x + w - 0.5f, top}, view::Stroke{1.0f, pal.header_separator});
-        centred_text(p, measure, cell, letters_of(c), font, hi ? pal.header_hi_text : pal.header_text);
+        // A column partly scrolled under the frozen ones is labelled in its part in view.
+        const bool under = v.frozen_columns > 0 && c >= v.frozen_columns && x < pane.rect.left;
+        centred_text(p, measure, cell, letters_of(c), font, hi ? pal.header_hi_text : pal.header_text,
+                     under ? std::optional(view::RectF{pane.rect.left, h0, x + w, top}) : std::nullopt);
       }
     }
     view::ClipScope clip(p, view::RectF{h1, pane.rect.top, left, pane.rect.bottom});
@@ -251,7 +266,9 @@ void paint_headers(view::Painter& p, const view::TextMeasure& measure, const Gri
         p.line({left - 1, y}, {left - 1, y + h}, view::Stroke{2.0f, pal.accent});
       }
       p.line({h1 + 3, y + h - 0.5f}, {left, y + h - 0.5f}, view::Stroke{1.0f, pal.header_separator});
-      centred_text(p, measure, cell, std::to_string(r + 1), font, hi ? pal.header_hi_text : pal.header_text);
+      const bool under = v.frozen_rows > 0 && r >= v.frozen_rows && y < pane.rect.top;
+      centred_text(p, measure, cell, std::to_string(r + 1), font, hi ? pal.header_hi_text : pal.header_text,
+                   under ? std::optional(view::RectF{h1, pane.rect.top, left, y + h}) : std::nullopt);
     }
   }
   p.fill_rect(view::RectF{h1, h0, left, top}, pal.header_bg);
@@ -344,6 +361,11 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
                                       frame_shown_formulas(g, parts.engine, parts.ui)};
     const std::optional<view::RectF> outline = glided_outline(parts, v, *doc, *sheet, shown);
     const std::vector<ReferenceFrame> references = typed_reference_frames(parts.editing, *doc, *sheet);
+    // The range the selection's frame goes round: the primary range, or the active cell's merged area.
+    const bool range_frame = !shown.ranges.empty() && shown.ranges.back().start != shown.ranges.back().end;
+    const core::RangeRef framed = range_frame ? shown.ranges.back()
+                                              : sheet->merge_at(shown.active.row, shown.active.col)
+                                                    .value_or(core::RangeRef{shown.active, shown.active});
     for (const view::GridPane& pane : v.panes()) {
       if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column)
         continue;
@@ -353,7 +375,8 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
       const GridViewport in_pane = v.in_pane(pane);
       view::paint_cells(p, ctx.over(in_pane.geometry()), pane.first_row, pane.last_row, pane.first_column,
                         pane.last_column);
-      paint_selection(p, in_pane, *sheet, shown, pal, pane_outline(v, in_pane, *sheet, shown, outline));
+      paint_selection(p, in_pane, *sheet, shown, pal, pane_outline(v, in_pane, *sheet, shown, outline),
+                      in_pane.pane_meets(pane, framed));
       paint_reference_frames(p, in_pane, pane, references);
     }
     // A Borders preset pointed at in the ribbon's drop-down, over the selection.

@@ -130,58 +130,73 @@ void paint_dashed_ring(view::Painter& p, const view::RectF& r, const view::Strok
 void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, const PreviewInputs& in) {
   const GridViewport& v = in.viewport;
   const view::RectF& cells = v.cells_rect;
-  if (in.copied) {
-    // The marching outline of copied or cut cells, until Escape or a paste of a cut.
-    // It lies where the selection's frame does, in the frame's colour: its
-    // gaps are white, so that the copied selection shows dashed at once.
-    // Each pane draws it by its own positions, inside its own rectangle.
-    for (const view::GridPane& pane : v.panes()) {
-      if (pane.rect.empty()) continue;
-      const view::ClipScope in_pane(p, pane.rect);
-      const GridViewport pv = v.in_pane(pane);
+  const core::RangeRef primary = in.selection.primary_range();
+  const bool handle = !in.editing && !v.geometry().pane_rects(core::RangeRef::from_cell(primary.end)).empty();
+  const auto* fill = std::get_if<FillHandle>(&in.drag);
+  const auto* move = std::get_if<MoveCells>(&in.drag);
+  // The marks on cells are drawn in each pane by its own positions, inside
+  // its own rectangle: nothing scrolled lies over the frozen rows or columns.
+  paint_each_pane(p, v, [&](const view::GridPane& pane, const GridViewport& pv) {
+    if (in.copied) {
+      // The marching outline of copied or cut cells, until Escape or a paste of a cut.
+      // It lies where the selection's frame does, in the frame's colour: its
+      // gaps are white, so that the copied selection shows dashed at once.
       for (const core::RangeRef& r : in.copied->ranges) {
+        if (!pv.pane_meets(pane, r)) continue;
         const view::RectF ring = grown_by(pv.range_rect(r), 0.5f);
         for (const view::RectF& strip : border_strips(ring, 2.0f, p.clip())) p.fill_rect(strip, fixed_colours::kHandleRing);
         paint_marching_outline(p, ring, view::Stroke{2.0f, in.colours.selection_border}, in.marquee_phase);
       }
     }
-  }
-  const core::RangeRef primary = in.selection.primary_range();
-  if (!in.editing && !v.geometry().pane_rects(core::RangeRef::from_cell(primary.end)).empty()) {
-    // A 6-point square on the selection's corner, ringed in white.
-    const view::RectF r = v.range_rect(primary);
-    const view::RectF handle{r.right - 3.0f, r.bottom - 3.0f, r.right + 3.0f, r.bottom + 3.0f};
-    p.fill_rect(grown_by(handle, 1.0f), fixed_colours::kHandleRing);
-    p.fill_rect(handle, in.colours.selection_border);
-  }
-  if (const auto* d = std::get_if<FillHandle>(&in.drag); d && d->target) {
-    paint_dashed_ring(p, v.range_rect(*d->target), view::Stroke{1.5f, fixed_colours::kFillTarget}, 4.0f, 7.0f, 0.0f,
-                      true);
-    if (in.fill_tip) paint_fill_tip(p, measure, in.fill_tip->text, v.cell_rect(in.fill_tip->cell.row, in.fill_tip->cell.col), in.colours);
-  }
-  if (const auto* d = std::get_if<MoveCells>(&in.drag); d && d->target && d->moved) {
-    const core::RangeRef& s = d->source;
-    const core::RangeRef landing = core::RangeRef::make(
-        d->target->row, d->target->col, std::min<std::uint32_t>(d->target->row + (s.end.row - s.start.row), core::kLastRow),
-        std::min<std::uint32_t>(d->target->col + (s.end.col - s.start.col), core::kLastCol));
-    // Centred on the landing range's outline.
-    p.stroke_rect(grown_by(v.range_rect(landing), 1.0f), view::Stroke{2.0f, fixed_colours::kMoveTarget});
-  }
+    if (handle && pv.pane_holds(pane, primary.end.row, primary.end.col)) {
+      // A 6-point square on the selection's corner, ringed in white.
+      const view::RectF r = pv.range_rect(primary);
+      const view::RectF square{r.right - 3.0f, r.bottom - 3.0f, r.right + 3.0f, r.bottom + 3.0f};
+      p.fill_rect(grown_by(square, 1.0f), fixed_colours::kHandleRing);
+      p.fill_rect(square, in.colours.selection_border);
+    }
+    if (fill && fill->target && pv.pane_meets(pane, *fill->target)) {
+      paint_dashed_ring(p, pv.range_rect(*fill->target), view::Stroke{1.5f, fixed_colours::kFillTarget}, 4.0f, 7.0f,
+                        0.0f, true);
+    }
+    if (move && move->target && move->moved) {
+      const core::RangeRef& s = move->source;
+      const core::RangeRef landing = core::RangeRef::make(
+          move->target->row, move->target->col,
+          std::min<std::uint32_t>(move->target->row + (s.end.row - s.start.row), core::kLastRow),
+          std::min<std::uint32_t>(move->target->col + (s.end.col - s.start.col), core::kLastCol));
+      // Centred on the landing range's outline.
+      if (pv.pane_meets(pane, landing))
+        p.stroke_rect(grown_by(pv.range_rect(landing), 1.0f), view::Stroke{2.0f, fixed_colours::kMoveTarget});
+    }
+  });
+  // The tip stands by the far cell of the fill, over the panes.
+  if (fill && fill->target && in.fill_tip)
+    paint_fill_tip(p, measure, in.fill_tip->text, v.cell_rect(in.fill_tip->cell.row, in.fill_tip->cell.col), in.colours);
+  // The lines of a column's (a row's) move or resize stay in the panes
+  // that show it: one of a scrolled column partly under the frozen ones
+  // starts at the freeze line.
+  const float split_x = cells.left + v.frozen_width, split_y = cells.top + v.frozen_height;
   if (const auto* d = std::get_if<MoveColumns>(&in.drag); d && d->before) {
-    const float x = v.column_left(*d->before);
+    const float left = v.column_left(*d->before);
+    const float x = *d->before >= v.frozen_columns && v.frozen_columns > 0 ? std::max(left, split_x) : left;
     p.fill_rect(view::RectF{x - 1.5f, v.view_rect.top, x + 1.5f, v.view_rect.bottom}, in.colours.accent);
   }
   if (const auto* d = std::get_if<ResizeColumn>(&in.drag)) {
     const float x = v.column_left(d->column) + d->width * v.zoom;
     const std::array<float, 2> pattern{2.0f, 2.0f};
-    p.dashed_line({x, v.column_header_top()}, {x, cells.bottom}, view::Stroke{1.0f, fixed_colours::kResizeLine},
-                  pattern);
+    const bool scrolled = d->column >= v.frozen_columns && v.frozen_columns > 0;
+    if (!scrolled || x >= split_x)
+      p.dashed_line({x, v.column_header_top()}, {x, cells.bottom}, view::Stroke{1.0f, fixed_colours::kResizeLine},
+                    pattern);
   }
   if (const auto* d = std::get_if<ResizeRow>(&in.drag)) {
     const float y = v.row_top(d->row) + d->height * v.zoom;
     const std::array<float, 2> pattern{2.0f, 2.0f};
-    p.dashed_line({v.row_header_left(), y}, {cells.right, y}, view::Stroke{1.0f, fixed_colours::kResizeLine},
-                  pattern);
+    const bool scrolled = d->row >= v.frozen_rows && v.frozen_rows > 0;
+    if (!scrolled || y >= split_y)
+      p.dashed_line({v.row_header_left(), y}, {cells.right, y}, view::Stroke{1.0f, fixed_colours::kResizeLine},
+                    pattern);
   }
   if (const auto* d = std::get_if<Freeze>(&in.drag); d && d->split) {
     const view::Stroke s{2.0f, in.colours.accent};

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/addr.h"
+#include "view/painter.h"
 #include "view/sheet_geometry.h"
 
 namespace tabloom::model {
@@ -121,6 +122,19 @@ class GridViewport {
     out.geometry_ = geometry_.in_pane(pane);
     return out;
   }
+  // Whether the cell lies in the pane's bands: the frozen rows or those
+  // below them, the frozen columns or those after them.
+  bool pane_holds(const view::GridPane& pane, std::uint32_t row, std::uint32_t column) const {
+    return (row < frozen_rows) == (pane.first_row < frozen_rows) &&
+           (column < frozen_columns) == (pane.first_column < frozen_columns);
+  }
+  // Whether some cell of the range lies in the pane's bands.
+  bool pane_meets(const view::GridPane& pane, const core::RangeRef& range) const {
+    const bool rows = pane.first_row < frozen_rows ? range.start.row < frozen_rows : range.end.row >= frozen_rows;
+    const bool columns =
+        pane.first_column < frozen_columns ? range.start.col < frozen_columns : range.end.col >= frozen_columns;
+    return rows && columns;
+  }
   std::pair<std::uint32_t, std::uint32_t> visible_rows() const { return geometry_.visible_rows(); }
   std::pair<std::uint32_t, std::uint32_t> visible_columns() const { return geometry_.visible_columns(); }
   std::pair<double, double> max_scroll() const { return geometry_.max_scroll(); }
@@ -135,5 +149,18 @@ class GridViewport {
   std::shared_ptr<const GridLineTables> tables_;
   view::ViewportGeometry geometry_;
 };
+
+// Paints `paint(pane, in_pane)` once for each pane, the painter clipped to
+// the pane and `in_pane` placing the cells as that pane shows them, so that
+// what lies across a freeze line is drawn in each pane it reaches, each
+// part where that pane shows it. Without frozen lines: once, over the cells.
+template <class Paint>
+void paint_each_pane(view::Painter& p, const GridViewport& v, Paint&& paint) {
+  for (const view::GridPane& pane : v.panes()) {
+    if (pane.rect.empty()) continue;
+    const view::ClipScope clip(p, pane.rect);
+    paint(pane, v.in_pane(pane));
+  }
+}
 
 }  // namespace tabloom::gui::grid

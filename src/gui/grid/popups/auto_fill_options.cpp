@@ -50,6 +50,9 @@ std::optional<view::RectF> auto_fill_button_rect(const GridViewport& v, const co
   const view::RectF& c = v.cells_rect;
   const float right = std::min(r.right, c.right), bottom = std::min(r.bottom, c.bottom);
   if (right <= std::max(r.left, c.left) || bottom <= std::max(r.top, c.top)) return std::nullopt;
+  // The far corner scrolled under the frozen rows or columns: not over them.
+  const view::RectF pane = v.pane_rect_of(target.end.row, target.end.col);
+  if (right <= pane.left || bottom <= pane.top) return std::nullopt;
   const float left = std::clamp(right + 2.0f, c.left, std::max(c.right - kAutoFillButtonW, c.left));
   const float top = std::clamp(bottom + 2.0f, c.top, std::max(c.bottom - kAutoFillButtonH, c.top));
   return v.mirror_rect(view::RectF{left, top, left + kAutoFillButtonW, top + kAutoFillButtonH});

@@ -75,6 +75,7 @@ std::vector<std::uint32_t> objects_in_marquee(const GridViewport& v, const model
 struct DragOutline {
   std::optional<view::RectF> object;
   std::vector<view::RectF> group;
+  std::vector<model::Anchor> anchors;  // the object's, then the group's, where the release puts them
   std::optional<view::RectF> marquee;
   std::vector<view::PointF> ink;
   std::vector<std::uint32_t> erased;

@@ -22,6 +22,7 @@
 #include "gui/objects/ink_texture.h"
 #include "gui/objects/internal/picture_cache.h"
 #include "gui/objects/internal/shape_paint.h"
+#include "model/drawing.h"
 #include "view/painter.h"
 #include "view/sheet_paint.h"
 #include "view/text_measure.h"
@@ -29,7 +30,6 @@
 namespace tabloom::model {
 struct Sheet;
 struct Workbook;
-struct Anchor;
 }  // namespace tabloom::model
 
 namespace tabloom::engine {
@@ -120,6 +120,15 @@ std::optional<view::ImageView> brush_texture(BrushTextures& brushes,
 // or a size that is not a finite number.
 std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model::Anchor& anchor);
 
+// An anchored object's parts on the screen: one for each pane it shows in
+// (the anchor cell's first), each placed by that pane's scroll and clipped
+// to the pane. Without frozen rows or columns: one, clipped to the cells.
+struct AnchorPart {
+  view::RectF rect;  // the whole object as the pane places it (mirrored on a right-to-left sheet)
+  view::RectF clip;  // the pane
+};
+std::vector<AnchorPart> anchor_parts(const grid::GridViewport& v, const model::Anchor& anchor);
+
 // The sheet's objects that meet the cell area, in painting order (shapes
 // and text boxes, pictures, charts, slicers); hidden ones are left out.
 std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model::Sheet& sheet);
@@ -172,6 +181,10 @@ struct ObjectGridExtras {
   std::vector<std::uint32_t> also_selected;
   std::optional<view::RectF> dragged;
   std::vector<view::RectF> dragged_group;  // the objects a move takes along
+  // Where the release puts the dragged object and those it takes along:
+  // when given, each outline is drawn in every pane it reaches, as the
+  // objects would be, instead of the rectangles above over all of them.
+  std::vector<model::Anchor> dragged_anchors;
   std::optional<view::RectF> marquee;      // a selecting band
   std::vector<view::PointF> ink_stroke;
   float ink_width = 2.0f;
