@@ -335,6 +335,13 @@ void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef&
   }
 }
 
+// Whether a result equals the stored value, as Value's == tells: two numbers,
+// the most common pair, are compared here without a call.
+bool same_value(const Value& stored, const Value& result) {
+  if (stored.is_number() && result.is_number()) return stored.number_value() == result.number_value();
+  return stored == result;
+}
+
 // The run's cells were stored in dirty order, so they are written back in
 // that order without a probe each.
 void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKey, Value>>* changes) {
@@ -365,9 +372,13 @@ void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKe
     }
     if (sheet == nullptr) return;
     if (run_cell.stored() != nullptr) {
-      if (!(*run_cell.stored() == value)) {
+      if (!same_value(*run_cell.stored(), value)) {
         if (changes != nullptr) changes->emplace_back(key, *run_cell.stored());
-        writable().set_value(key.row, key.col, value);
+        // Mostly in the block written last, where the value found says
+        // which entry is the cell's.
+        Value written = value;
+        model::CellValueWriter& to = writable();
+        if (!to.set_found_value(run_cell.stored(), written)) to.set_value(key.row, key.col, std::move(written));
       }
     } else {
       std::optional<model::CellView> cell = sheet->cell(key.row, key.col);

@@ -101,9 +101,20 @@ class CellValueWriter {
   // Gives the stored cell at (row, col) the value; false when no cell is
   // stored there (nothing is then added).
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+  // Gives the value to the cell whose stored value a reader found at
+  // `found`, before this writer's writes, when that cell lies in the block
+  // the last write went to (in its own copy, when the write copied the
+  // block): no search. False, with nothing written, for a cell elsewhere,
+  // for an Empty value, and once a write has removed a cell (the cells
+  // after it have moved); set_value then does the write.
+  bool set_found_value(const core::Value* found, core::Value& value);
 
  private:
-  void forget() { chunk_ = nullptr; }
+  void forget() {
+    chunk_ = nullptr;
+    source_values_ = nullptr;
+    source_count_ = 0;
+  }
 
   CellStore* store_;
   std::uint32_t band_number_ = 0;
@@ -111,6 +122,11 @@ class CellValueWriter {
   std::size_t chunk_index_ = 0;
   cellmap::Chunk* chunk_ = nullptr; // writable, of band_ at chunk_index_
   std::size_t entry_ = 0;           // in chunk_, at or before the next entry written
+  // The values of the block that chunk_ was copied from (chunk_'s own when
+  // it was not shared), entry for entry those of chunk_.
+  const core::Value* source_values_ = nullptr;
+  std::size_t source_count_ = 0;
+  bool removed_ = false;  // a write removed a cell
 };
 
 // A lazy walk over the stored cells of a rectangle, row-major. Rows and
