@@ -82,49 +82,48 @@ bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
   return false;
 }
 
-// A formula cell met by a walk over a sheet: its index in the dirty list and
-// its value and formula in the store.
-struct WalkedFormula {
-  std::size_t index = 0;
-  const Value* value = nullptr;
-  const model::FormulaRef* formula = nullptr;
-};
-
 // Hands the formula cells of one sheet's stretch [begin, end) of the sorted
-// dirty list to `take`, found by one walk over the sheet's formulas beside
-// the list. Each is handed on a few cells after it was met, its formula
-// fetched meanwhile (each is a block of its own on the heap). False when the
-// walk does not meet the formulas in row order; some may have been handed on.
+// dirty list to take(index in the list, stored value, formula), found by one
+// walk over the sheet's blocks of cells beside the list. Each formula is
+// fetched a few cells before it is handed on (each is a block of its own on
+// the heap). False when the walk does not meet the formulas in row order;
+// some may have been handed on.
 template <class Take>
 bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
                          std::size_t end, Take&& take) {
-  constexpr std::size_t kAhead = 16;
-  WalkedFormula ring[kAhead];
-  std::size_t met = 0;
+  constexpr std::size_t kAhead = 8;
+  // Positions as row then column in one number, compared at once.
+  const auto packed = [](std::uint32_t row, std::uint32_t col) { return (std::uint64_t{row} << 32) | col; };
   std::size_t i = begin;
   bool ordered = true;
-  std::optional<CellRef> last;
-  sheet.cells.for_each_formula([&](const model::CellEntry& entry) {
+  bool any = false;
+  std::uint64_t last = 0;
+  std::uint64_t next = i < end ? packed(dirty[i].row, dirty[i].col) : 0;
+  sheet.cells.for_each_formula_block([&](const model::CellStore::FormulaBlock& block) {
     if (!ordered || i == end) return;
-    const CellRef pos = entry.pos;
-    if (last && !(last->row < pos.row || (last->row == pos.row && last->col < pos.col))) {
-      ordered = false;
-      return;
-    }
-    last = pos;
-    while (i < end && (dirty[i].row < pos.row || (dirty[i].row == pos.row && dirty[i].col < pos.col))) ++i;
-    if (i < end && dirty[i].row == pos.row && dirty[i].col == pos.col) {
-      __builtin_prefetch(entry.cell.formula().get());
-      WalkedFormula& slot = ring[met % kAhead];
-      if (met >= kAhead) take(slot);
-      slot = WalkedFormula{i, &entry.cell.value(), &entry.cell.formula()};
-      ++met;
-      ++i;
+    for (std::size_t e = 0; e < block.count; ++e) {
+      if (e + kAhead < block.count) __builtin_prefetch(block.formulas[e + kAhead].get());
+      if (!block.formulas[e]) continue;
+      const core::CellRef pos = block.pos(e);
+      const std::uint64_t at = packed(pos.row, pos.col);
+      if (any && at <= last) {
+        ordered = false;
+        return;
+      }
+      any = true;
+      last = at;
+      while (next < at) {
+        if (++i == end) return;
+        next = packed(dirty[i].row, dirty[i].col);
+      }
+      if (next == at) {
+        take(i, block.values[e], block.formulas[e]);
+        if (++i == end) return;
+        next = packed(dirty[i].row, dirty[i].col);
+      }
     }
   });
-  if (!ordered) return false;
-  for (std::size_t k = met > kAhead ? met - kAhead : 0; k < met; ++k) take(ring[k % kAhead]);
-  return true;
+  return ordered;
 }
 
 // The run's formulas (those with a tree) among the sorted, duplicate-free
@@ -137,7 +136,9 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
   auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
     take_run_formula(run, key, *formula, stored);
   };
-  auto take_walked = [&](const WalkedFormula& walked) { take(dirty[walked.index], *walked.formula, *walked.value); };
+  auto take_walked = [&](std::size_t index, const Value& stored, const model::FormulaRef& formula) {
+    take(dirty[index], formula, stored);
+  };
   // False when a walk found the formulas out of row order.
   auto collect = [&](bool may_walk) {
     formulas.reserve(dirty.size());
@@ -334,6 +335,13 @@ void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef&
   }
 }
 
+// Whether a result equals the stored value, as Value's == tells: two numbers,
+// the most common pair, are compared here without a call.
+bool same_value(const Value& stored, const Value& result) {
+  if (stored.is_number() && result.is_number()) return stored.number_value() == result.number_value();
+  return stored == result;
+}
+
 // The run's cells were stored in dirty order, so they are written back in
 // that order without a probe each.
 void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKey, Value>>* changes) {
@@ -364,9 +372,13 @@ void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKe
     }
     if (sheet == nullptr) return;
     if (run_cell.stored() != nullptr) {
-      if (!(*run_cell.stored() == value)) {
+      if (!same_value(*run_cell.stored(), value)) {
         if (changes != nullptr) changes->emplace_back(key, *run_cell.stored());
-        writable().set_value(key.row, key.col, value);
+        // Mostly in the block written last, where the value found says
+        // which entry is the cell's.
+        Value written = value;
+        model::CellValueWriter& to = writable();
+        if (!to.set_found_value(run_cell.stored(), written)) to.set_value(key.row, key.col, std::move(written));
       }
     } else {
       std::optional<model::CellView> cell = sheet->cell(key.row, key.col);

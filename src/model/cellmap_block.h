@@ -122,6 +122,8 @@ class FormulaList {
   using Vector = std::vector<FormulaRef>;
 
   bool empty() const { return list_ == nullptr || list_->empty(); }
+  // The shared list's block, for fetching it ahead of a read; may be null.
+  const void* block() const { return list_.get(); }
   std::size_t size() const { return list_ == nullptr ? 0 : list_->size(); }
   std::size_t capacity() const { return list_ == nullptr ? 0 : list_->capacity(); }
   const FormulaRef& operator[](std::size_t i) const { return (*list_)[i]; }

@@ -220,6 +220,11 @@ bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value valu
     if (ci == kNone) return false;
     if (chunk_ == nullptr || ci != chunk_index_) {
       chunk_index_ = ci;
+      // A block shared with a snapshot stays alive there once copied, so
+      // the values found in it earlier still lie where they were found.
+      const Chunk& before = *band_->chunks[ci];
+      source_values_ = before.values.data();
+      source_count_ = before.values.size();
       chunk_ = band_->chunks[ci].mutate();
       entry_ = 0;
     }
@@ -237,10 +242,23 @@ bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value valu
     // The cell becomes blank and leaves the store, which changes its blocks.
     forget();
     band_ = nullptr;
+    removed_ = true;
     store_->remove(row, col);
     return true;
   }
   c.values[i] = std::move(value);
+  return true;
+}
+
+bool CellValueWriter::set_found_value(const Value* found, Value& value) {
+  if (chunk_ == nullptr || removed_ || value.is_empty() || source_values_ == nullptr) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(found);
+  const auto first = reinterpret_cast<std::uintptr_t>(source_values_);
+  if (at < first || at >= first + source_count_ * sizeof(Value) || (at - first) % sizeof(Value) != 0) return false;
+  const std::size_t i = (at - first) / sizeof(Value);
+  if (i >= chunk_->values.size()) return false;
+  chunk_->values[i] = std::move(value);
+  entry_ = i;
   return true;
 }
 

@@ -101,9 +101,20 @@ class CellValueWriter {
   // Gives the stored cell at (row, col) the value; false when no cell is
   // stored there (nothing is then added).
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+  // Gives the value to the cell whose stored value a reader found at
+  // `found`, before this writer's writes, when that cell lies in the block
+  // the last write went to (in its own copy, when the write copied the
+  // block): no search. False, with nothing written, for a cell elsewhere,
+  // for an Empty value, and once a write has removed a cell (the cells
+  // after it have moved); set_value then does the write.
+  bool set_found_value(const core::Value* found, core::Value& value);
 
  private:
-  void forget() { chunk_ = nullptr; }
+  void forget() {
+    chunk_ = nullptr;
+    source_values_ = nullptr;
+    source_count_ = 0;
+  }
 
   CellStore* store_;
   std::uint32_t band_number_ = 0;
@@ -111,6 +122,11 @@ class CellValueWriter {
   std::size_t chunk_index_ = 0;
   cellmap::Chunk* chunk_ = nullptr; // writable, of band_ at chunk_index_
   std::size_t entry_ = 0;           // in chunk_, at or before the next entry written
+  // The values of the block that chunk_ was copied from (chunk_'s own when
+  // it was not shared), entry for entry those of chunk_.
+  const core::Value* source_values_ = nullptr;
+  std::size_t source_count_ = 0;
+  bool removed_ = false;  // a write removed a cell
 };
 
 // A lazy walk over the stored cells of a rectangle, row-major. Rows and
@@ -244,6 +260,34 @@ class CellStore {
     }
   }
 
+  // Calls visit(block) for every block of stored cells that holds a formula,
+  // in row order. A block gives `count` cells side by side: each one's key
+  // in its band, value and formula (null for a cell without one), so that a
+  // walk over every formula of a sheet reads them a block at a time.
+  struct FormulaBlock {
+    std::uint32_t first_row = 0;  // the first row of the band
+    const std::uint32_t* keys = nullptr;
+    const core::Value* values = nullptr;
+    const FormulaRef* formulas = nullptr;
+    std::size_t count = 0;
+    core::CellRef pos(std::size_t i) const {
+      return core::CellRef{first_row + cellmap::key_row_offset(keys[i]), cellmap::key_col(keys[i])};
+    }
+  };
+  template <class Visit>
+  void for_each_formula_block(Visit&& visit) const {
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+      fetch_bands_ahead(b);
+      const cellmap::BandSlot& slot = bands_[b];
+      for (const cellmap::Ref<cellmap::Chunk>& chunk : slot.band->chunks) {
+        const cellmap::Chunk& c = *chunk;
+        if (c.formulas.empty()) continue;
+        visit(FormulaBlock{slot.number << cellmap::kBandShift, c.keys.data(), c.values.data(), &c.formulas[0],
+                           c.size()});
+      }
+    }
+  }
+
   // Calls visit(CellEntry) for every cell in rows 0..=last_row and columns
   // 0..=last_col whose formula is an array entered over more than one cell,
   // row-major. Only chunks marked as possibly holding one are read, so a
@@ -352,6 +396,25 @@ class CellStore {
   void extract(std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1, Emit&& emit);
   bool shift_bands_whole(std::uint32_t first_row, std::int64_t delta);
   bool shift_rows_rebuild(std::uint32_t first_row, std::int64_t delta);
+
+  // A walk over the bands reaches each band's first chunk through three
+  // blocks of the heap, and its keys and formulas through two more: they are
+  // fetched in stages a few bands ahead of the one walked, each stage
+  // reading what the one before fetched. Nothing is read that the walk
+  // would not read anyway.
+  void fetch_bands_ahead(std::size_t b) const {
+    const std::size_t n = bands_.size();
+    if (b + 6 < n) __builtin_prefetch(bands_[b + 6].band.get());
+    if (b + 4 < n) __builtin_prefetch(bands_[b + 4].band->chunks.data());
+    if (b + 2 < n && !bands_[b + 2].band->chunks.empty()) {
+      __builtin_prefetch(bands_[b + 2].band->chunks.front().get());
+    }
+    if (b + 1 < n && !bands_[b + 1].band->chunks.empty()) {
+      const cellmap::Chunk& next = *bands_[b + 1].band->chunks.front();
+      __builtin_prefetch(next.keys.data());
+      __builtin_prefetch(next.formulas.block());
+    }
+  }
 
   std::vector<cellmap::BandSlot> bands_;
   std::uint64_t len_ = 0;

@@ -347,6 +347,68 @@ TEST(RunFormulaCollectionTest, WalkAndLookupsFindTheSameFormulas) {
   }
 }
 
+// The walk over a sheet's blocks of cells beside a dirty list: a closure that
+// covers much of a tall sheet (many bands, a band without cells, a band of
+// values only, formulas outside the closure beside those in it, an edited
+// formula whose text does not parse, totals over the chain's column) is
+// found as a run, edit after edit beside a snapshot sharing the blocks, and
+// calculates to what a full recalculation of the same cells gives.
+TEST_F(RunTest, RepeatedEditsOfATallSheetMatchAFullRecalculation) {
+  constexpr int kRows = 1500;
+  int previous = 0;  // the chain's last row so far
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    if (r >= 601 && r <= 700) continue;  // a band and more without cells
+    set("A" + n, num(r % 7));
+    if (r >= 801 && r <= 864) continue;  // a band of values only
+    if (r % 97 == 0) {
+      formula("B" + n, "=A" + n + "*3");  // beside the chain, outside its closure
+      continue;
+    }
+    formula("B" + n, previous == 0 ? "=A1" : "=B" + std::to_string(previous) + "+A" + n);
+    previous = r;
+    if (r % 5 == 0) formula("C" + n, "=A" + n + "*2");  // outside the closure of A1
+  }
+  const std::string column = "B1:B" + std::to_string(kRows);
+  formula("D1", "=SUM(" + column + ")");
+  formula("D2", "=COUNTIF(" + column + ",\">100\")");
+  state.recalc_all(wb);
+  for (int round = 0; round < 4; ++round) {
+    const model::Workbook snapshot = wb.duplicate();
+    // The full recalculation finds its formulas one by one: the many values
+    // below, which no formula reads, make the sheet too large for a walk.
+    model::Workbook expected = wb.duplicate();
+    for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(4 * kRows); ++r) {
+      expected.sheet_mut(0)->set_cell(5000 + r, 20, model::Cell::from_value(Value::number(r)));
+    }
+    const double input = 10.0 + round;
+    put(expected, 0, "A1", num(input));
+    set("A1", num(input));
+    if (round == 2) {
+      // Near the chain's end, so that the closure still covers much of the sheet.
+      put_formula(expected, 0, "B1490", "=SUM(", err(CellError::Name));
+      formula("B1490", "=SUM(");
+      changed({"A1", "B1490"});
+    } else {
+      changed({"A1"});
+    }
+    EXPECT_GE(state.last_run_count, 1200u) << round;
+    CalcState full;
+    full.recalc_all(expected);
+    for (int r = 1; r <= kRows; ++r) {
+      for (const char* col : {"A", "B", "C", "D"}) {
+        const std::string a1 = col + std::to_string(r);
+        const core::CellRef c = cell(a1);
+        EXPECT_EQ(at(a1), expected.sheet(0)->value_at(c.row, c.col)) << round << " " << a1;
+      }
+    }
+    if (round >= 2) {
+      EXPECT_EQ(at("B1490"), err(CellError::Name)) << round;
+    }
+    EXPECT_EQ(snapshot.sheet(0)->value_at(0, 0), round == 0 ? num(1) : num(input - 1)) << round;
+  }
+}
+
 TEST_F(RunTest, EmptyDirtyListChangesNothing) {
   formula("A1", "=1+1");
   const model::Workbook before = wb.duplicate();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -379,6 +380,68 @@ TEST(CellStoreTest, OrderedValueWritesMatchWritingEachCell) {
       EXPECT_EQ(got->style(), cell.style());
     }
     EXPECT_EQ(contents(before), kept);
+  }
+}
+
+// Writes at the values a reader found before them (a recalculation's
+// write-back) leave what writing each cell through get_mut leaves, whether a
+// copy taken before shares the blocks or not: over several chunks and
+// bands, with blank values (which remove cells and move those after them),
+// cells not stored and a value found in another store, which the writer
+// turns down.
+TEST(CellStoreTest, WritesAtFoundValuesMatchWritingEachCell) {
+  std::mt19937 rng(20261229);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  const Value elsewhere = Value::number(5);
+  for (int round = 0; round < 40; ++round) {
+    CellStore s;
+    const std::uint32_t rows = 1 + pick(300), cols = 1 + pick(round % 2 == 0 ? 4 : 600);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      for (std::uint32_t c = 0; c < cols; ++c) {
+        if (pick(4) != 0) s.insert(r, c, num(r * 1000.0 + c));
+      }
+    }
+    std::vector<std::pair<CellRef, Value>> writes;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      for (std::uint32_t c = 0; c < cols; ++c) {
+        if (pick(3) == 0) continue;
+        const bool blank = round % 4 == 0 && pick(40) == 0;
+        writes.push_back({CellRef{r, c}, blank ? Value() : Value::number(-1.0 - r - c)});
+      }
+    }
+    const bool shared = round % 3 != 0;
+    std::optional<CellStore> before;
+    if (shared) before.emplace(s);
+    const Model kept = contents(s);
+    CellStore by_cell = s;
+    std::vector<const Value*> found;
+    for (const auto& [pos, value] : writes) {
+      const std::optional<CellView> cell = s.get(pos);
+      found.push_back(cell ? &cell->value() : pick(2) == 0 ? nullptr : &elsewhere);
+    }
+    CellValueWriter writer(s);
+    std::size_t fast = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const auto& [pos, value] = writes[i];
+      auto m = by_cell.get_mut(pos.row, pos.col);
+      if (m) m->set_value(value);
+      Value v = value;
+      if (found[i] != nullptr && writer.set_found_value(found[i], v)) {
+        EXPECT_TRUE(m.has_value()) << pos.row << "," << pos.col;
+        ++fast;
+      } else {
+        EXPECT_EQ(writer.set_value(pos.row, pos.col, value), m.has_value()) << pos.row << "," << pos.col;
+      }
+    }
+    EXPECT_EQ(contents(s), contents(by_cell)) << round;
+    if (before) {
+      EXPECT_EQ(contents(*before), kept) << round;
+    }
+    // Until a cell is removed, the writes within a block need no search.
+    const bool any_blank = std::any_of(writes.begin(), writes.end(), [](const auto& w) { return w.second.is_empty(); });
+    if (writes.size() > 20 && !any_blank) {
+      EXPECT_GT(fast, 0u) << round;
+    }
   }
 }
 
