@@ -46,6 +46,11 @@ struct Item {
   PixelRect box;      // pixels it may reach
   PixelRect scissor;  // its command's
   bool unblended = false;  // drawn over what lies under it, not mixed with it
+  // Its colours or texture places vary over it (a glyph, a smoothed edge):
+  // a renderer interpolates them from the screen's origin, so the piece
+  // drawn a whole number of pixels away may differ in the last shade from
+  // its pixels moved there. Only one of one colour throughout moves.
+  bool placed = false;
 };
 
 // The rows of pixels each piece may reach, kept apart from the pieces: a
@@ -170,6 +175,8 @@ bool as_rectangle(const ImDrawVert* t[6], std::uint64_t base, Item& out) {
   const bool along_x = same_attributes(*at[0][0], *at[1][0]) && same_attributes(*at[0][1], *at[1][1]);
   if (!flat && !along_y && !along_x) return false;
   out.kind = flat ? Kind::Flat : along_y ? Kind::AlongY : Kind::AlongX;
+  out.placed = !flat && !(same_attributes(*at[0][0], *at[1][1]) && same_attributes(*at[0][0], *at[1][0]) &&
+                          same_attributes(*at[0][0], *at[0][1]));
   out.x0 = xs[0];
   out.x1 = xs[1];
   out.y0 = ys[0];
@@ -203,9 +210,11 @@ void triangles_item(const ImDrawVert* const* t, int count, std::uint64_t base, I
   out.ay = static_cast<int>(std::floor(t[0]->pos.y));
   std::uint64_t key = mix(base, count == 3 ? 0 : 5);
   double x0 = t[0]->pos.x, x1 = x0, y0 = t[0]->pos.y, y1 = y0;
+  out.placed = false;
   for (int k = 0; k < count; ++k) {
     key = mix_double(mix_double(key, static_cast<double>(t[k]->pos.x) - out.ax), static_cast<double>(t[k]->pos.y) - out.ay);
     key = mix_attributes(key, *t[k]);
+    out.placed = out.placed || !same_attributes(*t[0], *t[k]);
     x0 = std::min<double>(x0, t[k]->pos.x);
     x1 = std::max<double>(x1, t[k]->pos.x);
     y0 = std::min<double>(y0, t[k]->pos.y);
@@ -532,12 +541,19 @@ void items_of(Workers& workers, const ImDrawData& data, int width, int height, s
   });
 }
 
+std::uint64_t pack(int dx, int dy) {
+  return static_cast<std::uint32_t>(dx) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dy)) << 32);
+}
+
 // One piece's part in the tile at (ox, oy), the piece moved by (dx, dy):
 // its place relative to the tile and, for rectangles, its extent within a
-// pixel around the tile.
+// pixel around the tile. A piece whose pixels depend on where it lies on
+// the screen (Item::placed) moved matches no piece drawn: its tiles are
+// drawn again rather than moved.
 std::uint64_t tile_part(const Item& item, int dx, int dy, int ox, int oy) {
   const int tile = FrameDamage::kTile;
   std::uint64_t h = mix_rect(item.key, intersect(shifted(item.scissor, dx, dy), PixelRect{ox, oy, ox + tile, oy + tile}), ox, oy);
+  if (item.placed && (dx != 0 || dy != 0)) h = mix(h, pack(dx, dy) ^ 0x6A09E667F3BCC908ull);
   const double wx0 = ox - 1, wy0 = oy - 1, wx1 = ox + tile + 1, wy1 = oy + tile + 1;
   switch (item.kind) {
     case Kind::Triangle:
@@ -666,10 +682,6 @@ void hash_tiles(Workers& workers, const std::vector<Item>& items, const std::vec
     const PixelRect limit = intersect(sum.limit, PixelRect{sum.limit.x0, from * tile, sum.limit.x1, to * tile});
     hash_tiles(items, rows, sum.dx, sum.dy, limit, tiles_across, *sum.tiles);
   });
-}
-
-std::uint64_t pack(int dx, int dy) {
-  return static_cast<std::uint32_t>(dx) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dy)) << 32);
 }
 
 // The scrolls that may have moved each large scissor box that both frames
