@@ -1213,6 +1213,7 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
   struct Piece {
     const ImDrawCmd* cmd;
     std::vector<ImDrawIdx> indices;
+    bool whole = false;  // all of the command's triangles, taken as they are
   };
   std::vector<std::vector<Piece>> pieces(rects.size());
   std::vector<int> reached;
@@ -1226,6 +1227,16 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
       }
       const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
       if (scissor.empty()) continue;
+      // A command whose scissor box lies within one rectangle (the sheet's
+      // panes within its area) draws there alone: it is taken whole, its
+      // triangles not looked at one by one (those off its box draw nothing
+      // either way).
+      const auto holder = std::find_if(on_screen.begin(), on_screen.end(),
+                                       [&scissor](const PixelRect& r) { return contains(r, scissor); });
+      if (holder != on_screen.end()) {
+        if (cmd.ElemCount >= 3) pieces[static_cast<std::size_t>(holder - on_screen.begin())].push_back(Piece{&cmd, {}, true});
+        continue;
+      }
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
       for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
@@ -1280,14 +1291,16 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
           continue;
         }
         const PixelRect clip = intersect(intersect(scissor_of(*p.cmd, height), screen), rects[r]);
-        if (clip.empty() || p.indices.empty()) continue;
+        if (clip.empty() || (p.indices.empty() && !p.whole)) continue;
         ImDrawCmd piece = *p.cmd;
         // Whole pixels: the renderer turns the rectangle into this scissor box exactly.
         piece.ClipRect = ImVec4(static_cast<float>(clip.x0), static_cast<float>(clip.y0), static_cast<float>(clip.x1),
                                 static_cast<float>(clip.y1));
         piece.IdxOffset = static_cast<unsigned>(part->IdxBuffer.Size);
-        piece.ElemCount = static_cast<unsigned>(p.indices.size());
-        for (const ImDrawIdx i : p.indices) part->IdxBuffer.push_back(i);
+        const ImDrawIdx* from = p.whole ? list.IdxBuffer.Data + p.cmd->IdxOffset : p.indices.data();
+        piece.ElemCount = p.whole ? p.cmd->ElemCount / 3 * 3 : static_cast<unsigned>(p.indices.size());
+        part->IdxBuffer.resize(part->IdxBuffer.Size + static_cast<int>(piece.ElemCount));
+        std::copy(from, from + piece.ElemCount, part->IdxBuffer.Data + piece.IdxOffset);
         triangles_ += piece.ElemCount / 3;
         put_held();
         part->CmdBuffer.push_back(piece);
@@ -1329,7 +1342,7 @@ void append_bytes(std::vector<std::uint8_t>& out, const T& value) {
 }
 
 // Tags that keep a callback, a command and a list apart in the bytes.
-enum class OutsideTag : std::uint8_t { List = 1, Callback, Command };
+enum class OutsideTag : std::uint8_t { List = 1, Callback, Command, Whole };
 
 }  // namespace
 
@@ -1380,6 +1393,34 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
       const bool wider_too = wider != nullptr && !within(*wider, scissor);
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+      // A command whose scissor box meets none of the areas (nor the wider
+      // ones, or lies within one of them) draws only outside them: it is
+      // recorded whole, its indices and the vertices they reach as they
+      // lie, rather than triangle by triangle.
+      const auto meets = [&scissor](const std::vector<PixelRect>& set) {
+        return std::any_of(set.begin(), set.end(), [&scissor](const PixelRect& a) { return overlaps(a, scissor); });
+      };
+      if (!meets(areas) && (!wider_too || !meets(*wider))) {
+        const unsigned count = cmd.ElemCount / 3 * 3;
+        if (count == 0) continue;
+        const auto [low, high] = std::minmax_element(idx, idx + count);
+        const unsigned first = static_cast<unsigned>(*low), reached = static_cast<unsigned>(*high) + 1 - first;
+        const auto put_whole = [&](std::vector<std::uint8_t>& bytes) {
+          append_bytes(bytes, OutsideTag::Whole);
+          append_bytes(bytes, cmd.TextureId);
+          append_bytes(bytes, scissor);
+          append_bytes(bytes, count);
+          append_bytes(bytes, first);
+          append_bytes(bytes, reached);
+          const std::size_t at = bytes.size();
+          bytes.resize(at + count * sizeof(ImDrawIdx) + reached * sizeof(ImDrawVert));
+          std::memcpy(bytes.data() + at, idx, count * sizeof(ImDrawIdx));
+          std::memcpy(bytes.data() + at + count * sizeof(ImDrawIdx), vtx + first, reached * sizeof(ImDrawVert));
+        };
+        put_whole(out);
+        if (wider_too) put_whole(*out_wider);
+        continue;
+      }
       bool started = false, started_wider = false;
       const auto put = [&cmd, &scissor](std::vector<std::uint8_t>& bytes, bool& begun, const ImDrawVert& a,
                                         const ImDrawVert& b, const ImDrawVert& c) {

@@ -654,6 +654,46 @@ TEST(KeptFrame, WhatAFrameDrawsOutsideTwoSetsOfAreasIsRecordedInOnePassAsInTwo) 
 // What a frame draws outside an area is recorded alike while only the
 // area changes (a scroll of the pane, a caret in it), and differently once
 // the area leaves out part of what changed, or a texture changed.
+// A strip above the pane with a clip of its own (a ribbon) is recorded
+// whole, not triangle by triangle: a change of its text or of a colour in
+// it still changes the record, and the pane's rows scrolled do not.
+TEST(KeptFrame, WhatACommandDrawsWhollyOutsideTheAreaIsRecordedWhole) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),
+                       static_cast<int>(kPaneBottom)};
+  const auto outside = [&](const char* title, ImU32 band, float scroll) {
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      list->PushClipRect(ImVec2(0, 0), ImVec2(1000, 90), false);
+      list->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 90), IM_COL32(240, 240, 240, 255));
+      list->AddRectFilled(ImVec2(200, 40), ImVec2(400, 60), band);
+      list->AddText(ImVec2(10, 10), IM_COL32(0, 0, 0, 255), title);
+      list->PopClipRect();
+      list->PushClipRect(ImVec2(kPaneLeft, kPaneTop), ImVec2(kPaneRight, kPaneBottom), false);
+      for (int r = 0; r < 30; ++r) {
+        list->AddText(ImVec2(kPaneLeft + 4, kPaneTop + 20.0f * static_cast<float>(r) - scroll), IM_COL32(0, 0, 0, 255),
+                      ("Row " + std::to_string(r)).c_str());
+      }
+      list->PopClipRect();
+    });
+    std::vector<std::uint8_t> bytes, wider_bytes;
+    drawn_outside(*ImGui::GetDrawData(), {pane}, 1000, 700, bytes);
+    // In one pass with a wider set that takes the strip in: there the strip lies within.
+    std::vector<std::uint8_t> one_pass, one_pass_wider;
+    drawn_outside(*ImGui::GetDrawData(), {pane}, {pane, PixelRect{0, 0, 1000, 96}}, 1000, 700, one_pass, one_pass_wider);
+    EXPECT_EQ(one_pass, bytes);
+    return std::make_pair(bytes, one_pass_wider);
+  };
+  const ImU32 blue = IM_COL32(90, 140, 220, 255);
+  const auto still = outside("Home", blue, 0);
+  EXPECT_GT(still.first.size(), still.second.size()) << "the strip lies outside the pane, not outside the wider set";
+  EXPECT_EQ(outside("Home", blue, 0), still);
+  EXPECT_EQ(outside("Home", blue, 13), still) << "the pane's rows scrolled";
+  EXPECT_NE(outside("Hone", blue, 0).first, still.first) << "a letter of the strip's text";
+  EXPECT_EQ(outside("Hone", blue, 0).second, still.second) << "within the wider set";
+  EXPECT_NE(outside("Home", IM_COL32(90, 140, 221, 255), 0).first, still.first) << "a colour in the strip";
+}
+
 TEST(KeptFrame, WhatAFrameDrawsOutsideItsAreaChangesOnlyWithWhatLiesOutsideIt) {
   HeadlessToolkit toolkit(1000, 700, false);
   const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),
