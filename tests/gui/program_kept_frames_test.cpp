@@ -1,15 +1,18 @@
 // The real program keeps its frames and draws only what changed: after
 // scrolling a filled sheet (by notches, then by a few pixels), moving the
 // selection and typing into a cell, the window looks the same to the pixel
-// as the same steps drawn whole every frame (TABLOOM_KEPT_FRAMES=off), and
-// the scrolls were drawn by moving the kept picture. By default (no setting)
+// as the same steps drawn whole every frame (TABLOOM_KEPT_FRAMES=off); the
+// scrolls draw again the tiles of the cells' texts, which a renderer may
+// shade a little otherwise when moved, so on these sheets, a text in
+// every cell, they are not moved. By default (no setting)
 // the frames of a scroll are drawn whole and the others kept, and the window
 // looks the same to the pixel too; and so it does with every frame drawn
 // whole or only in the sheet's area, the ribbon and bars around it kept
 // (TABLOOM_KEPT_FRAMES=sheet). So does a window scrolled by the wheel down
 // and right over frozen panes with a range selected and merged and wrapped
-// cells in view. The same holds on a sheet of Hebrew, Arabic, Thai and
-// Japanese cells. The screenshots are kept in the build folder.
+// cells in view, kept always or by default. The same holds on a sheet of
+// Hebrew, Arabic, Thai and Japanese cells. The screenshots are kept in the
+// build folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -227,8 +230,6 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
   EXPECT_EQ(area.moves + area.nudge_moves, 0);
   EXPECT_GE(area.select_area_frames, 1) << "choosing a cell changed the name box too, and kept the ribbon";
   EXPECT_LT(area.redrawn_pixels, area.screen_pixels) << "the typing scene's last frame kept the ribbon";
-  EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
-  EXPECT_GE(kept.nudge_moves, 1) << "a scroll of a few pixels moved it too";
   EXPECT_EQ(whole.moves, 0);
   EXPECT_GE(kept.redrawn_pixels, 0);
   EXPECT_LT(kept.redrawn_pixels, kept.screen_pixels / 4) << "typing redraws the cell and the formula bar, not the window";
@@ -305,28 +306,31 @@ ScrollShots scroll_run(const std::string& label, std::vector<std::string> prefix
 // a frame, with a range selected and merged and wrapped cells in view:
 // the window looks the same to the pixel as the same scrolls drawn whole
 // every frame, by default (the frames of the scrolls drawn only in the
-// sheet's area, the ribbon and bars around it kept) and with every frame
-// drawn whole or in the sheet's area (TABLOOM_KEPT_FRAMES=sheet).
-// (Kept always by its tiles, TABLOOM_KEPT_FRAMES=on, a pixel of the
-// wrapped text at the bottom of the cells came out a shade apart after the
-// scrolls down, so that way is not compared here.)
+// sheet's area, the ribbon and bars around it kept), with every frame
+// drawn whole or in the sheet's area (TABLOOM_KEPT_FRAMES=sheet) and with
+// every frame kept by its tiles, the scrolled panes moved
+// (TABLOOM_KEPT_FRAMES=on).
 TEST(ProgramKeptFrames, WheelScrollsOverFrozenPanesLookTheSameToThePixelAsFramesDrawnWhole) {
   std::string skip;
   const ScrollShots chosen = scroll_run("default", {}, skip);
   if (!skip.empty()) GTEST_SKIP() << skip;
   const ScrollShots whole = scroll_run("whole", {"env", "TABLOOM_KEPT_FRAMES=off"}, skip);
   const ScrollShots area = scroll_run("area", {"env", "TABLOOM_KEPT_FRAMES=sheet"}, skip);
+  const ScrollShots kept = scroll_run("kept", {"env", "TABLOOM_KEPT_FRAMES=on"}, skip);
   ASSERT_EQ(chosen.images.size(), 3u);
   ASSERT_EQ(whole.images.size(), 3u);
   ASSERT_EQ(area.images.size(), 3u);
+  ASSERT_EQ(kept.images.size(), 3u);
   EXPECT_EQ(whole.area_frames, 0);
   EXPECT_EQ(whole.moves, 0);
   // Most of the 19 scrolls drew only the sheet's area.
   EXPECT_GE(chosen.area_frames, 15);
   EXPECT_GE(area.area_frames, 15);
   EXPECT_EQ(chosen.moves + area.moves, 0) << "frames of a scroll are drawn, not moved";
+  EXPECT_EQ(kept.area_frames, 0) << "frames kept by their tiles always";
   const char* scenes[] = {"down", "right", "back"};
-  for (const auto& [run, name] : {std::pair{&chosen, "by default"}, std::pair{&area, "in the sheet's area"}}) {
+  for (const auto& [run, name] : {std::pair{&chosen, "by default"}, std::pair{&area, "in the sheet's area"},
+                                  std::pair{&kept, "kept always"}}) {
     for (std::size_t i = 0; i < 3; ++i) {
       SCOPED_TRACE(std::string(scenes[i]) + ", " + name);
       const Image& a = run->images[i];
@@ -364,7 +368,6 @@ TEST(ProgramKeptFrames, ASheetOfHebrewArabicThaiAndJapaneseCellsLooksTheSameToTh
   ASSERT_EQ(kept.images.size(), 4u);
   ASSERT_EQ(whole.images.size(), 4u);
   ASSERT_EQ(area.images.size(), 4u);
-  EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
   EXPECT_GE(area.scroll_area_frames, 8) << "most frames of the scrolls drew only the sheet's area";
   EXPECT_LT(kept.redrawn_pixels, kept.screen_pixels / 4) << "typing redraws the cell and the formula bar, not the window";
   for (const KeptShots* run : {&kept, &whole, &area}) {

@@ -46,6 +46,11 @@ struct Item {
   PixelRect box;      // pixels it may reach
   PixelRect scissor;  // its command's
   bool unblended = false;  // drawn over what lies under it, not mixed with it
+  // Its colours or texture places vary over it (a glyph, a smoothed edge):
+  // a renderer interpolates them from the screen's origin, so the piece
+  // drawn a whole number of pixels away may differ in the last shade from
+  // its pixels moved there. Only one of one colour throughout moves.
+  bool placed = false;
 };
 
 // The rows of pixels each piece may reach, kept apart from the pieces: a
@@ -170,6 +175,8 @@ bool as_rectangle(const ImDrawVert* t[6], std::uint64_t base, Item& out) {
   const bool along_x = same_attributes(*at[0][0], *at[1][0]) && same_attributes(*at[0][1], *at[1][1]);
   if (!flat && !along_y && !along_x) return false;
   out.kind = flat ? Kind::Flat : along_y ? Kind::AlongY : Kind::AlongX;
+  out.placed = !flat && !(same_attributes(*at[0][0], *at[1][1]) && same_attributes(*at[0][0], *at[1][0]) &&
+                          same_attributes(*at[0][0], *at[0][1]));
   out.x0 = xs[0];
   out.x1 = xs[1];
   out.y0 = ys[0];
@@ -203,9 +210,11 @@ void triangles_item(const ImDrawVert* const* t, int count, std::uint64_t base, I
   out.ay = static_cast<int>(std::floor(t[0]->pos.y));
   std::uint64_t key = mix(base, count == 3 ? 0 : 5);
   double x0 = t[0]->pos.x, x1 = x0, y0 = t[0]->pos.y, y1 = y0;
+  out.placed = false;
   for (int k = 0; k < count; ++k) {
     key = mix_double(mix_double(key, static_cast<double>(t[k]->pos.x) - out.ax), static_cast<double>(t[k]->pos.y) - out.ay);
     key = mix_attributes(key, *t[k]);
+    out.placed = out.placed || !same_attributes(*t[0], *t[k]);
     x0 = std::min<double>(x0, t[k]->pos.x);
     x1 = std::max<double>(x1, t[k]->pos.x);
     y0 = std::min<double>(y0, t[k]->pos.y);
@@ -532,12 +541,19 @@ void items_of(Workers& workers, const ImDrawData& data, int width, int height, s
   });
 }
 
+std::uint64_t pack(int dx, int dy) {
+  return static_cast<std::uint32_t>(dx) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dy)) << 32);
+}
+
 // One piece's part in the tile at (ox, oy), the piece moved by (dx, dy):
 // its place relative to the tile and, for rectangles, its extent within a
-// pixel around the tile.
+// pixel around the tile. A piece whose pixels depend on where it lies on
+// the screen (Item::placed) moved matches no piece drawn: its tiles are
+// drawn again rather than moved.
 std::uint64_t tile_part(const Item& item, int dx, int dy, int ox, int oy) {
   const int tile = FrameDamage::kTile;
   std::uint64_t h = mix_rect(item.key, intersect(shifted(item.scissor, dx, dy), PixelRect{ox, oy, ox + tile, oy + tile}), ox, oy);
+  if (item.placed && (dx != 0 || dy != 0)) h = mix(h, pack(dx, dy) ^ 0x6A09E667F3BCC908ull);
   const double wx0 = ox - 1, wy0 = oy - 1, wx1 = ox + tile + 1, wy1 = oy + tile + 1;
   switch (item.kind) {
     case Kind::Triangle:
@@ -666,10 +682,6 @@ void hash_tiles(Workers& workers, const std::vector<Item>& items, const std::vec
     const PixelRect limit = intersect(sum.limit, PixelRect{sum.limit.x0, from * tile, sum.limit.x1, to * tile});
     hash_tiles(items, rows, sum.dx, sum.dy, limit, tiles_across, *sum.tiles);
   });
-}
-
-std::uint64_t pack(int dx, int dy) {
-  return static_cast<std::uint32_t>(dx) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dy)) << 32);
 }
 
 // The scrolls that may have moved each large scissor box that both frames
@@ -1201,6 +1213,7 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
   struct Piece {
     const ImDrawCmd* cmd;
     std::vector<ImDrawIdx> indices;
+    bool whole = false;  // all of the command's triangles, taken as they are
   };
   std::vector<std::vector<Piece>> pieces(rects.size());
   std::vector<int> reached;
@@ -1214,6 +1227,16 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
       }
       const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
       if (scissor.empty()) continue;
+      // A command whose scissor box lies within one rectangle (the sheet's
+      // panes within its area) draws there alone: it is taken whole, its
+      // triangles not looked at one by one (those off its box draw nothing
+      // either way).
+      const auto holder = std::find_if(on_screen.begin(), on_screen.end(),
+                                       [&scissor](const PixelRect& r) { return contains(r, scissor); });
+      if (holder != on_screen.end()) {
+        if (cmd.ElemCount >= 3) pieces[static_cast<std::size_t>(holder - on_screen.begin())].push_back(Piece{&cmd, {}, true});
+        continue;
+      }
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
       for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
@@ -1268,14 +1291,16 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
           continue;
         }
         const PixelRect clip = intersect(intersect(scissor_of(*p.cmd, height), screen), rects[r]);
-        if (clip.empty() || p.indices.empty()) continue;
+        if (clip.empty() || (p.indices.empty() && !p.whole)) continue;
         ImDrawCmd piece = *p.cmd;
         // Whole pixels: the renderer turns the rectangle into this scissor box exactly.
         piece.ClipRect = ImVec4(static_cast<float>(clip.x0), static_cast<float>(clip.y0), static_cast<float>(clip.x1),
                                 static_cast<float>(clip.y1));
         piece.IdxOffset = static_cast<unsigned>(part->IdxBuffer.Size);
-        piece.ElemCount = static_cast<unsigned>(p.indices.size());
-        for (const ImDrawIdx i : p.indices) part->IdxBuffer.push_back(i);
+        const ImDrawIdx* from = p.whole ? list.IdxBuffer.Data + p.cmd->IdxOffset : p.indices.data();
+        piece.ElemCount = p.whole ? p.cmd->ElemCount / 3 * 3 : static_cast<unsigned>(p.indices.size());
+        part->IdxBuffer.resize(part->IdxBuffer.Size + static_cast<int>(piece.ElemCount));
+        std::copy(from, from + piece.ElemCount, part->IdxBuffer.Data + piece.IdxOffset);
         triangles_ += piece.ElemCount / 3;
         put_held();
         part->CmdBuffer.push_back(piece);
@@ -1317,7 +1342,7 @@ void append_bytes(std::vector<std::uint8_t>& out, const T& value) {
 }
 
 // Tags that keep a callback, a command and a list apart in the bytes.
-enum class OutsideTag : std::uint8_t { List = 1, Callback, Command };
+enum class OutsideTag : std::uint8_t { List = 1, Callback, Command, Whole };
 
 }  // namespace
 
@@ -1368,6 +1393,34 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
       const bool wider_too = wider != nullptr && !within(*wider, scissor);
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+      // A command whose scissor box meets none of the areas (nor the wider
+      // ones, or lies within one of them) draws only outside them: it is
+      // recorded whole, its indices and the vertices they reach as they
+      // lie, rather than triangle by triangle.
+      const auto meets = [&scissor](const std::vector<PixelRect>& set) {
+        return std::any_of(set.begin(), set.end(), [&scissor](const PixelRect& a) { return overlaps(a, scissor); });
+      };
+      if (!meets(areas) && (!wider_too || !meets(*wider))) {
+        const unsigned count = cmd.ElemCount / 3 * 3;
+        if (count == 0) continue;
+        const auto [low, high] = std::minmax_element(idx, idx + count);
+        const unsigned first = static_cast<unsigned>(*low), reached = static_cast<unsigned>(*high) + 1 - first;
+        const auto put_whole = [&](std::vector<std::uint8_t>& bytes) {
+          append_bytes(bytes, OutsideTag::Whole);
+          append_bytes(bytes, cmd.TextureId);
+          append_bytes(bytes, scissor);
+          append_bytes(bytes, count);
+          append_bytes(bytes, first);
+          append_bytes(bytes, reached);
+          const std::size_t at = bytes.size();
+          bytes.resize(at + count * sizeof(ImDrawIdx) + reached * sizeof(ImDrawVert));
+          std::memcpy(bytes.data() + at, idx, count * sizeof(ImDrawIdx));
+          std::memcpy(bytes.data() + at + count * sizeof(ImDrawIdx), vtx + first, reached * sizeof(ImDrawVert));
+        };
+        put_whole(out);
+        if (wider_too) put_whole(*out_wider);
+        continue;
+      }
       bool started = false, started_wider = false;
       const auto put = [&cmd, &scissor](std::vector<std::uint8_t>& bytes, bool& begun, const ImDrawVert& a,
                                         const ImDrawVert& b, const ImDrawVert& c) {

@@ -1,5 +1,6 @@
 // What a kept frame draws again: nothing for an unchanged frame, the tiles
-// around a caret, the band a scroll brings in (the rest moved), only the
+// around a caret, the band a scroll brings in (the rest moved, but for the
+// glyphs and gradients, which are drawn again), only the
 // tiles where a long piece changed, and everything after a resize or a
 // texture change; and the draw data cut down to the rectangles drawn again,
 // and what a frame draws outside an area.
@@ -56,7 +57,8 @@ void draw_scene(const Scene& s) {
   }
   for (int r = first; r <= last; ++r) {
     const float y = kPaneTop + row_top(r) - s.scroll;
-    list->AddLine(ImVec2(kPaneLeft, y - 0.5f), ImVec2(kPaneRight, y - 0.5f), IM_COL32(200, 200, 200, 255));
+    // A gridline as the grid's painter draws it: a band of whole pixels of one colour.
+    list->AddRectFilled(ImVec2(kPaneLeft, y - 1), ImVec2(kPaneRight, y), IM_COL32(200, 200, 200, 255));
     for (int c = 0; c < 4; ++c) {
       const std::string text = c == 0 ? "Row " + std::to_string(r + 1) : std::to_string((r + 1) * (37 + c * 11));
       list->AddText(ImVec2(kPaneLeft + 4 + c * 160, y + 2), IM_COL32(0, 0, 0, 255), text.c_str());
@@ -131,6 +133,52 @@ TEST(KeptFrame, AFrameRedrawsOnlyWhatChangedAndMovesWhatScrolled) {
   EXPECT_FALSE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole);
   note_texture_change();
   EXPECT_TRUE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole) << "a texture changed";
+}
+
+// A pane scrolled by whole pixels moves its rectangles of one colour, but
+// draws again the tiles of what a renderer interpolates over it from the
+// screen's origin (a glyph's texture places, a gradient's colours): drawn
+// at the new place, such a piece may differ in the last shade from its
+// pixels moved there.
+TEST(KeptFrame, AScrolledGlyphOrGradientIsDrawnAgainNotMoved) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  FrameDamage damage;
+  const auto draw = [&](float scroll) {
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      list->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 700), IM_COL32(240, 240, 240, 255));
+      list->PushClipRect(ImVec2(kPaneLeft, kPaneTop), ImVec2(kPaneRight, kPaneBottom), true);
+      list->AddRectFilled(ImVec2(kPaneLeft, kPaneTop), ImVec2(kPaneRight, kPaneBottom), IM_COL32(255, 255, 255, 255));
+      for (int r = 0; r < 40; ++r) {
+        const float y = kPaneTop + 32.0f * static_cast<float>(r) - scroll;
+        list->AddRectFilled(ImVec2(kPaneLeft, y + 31), ImVec2(kPaneRight, y + 32), IM_COL32(200, 200, 200, 255));
+        // Of a colour of its own in each row, so that only the scroll's move matches them.
+        list->AddRectFilled(ImVec2(kPaneLeft + 20, y + 8), ImVec2(kPaneLeft + 220, y + 24), IM_COL32(90, 140, 100 + 3 * r, 255));
+        if (r % 2 == 0) {
+          list->AddText(ImVec2(kPaneLeft + 300, y + 8), IM_COL32(0, 0, 0, 255), "Row text");
+        } else {
+          list->AddRectFilledMultiColor(ImVec2(kPaneLeft + 600, y + 8), ImVec2(kPaneLeft + 700, y + 24),
+                                        IM_COL32(255, 0, 0, 255), IM_COL32(0, 0, 255, 255), IM_COL32(0, 0, 255, 255),
+                                        IM_COL32(255, 0, 0, 255));
+        }
+      }
+      list->PopClipRect();
+    });
+    return damage.plan(*ImGui::GetDrawData(), 1000, 700);
+  };
+  (void)draw(0);
+  const FramePlan plan = draw(64);
+  ASSERT_FALSE(plan.whole);
+  ASSERT_EQ(plan.moves.size(), 1u);
+  EXPECT_EQ(plan.moves[0].dy, -64);
+  for (int r = 2; r < 12; ++r) {
+    SCOPED_TRACE(r);
+    const int y = static_cast<int>(kPaneTop) + 32 * r - 64 + 16;
+    EXPECT_FALSE(covered(plan.redraw, static_cast<int>(kPaneLeft) + 120, y)) << "a filled rectangle moved";
+    EXPECT_FALSE(covered(plan.redraw, static_cast<int>(kPaneLeft) + 450, y)) << "the white between them moved";
+    EXPECT_TRUE(covered(plan.redraw, static_cast<int>(kPaneLeft) + (r % 2 == 0 ? 310 : 650), y))
+        << (r % 2 == 0 ? "the text drawn again" : "the gradient drawn again");
+  }
 }
 
 // A band of the window's rows changes colour: past a share of the screen,
@@ -486,8 +534,9 @@ void draw_rows(float x0, float x1, float scroll) {
   for (int r = 0; kPaneTop + row_top(r) - scroll < kPaneBottom; ++r) {
     const float y = kPaneTop + row_top(r) - scroll;
     if (y + 40 < kPaneTop) continue;
-    list->AddLine(ImVec2(x0, y - 0.5f), ImVec2(x1, y - 0.5f), IM_COL32(200, 200, 200, 255));
-    list->AddText(ImVec2(x0 + 4, y + 2), IM_COL32(0, 0, 0, 255), ("Row " + std::to_string(r + 1)).c_str());
+    list->AddRectFilled(ImVec2(x0, y - 1), ImVec2(x1, y), IM_COL32(200, 200, 200, 255));
+    // The texts start past the tiles across the pane's left edge.
+    list->AddText(ImVec2(x0 + 12, y + 2), IM_COL32(0, 0, 0, 255), ("Row " + std::to_string(r + 1)).c_str());
     list->AddText(ImVec2(x0 + 90, y + 2), IM_COL32(0, 0, 0, 255), std::to_string((r + 1) * 37).c_str());
   }
   list->PopClipRect();
@@ -605,6 +654,46 @@ TEST(KeptFrame, WhatAFrameDrawsOutsideTwoSetsOfAreasIsRecordedInOnePassAsInTwo) 
 // What a frame draws outside an area is recorded alike while only the
 // area changes (a scroll of the pane, a caret in it), and differently once
 // the area leaves out part of what changed, or a texture changed.
+// A strip above the pane with a clip of its own (a ribbon) is recorded
+// whole, not triangle by triangle: a change of its text or of a colour in
+// it still changes the record, and the pane's rows scrolled do not.
+TEST(KeptFrame, WhatACommandDrawsWhollyOutsideTheAreaIsRecordedWhole) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),
+                       static_cast<int>(kPaneBottom)};
+  const auto outside = [&](const char* title, ImU32 band, float scroll) {
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      list->PushClipRect(ImVec2(0, 0), ImVec2(1000, 90), false);
+      list->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 90), IM_COL32(240, 240, 240, 255));
+      list->AddRectFilled(ImVec2(200, 40), ImVec2(400, 60), band);
+      list->AddText(ImVec2(10, 10), IM_COL32(0, 0, 0, 255), title);
+      list->PopClipRect();
+      list->PushClipRect(ImVec2(kPaneLeft, kPaneTop), ImVec2(kPaneRight, kPaneBottom), false);
+      for (int r = 0; r < 30; ++r) {
+        list->AddText(ImVec2(kPaneLeft + 4, kPaneTop + 20.0f * static_cast<float>(r) - scroll), IM_COL32(0, 0, 0, 255),
+                      ("Row " + std::to_string(r)).c_str());
+      }
+      list->PopClipRect();
+    });
+    std::vector<std::uint8_t> bytes, wider_bytes;
+    drawn_outside(*ImGui::GetDrawData(), {pane}, 1000, 700, bytes);
+    // In one pass with a wider set that takes the strip in: there the strip lies within.
+    std::vector<std::uint8_t> one_pass, one_pass_wider;
+    drawn_outside(*ImGui::GetDrawData(), {pane}, {pane, PixelRect{0, 0, 1000, 96}}, 1000, 700, one_pass, one_pass_wider);
+    EXPECT_EQ(one_pass, bytes);
+    return std::make_pair(bytes, one_pass_wider);
+  };
+  const ImU32 blue = IM_COL32(90, 140, 220, 255);
+  const auto still = outside("Home", blue, 0);
+  EXPECT_GT(still.first.size(), still.second.size()) << "the strip lies outside the pane, not outside the wider set";
+  EXPECT_EQ(outside("Home", blue, 0), still);
+  EXPECT_EQ(outside("Home", blue, 13), still) << "the pane's rows scrolled";
+  EXPECT_NE(outside("Hone", blue, 0).first, still.first) << "a letter of the strip's text";
+  EXPECT_EQ(outside("Hone", blue, 0).second, still.second) << "within the wider set";
+  EXPECT_NE(outside("Home", IM_COL32(90, 140, 221, 255), 0).first, still.first) << "a colour in the strip";
+}
+
 TEST(KeptFrame, WhatAFrameDrawsOutsideItsAreaChangesOnlyWithWhatLiesOutsideIt) {
   HeadlessToolkit toolkit(1000, 700, false);
   const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),

@@ -115,7 +115,8 @@ bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std
 // command keeps only the triangles that reach one of them and is clipped
 // to it, once per rectangle; draw callbacks are repeated for each (a run
 // of the opaque fills' blending switches with nothing drawn in between
-// comes down to its last).
+// comes down to its last). A command whose scissor box lies within one of
+// the rectangles keeps all its triangles.
 class ClippedDrawData {
  public:
   // Borrows `data`'s vertices, which must outlive this object.
@@ -238,7 +239,8 @@ std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vec
 // callback in its order (but the opaque fills' blending switches, which
 // change no pixel), and each command that reaches outside the areas
 // with its texture, its scissor box and the triangles that do (a triangle
-// counts as outside unless it lies within one of them).
+// counts as outside unless it lies within one of them), or, when its box
+// meets none of the areas, all its indices and the vertices they reach.
 void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
                    std::vector<std::uint8_t>& out);
 // The same for `areas` into `out` and for `wider` into `out_wider`, in one
