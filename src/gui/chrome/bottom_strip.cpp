@@ -373,8 +373,9 @@ bool sheet_tabs_pointer(const SheetTabParts& ctx, const InputEvent& e) {
   if (slot) {
     const SheetTab tab = layout.tabs[*slot].tab;
     if (e.button == PointerButton::Secondary) {
-      // Above the tab, so the tabs stay readable under the open menu.
-      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y, std::nullopt, std::nullopt};
+      // Above the tab, else beside it, so the tabs stay readable under the open menu.
+      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y, std::nullopt, std::nullopt, 0.0f,
+                       layout.tabs[*slot].rect};
       return true;
     }
     if (e.button != PointerButton::Primary) return true;
