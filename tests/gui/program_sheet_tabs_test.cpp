@@ -428,9 +428,21 @@ TEST(ProgramSheetTabs, TheTabMenuAt200PercentLeavesItsTabInSight) {
     size.set("height", static_cast<double>(height));
     ask_with(client, "ui.resize", size);
     settle(client);
+    (void)test::wait_glyphs_arrived(client);
     for (const std::size_t which : {std::size_t{0}, std::size_t{2}}) {
       const std::string where = std::to_string(height) + " high, tab " + std::to_string(which);
-      const std::vector<Tab> tabs = tabs_of(client);
+      // The tabs as laid out at this size: two reports in a row agree.
+      std::vector<Tab> tabs = tabs_of(client);
+      for (int i = 0; i < 100; ++i) {
+        settle(client);
+        const std::vector<Tab> again = tabs_of(client);
+        const bool same = again.size() == tabs.size() &&
+                          std::equal(again.begin(), again.end(), tabs.begin(), [](const Tab& a, const Tab& b) {
+                            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+                          });
+        tabs = again;
+        if (same) break;
+      }
       ASSERT_EQ(tabs.size(), 3u) << where;
       const Tab tab = tabs[which];
       click(client, tab.x + tab.w / 2, tab.y + tab.h / 2, 1, "right");
