@@ -658,5 +658,54 @@ TEST_F(ProgramPersonPass, TheOptionsPagesSectionsStandEquallyApart) {
   }
 }
 
+// At 200 % the status bar's figures of a selection leave room for what the
+// bar says: the copy prompt after Ctrl+C and the note that typing with a
+// chart selected goes nowhere are drawn whole, in every language.
+TEST_F(ProgramPersonPass, TheStatusBarsFiguresGiveWayToItsNoticesAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  execute("range.setValues", R"({"range":"C1:C4","values":[["Size"],[1200.5],[2400.25],[3600.75]]})");
+  const auto joined = [](const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += "[" + t + "] ";
+    return out;
+  };
+  const auto notices = [&] {
+    std::vector<std::string> out;
+    const JsonValue r = settled();
+    for (const JsonValue& n : r.find("bottom")->find("statusBar")->find("notices")->items())
+      out.push_back(n.find("text")->as_string());
+    return out;
+  };
+  for (const char* code : {"en", "de", "fr", "es", "pt", "cs", "ru", "sr", "ja", "zh", "ko"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("selection.set", R"({"range":"C2:C4"})");
+    call("ui.key", R"({"key":"C","ctrl":true})");
+    const std::string prompt(i18n::translate(language, "Select destination and press Enter or choose Paste"));
+    std::vector<std::string> shown = notices();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), prompt), shown.end()) << "the copy prompt is not drawn whole: " << joined(shown);
+    (void)test::save_screenshot(client(), "person-pass", std::string("copy-prompt-200-") + code + ".png");
+    call("ui.key", R"({"key":"Escape"})");
+
+    execute("insert.chart", R"({"range":"C1:C4","type":"column","at":"E2","width":300,"height":200})");
+    (void)settled();
+    ASSERT_FALSE(settled().find("selectedChart")->is_null()) << "the new chart is not selected";
+    call("ui.text", R"({"text":"abc"})");
+    const std::string dropped(
+        i18n::translate(language, "An object is selected: click a cell to type."));
+    shown = notices();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), dropped), shown.end()) << "the typing note is not drawn whole: " << joined(shown);
+    (void)test::save_screenshot(client(), "person-pass", std::string("chart-typing-200-") + code + ".png");
+    // Delete removes the chart; a click on a cell gives the keyboard back to the grid.
+    call("ui.key", R"({"key":"Delete"})");
+    call("ui.cell.click", R"({"cell":"A1"})");
+    EXPECT_TRUE(settled().find("selectedChart")->is_null());
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

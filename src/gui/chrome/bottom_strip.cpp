@@ -546,7 +546,7 @@ std::vector<StatusNotice> status_left_texts(const engine::Engine& engine, const 
     out.push_back({i18n::translate_with_args(language, "Circular References: {cell}", {{"cell", cell}}), true});
   }
   if (editing.typing_dropped_at && !editing.cell_editor) {
-    constexpr std::string_view kDropped = "An object is selected, so typing goes nowhere. Click a cell to type there.";
+    constexpr std::string_view kDropped = "An object is selected: click a cell to type.";
     out.push_back({std::string(i18n::translate(language, kDropped)), false, kDropped});
   }
   // The prompt of copy mode, for as long as the copied cells are marked
