@@ -707,5 +707,43 @@ TEST_F(ProgramPersonPass, TheStatusBarsFiguresGiveWayToItsNoticesAt200Percent) {
   }
 }
 
+// At 200 % in a window of 1280 by 800 the program's own file chooser from
+// File > Export > CSV, and for Open and Save, fits the window whole: its
+// lists give up height, so its window does not scroll the Folder row out of
+// sight, in English and in Japanese.
+TEST_F(ProgramPersonPass, TheFileChooserFitsAShortWindowAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  for (const char* code : {"en", "ja"}) {
+    SCOPED_TRACE(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    for (const char* purpose : {"export", "open", "save"}) {
+      SCOPED_TRACE(purpose);
+      if (std::string_view(purpose) == "export") {
+        call("command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+        ASSERT_TRUE(click_file_item("export:csv")) << "the Export page shows no CSV";
+      } else {
+        call("ui.dialog", std::string(R"({"name":"fileChooser","purpose":")") + purpose + "\"}");
+      }
+      ASSERT_EQ(dialog_name(), "fileChooser");
+      (void)settled();
+      const JsonValue r = settled();
+      const JsonValue& d = *r.find("dialog");
+      // The window holds its body whole, and stays inside the program's.
+      EXPECT_FALSE(d.find("contentTooTall")->as_bool()) << "the chooser's window scrolls";
+      const JsonValue& w = *d.find("window");
+      EXPECT_GE(w.find("y")->as_number().as_f64(), 0.0);
+      EXPECT_LE(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64(), 800.0);
+      (void)test::save_screenshot(client(), "person-pass", std::string("chooser-200-") + purpose + "-" + code + ".png");
+      call("ui.dialog.cancel");
+      ASSERT_EQ(dialog_name(), "");
+      call("ui.key", R"({"key":"Escape"})");  // out of the File view
+      (void)settled();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
