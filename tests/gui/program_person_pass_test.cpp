@@ -745,5 +745,41 @@ TEST_F(ProgramPersonPass, TheFileChooserFitsAShortWindowAt200Percent) {
   }
 }
 
+// A toast stands whole inside the grid's area: Trace Dependents on a cell
+// whose dependents are on another sheet says so at 200 % in a window of
+// 1280 by 800, in English, German and Russian, with nothing past its box.
+TEST_F(ProgramPersonPass, AToastStandsWholeInsideTheWindowAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  execute("cell.set", R"({"cell":"A1","input":"10"})");
+  execute("home.insertSheet", R"({"name":"Other"})");
+  execute("cell.set", R"({"cell":"B2","input":"=Sheet1!A1*2"})");
+  execute("sheet.activate", R"({"sheet":0})");
+  constexpr std::string_view kSaid = "The formulas that use this cell are on other sheets.";
+  for (const char* code : {"en", "de", "ru"}) {
+    SCOPED_TRACE(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("selection.set", R"({"range":"A1"})");
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    execute("formulas.traceDependents", "{}");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    const std::string said(i18n::translate(i18n::language_or_english(code), kSaid));
+    int shown = 0;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() != "Toast") continue;
+      EXPECT_EQ(t.find("text")->as_string(), said);
+      EXPECT_EQ(t.find("overrun"), nullptr) << t.find("text")->as_string() << " runs "
+                                            << core::json::to_string(*t.find("overrun")) << " px past its box";
+      ++shown;
+    }
+    EXPECT_GT(shown, 0) << "no toast is drawn";
+    (void)test::save_screenshot(client(), "person-pass", std::string("toast-200-") + code + ".png");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
