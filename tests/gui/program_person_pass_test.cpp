@@ -781,5 +781,35 @@ TEST_F(ProgramPersonPass, AToastStandsWholeInsideTheWindowAt200Percent) {
   }
 }
 
+// At 200 % in a window of 1280 by 800 Insert Function fits the window whole,
+// also with a function picked and its syntax and description shown under
+// the list: the list gives up height, so the search box is never scrolled
+// out of sight, in English and in German.
+TEST_F(ProgramPersonPass, InsertFunctionFitsAShortWindowAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  for (const char* code : {"en", "de"}) {
+    SCOPED_TRACE(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("ui.dialog", R"({"name":"insertFunction"})");
+    ASSERT_EQ(dialog_name(), "insertFunction");
+    (void)settled();
+    EXPECT_FALSE(settled().find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
+    const std::optional<test::CellBox> abs = control_when_drawn("ABS");
+    ASSERT_TRUE(abs.has_value()) << "ABS is not listed";
+    click_centre(*abs);
+    (void)settled();
+    const JsonValue r = settled();
+    EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls with ABS picked";
+    const JsonValue& w = *r.find("dialog")->find("window");
+    EXPECT_LE(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64(), 800.0);
+    (void)test::save_screenshot(client(), "person-pass", std::string("insert-function-200-") + code + ".png");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
