@@ -15,7 +15,7 @@ using Views = std::vector<std::string_view>;
 
 TEST(Keytips, TableShape) {
   const std::span<const Keytip> table = keytip_table();
-  ASSERT_EQ(table.size(), 417u);
+  ASSERT_EQ(table.size(), 418u);
   std::set<std::string_view> keys;
   std::map<KeytipKind, int> kinds;
   std::map<std::size_t, int> lengths;
@@ -41,12 +41,12 @@ TEST(Keytips, TableShape) {
   // (HBM opens Format Cells on its Border tab). NU, NZS and NNS open the
   // Symbol and Icons galleries, where the symbol or icon is picked.
   EXPECT_EQ(kinds[KeytipKind::Command], 243);
-  EXPECT_EQ(kinds[KeytipKind::Dialog], 72);
+  EXPECT_EQ(kinds[KeytipKind::Dialog], 73);
   EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
   EXPECT_EQ(kinds[KeytipKind::Picker], 26);
   EXPECT_EQ(kinds[KeytipKind::Tab], 11);
   EXPECT_EQ(kinds[KeytipKind::Prefix], 33);
-  EXPECT_EQ((std::map<std::size_t, int>{{1, 11}, {2, 135}, {3, 230}, {4, 38}, {5, 3}}), lengths);
+  EXPECT_EQ((std::map<std::size_t, int>{{1, 11}, {2, 136}, {3, 230}, {4, 38}, {5, 3}}), lengths);
   // Every Prefix row leads somewhere.
   for (const Keytip& row : table) {
     if (row.kind == KeytipKind::Prefix) {

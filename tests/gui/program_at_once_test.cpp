@@ -217,10 +217,11 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
   (void)shot("at-once-trace-other-sheet.png");
 }
 
-// Copy mode's prompt beside a selection's statistics, in the long German and
-// Russian texts and in Japanese, at 100 and 200 %: it ends short of the
-// statistics, shortened with an ellipsis where the bar has no room for it
-// whole, in a bar, and above tabs, as high as the interface size makes them.
+// Copy mode's prompt beside a selection's statistics, in German, Russian
+// and Japanese, at 100 and 200 %: it is drawn whole and ends short of the
+// statistics, which give way to it where the bar has no room for both (all
+// three stand at 100 %), in a bar, and above tabs, as high as the interface
+// size makes them.
 TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatisticsAndTheBottomStripGrowsWithTheInterface) {
   if (!started()) return;
   execute("range.setValues", R"({"range":"A1:B3","values":[[1,2],[3,4],[5,6]]})");
@@ -243,8 +244,12 @@ TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatisticsAndTheBottomStripGrow
       ASSERT_TRUE(found != nullptr && found->find("notices") != nullptr && found->find("stats") != nullptr);
       const JsonValue& bar = *found;
       const std::vector<JsonValue>& stats = bar.find("stats")->items();
-      ASSERT_EQ(stats.size(), 3u);
-      const double stats_left = stats.front().find("rect")->items()[0].as_number().as_f64();
+      if (scale == 100) {
+        ASSERT_EQ(stats.size(), 3u);
+      }
+      ASSERT_LE(stats.size(), 3u);
+      const double stats_left = stats.empty() ? bar.find("views")->items()[0].find("rect")->items()[0].as_number().as_f64()
+                                              : stats.front().find("rect")->items()[0].as_number().as_f64();
       std::string prompt;
       for (const JsonValue& n : bar.find("notices")->items()) {
         const std::vector<JsonValue>& r = n.find("rect")->items();
@@ -259,13 +264,7 @@ TEST_F(ProgramAtOnce, TheCopyPromptEndsShortOfTheStatisticsAndTheBottomStripGrow
       const std::vector<JsonValue>& tabs = bottom->find("tabs")->items();
       ASSERT_FALSE(tabs.empty());
       for (const JsonValue& t : tabs) EXPECT_NEAR(t.find("rect")->items()[3].as_number().as_f64(), 30.0 * scale / 100, 0.5);
-      if (prompt != whole) {
-        // Shortened: a beginning of the whole prompt, then an ellipsis.
-        ASSERT_TRUE(prompt.ends_with("\xE2\x80\xA6")) << prompt;
-        EXPECT_EQ(whole.rfind(prompt.substr(0, prompt.size() - 3), 0), 0u) << prompt;
-      } else {
-        EXPECT_EQ(scale, 100) << "the whole prompt fits beside the statistics only at 100 %";
-      }
+      EXPECT_EQ(prompt, whole);
       (void)shot(std::string("at-once-copy-prompt-") + language + "-" + std::to_string(scale) + ".png");
     }
   }
@@ -343,7 +342,7 @@ TEST_F(ProgramAtOnce, TheKeyboardStaysInTheCommentsPaneAndMovesASelectedShape) {
   ASSERT_FALSE(settled().find("selectedChart")->is_null());
   type("x");
   const std::vector<std::string> texts = drawn_texts();
-  const std::string kTold = "An object is selected, so typing goes nowhere. Click a cell to type there.";
+  const std::string kTold = "An object is selected: click a cell to type.";
   EXPECT_NE(std::find(texts.begin(), texts.end(), kTold), texts.end());
   EXPECT_EQ(cell_text("A20"), "");
   (void)shot("at-once-typing-at-chart.png");

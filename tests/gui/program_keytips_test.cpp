@@ -352,5 +352,30 @@ TEST(ProgramKeytips, RealKeysOpenADropDownAndItsEntriesKeysRunThem) {
   keytip_call(client, "app.quit", "{}");
 }
 
+// Alt, F, T opens the File view's Options page, as desktop spreadsheets'
+// keys do, and no letter reaches the active cell.
+TEST(ProgramKeytips, AltFTOpensTheOptionsPage) {
+  test::ScratchDir dir("program-keytips-file");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  for (const char* key : {"AltLeft", "F", "T"}) {
+    keytip_call(client, "ui.key", std::string(R"({"key":")") + key + "\"}");
+  }
+  const JsonValue report = inspect_until(client, [](const JsonValue& r) {
+    const JsonValue* p = r.find("backstage");
+    return p != nullptr && p->is_string() && p->as_string() == "options";
+  });
+  const JsonValue* page = report.find("backstage");
+  ASSERT_TRUE(page != nullptr && page->is_string()) << "Alt, F, T opened no File view";
+  EXPECT_EQ(page->as_string(), "options");
+  EXPECT_TRUE(report.find("editor")->is_null());
+  EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(report);
+  EXPECT_EQ(cell_value_text(client, "A1"), "null");
+  keytip_call(client, "app.quit", "{}");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

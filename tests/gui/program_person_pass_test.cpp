@@ -658,5 +658,158 @@ TEST_F(ProgramPersonPass, TheOptionsPagesSectionsStandEquallyApart) {
   }
 }
 
+// At 200 % the status bar's figures of a selection leave room for what the
+// bar says: the copy prompt after Ctrl+C and the note that typing with a
+// chart selected goes nowhere are drawn whole, in every language.
+TEST_F(ProgramPersonPass, TheStatusBarsFiguresGiveWayToItsNoticesAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  execute("range.setValues", R"({"range":"C1:C4","values":[["Size"],[1200.5],[2400.25],[3600.75]]})");
+  const auto joined = [](const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += "[" + t + "] ";
+    return out;
+  };
+  const auto notices = [&] {
+    std::vector<std::string> out;
+    const JsonValue r = settled();
+    for (const JsonValue& n : r.find("bottom")->find("statusBar")->find("notices")->items())
+      out.push_back(n.find("text")->as_string());
+    return out;
+  };
+  for (const char* code : {"en", "de", "fr", "es", "pt", "cs", "ru", "sr", "ja", "zh", "ko"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("selection.set", R"({"range":"C2:C4"})");
+    call("ui.key", R"({"key":"C","ctrl":true})");
+    const std::string prompt(i18n::translate(language, "Select destination and press Enter or choose Paste"));
+    std::vector<std::string> shown = notices();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), prompt), shown.end()) << "the copy prompt is not drawn whole: " << joined(shown);
+    (void)test::save_screenshot(client(), "person-pass", std::string("copy-prompt-200-") + code + ".png");
+    call("ui.key", R"({"key":"Escape"})");
+
+    execute("insert.chart", R"({"range":"C1:C4","type":"column","at":"E2","width":300,"height":200})");
+    (void)settled();
+    ASSERT_FALSE(settled().find("selectedChart")->is_null()) << "the new chart is not selected";
+    call("ui.text", R"({"text":"abc"})");
+    const std::string dropped(
+        i18n::translate(language, "An object is selected: click a cell to type."));
+    shown = notices();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), dropped), shown.end()) << "the typing note is not drawn whole: " << joined(shown);
+    (void)test::save_screenshot(client(), "person-pass", std::string("chart-typing-200-") + code + ".png");
+    // Delete removes the chart; a click on a cell gives the keyboard back to the grid.
+    call("ui.key", R"({"key":"Delete"})");
+    call("ui.cell.click", R"({"cell":"A1"})");
+    EXPECT_TRUE(settled().find("selectedChart")->is_null());
+  }
+}
+
+// At 200 % in a window of 1280 by 800 the program's own file chooser from
+// File > Export > CSV, and for Open and Save, fits the window whole: its
+// lists give up height, so its window does not scroll the Folder row out of
+// sight, in English and in Japanese.
+TEST_F(ProgramPersonPass, TheFileChooserFitsAShortWindowAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  for (const char* code : {"en", "ja"}) {
+    SCOPED_TRACE(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    for (const char* purpose : {"export", "open", "save"}) {
+      SCOPED_TRACE(purpose);
+      if (std::string_view(purpose) == "export") {
+        call("command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+        ASSERT_TRUE(click_file_item("export:csv")) << "the Export page shows no CSV";
+      } else {
+        call("ui.dialog", std::string(R"({"name":"fileChooser","purpose":")") + purpose + "\"}");
+      }
+      ASSERT_EQ(dialog_name(), "fileChooser");
+      (void)settled();
+      const JsonValue r = settled();
+      const JsonValue& d = *r.find("dialog");
+      // The window holds its body whole, and stays inside the program's.
+      EXPECT_FALSE(d.find("contentTooTall")->as_bool()) << "the chooser's window scrolls";
+      const JsonValue& w = *d.find("window");
+      EXPECT_GE(w.find("y")->as_number().as_f64(), 0.0);
+      EXPECT_LE(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64(), 800.0);
+      (void)test::save_screenshot(client(), "person-pass", std::string("chooser-200-") + purpose + "-" + code + ".png");
+      call("ui.dialog.cancel");
+      ASSERT_EQ(dialog_name(), "");
+      call("ui.key", R"({"key":"Escape"})");  // out of the File view
+      (void)settled();
+    }
+  }
+}
+
+// A toast stands whole inside the grid's area: Trace Dependents on a cell
+// whose dependents are on another sheet says so at 200 % in a window of
+// 1280 by 800, in English, German and Russian, with nothing past its box.
+TEST_F(ProgramPersonPass, AToastStandsWholeInsideTheWindowAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  execute("cell.set", R"({"cell":"A1","input":"10"})");
+  execute("home.insertSheet", R"({"name":"Other"})");
+  execute("cell.set", R"({"cell":"B2","input":"=Sheet1!A1*2"})");
+  execute("sheet.activate", R"({"sheet":0})");
+  constexpr std::string_view kSaid = "The formulas that use this cell are on other sheets.";
+  for (const char* code : {"en", "de", "ru"}) {
+    SCOPED_TRACE(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("selection.set", R"({"range":"A1"})");
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    execute("formulas.traceDependents", "{}");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    const std::string said(i18n::translate(i18n::language_or_english(code), kSaid));
+    int shown = 0;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() != "Toast") continue;
+      EXPECT_EQ(t.find("text")->as_string(), said);
+      EXPECT_EQ(t.find("overrun"), nullptr) << t.find("text")->as_string() << " runs "
+                                            << core::json::to_string(*t.find("overrun")) << " px past its box";
+      ++shown;
+    }
+    EXPECT_GT(shown, 0) << "no toast is drawn";
+    (void)test::save_screenshot(client(), "person-pass", std::string("toast-200-") + code + ".png");
+  }
+}
+
+// At 200 % in a window of 1280 by 800 Insert Function fits the window whole,
+// also with a function picked and its syntax and description shown under
+// the list: the list gives up height, so the search box is never scrolled
+// out of sight, in English and in German.
+TEST_F(ProgramPersonPass, InsertFunctionFitsAShortWindowAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  for (const char* code : {"en", "de"}) {
+    SCOPED_TRACE(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("ui.dialog", R"({"name":"insertFunction"})");
+    ASSERT_EQ(dialog_name(), "insertFunction");
+    (void)settled();
+    EXPECT_FALSE(settled().find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
+    const std::optional<test::CellBox> abs = control_when_drawn("ABS");
+    ASSERT_TRUE(abs.has_value()) << "ABS is not listed";
+    click_centre(*abs);
+    (void)settled();
+    const JsonValue r = settled();
+    EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls with ABS picked";
+    const JsonValue& w = *r.find("dialog")->find("window");
+    EXPECT_LE(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64(), 800.0);
+    (void)test::save_screenshot(client(), "person-pass", std::string("insert-function-200-") + code + ".png");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

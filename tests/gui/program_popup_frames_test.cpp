@@ -735,15 +735,26 @@ TEST_P(ProgramPopupPlaces, EachPopupOpensBesideItsPointInsideTheWindowWithItsTex
                        std::max(menu.bottom, b.bottom)};
           }
           EXPECT_TRUE(holds(window, menu)) << box_text(menu);
-          // Above the tab by a gap in points where it fits there, else at the
-          // window's top; from the pointer's x (its frame's inset before the rows).
+          // Above the tab by a gap in points where it fits there, from the
+          // pointer's x (its frame's inset before the rows); else beside the
+          // tab, a gap of points from it, or over the room above it; never on it.
           const double inset = 4.0 * pt;
+          const PlacedBox frame = box_of(r.find("bottom")->find("menuFrame"));
+          EXPECT_TRUE(holds(window, frame)) << box_text(frame);
+          EXPECT_FALSE(frame.left < tab.right && tab.left < frame.right && frame.top < tab.bottom &&
+                       tab.top < frame.bottom)
+              << "the menu " << box_text(frame) << " covers its tab " << box_text(tab);
           if (tab.top - 2.0 * pt - (menu.bottom - menu.top + 2 * inset) >= 0) {
             EXPECT_NEAR(menu.bottom + inset, tab.top - 2.0 * pt, 0.5);
+            EXPECT_NEAR(menu.left - inset, std::min(px, width - (menu.right - menu.left) - 2 * inset), 0.5);
+          } else if (frame.bottom > tab.top) {
+            EXPECT_TRUE(std::abs(frame.left - (tab.right + 2.0 * pt)) < 0.5 ||
+                        std::abs(frame.right - (tab.left - 2.0 * pt)) < 0.5)
+                << "not beside its tab: " << box_text(frame);
           } else {
-            EXPECT_NEAR(menu.top - inset, 0.0, 0.5);
+            EXPECT_NEAR(frame.top, 0.0, 0.5);
+            EXPECT_NEAR(frame.bottom, tab.top - 2.0 * pt, 0.5);
           }
-          EXPECT_NEAR(menu.left - inset, std::min(px, width - (menu.right - menu.left) - 2 * inset), 0.5);
         } else {
           const JsonValue* open = r.find("popup")->find("open");
           ASSERT_TRUE(open != nullptr && open->is_object()) << "nothing opened";

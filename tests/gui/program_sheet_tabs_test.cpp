@@ -399,3 +399,89 @@ TEST(ProgramSheetTabs, TheTabMenuScrollsInAShortWindow) {
 
 }  // namespace
 }  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+bool overlaps(float ax, float ay, float aw, float ah, const Tab& t) {
+  return ax < t.x + t.w && t.x < ax + aw && ay < t.y + t.h && t.y < ay + ah;
+}
+
+// At 200 % in windows of 1280 by 600 and by 800 the tab menu opened on the
+// first and on the last tab leaves that tab in sight: its frame lies in the
+// window and off the tab's rectangle, every row is whole in the frame at
+// some scroll, and a click on the last row closes the menu.
+TEST(ProgramSheetTabs, TheTabMenuAt200PercentLeavesItsTabInSight) {
+  test::ScratchDir dir("program-sheet-tab-menu-beside");
+  const std::string book = write_three_sheets(dir);
+  test::StartedProgram started = test::start_program(dir, {book});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  const std::vector<std::string> all{"Insert Sheet", "Delete", "Rename", "Move or Copy\u2026", "Duplicate",
+                                     "Tab Color", "Hide", "Unhide\u2026", "Protect Sheet\u2026", "Select All Sheets"};
+  ask_tabs(client, "command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  for (const int height : {600, 800}) {
+    JsonValue size = JsonValue::object();
+    size.set("width", 1280.0);
+    size.set("height", static_cast<double>(height));
+    ask_with(client, "ui.resize", size);
+    settle(client);
+    (void)test::wait_glyphs_arrived(client);
+    for (const std::size_t which : {std::size_t{0}, std::size_t{2}}) {
+      const std::string where = std::to_string(height) + " high, tab " + std::to_string(which);
+      // The tabs as laid out at this size: two reports in a row agree.
+      std::vector<Tab> tabs = tabs_of(client);
+      for (int i = 0; i < 100; ++i) {
+        settle(client);
+        const std::vector<Tab> again = tabs_of(client);
+        const bool same = again.size() == tabs.size() &&
+                          std::equal(again.begin(), again.end(), tabs.begin(), [](const Tab& a, const Tab& b) {
+                            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+                          });
+        tabs = again;
+        if (same) break;
+      }
+      ASSERT_EQ(tabs.size(), 3u) << where;
+      const Tab tab = tabs[which];
+      click(client, tab.x + tab.w / 2, tab.y + tab.h / 2, 1, "right");
+      screenshot(client, "gui-sheet-tab-menu-200-" + std::to_string(height) + "-" + std::to_string(which) + ".png");
+      std::vector<std::string> seen;
+      std::optional<MenuRow> last;
+      for (int step = 0; step < 40 && !last; ++step) {
+        const JsonValue report = ask_tabs(client, "ui.inspect");
+        const JsonValue* frame = report.find("bottom")->find("menuFrame");
+        ASSERT_NE(frame, nullptr) << where;
+        const auto& f = frame->items();
+        const float fx = menu_number(f[0]), fy = menu_number(f[1]), fw = menu_number(f[2]), fh = menu_number(f[3]);
+        EXPECT_FALSE(overlaps(fx, fy, fw, fh, tab)) << where << ": the frame covers the tab";
+        EXPECT_GE(fy, 0.0f) << where;
+        EXPECT_LE(fy + fh, static_cast<float>(height)) << where;
+        EXPECT_GE(fx, 0.0f) << where;
+        EXPECT_LE(fx + fw, 1280.0f) << where;
+        for (const MenuRow& r : menu_rows(report)) {
+          if (r.y < fy || r.y + r.h > fy + fh) continue;
+          if (std::find(seen.begin(), seen.end(), r.label) == seen.end()) seen.push_back(r.label);
+          if (r.label == all.back()) last = r;
+        }
+        if (last) break;
+        JsonValue p = JsonValue::object();
+        p.set("x", static_cast<double>(fx + fw / 2));
+        p.set("y", static_cast<double>(fy + fh / 2));
+        p.set("dy", -48.0);
+        ask_with(client, "ui.wheel", p);
+        settle(client);
+      }
+      ASSERT_TRUE(last.has_value()) << where << ": the last row is never whole in the frame";
+      for (const std::string& label : all) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), label), seen.end()) << where << ": " << label;
+      }
+      click(client, last->x + 20, last->y + last->h / 2);
+      EXPECT_TRUE(menu_rows(ask_tabs(client, "ui.inspect")).empty()) << where;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui

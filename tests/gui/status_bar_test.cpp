@@ -167,7 +167,7 @@ TEST(StatusBar, TheCopyPromptShowsWhileTheCopiedCellsAreMarked) {
   // In French too.
   h.app.ui_state.language = "fr";
   EXPECT_EQ(status_left_texts(h.app.engine, h.app.ui_state, h.app.editing).back().text,
-            "S\u00e9lectionnez la destination et appuyez sur Entr\u00e9e ou choisissez Coller");
+            "S\u00e9lectionnez la destination, puis Entr\u00e9e ou Coller");
   h.app.ui_state.language = "en";
   // Dropping the copy (what Escape sends) takes the prompt away with the marks.
   run_bar_command(h.app, "edit.clearClipboard", "{}");

@@ -1284,7 +1284,8 @@ const std::vector<UiAction>& keytip_action_rows() {
        .icon = Icon::Symbol,
        // The Symbol button's keys open its gallery: a symbol is picked there.
        .keytips = {"NU", "NZS", "IS"}},
-      {.id = "dialog:options", .kind = A::Dialog, .target = "options", .keytips = {"TO"}},
+      // Options by File's keys too (F, T), as desktop spreadsheets have it.
+      {.id = "dialog:options", .kind = A::Dialog, .target = "options", .keytips = {"TO", "FT"}},
       {.id = "ui.search",
        .kind = A::CatalogCommand,
        .target = "ui.search",

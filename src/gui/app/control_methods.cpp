@@ -827,6 +827,7 @@ JsonValue inspect_ui(const GuiApp& app) {
       d.set("window", std::move(rect));
     }
     d.set("contentTooWide", app.dialog->content_too_wide);
+    d.set("contentTooTall", app.dialog->content_too_tall);
     if (const std::optional<DialogState::BodyScroll>& scroll = app.dialog->body_scroll) {
       JsonValue b = JsonValue::object();
       b.set("y", static_cast<double>(scroll->y));

@@ -373,8 +373,9 @@ bool sheet_tabs_pointer(const SheetTabParts& ctx, const InputEvent& e) {
   if (slot) {
     const SheetTab tab = layout.tabs[*slot].tab;
     if (e.button == PointerButton::Secondary) {
-      // Above the tab, so the tabs stay readable under the open menu.
-      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y, std::nullopt, std::nullopt};
+      // Above the tab, else beside it, so the tabs stay readable under the open menu.
+      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y, std::nullopt, std::nullopt, 0.0f,
+                       layout.tabs[*slot].rect};
       return true;
     }
     if (e.button != PointerButton::Primary) return true;
@@ -545,7 +546,7 @@ std::vector<StatusNotice> status_left_texts(const engine::Engine& engine, const 
     out.push_back({i18n::translate_with_args(language, "Circular References: {cell}", {{"cell", cell}}), true});
   }
   if (editing.typing_dropped_at && !editing.cell_editor) {
-    constexpr std::string_view kDropped = "An object is selected, so typing goes nowhere. Click a cell to type there.";
+    constexpr std::string_view kDropped = "An object is selected: click a cell to type.";
     out.push_back({std::string(i18n::translate(language, kDropped)), false, kDropped});
   }
   // The prompt of copy mode, for as long as the copied cells are marked

@@ -361,19 +361,38 @@ void draw_status_bar(const StatusBarParts& ctx, const EditSession& editing,
   dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
   const int zoom = status_zoom(ctx.bar, ctx.engine);
   const float pt = interface_zoom_factor(ctx.ui);
-  StatusBarLayout l = layout_status_bar(
-      bar, zoom, status_stat_items_of(ctx), [](std::string_view t) { return text_width(t, kStatusFontPoints); }, pt);
-  // The mode and notices from the left margin, ending short of the
-  // statistics and the view buttons: a notice that does not fit is
-  // shortened with an ellipsis, and those after it are left out.
-  float limit = bar.x + bar.w;
-  for (const Rect& r : l.views) limit = std::min(limit, r.x);
-  for (const auto& [item, r] : l.stats) limit = std::min(limit, r.x);
-  limit -= 12 * pt;
-  float x = bar.x + 12 * pt;
+  const auto width_of = [](std::string_view t) { return text_width(t, kStatusFontPoints); };
   const i18n::TextScreen screen("Status bar");
-  for (const StatusNotice& n : status_left_texts(ctx.engine, ctx.ui, editing)) {
-    const ui::ShownText whole = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
+  const std::vector<StatusNotice> notices = status_left_texts(ctx.engine, ctx.ui, editing);
+  std::vector<ui::ShownText> wholes;
+  float needed = 12 * pt;
+  for (const StatusNotice& n : notices) {
+    wholes.push_back(n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key));
+    needed += width_of(wholes.back().shown()) + 12 * pt;
+  }
+  // The mode and notices from the left margin, ending short of the
+  // statistics and the view buttons. The figures give way to what the bar
+  // says: while a notice would be cut, the leftmost figure is left out.
+  std::vector<StatItem> stats = status_stat_items_of(ctx);
+  StatusBarLayout l;
+  float limit = 0;
+  for (;;) {
+    l = layout_status_bar(bar, zoom, stats, width_of, pt);
+    limit = bar.x + bar.w;
+    for (const Rect& r : l.views) limit = std::min(limit, r.x);
+    for (const auto& [item, r] : l.stats) limit = std::min(limit, r.x);
+    limit -= 12 * pt;
+    if (stats.empty() || bar.x + needed <= limit + 12 * pt) break;
+    stats.erase(stats.begin());
+  }
+  // Then "Ready" gives way to a notice after it, as a prompt takes its place.
+  const bool ready_yields = bar.x + needed > limit + 12 * pt && wholes.size() > 1 && notices.front().key == "Ready";
+  // A notice that does not fit even so is shortened with an ellipsis, and
+  // those after it are left out.
+  float x = bar.x + 12 * pt;
+  for (const ui::ShownText& whole : wholes) {
+    const StatusNotice& n = notices[static_cast<std::size_t>(&whole - wholes.data())];
+    if (ready_yields && &n == &notices.front()) continue;
     const bool fits = x + text_width(whole.shown(), kStatusFontPoints) <= limit;
     const std::string shorter = fits ? std::string() : shortened_to(whole.shown(), limit - x);
     if (!fits && shorter.empty()) break;

@@ -951,14 +951,21 @@ void show_toast(UserMessages& messages, const SheetViewRequests& sheet_view, Win
     return;
   }
   if (!sheet_view.grid_area) return;  // not drawn this frame, but it still expires
-  const auto [x, y] = toast_origin(sheet_view.grid_area->x, sheet_view.grid_area->y,
-                                   sheet_view.grid_area->w, sheet_view.grid_area->h);
-  ImGui::SetNextWindowPos(ImVec2(x, y));
+  // Centred near the grid's foot and kept inside it: a text wider than the
+  // grid leaves room for wraps onto more lines.
+  const Rect& grid = *sheet_view.grid_area;
+  const float z = ImGui::GetIO().FontGlobalScale;
   const i18n::TextScreen screen("Toast");
+  const ui::ShownText text = ui::tr_if_key(messages.toast->first, ui::AsIs::Message);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float room = std::max(grid.w - 2 * (16 * z + style.WindowPadding.x), 80 * z);
+  // The wrap position is a point of the toast's window, past its padding.
+  const float wrap = style.WindowPadding.x + std::min(ui::text_width(text) + 1, room);
+  ImGui::SetNextWindowPos(ImVec2(grid.x + grid.w / 2, grid.y + grid.h - 24 * z), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
   ImGui::Begin("toast", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
-  ui::label(ui::tr_if_key(messages.toast->first, ui::AsIs::Message));
+  ui::label_wrapped(text, wrap);
   ImGui::End();
   // Often enough to take it away on time; a toast has nothing to animate.
   window.repaint_after_ms = 200;

@@ -370,13 +370,35 @@ TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> r
   const float w = std::max((kTabMenuMinWidth + 20) * pt,
                            metrics.row_text + (2 * kFrameInset + kRowTextInset + kChevronRoom) * pt);
   // Upwards from the pointer, a gap of points above the tab, kept inside the window.
+  const float gap = kTabMenuGap * pt, above = menu.y - gap;
   float x = std::clamp(menu.x, 0.0f, std::max(window.first - w, 0.0f));
-  // Taller than the window: the frame fills its height and the rows scroll.
   const float rows_h = h;
-  if (window.second > 0 && h > window.second) h = window.second;
+  float y = above - h;
+  if (y < 0) {
+    // Beside the tab where the window is tall enough and has room at a side.
+    std::optional<float> side;
+    if (menu.tab.w > 0 && (window.second <= 0 || h <= window.second)) {
+      if (menu.tab.x + menu.tab.w + gap + w <= window.first) {
+        side = menu.tab.x + menu.tab.w + gap;
+      } else if (menu.tab.x - gap - w >= 0) {
+        side = menu.tab.x - gap - w;
+      }
+    }
+    if (side) {
+      x = *side;
+      y = std::clamp(menu.tab.y + menu.tab.h - h, 0.0f, std::max(window.second - h, 0.0f));
+    } else if (menu.tab.w > 0 && above >= 2 * inset + 2 * row_h) {
+      // Else over the tab's room above it, the rows scrolling.
+      h = above;
+      y = 0;
+    } else {
+      // A window too short even for that: the frame fills its height.
+      if (window.second > 0 && h > window.second) h = window.second;
+      y = std::clamp(y, 0.0f, std::max(window.second - h, 0.0f));
+    }
+  }
   g.max_scroll = rows_h - h;
   const float scroll = std::clamp(menu.scroll, 0.0f, g.max_scroll);
-  float y = std::clamp(menu.y - kTabMenuGap * pt - h, 0.0f, std::max(window.second - h, 0.0f));
   g.menu = Rect{x, y, w, h};
   g.shown = Rect{x, y + inset, w, std::max(h - 2 * inset, 0.0f)};
   float ry = y + inset - scroll;

@@ -116,6 +116,7 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   ImGui::EndDisabled();
   end_dialog_controls();
   d.content_too_wide = ImGui::GetScrollMaxX() > 0.5f;
+  d.content_too_tall = ImGui::GetScrollMaxY() > 0.5f;
   ImGui::End();
   ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar();

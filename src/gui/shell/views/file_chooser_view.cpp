@@ -99,9 +99,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   const std::string name = d.name;
   std::optional<std::string> into;
   bool confirm = false;
-  // The places and the folder's entries side by side, 240 points high.
+  // The places and the folder's entries side by side, 240 points high, or
+  // what a short window leaves below the chooser's other rows (120 at least).
   const float z = ImGui::GetIO().FontGlobalScale;
-  const float list_height = 240 * z;
+  const float list_height = std::clamp(f.display.window_size.second - 240.0f * z, 120.0f * z, 240.0f * z);
   // The places a person keeps files in, and the folders used lately.
   const std::vector<ChooserPlace> places = chooser_places(f.ctx.host.chooser_folders);
   const float places_width = 150 * z;

@@ -9,6 +9,7 @@
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/insert_function/internal/state.h"
 #include "gui/internal/ui_state.h"
+#include "gui/state/internal/window_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
@@ -54,7 +55,10 @@ void draw_insert_function_dialog(DialogFrame& f) {
   float names = 0;
   for (const std::size_t i : shown) names = std::max(names, ui::text_width(ui::as_is(rows[i].shown, ui::AsIs::Function)));
   const float category_x = ImGui::GetStyle().WindowPadding.x + names + 16 * z;
-  if (ImGui::BeginChild("function_list", ImVec2(0, 260 * z), true)) {
+  // 260 points high, or what a short window leaves beside the search box,
+  // the picked function's syntax and description and the buttons.
+  const float list_height = std::clamp(f.display.window_size.second - 270.0f * z, 100.0f * z, 260.0f * z);
+  if (ImGui::BeginChild("function_list", ImVec2(0, list_height), true)) {
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(shown.size()));
     while (clipper.Step()) {

@@ -145,6 +145,9 @@ struct DialogState {
   // The body was wider than the window in the last frame, so that part of
   // it was cut off or scrolled out of sight.
   bool content_too_wide = false;
+  // The body was taller than the window that the screen leaves it, so the
+  // window scrolled and part of it was out of sight.
+  bool content_too_tall = false;
   // A body that scrolls on its own (the Macros dialog's) as the last frame
   // drew it: how far it was scrolled down and how far it can be, and where
   // it lay (x, y, width, height; pixels).

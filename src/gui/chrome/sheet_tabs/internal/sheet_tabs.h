@@ -171,7 +171,8 @@ std::vector<TabSubmenuItem> unhide_items(const model::Workbook& workbook);
 TabMenuAction tab_submenu_action(const TabSubmenuItem& item, std::uint64_t index);
 
 // The open menu: its sheet, the point it stands above (the pointer's x,
-// the tab's top), and the open submenu.
+// the tab's top), the open submenu and the tab's rectangle, which the menu
+// leaves uncovered where the window has room for that.
 struct TabMenu {
   std::uint64_t identity = 0;
   float x = 0, y = 0;
@@ -180,6 +181,7 @@ struct TabMenu {
   std::optional<PaletteFocus> palette_focus;
   // How far the rows of a menu taller than the window are scrolled up (pixels).
   float scroll = 0;
+  Rect tab;
 };
 
 struct TabMenuGeometry {
@@ -205,8 +207,11 @@ struct TabMenuMetrics {
   float list_text = 0;
 };
 // The menu opens upwards from its corner (the tabs are at the window's
-// bottom) and stays inside the window, scrolling when taller than it; a
-// submenu opens beside its row.
+// bottom). Where the room above the tab is too short for it, it stands
+// beside the tab (right of it, else left), its foot level with the tab's
+// foot and kept inside the window; where the window is too short or too
+// narrow for that too, it fills the room above the tab and its rows scroll.
+// A submenu opens beside its row.
 // Its rows, gaps and swatches are points, and the menu and its submenu are
 // at least as wide as their widest text needs.
 TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> rows,
