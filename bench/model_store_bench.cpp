@@ -89,6 +89,29 @@ void BM_SnapshotThenWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotThenWrite)->Unit(benchmark::kMicrosecond);
 
+// A recalculation's write-back over a copy of a 200,000-row column of
+// numbers that shares every block with the store it was copied from: each
+// block written is copied first. The store kept is checked unchanged.
+void BM_ValueWriteBackOverSharedColumn(benchmark::State& state) {
+  const CellStore kept = filled(200000, 1);
+  double x = 1;
+  for (auto _ : state) {
+    CellStore copy = kept;
+    {
+      tabloom::model::CellValueWriter writer(copy);
+      for (std::uint32_t r = 0; r < 200000; ++r) writer.set_value(r, 0, Value::number(x + r));
+    }
+    x += 1;
+    benchmark::DoNotOptimize(copy.len());
+    state.PauseTiming();
+    copy = CellStore();
+    state.ResumeTiming();
+  }
+  if (kept.get(199999, 0)->value() != Value::number(199999 * 0.5)) state.SkipWithError("the kept store changed");
+  state.SetItemsProcessed(state.iterations() * 200000);
+}
+BENCHMARK(BM_ValueWriteBackOverSharedColumn)->Unit(benchmark::kMillisecond);
+
 // Finding the one cell an edit changed in a 1,000,000-cell store.
 void BM_DiffAfterOneEdit(benchmark::State& state) {
   const CellStore base = filled(1000, 1000);

@@ -161,6 +161,84 @@ class FormulaList {
   std::shared_ptr<Vector> list_;
 };
 
+// A chunk's keys, shared between copies of the chunk until one of them
+// changes its keys: a copy made to change values (a recalculation's
+// write-back) allocates and copies no keys. The list's start and length are
+// kept beside the shared pointer, so a read costs no more than a vector's;
+// every write goes through a method here that makes the list the chunk's
+// own first and refreshes them.
+class KeyList {
+ public:
+  using Vector = std::vector<std::uint32_t>;
+
+  KeyList() = default;
+  KeyList(const KeyList&) = default;
+  KeyList& operator=(const KeyList&) = default;
+  KeyList(KeyList&& o) noexcept
+      : list_(std::move(o.list_)), data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  KeyList& operator=(KeyList&& o) noexcept {
+    if (this != &o) {
+      list_ = std::move(o.list_);
+      data_ = std::exchange(o.data_, nullptr);
+      size_ = std::exchange(o.size_, 0);
+    }
+    return *this;
+  }
+  KeyList& operator=(Vector&& keys) {
+    list_ = std::make_shared<Vector>(std::move(keys));
+    sync();
+    return *this;
+  }
+
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return list_ == nullptr ? 0 : list_->capacity(); }
+  const std::uint32_t* data() const { return data_; }
+  const std::uint32_t* begin() const { return data_; }
+  const std::uint32_t* end() const { return data_ + size_; }
+  std::uint32_t operator[](std::size_t i) const { return data_[i]; }
+  std::uint32_t front() const { return data_[0]; }
+  std::uint32_t back() const { return data_[size_ - 1]; }
+  // True when another chunk reads the same keys (for tests of sharing).
+  bool shared() const { return list_ != nullptr && list_.use_count() > 1; }
+
+  void push_back(std::uint32_t key) { edit([&](Vector& v) { v.push_back(key); }); }
+  void insert(std::size_t at, std::uint32_t key) {
+    edit([&](Vector& v) { v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), key); });
+  }
+  void erase(std::size_t first, std::size_t last) {
+    edit([&](Vector& v) {
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(last));
+    });
+  }
+  void reserve(std::size_t n) { edit([&](Vector& v) { v.reserve(n); }); }
+  void shrink_to_fit() {
+    if (list_ != nullptr) edit([](Vector& v) { v.shrink_to_fit(); });
+  }
+  // Runs `f` on the list made the chunk's own, then refreshes the cached
+  // start and length.
+  template <class F>
+  void edit(F&& f) {
+    if (list_ == nullptr) {
+      list_ = std::make_shared<Vector>();
+    } else if (list_.use_count() > 1) {
+      list_ = std::make_shared<Vector>(*list_);
+    }
+    f(*list_);
+    sync();
+  }
+
+ private:
+  void sync() {
+    data_ = list_->data();
+    size_ = list_->size();
+  }
+
+  std::shared_ptr<Vector> list_;
+  const std::uint32_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // The cells of one or more whole rows of a band, in key order. A row never
 // spans two chunks. Styles and formulas are held only when some cell of the
 // chunk has one: a block of plain numbers costs a key and a value per cell.
@@ -169,7 +247,7 @@ struct Chunk : Counted {
   // cleared only when the chunk is rebuilt without one: a chunk where it is
   // false holds none, so a search for arrays skips it unread.
   bool may_hold_arrays = false;
-  std::vector<std::uint32_t> keys;
+  KeyList keys;
   std::vector<core::Value> values;
   std::vector<StyleId> styles;       // empty, or one per key
   FormulaList formulas;              // empty, or one per key

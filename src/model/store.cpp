@@ -676,6 +676,14 @@ std::vector<const void*> CellStore::block_identities() const {
   return out;
 }
 
+std::vector<const void*> CellStore::key_identities() const {
+  std::vector<const void*> out;
+  for (const BandSlot& slot : bands_) {
+    for (const Ref<Chunk>& c : slot.band->chunks) out.push_back(c->keys.data());
+  }
+  return out;
+}
+
 StoreStats CellStore::stats() const {
   StoreStats s;
   s.bytes = bands_.capacity() * sizeof(BandSlot);

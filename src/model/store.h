@@ -371,6 +371,8 @@ class CellStore {
   const void* band_identity(std::uint32_t band) const;
   // Identities of every band and chunk block, in order.
   std::vector<const void*> block_identities() const;
+  // Identities of every chunk's key list, in order.
+  std::vector<const void*> key_identities() const;
   StoreStats stats() const;
 
  private:

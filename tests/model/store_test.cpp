@@ -332,6 +332,61 @@ TEST(CellStoreTest, ValueWritesKeepFormulasSharedAndFormulaChangesStayApart) {
   EXPECT_EQ(copy.get(301, 1)->formula()->text(), "A302*2");
 }
 
+// A copy whose values are written (a recalculation's write-back) reads the
+// same keys as the original without copying them, and cells added or
+// removed afterwards in either store leave the other's cells as they were.
+TEST(CellStoreTest, ValueWritesShareKeysAndKeyChangesStayApart) {
+  CellStore s;
+  for (std::uint32_t r = 0; r < 300; ++r) s.insert(r, 0, num(r));
+  for (std::uint32_t c = 0; c < 700; c += 3) s.insert(400, c, num(c));
+  const Model original = contents(s);
+  CellStore copy = s;
+  {
+    CellValueWriter writer(copy);
+    for (std::uint32_t r = 0; r < 300; ++r) EXPECT_TRUE(writer.set_value(r, 0, Value::number(-1.0 * r)));
+    for (std::uint32_t c = 0; c < 700; c += 3) EXPECT_TRUE(writer.set_value(400, c, Value::number(c + 0.5)));
+  }
+  const auto chunks = s.block_identities();
+  const auto copied = copy.block_identities();
+  ASSERT_EQ(chunks.size(), copied.size());
+  for (std::size_t i = 0; i < chunks.size(); ++i) EXPECT_NE(chunks[i], copied[i]) << i;
+  EXPECT_EQ(copy.key_identities(), s.key_identities());
+  EXPECT_EQ(contents(s), original);
+  Model written = original;
+  for (auto& [pos, x] : written) x = pos.first == 400 ? pos.second + 0.5 : -1.0 * pos.first;
+  EXPECT_EQ(contents(copy), written);
+
+  // Cells inserted, appended and removed in the copy, and others in the
+  // original, each in blocks whose keys the two stores share.
+  copy.insert(10, 5, num(1));
+  copy.insert(299, 9, num(2));
+  EXPECT_TRUE(copy.remove(20, 0));
+  copy.insert(400, 1, num(3));
+  s.insert(30, 3, num(4));
+  EXPECT_TRUE(s.remove(400, 6));
+  written[{10, 5}] = 1;
+  written[{299, 9}] = 2;
+  written.erase({20, 0});
+  written[{400, 1}] = 3;
+  Model changed = original;
+  changed[{30, 3}] = 4;
+  changed.erase({400, 6});
+  EXPECT_EQ(contents(copy), written);
+  EXPECT_EQ(contents(s), changed);
+  for (const auto& [pos, x] : written) {
+    ASSERT_TRUE(copy.get(pos.first, pos.second)) << pos.first << "," << pos.second;
+    EXPECT_EQ(copy.get(pos.first, pos.second)->value(), Value::number(x));
+  }
+  for (const auto& [pos, x] : changed) {
+    ASSERT_TRUE(s.get(pos.first, pos.second)) << pos.first << "," << pos.second;
+    EXPECT_EQ(s.get(pos.first, pos.second)->value(), Value::number(x));
+  }
+  EXPECT_FALSE(s.get(10, 5));
+  EXPECT_FALSE(copy.get(30, 3));
+  EXPECT_TRUE(s.get(20, 0));
+  EXPECT_TRUE(copy.get(400, 6));
+}
+
 // A write-back through the ordered writer leaves what writing each cell
 // through get_mut leaves: positions mostly in row-major order over wide and
 // tall blocks (several chunks and bands), some out of order, some not

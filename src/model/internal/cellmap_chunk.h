@@ -92,7 +92,7 @@ inline void store_cell(Chunk& c, std::size_t i, Cell&& cell) {
 inline void insert_cell(Chunk& c, std::size_t i, std::uint32_t key, Cell&& cell) {
   const std::size_t n = c.size();
   const auto at = static_cast<std::ptrdiff_t>(i);
-  c.keys.insert(c.keys.begin() + at, key);
+  c.keys.insert(i, key);
   c.values.insert(c.values.begin() + at, std::move(cell.value));
   if (!c.styles.empty() || cell.style != 0) {
     if (c.styles.empty()) c.styles.assign(n, 0);
@@ -124,7 +124,7 @@ inline void append_cell(Chunk& c, std::uint32_t key, Cell&& cell) {
 inline void erase_entries(Chunk& c, std::size_t i, std::size_t j) {
   const auto a = static_cast<std::ptrdiff_t>(i);
   const auto b = static_cast<std::ptrdiff_t>(j);
-  c.keys.erase(c.keys.begin() + a, c.keys.begin() + b);
+  c.keys.erase(i, j);
   c.values.erase(c.values.begin() + a, c.values.begin() + b);
   if (!c.styles.empty()) c.styles.erase(c.styles.begin() + a, c.styles.begin() + b);
   if (!c.formulas.empty()) c.formulas.erase(c.formulas.begin() + a, c.formulas.begin() + b);
@@ -186,7 +186,7 @@ class ChunkBuilder {
       if (formulas_.empty()) formulas_.resize(k);
       replace_range(c.formulas.own(), first, last, formulas_);
     }
-    replace_range(c.keys, first, last, keys_);
+    c.keys.edit([&](KeyList::Vector& v) { replace_range(v, first, last, keys_); });
     replace_range(c.values, first, last, values_);
     c.may_hold_arrays = c.may_hold_arrays || arrays_;
     keys_.clear();
