@@ -658,5 +658,32 @@ TEST_F(ProgramPersonPass, TheOptionsPagesSectionsStandEquallyApart) {
   }
 }
 
+bool shows_text(const std::vector<std::string>& texts, std::string_view text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string texts_listed(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& t : texts) all += "[" + t + "] ";
+  return all;
+}
+
+// A Chinese two-line ribbon label shown on one line joins its halves with
+// no space, as Chinese is written ("排序和筛选", not "排序和 筛选").
+TEST_F(ProgramPersonPass, AChineseRibbonLabelOnOneLineJoinsItsHalvesWithoutASpace) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  execute("app.language.set", R"({"language":"zh"})");
+  call("ui.ribbon", R"({"tab":"Home"})");
+  (void)test::wait_glyphs_arrived(client());
+  const std::vector<std::string> texts = drawn_texts();
+  EXPECT_TRUE(shows_text(texts, "\u6392\u5E8F\u548C\u7B5B\u9009")) << texts_listed(texts);
+  for (const std::string& t : texts) {
+    EXPECT_EQ(t.find("\u548C \u7B5B"), std::string::npos) << t;
+    EXPECT_EQ(t.find("\u548C \u9009"), std::string::npos) << t;
+  }
+  (void)test::save_screenshot(client(), "person-pass", "ribbon-home-zh.png");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
