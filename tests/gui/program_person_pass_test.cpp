@@ -685,5 +685,50 @@ TEST_F(ProgramPersonPass, AChineseRibbonLabelOnOneLineJoinsItsHalvesWithoutASpac
   (void)test::save_screenshot(client(), "person-pass", "ribbon-home-zh.png");
 }
 
+// In Russian the Data Validation kind Custom is "Другой" while a custom
+// number format in the ribbon's box is "Все форматы", and the Cell Styles
+// gallery names its sections in Russian.
+TEST_F(ProgramPersonPass, RussianNamesTheCustomValidationTheCustomFormatAndTheStyleSectionsInItsOwnWords) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  execute("app.language.set", R"({"language":"ru"})");
+  call("ui.dialog", R"({"name":"dataValidation"})");
+  ASSERT_EQ(dialog_name(), "dataValidation");
+  call("ui.dialog.set", R"({"field":"type","value":"custom"})");
+  (void)test::wait_glyphs_arrived(client());
+  {
+    const std::vector<std::string> texts = dialog_texts("dataValidation");
+    EXPECT_TRUE(shows_text(texts, "\u0414\u0440\u0443\u0433\u043E\u0439")) << texts_listed(texts);
+    EXPECT_FALSE(shows_text(texts, "\u0412\u0441\u0435 \u0444\u043E\u0440\u043C\u0430\u0442\u044B")) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", "validation-custom-ru.png");
+  }
+  call("ui.dialog.cancel");
+  ASSERT_EQ(dialog_name(), "");
+
+  execute("cell.set", R"({"cell":"A1","input":"12"})");
+  execute("home.numberFormat", R"({"range":"A1","code":";;;"})");
+  execute("selection.set", R"({"range":"A1"})");
+  {
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_TRUE(shows_text(texts, "\u0412\u0441\u0435 \u0444\u043E\u0440\u043C\u0430\u0442\u044B"))
+        << "the number format box does not name a custom format as Russian programs do: " << texts_listed(texts);
+  }
+
+  call("ui.ribbon", R"({"click":"picker:home.cellStyles"})");
+  (void)test::wait_glyphs_arrived(client());
+  {
+    const std::vector<std::string> texts = drawn_texts();
+    for (const char* heading : {"Good, Bad and Neutral", "Data and Model", "Titles and Headings", "Themed Cell Styles",
+                                "Cell Styles|Number Format"}) {
+      const std::string shown(i18n::translate(i18n::Language::ru, heading));
+      EXPECT_NE(shown, i18n::translate(i18n::Language::en, heading)) << heading;
+      EXPECT_TRUE(shows_text(texts, shown)) << heading << ": " << texts_listed(texts);
+    }
+    EXPECT_FALSE(shows_text(texts, "Good, Bad and Neutral")) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", "cell-styles-ru.png");
+  }
+  call("ui.key", R"({"key":"Escape"})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
