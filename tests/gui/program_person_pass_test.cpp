@@ -730,5 +730,29 @@ TEST_F(ProgramPersonPass, RussianNamesTheCustomValidationTheCustomFormatAndTheSt
   call("ui.key", R"({"key":"Escape"})");
 }
 
+// The dialog that Insert Function opens is titled as French and Russian
+// desktop spreadsheets title it, not with a word-for-word "Formula Builder".
+TEST_F(ProgramPersonPass, TheInsertFunctionDialogIsTitledAsTheLanguagesOwnProgramsTitleIt) {
+  if (!started()) return;
+  struct Case {
+    const char* language;
+    const char* title;
+  };
+  for (const Case& c : {Case{"fr", "Ins\u00E9rer une fonction"},
+                        Case{"ru", "\u041C\u0430\u0441\u0442\u0435\u0440 \u0444\u0443\u043D\u043A\u0446\u0438\u0439"}}) {
+    SCOPED_TRACE(c.language);
+    execute("app.language.set", std::string(R"({"language":")") + c.language + "\"}");
+    call("ui.ribbon", R"({"tab":"Formulas"})");
+    call("ui.ribbon", R"({"click":"dialog:insertFunction"})");
+    ASSERT_EQ(dialog_name(), "insertFunction");
+    (void)test::wait_glyphs_arrived(client());
+    const std::vector<std::string> texts = dialog_texts("insertFunction");
+    EXPECT_TRUE(shows_text(texts, c.title)) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", std::string("insert-function-") + c.language + ".png");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
