@@ -754,5 +754,27 @@ TEST_F(ProgramPersonPass, TheInsertFunctionDialogIsTitledAsTheLanguagesOwnProgra
   }
 }
 
+// Recommended Charts over an empty cell says in the interface language that
+// the chart needs data, in the message box a person reads.
+TEST_F(ProgramPersonPass, RecommendedChartsOverAnEmptyCellAsksForDataInTheLanguage) {
+  if (!started()) return;
+  execute("selection.set", R"({"range":"C6"})");
+  for (const char* code : {"ko", "zh", "ru", "fr"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.ribbon", R"({"tab":"Insert"})");
+    call("ui.ribbon", R"({"click":"insert.recommendedCharts"})");
+    (void)test::wait_glyphs_arrived(client());
+    const std::string asked(i18n::translate(language, "Select data for the chart first."));
+    ASSERT_NE(asked, "Select data for the chart first.");
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_TRUE(shows_text(texts, asked)) << texts_listed(texts);
+    EXPECT_FALSE(shows_text(texts, "Select data for the chart first.")) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", std::string("chart-needs-data-") + code + ".png");
+    call("ui.message.dismiss");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
