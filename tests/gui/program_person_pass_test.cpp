@@ -811,5 +811,123 @@ TEST_F(ProgramPersonPass, InsertFunctionFitsAShortWindowAt200Percent) {
   }
 }
 
+bool shows_text(const std::vector<std::string>& texts, std::string_view text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string texts_listed(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& t : texts) all += "[" + t + "] ";
+  return all;
+}
+
+// A Chinese two-line ribbon label shown on one line joins its halves with
+// no space, as Chinese is written ("排序和筛选", not "排序和 筛选").
+TEST_F(ProgramPersonPass, AChineseRibbonLabelOnOneLineJoinsItsHalvesWithoutASpace) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  execute("app.language.set", R"({"language":"zh"})");
+  call("ui.ribbon", R"({"tab":"Home"})");
+  (void)test::wait_glyphs_arrived(client());
+  const std::vector<std::string> texts = drawn_texts();
+  EXPECT_TRUE(shows_text(texts, "\u6392\u5E8F\u548C\u7B5B\u9009")) << texts_listed(texts);
+  for (const std::string& t : texts) {
+    EXPECT_EQ(t.find("\u548C \u7B5B"), std::string::npos) << t;
+    EXPECT_EQ(t.find("\u548C \u9009"), std::string::npos) << t;
+  }
+  (void)test::save_screenshot(client(), "person-pass", "ribbon-home-zh.png");
+}
+
+// In Russian the Data Validation kind Custom is "Другой" while a custom
+// number format in the ribbon's box is "Все форматы", and the Cell Styles
+// gallery names its sections in Russian.
+TEST_F(ProgramPersonPass, RussianNamesTheCustomValidationTheCustomFormatAndTheStyleSectionsInItsOwnWords) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  execute("app.language.set", R"({"language":"ru"})");
+  call("ui.dialog", R"({"name":"dataValidation"})");
+  ASSERT_EQ(dialog_name(), "dataValidation");
+  call("ui.dialog.set", R"({"field":"type","value":"custom"})");
+  (void)test::wait_glyphs_arrived(client());
+  {
+    const std::vector<std::string> texts = dialog_texts("dataValidation");
+    EXPECT_TRUE(shows_text(texts, "\u0414\u0440\u0443\u0433\u043E\u0439")) << texts_listed(texts);
+    EXPECT_FALSE(shows_text(texts, "\u0412\u0441\u0435 \u0444\u043E\u0440\u043C\u0430\u0442\u044B")) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", "validation-custom-ru.png");
+  }
+  call("ui.dialog.cancel");
+  ASSERT_EQ(dialog_name(), "");
+
+  execute("cell.set", R"({"cell":"A1","input":"12"})");
+  execute("home.numberFormat", R"({"range":"A1","code":";;;"})");
+  execute("selection.set", R"({"range":"A1"})");
+  {
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_TRUE(shows_text(texts, "\u0412\u0441\u0435 \u0444\u043E\u0440\u043C\u0430\u0442\u044B"))
+        << "the number format box does not name a custom format as Russian programs do: " << texts_listed(texts);
+  }
+
+  call("ui.ribbon", R"({"click":"picker:home.cellStyles"})");
+  (void)test::wait_glyphs_arrived(client());
+  {
+    const std::vector<std::string> texts = drawn_texts();
+    for (const char* heading : {"Good, Bad and Neutral", "Data and Model", "Titles and Headings", "Themed Cell Styles",
+                                "Cell Styles|Number Format"}) {
+      const std::string shown(i18n::translate(i18n::Language::ru, heading));
+      EXPECT_NE(shown, i18n::translate(i18n::Language::en, heading)) << heading;
+      EXPECT_TRUE(shows_text(texts, shown)) << heading << ": " << texts_listed(texts);
+    }
+    EXPECT_FALSE(shows_text(texts, "Good, Bad and Neutral")) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", "cell-styles-ru.png");
+  }
+  call("ui.key", R"({"key":"Escape"})");
+}
+
+// The dialog that Insert Function opens is titled as French and Russian
+// desktop spreadsheets title it, not with a word-for-word "Formula Builder".
+TEST_F(ProgramPersonPass, TheInsertFunctionDialogIsTitledAsTheLanguagesOwnProgramsTitleIt) {
+  if (!started()) return;
+  struct Case {
+    const char* language;
+    const char* title;
+  };
+  for (const Case& c : {Case{"fr", "Ins\u00E9rer une fonction"},
+                        Case{"ru", "\u041C\u0430\u0441\u0442\u0435\u0440 \u0444\u0443\u043D\u043A\u0446\u0438\u0439"}}) {
+    SCOPED_TRACE(c.language);
+    execute("app.language.set", std::string(R"({"language":")") + c.language + "\"}");
+    call("ui.ribbon", R"({"tab":"Formulas"})");
+    call("ui.ribbon", R"({"click":"dialog:insertFunction"})");
+    ASSERT_EQ(dialog_name(), "insertFunction");
+    (void)test::wait_glyphs_arrived(client());
+    const std::vector<std::string> texts = dialog_texts("insertFunction");
+    EXPECT_TRUE(shows_text(texts, c.title)) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", std::string("insert-function-") + c.language + ".png");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
+// Recommended Charts over an empty cell says in the interface language that
+// the chart needs data, in the message box a person reads.
+TEST_F(ProgramPersonPass, RecommendedChartsOverAnEmptyCellAsksForDataInTheLanguage) {
+  if (!started()) return;
+  execute("selection.set", R"({"range":"C6"})");
+  for (const char* code : {"ko", "zh", "ru", "fr"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.ribbon", R"({"tab":"Insert"})");
+    call("ui.ribbon", R"({"click":"insert.recommendedCharts"})");
+    (void)test::wait_glyphs_arrived(client());
+    const std::string asked(i18n::translate(language, "Select data for the chart first."));
+    ASSERT_NE(asked, "Select data for the chart first.");
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_TRUE(shows_text(texts, asked)) << texts_listed(texts);
+    EXPECT_FALSE(shows_text(texts, "Select data for the chart first.")) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", std::string("chart-needs-data-") + code + ".png");
+    call("ui.message.dismiss");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

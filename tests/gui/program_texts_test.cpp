@@ -55,7 +55,7 @@ const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {};
 
 // The screens that show the notices the engine and the window compose:
 // each must be found in the catalogue, as a key or by a notice template.
-const std::set<std::string, std::less<>> kNoticeScreens = {"Notice bar", "Status bar", "Toast"};
+const std::set<std::string, std::less<>> kNoticeScreens = {"Notice bar", "Status bar", "Toast", "Message box"};
 
 // One text as the program reported it.
 struct Seen {

@@ -195,9 +195,14 @@ TEST(RibbonLayout, TheKeytipTargetsThatOnceNamedNothingResolve) {
 // A two-line caption shown on one line, as small and icon-only controls,
 // tooltips and accessible names show it: a word broken after a hyphen is
 // whole again, a hyphened compound keeps its hyphen, other lines join with
-// a space.
+// a space, except between two Chinese or Japanese letters, which join with
+// nothing between them (Korean writes its spaces).
 TEST(RibbonLayout, ACaptionOnOneLineMendsTheWordsItsLineBreakSplit) {
-  const std::array<std::pair<std::string_view, std::string_view>, 7> cases = {{
+  const std::array<std::pair<std::string_view, std::string_view>, 11> cases = {{
+      {"\u6392\u5E8F\u548C\n\u7B5B\u9009", "\u6392\u5E8F\u548C\u7B5B\u9009"},
+      {"\u5957\u7528\n\u8868\u683C\u683C\u5F0F", "\u5957\u7528\u8868\u683C\u683C\u5F0F"},
+      {"\u30BB\u30EB\u306E\n\u30B9\u30BF\u30A4\u30EB", "\u30BB\u30EB\u306E\u30B9\u30BF\u30A4\u30EB"},
+      {"\uC815\uB82C \uBC0F\n\uD544\uD130", "\uC815\uB82C \uBC0F \uD544\uD130"},
       {"Zellen-\nformatvorlagen", "Zellenformatvorlagen"},
       {"Daten-\nüberprüfung", "Datenüberprüfung"},
       {"Колон-\nтитулы", "Колонтитулы"},

@@ -167,7 +167,7 @@ const std::vector<std::pair<const char*, std::vector<const char*>>>& gallery_cel
         "40% - Accent1", "40% - Accent2", "40% - Accent3", "40% - Accent4", "40% - Accent5", "40% - Accent6",
         "60% - Accent1", "60% - Accent2", "60% - Accent3", "60% - Accent4", "60% - Accent5", "60% - Accent6",
         "Accent1", "Accent2", "Accent3", "Accent4", "Accent5", "Accent6"}},
-      {"Number Format", {"Comma", "Comma [0]", "Currency", "Currency [0]", "Percent"}},
+      {"Cell Styles|Number Format", {"Comma", "Comma [0]", "Currency", "Currency [0]", "Percent"}},
   };
   return kSections;
 }

@@ -50,6 +50,7 @@ std::span<const NumberFormatPreset> number_format_presets() { return listed_pres
 std::string_view number_format_key(std::string_view name) {
   if (name == "Number") return "Category|Number";
   if (name == "Text") return "Category|Text";
+  if (name == "Custom") return "Category|Custom";
   return name;
 }
 

@@ -439,6 +439,26 @@ std::string_view ribbon_tab_key(std::string_view tab) { return tab == "Insert" ?
 
 std::string_view ribbon_group_key(std::string_view group) { return group == "Number" ? "Group|Number" : group; }
 
+namespace {
+
+// Chinese and Japanese write their words without spaces: a line break
+// between two of their letters (ideographs, kana, their punctuation) joins
+// with nothing between them.
+bool written_without_spaces(char32_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+char32_t last_letter(std::string_view text) {
+  std::size_t start = text.size();
+  while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return U' ';
+  std::size_t at = 0;
+  return core::decode_utf8(text.substr(start - 1), at);
+}
+
+}  // namespace
+
 std::string caption_on_one_line(std::string_view caption) {
   std::string out;
   out.reserve(caption.size());
@@ -448,7 +468,10 @@ std::string caption_on_one_line(std::string_view caption) {
       continue;
     }
     if (out.empty() || out.back() != '-') {
-      out += ' ';
+      std::size_t at = 0;
+      const std::string_view rest = caption.substr(i + 1);
+      const char32_t next = rest.empty() ? U' ' : core::decode_utf8(rest, at);
+      if (!(written_without_spaces(last_letter(out)) && written_without_spaces(next))) out += ' ';
       continue;
     }
     // A small letter goes on the broken word; a capital or anything else

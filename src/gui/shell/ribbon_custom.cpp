@@ -554,11 +554,12 @@ void draw_table_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, 
   end_ribbon_popup(p);
 }
 
-// A strong heading of the cell-style gallery, shown as written.
-void gallery_heading(std::string_view text) {
+// A strong heading of the cell-style gallery, its catalogue key drawn in
+// the interface language.
+void gallery_heading(std::string_view key) {
   ImFont* bold = interface_family_font("ui-bold");
   if (bold != nullptr) ImGui::PushFont(bold);
-  ui::label(ui::as_is(text, ui::AsIs::Name));
+  ui::label(ui::tr(key));
   if (bold != nullptr) ImGui::PopFont();
 }
 
@@ -622,7 +623,7 @@ void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
   if (doc != nullptr) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, cv2(4 * p.z, 4 * p.z));
     if (!doc->workbook->cell_styles.empty()) {
-      gallery_heading("Custom");
+      gallery_heading("Cell Styles|Custom");
       custom_style_buttons(p, *doc->workbook);
       ImGui::Separator();
     }

@@ -38,7 +38,8 @@ struct GallerySamples {
 // "TableStyleLight1" … "TableStyleLight21", "TableStyleMedium1" … 28,
 // "TableStyleDark1" … 11, in the gallery's order.
 std::vector<std::string> built_in_table_styles();
-// The cell styles the gallery offers, by section.
+// The cell styles the gallery offers, by section, each section named by its
+// catalogue key ("Good, Bad and Neutral", "Cell Styles|Number Format").
 const std::vector<std::pair<const char*, std::vector<const char*>>>& gallery_cell_styles();
 
 // Runs no command on `engine` (the application's): the samples are built on

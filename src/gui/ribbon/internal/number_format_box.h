@@ -38,9 +38,10 @@ inline constexpr std::string_view kMoreNumberFormats = "__more";
 // "Text", "Special" or "Custom".
 std::string_view number_format_category(std::string_view code);
 // The catalogue text a format or category name is translated from:
-// "Category|Number" and "Category|Text" for Number and Text, which name a
-// kind of format here rather than the ribbon group or a kind of value; the
-// name itself for the others.
+// "Category|Number", "Category|Text" and "Category|Custom" for Number, Text
+// and Custom, which name a kind of format here rather than the ribbon group,
+// a kind of value or a kind of validation rule; the name itself for the
+// others.
 std::string_view number_format_key(std::string_view name);
 // The category of the active cell's format (General with no workbook).
 std::string_view active_number_format_category(const engine::Engine& engine);
