@@ -11,9 +11,10 @@
 // its header's label whole in its part in view, and its resize line is not
 // drawn over the frozen columns, nor a row's over the frozen rows; a column
 // move's insertion line before a column partly under the freeze line stands
-// on it, and a pen stroke stays in the pane it was started in. Scrolled so,
-// the window looks the same to
-// the pixel with its frames kept as drawn whole. The screenshots are kept in
+// on it, and a pen stroke stays in the pane it was started in. Notes, a
+// list button and the in-cell editor of cells by the freeze lines stay in
+// their panes. Scrolled so, the window looks the same to the pixel with its
+// frames kept as drawn whole. The screenshots are kept in
 // the build folder under frozen-overlays/.
 #include <gtest/gtest.h>
 
@@ -566,6 +567,105 @@ TEST_F(ProgramFrozenOverlays, FillTargetsColumnMovesAndRowResizesOfCellsPartlyUn
     for (const FoShape& l : resize_lines())
       EXPECT_GE(l.shown().top, fy_ - 0.5f) << "the resize line over the frozen rows at " << fo_text(l.shown());
     release(hx, fy_ - 12);
+  }
+}
+
+// With D scrolled partly under the frozen columns and row 4 partly under
+// the frozen rows, a note of D4 (its corner hidden) is shown below the
+// frozen rows, beside D4's part in view, and notes of cells wholly under the
+// frozen panes are not shown; the list button of E4 shows only its part
+// below the frozen rows, and a press on its part over them selects the
+// frozen cell there; the in-cell editor of D5 is drawn in the scrolled pane
+// only, that of B5 in the frozen columns' pane only.
+TEST_F(ProgramFrozenOverlays, NotesListButtonsAndTheEditorOfCellsByTheFreezeLinesStayInTheirPanes) {
+  command("range.fill", R"({"range":"A1:L40","input":"5"})");
+  command("home.rowHeight", R"({"rows":"4:4","height":30})");
+  command("data.validation", R"({"range":"E4","type":"list","formula1":"Red,Green,Blue"})");
+  for (const char* c : {"C6", "D4", "E3", "G9"})
+    command("review.newNote", R"({"cell":")" + std::string(c) + R"(","text":"Note of )" + c + R"("})");
+  command("view.freezePanes", R"({"cell":"C3"})");
+  settle();
+  read_viewport();
+  const float d_width = box("D1").width(), row4_height = box("A4").height();
+  wheel_until(R"("dx":-20)", [&] { return box("C1").right < fx_ - 3; });
+  wheel_until(R"("dx":-2)", [&] { return box("D1").left < fx_ - d_width * 0.3f; });
+  wheel_until(R"("dy":-20)", [&] { return box("A3").bottom < fy_ - 1; });
+  wheel_until(R"("dy":-2)", [&] { return box("A4").top < fy_ - row4_height * 0.4f; });
+  const view::RectF d4 = box("D4"), e4 = box("E4");
+  ASSERT_LT(d4.top, fy_ - 5.0f);
+  ASSERT_GT(d4.bottom, fy_ + 5.0f);
+
+  // Every note shown: D4's and G9's, below the frozen rows; C6's and E3's not at all.
+  command("review.showAllNotes", "{}");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/notes-by-the-freeze-lines.png");
+  std::vector<std::string> shown;
+  const JsonValue tips = test::control_call(client(), "ui.inspect");
+  for (const JsonValue& t : tips.find("sheetView")->find("tips")->items()) {
+    const std::string id = t.find("id")->as_string();
+    shown.push_back(id);
+    const view::RectF r = fo_rect(*t.find("rect"));
+    EXPECT_GE(r.top, fy_ - 0.5f) << id << " over the frozen rows at " << fo_text(r);
+    EXPECT_GE(r.left, fx_ - 0.5f) << id << " over the frozen columns at " << fo_text(r);
+    if (id == "tip:note:D4") {
+      EXPECT_NEAR(r.left, d4.right + 10.0f, 1.5f);
+    }
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"tip:note:D4", "tip:note:G9"}));
+  command("review.showAllNotes", "{}");
+
+  // E4's list button: only its part below the frozen rows.
+  command("selection.set", R"({"range":"E4"})");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/list-button-by-the-freeze-line.png");
+  const JsonValue popups = test::control_call(client(), "ui.inspect");
+  const JsonValue* button = popups.find("popup") != nullptr ? popups.find("popup")->find("listButton") : nullptr;
+  ASSERT_TRUE(button != nullptr && button->is_object()) << "E4 shows its list button";
+  const auto n = [&](const char* k) { return static_cast<float>(button->find(k)->as_number().as_f64()); };
+  const view::RectF b{n("x"), n("y"), n("x") + n("w"), n("y") + n("h")};
+  EXPECT_NEAR(b.top, fy_, 0.6f) << fo_text(b);
+  EXPECT_NEAR(b.bottom, e4.bottom, 0.6f) << fo_text(b);
+  EXPECT_NEAR(b.left, e4.right + 1.0f, 0.6f) << fo_text(b);
+  // A press just above the freeze line, where the whole button would reach, selects F2.
+  (void)test::control_call(client(), "ui.click", R"({"x":)" + std::to_string((b.left + b.right) / 2) + R"(,"y":)" +
+                                                    std::to_string(fy_ - 3) + "}");
+  settle();
+  const JsonValue after = test::control_call(client(), "ui.inspect");
+  const JsonValue* open = after.find("popup") != nullptr ? after.find("popup")->find("open") : nullptr;
+  EXPECT_TRUE(open == nullptr || open->is_null()) << "the press over the frozen rows opened E4's list";
+  EXPECT_EQ(test::control_call(client(), "document.inspect").find("activeCell")->as_string(), "F2");
+
+  // The in-cell editors of D5 and B5, each in its cell's pane only: the
+  // green of its frame along the row is seen on the cell's side of the
+  // freeze line, not on the other.
+  const auto green = [](const Image& image, float x0, float y0, float x1, float y1) {
+    int count = 0;
+    for (int y = static_cast<int>(std::ceil(y0)); y < static_cast<int>(y1); ++y)
+      for (int x = static_cast<int>(std::ceil(x0)); x < static_cast<int>(x1); ++x) {
+        if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) continue;
+        const auto p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        count += std::abs(p[0] - 16) < 30 && std::abs(p[1] - 124) < 30 && std::abs(p[2] - 65) < 30;
+      }
+    return count;
+  };
+  for (const auto& [cell, scrolled] : std::vector<std::pair<std::string, bool>>{{"D5", true}, {"B5", false}}) {
+    SCOPED_TRACE(cell);
+    command("selection.set", R"({"range":")" + cell + R"("})");
+    settle();
+    (void)test::control_call(client(), "ui.text", R"({"text":"a long text typed into the cell"})");
+    settle();
+    const JsonValue editing = test::control_call(client(), "ui.inspect");
+    ASSERT_TRUE(editing.find("editor") != nullptr && editing.find("editor")->is_object()) << "the cell is edited";
+    const Image shot = test::kept_screenshot(client(), "frozen-overlays/editor-" + cell + ".png");
+    const view::RectF c = box(cell);
+    const float y0 = c.top - 3, y1 = c.bottom + 3;
+    const int own = scrolled ? green(shot, fx_ + 2, y0, fx_ + 200, y1) : green(shot, cells_.left + 2, y0, fx_ - 2, y1);
+    const int other = scrolled ? green(shot, cells_.left, y0, fx_ - 1, y1) : green(shot, fx_ + 1, y0, fx_ + 200, y1);
+    EXPECT_GT(own, 40) << "the editor's frame in the cell's pane";
+    EXPECT_EQ(other, 0) << "the editor's frame across the freeze line";
+    (void)test::control_call(client(), "ui.key", R"({"key":"Escape"})");
+    settle();
   }
 }
 
