@@ -573,9 +573,10 @@ TEST_F(ProgramFrozenOverlays, FillTargetsColumnMovesAndRowResizesOfCellsPartlyUn
 // With D scrolled partly under the frozen columns and row 4 partly under
 // the frozen rows, a note of D4 (its corner hidden) is shown below the
 // frozen rows, beside D4's part in view, and notes of cells wholly under the
-// frozen panes are not shown; the list button of E4 shows only its part
-// below the frozen rows, and a press on its part over them selects the
-// frozen cell there; the in-cell editor of D5 is drawn in the scrolled pane
+// frozen panes are not shown, nor D4's red corner; the AutoFilter buttons
+// of row 4 are drawn in its part below the frozen rows; the list button of
+// E4 shows only its part below the frozen rows, and a press on its part
+// over them selects the frozen cell there; the in-cell editor of D5 is drawn in the scrolled pane
 // only, that of B5 in the frozen columns' pane only.
 TEST_F(ProgramFrozenOverlays, NotesListButtonsAndTheEditorOfCellsByTheFreezeLinesStayInTheirPanes) {
   command("range.fill", R"({"range":"A1:L40","input":"5"})");
@@ -594,6 +595,26 @@ TEST_F(ProgramFrozenOverlays, NotesListButtonsAndTheEditorOfCellsByTheFreezeLine
   const view::RectF d4 = box("D4"), e4 = box("E4");
   ASSERT_LT(d4.top, fy_ - 5.0f);
   ASSERT_GT(d4.bottom, fy_ + 5.0f);
+
+  // The red corners of the notes: G9's and none over the frozen rows or
+  // columns (D4's corner lies under the frozen rows).
+  expect_kept_off_the_frozen_panes(drawn(), "[208,46,46,255]", 1, "the notes' red corners");
+  // AutoFilter buttons in row 4: drawn in its part below the frozen rows only,
+  // in the frozen columns' pane too.
+  const std::vector<FoShape> unfiltered = drawn();
+  command("data.filter", R"({"range":"A4:H20"})");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/filter-buttons-by-the-freeze-line.png");
+  int buttons = 0, in_frozen_columns = 0;
+  for (const FoShape& d : fo_added(drawn(), unfiltered)) {
+    const view::RectF s = d.shown();
+    if (s.right < s.left || s.bottom < s.top) continue;
+    ++buttons;
+    in_frozen_columns += s.right <= fx_ + 0.5f;
+    EXPECT_GE(s.top, fy_ - 0.5f) << "a filter button's " << d.kind << " over the frozen rows at " << fo_text(s);
+  }
+  EXPECT_GE(buttons, 8);
+  EXPECT_GE(in_frozen_columns, 2) << "A4's and B4's buttons";
 
   // Every note shown: D4's and G9's, below the frozen rows; C6's and E3's not at all.
   command("review.showAllNotes", "{}");
