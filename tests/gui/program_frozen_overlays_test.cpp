@@ -9,8 +9,12 @@
 // Preview are not drawn over the frozen rows or columns for cells scrolled
 // under them. A column (a row) partly scrolled under the freeze line shows
 // its header's label whole in its part in view, and its resize line is not
-// drawn over the frozen columns. Scrolled so, the window looks the same to
-// the pixel with its frames kept as drawn whole. The screenshots are kept in
+// drawn over the frozen columns, nor a row's over the frozen rows; a column
+// move's insertion line before a column partly under the freeze line stands
+// on it, and a pen stroke stays in the pane it was started in. Notes, a
+// list button and the in-cell editor of cells by the freeze lines stay in
+// their panes. Scrolled so, the window looks the same to the pixel with its
+// frames kept as drawn whole. The screenshots are kept in
 // the build folder under frozen-overlays/.
 #include <gtest/gtest.h>
 
@@ -383,6 +387,307 @@ TEST_F(ProgramFrozenOverlays, MarksOfCellsScrolledUnderTheFrozenPanesAreNotDrawn
   (void)test::kept_screenshot(client(), "frozen-overlays/fill-button-under-the-frozen-columns.png");
   const std::optional<view::RectF> hidden = button();
   EXPECT_TRUE(!hidden || hidden->left >= fx_) << "the fill options button over the frozen columns at " << fo_text(*hidden);
+}
+
+// The ink-coloured pieces of a list that show, with where they show in all.
+std::vector<FoShape> fo_ink(const std::vector<FoShape>& list) {
+  std::vector<FoShape> out;
+  for (const FoShape& d : list) {
+    const view::RectF s = d.shown();
+    if (d.colour == "[31,95,201,255]" && s.right >= s.left && s.bottom >= s.top) out.push_back(d);
+  }
+  return out;
+}
+view::RectF fo_bounds(const std::vector<FoShape>& list) {
+  view::RectF b{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const FoShape& d : list) {
+    const view::RectF s = d.shown();
+    b = view::RectF{std::min(b.left, s.left), std::min(b.top, s.top), std::max(b.right, s.right), std::max(b.bottom, s.bottom)};
+  }
+  return b;
+}
+
+// A pen stroke started in the scrolled pane and drawn on over the frozen
+// corner stays in the scrolled pane: drawn there only, it runs to the freeze
+// lines, and once ended the stroke lies where it was drawn, its points in
+// the cells that pane shows there.
+TEST_F(ProgramFrozenOverlays, AnInkStrokeStartedInTheScrolledPaneStaysInIt) {
+  command("view.freezePanes", R"({"cell":"C3"})");
+  settle();
+  read_viewport();
+  const view::RectF e_before = box("E5");
+  wheel_until(R"("dx":-20)", [&] { return box("D1").right < fx_ - 3; });
+  wheel_until(R"("dy":-20)", [&] { return box("A4").bottom < fy_ - 3; });
+  const view::RectF e_after = box("E5");
+  // Sheet units from A1 of a point of the scrolled pane.
+  const auto sheet_x = [&](float x) { return (x - cells_.left - (e_after.left - e_before.left)) / zoom_; };
+  const auto sheet_y = [&](float y) { return (y - cells_.top - (e_after.top - e_before.top)) / zoom_; };
+  const std::vector<FoShape> before = drawn();
+  (void)test::control_call(client(), "engine.execute", R"({"command":"draw.pen","params":{"on":true}})");
+  const view::RectF g9 = box("G9"), a1 = box("A1");
+  const float x0 = (g9.left + g9.right) / 2, y0 = (g9.top + g9.bottom) / 2;
+  const float x1 = (a1.left + a1.right) / 2, y1 = (a1.top + a1.bottom) / 2;
+  ASSERT_GT(x0, fx_ + 20);
+  ASSERT_GT(y0, fy_ + 20);
+  (void)test::control_call(client(), "ui.drag",
+                           R"({"x":)" + std::to_string(x0) + R"(,"y":)" + std::to_string(y0) + R"(,"toX":)" +
+                               std::to_string(x1) + R"(,"toY":)" + std::to_string(y1) + R"(,"steps":10,"hold":true})");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/ink-stroke-drawn.png");
+  const std::vector<FoShape> preview = fo_ink(fo_added(drawn(), before));
+  expect_kept_off_the_frozen_panes(preview, "[31,95,201,255]", 1, "the stroke being drawn");
+  const view::RectF shown = fo_bounds(preview);
+  EXPECT_NEAR(shown.left, fx_, 1.0f) << "the stroke reaches the freeze line";
+  EXPECT_NEAR(shown.top, fy_, 1.0f) << "the stroke reaches the freeze line";
+  EXPECT_NEAR(shown.right, x0, 3.0f * zoom_);
+  EXPECT_NEAR(shown.bottom, y0, 3.0f * zoom_);
+
+  (void)test::control_call(client(), "ui.release", R"({"x":)" + std::to_string(x1) + R"(,"y":)" + std::to_string(y1) + "}");
+  settle();
+  (void)test::control_call(client(), "engine.execute", R"({"command":"draw.pen","params":{"on":false}})");
+  settle();
+  // The stroke as made: from G9's middle to the corner of the scrolled pane, in sheet units.
+  const JsonValue journal = test::control_call(client(), "engine.journal");
+  const JsonValue* stroke = nullptr;
+  for (const JsonValue& e : journal.items())
+    if (e.find("command")->as_string() == "draw.stroke") stroke = e.find("params");
+  ASSERT_NE(stroke, nullptr) << "no stroke made";
+  double min_x = 1e9, min_y = 1e9, max_x = -1e9, max_y = -1e9;
+  for (const JsonValue& pt : stroke->find("points")->items()) {
+    const double x = pt.items()[0].as_number().as_f64(), y = pt.items()[1].as_number().as_f64();
+    min_x = std::min(min_x, x), min_y = std::min(min_y, y), max_x = std::max(max_x, x), max_y = std::max(max_y, y);
+  }
+  EXPECT_NEAR(min_x, sheet_x(fx_), 1.0);
+  EXPECT_NEAR(min_y, sheet_y(fy_), 1.0);
+  EXPECT_NEAR(max_x, sheet_x(x0), 1.0);
+  EXPECT_NEAR(max_y, sheet_y(y0), 1.0);
+  // The ink shape anchored there is drawn where the stroke was, in the scrolled pane only.
+  (void)test::kept_screenshot(client(), "frozen-overlays/ink-stroke-made.png");
+  const std::vector<FoShape> made = fo_ink(fo_added(drawn(), before));
+  expect_kept_off_the_frozen_panes(made, "[31,95,201,255]", 1, "the stroke made");
+  const view::RectF placed = fo_bounds(made);
+  EXPECT_NEAR(placed.left, fx_, 1.5f);
+  EXPECT_NEAR(placed.top, fy_, 1.5f);
+  EXPECT_NEAR(placed.right, shown.right, 3.0f * zoom_);
+  EXPECT_NEAR(placed.bottom, shown.bottom, 3.0f * zoom_);
+}
+
+// With C and D scrolled partly under the frozen columns and row 4 partly
+// under the frozen rows: a fill dragged left from H8 into D's part in view
+// rings its target only where the scrolled pane shows it; the insertion line
+// of whole columns moved before D stands on the freeze line; row 4's resize
+// line, dragged up over the frozen rows, is not drawn there.
+TEST_F(ProgramFrozenOverlays, FillTargetsColumnMovesAndRowResizesOfCellsPartlyUnderTheFrozenPanesStayOffThem) {
+  command("range.fill", R"({"range":"A1:L40","input":"5"})");
+  command("home.rowHeight", R"({"rows":"4:4","height":30})");
+  command("view.freezePanes", R"({"cell":"C3"})");
+  settle();
+  read_viewport();
+  const float d_width = box("D1").width(), row4_height = box("A4").height();
+  // D shows about two thirds of its width, row 4 about half its height.
+  wheel_until(R"("dx":-20)", [&] { return box("C1").right < fx_ - 3; });
+  wheel_until(R"("dx":-2)", [&] { return box("D1").left < fx_ - d_width * 0.2f; });
+  wheel_until(R"("dy":-20)", [&] { return box("A3").bottom < fy_ - 1; });
+  wheel_until(R"("dy":-2)", [&] { return box("A4").top < fy_ - row4_height * 0.3f; });
+  const view::RectF d1 = box("D1"), a4 = box("A4");
+  ASSERT_GT(d1.right, fx_ + d_width * 0.5f) << "D shows more than half its width";
+  ASSERT_LT(d1.left, fx_ - 2.0f);
+  ASSERT_GT(a4.bottom, fy_ + 4.0f) << "row 4 shows in part";
+  const JsonValue r = test::control_call(client(), "ui.inspect");
+  const float header = static_cast<float>(
+      r.find("sheetView")->find("viewport")->find("columnHeaderHeight")->as_number().as_f64());
+  const float row_header = static_cast<float>(
+      r.find("sheetView")->find("viewport")->find("rowHeaderWidth")->as_number().as_f64());
+  const auto release = [&](float x, float y) {
+    (void)test::control_call(client(), "ui.key", R"({"key":"Escape"})");
+    (void)test::control_call(client(), "ui.release", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+    settle();
+  };
+  const auto drag_held = [&](float x0, float y0, float x1, float y1) {
+    (void)test::control_call(client(), "ui.drag",
+                             R"({"x":)" + std::to_string(x0) + R"(,"y":)" + std::to_string(y0) + R"(,"toX":)" +
+                                 std::to_string(x1) + R"(,"toY":)" + std::to_string(y1) + R"(,"steps":6,"hold":true})");
+    settle();
+  };
+
+  // The fill of H8 left to D8: its dashed target, cut at the freeze line.
+  command("selection.set", R"({"range":"H8"})");
+  settle();
+  {
+    const std::vector<FoShape> still = drawn();
+    const view::RectF h8 = box("H8"), d8 = box("D8");
+    const float tx = (std::max(d8.left, fx_) + d8.right) / 2, ty = (d8.top + d8.bottom) / 2;
+    drag_held(h8.right - 1, h8.bottom - 1, tx, ty);
+    (void)test::kept_screenshot(client(), "frozen-overlays/fill-target-partly-hidden.png");
+    const std::vector<FoShape> ring = fo_added(drawn(), still);
+    expect_kept_off_the_frozen_panes(ring, "[90,90,90,255]", 4, "the fill target");
+    release(tx, ty);
+  }
+
+  // Column H moved by its header to just past the freeze line, before D.
+  command("selection.set", R"({"range":"H:H"})");
+  settle();
+  {
+    const std::vector<FoShape> still = drawn();
+    const view::RectF h1 = box("H1");
+    const float hy = cells_.top - header / 2, tx = fx_ + 2.0f;
+    ASSERT_LT(tx, d1.left + d_width * 0.5f) << "the pointer over D's left half";
+    drag_held((h1.left + h1.right) / 2, hy, tx, hy);
+    (void)test::kept_screenshot(client(), "frozen-overlays/column-move-partly-hidden.png");
+    int lines = 0;
+    for (const FoShape& d : fo_added(drawn(), still)) {
+      // The insertion line: three points wide, down the view.
+      if (d.kind != "rect" || std::abs(d.rect.width() - 3.0f) > 0.1f || d.rect.height() < cells_.height()) continue;
+      ++lines;
+      EXPECT_NEAR((d.rect.left + d.rect.right) / 2, fx_, 0.6f) << "the insertion line at " << fo_text(d.rect);
+    }
+    EXPECT_EQ(lines, 1) << "one insertion line";
+    release(tx, hy);
+  }
+
+  // Row 4's bottom edge dragged up over the frozen rows: no resize line there.
+  command("selection.set", R"({"range":"H12"})");
+  settle();
+  {
+    const std::vector<FoShape> still = drawn();
+    const float hx = cells_.left - row_header / 2;
+    const auto resize_lines = [&] {
+      std::vector<FoShape> out;
+      for (const FoShape& l : fo_added(drawn(), still))
+        if (l.colour == "[120,120,120,255]" && l.kind == "line" && l.shown().right >= l.shown().left) out.push_back(l);
+      return out;
+    };
+    drag_held(hx, a4.bottom - 1, hx, a4.bottom + 10);
+    const std::vector<FoShape> taller = resize_lines();
+    ASSERT_FALSE(taller.empty()) << "no resize line while row 4's edge is dragged";
+    EXPECT_NEAR(taller.front().points.front().y, a4.bottom + 10, 1.5f);
+    (void)test::control_call(client(), "ui.move", R"({"x":)" + std::to_string(hx) + R"(,"y":)" + std::to_string(fy_ - 12) + "}");
+    settle();
+    (void)test::kept_screenshot(client(), "frozen-overlays/row-resize-under-the-frozen-rows.png");
+    for (const FoShape& l : resize_lines())
+      EXPECT_GE(l.shown().top, fy_ - 0.5f) << "the resize line over the frozen rows at " << fo_text(l.shown());
+    release(hx, fy_ - 12);
+  }
+}
+
+// With D scrolled partly under the frozen columns and row 4 partly under
+// the frozen rows, a note of D4 (its corner hidden) is shown below the
+// frozen rows, beside D4's part in view, and notes of cells wholly under the
+// frozen panes are not shown, nor D4's red corner; the AutoFilter buttons
+// of row 4 are drawn in its part below the frozen rows; the list button of
+// E4 shows only its part below the frozen rows, and a press on its part
+// over them selects the frozen cell there; the in-cell editor of D5 is drawn in the scrolled pane
+// only, that of B5 in the frozen columns' pane only.
+TEST_F(ProgramFrozenOverlays, NotesListButtonsAndTheEditorOfCellsByTheFreezeLinesStayInTheirPanes) {
+  command("range.fill", R"({"range":"A1:L40","input":"5"})");
+  command("home.rowHeight", R"({"rows":"4:4","height":30})");
+  command("data.validation", R"({"range":"E4","type":"list","formula1":"Red,Green,Blue"})");
+  for (const char* c : {"C6", "D4", "E3", "G9"})
+    command("review.newNote", R"({"cell":")" + std::string(c) + R"(","text":"Note of )" + c + R"("})");
+  command("view.freezePanes", R"({"cell":"C3"})");
+  settle();
+  read_viewport();
+  const float d_width = box("D1").width(), row4_height = box("A4").height();
+  wheel_until(R"("dx":-20)", [&] { return box("C1").right < fx_ - 3; });
+  wheel_until(R"("dx":-2)", [&] { return box("D1").left < fx_ - d_width * 0.3f; });
+  wheel_until(R"("dy":-20)", [&] { return box("A3").bottom < fy_ - 1; });
+  wheel_until(R"("dy":-2)", [&] { return box("A4").top < fy_ - row4_height * 0.4f; });
+  const view::RectF d4 = box("D4"), e4 = box("E4");
+  ASSERT_LT(d4.top, fy_ - 5.0f);
+  ASSERT_GT(d4.bottom, fy_ + 5.0f);
+
+  // The red corners of the notes: G9's and none over the frozen rows or
+  // columns (D4's corner lies under the frozen rows).
+  expect_kept_off_the_frozen_panes(drawn(), "[208,46,46,255]", 1, "the notes' red corners");
+  // AutoFilter buttons in row 4: drawn in its part below the frozen rows only,
+  // in the frozen columns' pane too.
+  const std::vector<FoShape> unfiltered = drawn();
+  command("data.filter", R"({"range":"A4:H20"})");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/filter-buttons-by-the-freeze-line.png");
+  int buttons = 0, in_frozen_columns = 0;
+  for (const FoShape& d : fo_added(drawn(), unfiltered)) {
+    const view::RectF s = d.shown();
+    if (s.right < s.left || s.bottom < s.top) continue;
+    ++buttons;
+    in_frozen_columns += s.right <= fx_ + 0.5f;
+    EXPECT_GE(s.top, fy_ - 0.5f) << "a filter button's " << d.kind << " over the frozen rows at " << fo_text(s);
+  }
+  EXPECT_GE(buttons, 8);
+  EXPECT_GE(in_frozen_columns, 2) << "A4's and B4's buttons";
+
+  // Every note shown: D4's and G9's, below the frozen rows; C6's and E3's not at all.
+  command("review.showAllNotes", "{}");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/notes-by-the-freeze-lines.png");
+  std::vector<std::string> shown;
+  const JsonValue tips = test::control_call(client(), "ui.inspect");
+  for (const JsonValue& t : tips.find("sheetView")->find("tips")->items()) {
+    const std::string id = t.find("id")->as_string();
+    shown.push_back(id);
+    const view::RectF r = fo_rect(*t.find("rect"));
+    EXPECT_GE(r.top, fy_ - 0.5f) << id << " over the frozen rows at " << fo_text(r);
+    EXPECT_GE(r.left, fx_ - 0.5f) << id << " over the frozen columns at " << fo_text(r);
+    if (id == "tip:note:D4") {
+      EXPECT_NEAR(r.left, d4.right + 10.0f, 1.5f);
+    }
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"tip:note:D4", "tip:note:G9"}));
+  command("review.showAllNotes", "{}");
+
+  // E4's list button: only its part below the frozen rows.
+  command("selection.set", R"({"range":"E4"})");
+  settle();
+  (void)test::kept_screenshot(client(), "frozen-overlays/list-button-by-the-freeze-line.png");
+  const JsonValue popups = test::control_call(client(), "ui.inspect");
+  const JsonValue* button = popups.find("popup") != nullptr ? popups.find("popup")->find("listButton") : nullptr;
+  ASSERT_TRUE(button != nullptr && button->is_object()) << "E4 shows its list button";
+  const auto n = [&](const char* k) { return static_cast<float>(button->find(k)->as_number().as_f64()); };
+  const view::RectF b{n("x"), n("y"), n("x") + n("w"), n("y") + n("h")};
+  EXPECT_NEAR(b.top, fy_, 0.6f) << fo_text(b);
+  EXPECT_NEAR(b.bottom, e4.bottom, 0.6f) << fo_text(b);
+  EXPECT_NEAR(b.left, e4.right + 1.0f, 0.6f) << fo_text(b);
+  // A press just above the freeze line, where the whole button would reach, selects F2.
+  (void)test::control_call(client(), "ui.click", R"({"x":)" + std::to_string((b.left + b.right) / 2) + R"(,"y":)" +
+                                                    std::to_string(fy_ - 3) + "}");
+  settle();
+  const JsonValue after = test::control_call(client(), "ui.inspect");
+  const JsonValue* open = after.find("popup") != nullptr ? after.find("popup")->find("open") : nullptr;
+  EXPECT_TRUE(open == nullptr || open->is_null()) << "the press over the frozen rows opened E4's list";
+  EXPECT_EQ(test::control_call(client(), "document.inspect").find("activeCell")->as_string(), "F2");
+
+  // The in-cell editors of D5 and B5, each in its cell's pane only: the
+  // green of its frame along the row is seen on the cell's side of the
+  // freeze line, not on the other.
+  const auto green = [](const Image& image, float x0, float y0, float x1, float y1) {
+    int count = 0;
+    for (int y = static_cast<int>(std::ceil(y0)); y < static_cast<int>(y1); ++y)
+      for (int x = static_cast<int>(std::ceil(x0)); x < static_cast<int>(x1); ++x) {
+        if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) continue;
+        const auto p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        count += std::abs(p[0] - 16) < 30 && std::abs(p[1] - 124) < 30 && std::abs(p[2] - 65) < 30;
+      }
+    return count;
+  };
+  for (const auto& [cell, scrolled] : std::vector<std::pair<std::string, bool>>{{"D5", true}, {"B5", false}}) {
+    SCOPED_TRACE(cell);
+    command("selection.set", R"({"range":")" + cell + R"("})");
+    settle();
+    (void)test::control_call(client(), "ui.text", R"({"text":"a long text typed into the cell"})");
+    settle();
+    const JsonValue editing = test::control_call(client(), "ui.inspect");
+    ASSERT_TRUE(editing.find("editor") != nullptr && editing.find("editor")->is_object()) << "the cell is edited";
+    const Image shot = test::kept_screenshot(client(), "frozen-overlays/editor-" + cell + ".png");
+    const view::RectF c = box(cell);
+    const float y0 = c.top - 3, y1 = c.bottom + 3;
+    const int own = scrolled ? green(shot, fx_ + 2, y0, fx_ + 200, y1) : green(shot, cells_.left + 2, y0, fx_ - 2, y1);
+    const int other = scrolled ? green(shot, cells_.left, y0, fx_ - 1, y1) : green(shot, fx_ + 1, y0, fx_ + 200, y1);
+    EXPECT_GT(own, 40) << "the editor's frame in the cell's pane";
+    EXPECT_EQ(other, 0) << "the editor's frame across the freeze line";
+    (void)test::control_call(client(), "ui.key", R"({"key":"Escape"})");
+    settle();
+  }
 }
 
 // In Page Break Preview, with breaks before row 7 and column E scrolled

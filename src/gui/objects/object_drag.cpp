@@ -67,6 +67,24 @@ SheetBox sheet_box(const model::Sheet& sheet, const model::Anchor& a) {
 
 }  // namespace
 
+view::RectF ink_pane_rect(const GridViewport& v, const InkStroke& d) {
+  return v.pane_rect_of(d.in_frozen_rows ? 0 : v.frozen_rows, d.in_frozen_columns ? 0 : v.frozen_columns);
+}
+
+namespace {
+
+// The positions of the stroke's pane, where the cells scrolled under the
+// frozen ones lie beyond the freeze lines.
+GridViewport ink_pane(const GridViewport& v, const InkStroke& d) {
+  view::GridPane pane;
+  pane.first_row = d.in_frozen_rows ? 0 : v.frozen_rows;
+  pane.first_column = d.in_frozen_columns ? 0 : v.frozen_columns;
+  pane.rect = ink_pane_rect(v, d);
+  return v.in_pane(pane);
+}
+
+}  // namespace
+
 model::Anchor scaled_member_anchor(const model::Sheet& sheet, const model::Anchor& member,
                                    const model::Anchor& from, const model::Anchor& to) {
   const SheetBox a = sheet_box(sheet, from);
@@ -226,9 +244,21 @@ InkStroke ink_update(const GestureContext& ctx, InkStroke d, view::PointF screen
   view::PointF p = logical_point(v, screen);
   p.x = std::clamp(p.x, v.cells_rect.left, v.cells_rect.right - 0.5f);
   p.y = std::clamp(p.y, v.cells_rect.top, v.cells_rect.bottom - 0.5f);
+  if (d.points.empty()) {
+    const core::CellRef pressed = v.geometry().cell_at(p);
+    d.in_frozen_rows = pressed.row < v.frozen_rows;
+    d.in_frozen_columns = pressed.col < v.frozen_columns;
+  }
+  // Over another pane the pointer draws on the edge of the stroke's own pane,
+  // as past the cell area's edge: what it would draw there would lie under
+  // that pane's cells.
+  const view::RectF pane = ink_pane_rect(v, d);
+  p.x = std::clamp(p.x, pane.left, std::max(pane.left, pane.right - 0.5f));
+  p.y = std::clamp(p.y, pane.top, std::max(pane.top, pane.bottom - 0.5f));
   const core::CellRef cell = v.geometry().cell_at(p);
-  const double x = ctx.sheet.col_offset(cell.col) + (p.x - v.column_left(cell.col)) / v.zoom;
-  const double y = ctx.sheet.row_offset(cell.row) + (p.y - v.row_top(cell.row)) / v.zoom;
+  const GridViewport pv = ink_pane(v, d);
+  const double x = ctx.sheet.col_offset(cell.col) + (p.x - pv.column_left(cell.col)) / v.zoom;
+  const double y = ctx.sheet.row_offset(cell.row) + (p.y - pv.row_top(cell.row)) / v.zoom;
   const std::array<double, 2> point{hundredths(std::max(x, 0.0)), hundredths(std::max(y, 0.0))};
   if (d.points.empty() || d.points.back() != point) d.points.push_back(point);
   return d;
@@ -311,14 +341,16 @@ DragOutline drag_outline(const GridDrag& drag, const GridViewport& v, const mode
   } else if (const auto* band = std::get_if<ObjectMarquee>(&drag)) {
     out.marquee = v.mirror_rect(marquee_rect(*band));
   } else if (const auto* ink = std::get_if<InkStroke>(&drag)) {
+    const GridViewport pv = ink_pane(v, *ink);
     for (const std::array<double, 2>& pt : ink->points) {
       const std::uint32_t col = sheet.col_at_offset(pt[0]);
       const std::uint32_t row = sheet.row_at_offset(pt[1]);
       const view::PointF logical{
-          v.column_left(col) + static_cast<float>((pt[0] - sheet.col_offset(col)) * v.zoom),
-          v.row_top(row) + static_cast<float>((pt[1] - sheet.row_offset(row)) * v.zoom)};
+          pv.column_left(col) + static_cast<float>((pt[0] - sheet.col_offset(col)) * v.zoom),
+          pv.row_top(row) + static_cast<float>((pt[1] - sheet.row_offset(row)) * v.zoom)};
       out.ink.push_back(v.mirror_point(logical));
     }
+    out.ink_clip = v.mirror_rect(ink_pane_rect(v, *ink));
   } else if (const auto* eraser = std::get_if<InkEraser>(&drag)) {
     out.erased = eraser->ids;
   }

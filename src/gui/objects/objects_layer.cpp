@@ -455,6 +455,7 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
   }
   if (extras.marquee) paint_drag_outline(p, *extras.marquee);
   if (extras.ink_stroke.size() > 1) {
+    view::ClipScope pane(p, extras.ink_clip);
     p.stroke_polyline(extras.ink_stroke, view::Stroke{extras.ink_width, fixed_colours::kInkPreview}, {});
   }
 }
@@ -483,6 +484,7 @@ void paint_object_layer(std::shared_ptr<ObjectLayer>& objects, const grid::Sheet
   extras.dragged_anchors = std::move(preview.anchors);
   extras.marquee = preview.marquee;
   extras.ink_stroke = std::move(preview.ink);
+  extras.ink_clip = preview.ink_clip;
   extras.ink_width = 2.0f * v.zoom;
   extras.erased = std::move(preview.erased);
   if (editing.text_box_edit && is_editing_text_box(editing, parts.engine, editing.text_box_edit->shape_id))

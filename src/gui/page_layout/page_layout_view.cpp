@@ -617,6 +617,7 @@ void paint_objects_over_pages(const grid::GridParts& parts, view::Painter& p, co
     extras.dragged = preview.object;
     extras.dragged_group = std::move(preview.group);
     extras.ink_stroke = std::move(preview.ink);
+    extras.ink_clip = preview.ink_clip;
     extras.ink_width = 2.0f * page.zoom;
     extras.erased = std::move(preview.erased);
     // The box being edited leaves its text to its editor.

@@ -60,9 +60,13 @@ struct ObjectMarquee {
   bool operator==(const ObjectMarquee&) const = default;
 };
 
-// The pen: the stroke's points in sheet units from the top-left corner of A1.
+// The pen: the stroke's points in sheet units from the top-left corner of A1,
+// and the pane it was started in (whether in the frozen rows, the frozen
+// columns): the stroke stays in that pane, as the cells it is drawn over.
 struct InkStroke {
   std::vector<std::array<double, 2>> points;
+  bool in_frozen_rows = false;
+  bool in_frozen_columns = false;
   bool operator==(const InkStroke&) const = default;
 };
 

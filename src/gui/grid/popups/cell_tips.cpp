@@ -1,6 +1,8 @@
 // The tips the grid shows over cells: the link tip of the cell under the
 // pointer, and the tips of notes and comments (shown ones, every note
 // while Show All Notes is on, and the one under the pointer).
+#include <algorithm>
+
 #include "engine/document.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -46,9 +48,12 @@ std::vector<NoteTip> note_tips(const SheetViewParts& parts, std::optional<core::
     if (r.right < shown.left || r.left > shown.right || r.bottom < shown.top || r.top > shown.bottom) continue;
     NoteTip tip;
     tip.cell = cell;
-    tip.callout_from = v->mirror_point(view::PointF{r.right, r.top});
-    tip.callout_to = v->mirror_point(view::PointF{r.right + 10.0f, r.top + 6.0f});
-    tip.anchor = v->mirror_point(view::PointF{r.right + 10.0f, r.top});
+    // From the corner of the cell's part in its pane: a cell partly scrolled
+    // under the frozen rows has its note below them.
+    const float top = std::max(r.top, v->pane_rect_of(cell.row, cell.col).top);
+    tip.callout_from = v->mirror_point(view::PointF{r.right, top});
+    tip.callout_to = v->mirror_point(view::PointF{r.right + 10.0f, top + 6.0f});
+    tip.anchor = v->mirror_point(view::PointF{r.right + 10.0f, top});
     tip.right_to_left = v->right_to_left;
     tip.threaded = comment.threaded;
     tip.paragraphs.push_back(TipParagraph{comment.author + ":", true, false});

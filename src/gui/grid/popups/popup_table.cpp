@@ -309,7 +309,8 @@ bool list_button_press(const PopupParts& ctx, float x, float y) {
   if (!v) return false;
   const core::CellRef active = doc->selection.active;
   const std::optional<view::RectF> button = list_button_rect(*sheet, *v, active);
-  if (!button || !button->contains(v->mirror_point(view::PointF{x, y}))) return false;
+  if (!button || !button->intersect(list_button_clip(*v, active)).contains(v->mirror_point(view::PointF{x, y})))
+    return false;
   const auto& open = ctx.view.grid.popups.open;
   if (open && open->kind == PopupKind::ValidationList && open->cell == active) {
     close_popup(ctx);  // a second press on the button closes its list
@@ -394,7 +395,8 @@ core::json::JsonValue popup_report(const PopupScene& scene) {
   if (const std::optional<GridViewport> v = current_viewport(scene.view);
       v && sheet != nullptr && !scene.editing.cell_editor) {
     if (const std::optional<view::RectF> b = list_button_rect(*sheet, *v, doc->selection.active)) {
-      button = rect_json(v->mirror_rect(*b));
+      // The part in view.
+      button = rect_json(v->mirror_rect(b->intersect(list_button_clip(*v, doc->selection.active))));
     }
   }
   out.set("listButton", std::move(button));

@@ -38,6 +38,11 @@ std::optional<view::RectF> list_button_rect(const model::Sheet& sheet, const Gri
   return view::RectF{r.right + 1.0f, r.bottom - side, r.right + 1.0f + side, r.bottom};
 }
 
+view::RectF list_button_clip(const GridViewport& v, core::CellRef cell) {
+  const view::RectF pane = v.pane_rect_of(cell.row, cell.col);
+  return view::RectF{v.cells_rect.left, pane.top, v.cells_rect.right, pane.bottom};
+}
+
 namespace {
 
 void gather_items(const engine::Engine& engine, GridPopup& popup) {

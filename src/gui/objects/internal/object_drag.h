@@ -52,6 +52,8 @@ std::optional<GridCommand> object_nudge(const model::Sheet& sheet, const std::st
 
 // The pen's stroke with the point under the pointer added.
 InkStroke ink_update(const GestureContext& ctx, InkStroke d, view::PointF screen);
+// The unmirrored rectangle of the pane a stroke was started in.
+view::RectF ink_pane_rect(const GridViewport& v, const InkStroke& d);
 // One `draw.stroke` of two or more points.
 std::vector<GridCommand> ink_release(const InkStroke& d);
 
@@ -78,6 +80,7 @@ struct DragOutline {
   std::vector<model::Anchor> anchors;  // the object's, then the group's, where the release puts them
   std::optional<view::RectF> marquee;
   std::vector<view::PointF> ink;
+  view::RectF ink_clip;  // the pane the stroke is drawn in
   std::vector<std::uint32_t> erased;
 };
 DragOutline drag_outline(const GridDrag& drag, const GridViewport& v, const model::Sheet& sheet);

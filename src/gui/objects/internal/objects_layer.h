@@ -187,6 +187,7 @@ struct ObjectGridExtras {
   std::vector<model::Anchor> dragged_anchors;
   std::optional<view::RectF> marquee;      // a selecting band
   std::vector<view::PointF> ink_stroke;
+  view::RectF ink_clip;  // the pane the stroke is drawn in
   float ink_width = 2.0f;
   std::vector<std::uint32_t> erased;
   std::optional<std::uint32_t> edited_text_box;  // its editor shows its text

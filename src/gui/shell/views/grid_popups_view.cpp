@@ -207,8 +207,11 @@ void draw_list_button(const PopupsFrame& pops, ImDrawList* dl) {
   const std::optional<view::RectF> logical = grid::popups::list_button_rect(*sheet, *v, doc->selection.active);
   if (!logical || !v->view_rect.contains(view::PointF{logical->left, logical->top})) return;
   const view::RectF b = v->mirror_rect(*logical);
+  const view::RectF clip = v->mirror_rect(grid::popups::list_button_clip(*v, doc->selection.active));
+  dl->PushClipRect(ImVec2(clip.left, clip.top), ImVec2(clip.right, clip.bottom), true);
   DrawListIconPainter icons(dl);
   draw_drop_button(dl, icons, popup_colours(Palette::of(pops.dark)), b);
+  dl->PopClipRect();
 }
 
 // The widest line of each tip; the link tip wraps as a note's does.

@@ -219,6 +219,10 @@ const model::Validation* validation_at(const model::Sheet& sheet, core::CellRef 
 // The drop-down button beside a list-validated cell (logical coordinates);
 // none without an in-cell list or under the frozen panes.
 std::optional<view::RectF> list_button_rect(const model::Sheet& sheet, const GridViewport& v, core::CellRef cell);
+// Where a cell's list button shows (unmirrored): across the cell area, in the
+// rows of the cell's pane, so that a button of a row partly scrolled under the
+// frozen rows is not drawn over them.
+view::RectF list_button_clip(const GridViewport& v, core::CellRef cell);
 
 // The tip of a linked cell under the pointer: the link's own tooltip,
 // else its target and "Click once to follow. Click and hold to select this cell."
