@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +20,9 @@
 #include "core/json.h"
 #include "gui/i18n/language.h"
 #include "gui/i18n/translate.h"
+#include "gui/ribbon/internal/gallery_samples.h"
+#include "io/xlsx/workbook_reader.h"
+#include "model/workbook.h"
 #include "dialog_fit.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
@@ -881,6 +886,111 @@ TEST_F(ProgramPersonPass, RussianNamesTheCustomValidationTheCustomFormatAndTheSt
     (void)test::save_screenshot(client(), "person-pass", "cell-styles-ru.png");
   }
   call("ui.key", R"({"key":"Escape"})");
+}
+
+// Home > Cell Styles names each built-in style in the interface language,
+// drawn whole inside its tile at 100 % and at 200 %; a style picked there
+// in German is the style the English name gives, and the saved workbook
+// holds no German style name.
+TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLanguage) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":1800})");
+  // The screen rectangles of the gallery's tiles, by style name.
+  const auto tile_rects = [&] {
+    std::vector<std::pair<std::string, std::array<double, 4>>> out;
+    const JsonValue report = call("ui.inspect");
+    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items()) {
+      if (ctl.find("kind")->as_string() != "galleryTile") continue;
+      const std::vector<JsonValue>& r = ctl.find("rect")->items();
+      out.emplace_back(ctl.find("action")->as_string(),
+                       std::array<double, 4>{r[0].as_number().as_f64(), r[1].as_number().as_f64(),
+                                             r[2].as_number().as_f64(), r[3].as_number().as_f64()});
+    }
+    return out;
+  };
+  for (const char* percent : {"100", "200"}) {
+    execute("view.interfaceScale", std::string(R"({"percent":)") + percent + "}");
+    for (const char* code : {"en", "de", "ru"}) {
+      SCOPED_TRACE(std::string(code) + " at " + percent + " %");
+      const i18n::Language language = i18n::language_or_english(code);
+      execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+      call("ui.ribbon", R"({"tab":"Home"})");
+      call("ui.ribbon", R"({"click":"picker:home.cellStyles"})");
+      (void)test::wait_glyphs_arrived(client());
+      (void)call("ui.drawnTexts", R"({"record":true})");
+      test::wait_frames(client(), 3);
+      const JsonValue drawn = call("ui.drawnTexts");
+      (void)call("ui.drawnTexts", R"({"record":false})");
+      const auto tiles = tile_rects();
+      int checked = 0;
+      for (const auto& [section, names] : gallery_cell_styles()) {
+        for (const char* name : names) {
+          const std::string shown = shown_cell_style_name(language, name);
+          const auto tile = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) { return t.first == name; });
+          ASSERT_NE(tile, tiles.end()) << name << " has no tile";
+          const auto& [x, y, w, h] = tile->second;
+          const JsonValue* box = nullptr;
+          bool english_drawn = false;
+          std::string cells;  // the cell texts drawn, for a failure's message
+          for (const JsonValue& t : drawn.find("texts")->items()) {
+            if (!t.find("asIs")->is_string() || t.find("asIs")->as_string() != "cellContent") continue;
+            // The accounting styles' formats pad a text with spaces.
+            std::string text = t.find("text")->as_string();
+            cells += " [" + text + "]";
+            text.erase(0, text.find_first_not_of(' '));
+            text.erase(text.find_last_not_of(' ') + 1);
+            if (text == shown) box = t.find("box");
+            if (shown != name && text == name) english_drawn = true;
+          }
+          EXPECT_FALSE(english_drawn) << name << " is drawn in English";
+          ASSERT_NE(box, nullptr) << name << ": \"" << shown << "\" is not drawn; the cells show" << cells;
+          const double bx = box->find("x")->as_number().as_f64(), by = box->find("y")->as_number().as_f64();
+          const double bw = box->find("w")->as_number().as_f64(), bh = box->find("h")->as_number().as_f64();
+          EXPECT_TRUE(bx >= x - 0.5 && bx + bw <= x + w + 0.5 && by >= y - 0.5 && by + bh <= y + h + 0.5)
+              << name << ": \"" << shown << "\" lies at " << bx << "," << by << " " << bw << "x" << bh
+              << ", past its tile at " << x << "," << y << " " << w << "x" << h;
+          ++checked;
+        }
+      }
+      EXPECT_EQ(checked, 47);
+      (void)test::save_screenshot(client(), "person-pass",
+                                  std::string("cell-style-tiles-") + code + "-" + percent + ".png");
+      call("ui.key", R"({"key":"Escape"})");
+    }
+  }
+  execute("view.interfaceScale", R"({"percent":100})");
+
+  // Heading 1 picked from the German gallery on A1, and by its English name on B1.
+  execute("app.language.set", R"({"language":"de"})");
+  execute("range.setValues", R"({"range":"A1:B1","values":[["Umsatz","Umsatz"]]})");
+  execute("selection.set", R"({"range":"A1"})");
+  call("ui.ribbon", R"({"click":"picker:home.cellStyles"})");
+  (void)test::wait_glyphs_arrived(client());
+  test::wait_frames(client(), 3);
+  const auto tiles = tile_rects();
+  const auto heading = std::find_if(tiles.begin(), tiles.end(), [](const auto& t) { return t.first == "Heading 1"; });
+  ASSERT_NE(heading, tiles.end());
+  click_centre(test::CellBox{static_cast<float>(heading->second[0]), static_cast<float>(heading->second[1]),
+                             static_cast<float>(heading->second[2]), static_cast<float>(heading->second[3]), true});
+  execute("home.cellStyle", R"({"range":"B1","name":"Heading 1"})");
+  const std::filesystem::path target = dir_.path() / "styled-de.xlsx";
+  JsonValue save = JsonValue::object();
+  save.set("path", target.string());
+  execute("file.saveAs", core::json::to_string(save));
+  std::ifstream in(target, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const core::Result<io::ImportedWorkbook> read = io::xlsx::read_xlsx(bytes, nullptr);
+  ASSERT_TRUE(read.ok()) << read.error();
+  const model::Workbook& saved = read.value().workbook;
+  const model::Sheet* sheet = saved.sheet(0);
+  ASSERT_NE(sheet, nullptr);
+  const model::Style& picked = saved.styles.get(sheet->style_at(0, 0));
+  EXPECT_TRUE(picked.font.bold) << "the tile did not style A1";
+  EXPECT_TRUE(picked == saved.styles.get(sheet->style_at(0, 1)))
+      << "the German tile gave another style than the English name";
+  for (const auto& [name, style] : saved.cell_styles) {
+    EXPECT_EQ(name.find("\u00DCberschrift"), std::string::npos) << name;
+  }
 }
 
 // The dialog that Insert Function opens is titled as French and Russian

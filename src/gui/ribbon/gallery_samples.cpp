@@ -8,6 +8,8 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "gui/i18n/shown_text.h"
+#include "gui/i18n/translate.h"
 #include "gui/widgets/internal/interface_palette.h"
 #include "gui/grid/internal/cell_visuals.h"
 #include "model/table.h"
@@ -23,16 +25,19 @@ namespace {
 
 std::uint64_t g_builds = 0;
 
-// What the samples depend on: the document, its theme and its cell styles.
+// What the samples depend on: the document, its theme, its cell styles and
+// the interface language the cells name their styles in.
 struct SampleKey {
   std::uint64_t document = 0;
   std::string theme;
   std::size_t cell_styles = 0;
+  i18n::Language language = i18n::Language::en;
   bool operator==(const SampleKey&) const = default;
 };
 
 SampleKey key_of(const engine::Engine& app_engine) {
   SampleKey k;
+  k.language = i18n::frame_language();
   if (const engine::Document* doc = app_engine.active_document()) {
     k.document = doc->id;
     k.theme = doc->workbook->theme.name;
@@ -111,12 +116,19 @@ GallerySamples build_cell_samples(const engine::Engine& app_engine) {
     for (const char* name : names) {
       JsonValue text = JsonValue::object();
       text.set("cell", a1(row, 0));
-      text.set("input", std::string(name));
+      // The cell shows the name in the interface language; the style it
+      // takes keeps its stored English name.
+      text.set("input", "'" + shown_cell_style_name(i18n::frame_language(), name));
       run(e, "cell.set", std::move(text));
       JsonValue style = JsonValue::object();
       style.set("range", a1(row, 0));
       style.set("name", std::string(name));
       run(e, "home.cellStyle", std::move(style));
+      // A name longer than its tile is drawn smaller, whole.
+      JsonValue shrink = JsonValue::object();
+      shrink.set("range", a1(row, 0));
+      shrink.set("on", true);
+      run(e, "home.shrinkToFit", std::move(shrink));
       blocks.emplace_back(name, core::RangeRef::from_cell(core::CellRef{row, 0}));
       ++row;
     }
@@ -170,6 +182,39 @@ const std::vector<std::pair<const char*, std::vector<const char*>>>& gallery_cel
       {"Cell Styles|Number Format", {"Comma", "Comma [0]", "Currency", "Currency [0]", "Percent"}},
   };
   return kSections;
+}
+
+std::string shown_cell_style_name(i18n::Language language, std::string_view name) {
+  // "Heading 1" … "Heading 4", "Accent1" … "Accent6" and "20% - Accent1" …
+  // "60% - Accent6" share one text each, their numbers filled in.
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  constexpr std::string_view kHeading = "Heading ", kAccent = "Accent", kPercent = "% - Accent";
+  if (name.starts_with(kHeading) && digits(name.substr(kHeading.size()))) {
+    return i18n::translate_with_args(language, "Cell Style|Heading {n}",
+                                     {{"n", std::string(name.substr(kHeading.size()))}});
+  }
+  if (name.starts_with(kAccent) && digits(name.substr(kAccent.size()))) {
+    return i18n::translate_with_args(language, "Cell Style|Accent{n}",
+                                     {{"n", std::string(name.substr(kAccent.size()))}});
+  }
+  if (const std::size_t at = name.find(kPercent);
+      at != std::string_view::npos && digits(name.substr(0, at)) && digits(name.substr(at + kPercent.size()))) {
+    return i18n::translate_with_args(
+        language, "Cell Style|{percent}% - Accent{n}",
+        {{"percent", std::string(name.substr(0, at))}, {"n", std::string(name.substr(at + kPercent.size()))}});
+  }
+  static constexpr std::string_view kNamed[] = {
+      "Cell Style|Normal",      "Cell Style|Bad",          "Cell Style|Good",         "Cell Style|Neutral",
+      "Cell Style|Calculation", "Cell Style|Check Cell",   "Cell Style|Explanatory Text",
+      "Cell Style|Input",       "Cell Style|Linked Cell",  "Cell Style|Note",         "Cell Style|Output",
+      "Cell Style|Warning Text", "Cell Style|Title",       "Cell Style|Total",        "Cell Style|Comma",
+      "Cell Style|Comma [0]",   "Cell Style|Currency",     "Cell Style|Currency [0]", "Cell Style|Percent"};
+  for (std::string_view key : kNamed) {
+    if (key.substr(i18n::context_bar(key) + 1) == name) return std::string(i18n::translate(language, key));
+  }
+  return std::string(name);
 }
 
 const GallerySamples& table_style_samples(const engine::Engine& app_engine) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "core/unicode.h"
 #include "gui/chrome/fonts/internal/font_families.h"
@@ -400,7 +401,18 @@ void ImGuiPainter::draw_run(const view::TextRun& run, const view::RectF* cut) {
     if (font->ConfigData != nullptr) face_name = font->ConfigData->Name;
   }
   if (run.angle == 0.0f) {
-    i18n::note_drawn(shown, i18n::DrawnFace{run.font.size, face_name});
+    // Where the glyphs lie, unclipped: a test sees whether a cell's text
+    // stands whole in the box it is drawn in.
+    std::optional<i18n::DrawnBox> box;
+    for (int i = first_vertex; i < list_->VtxBuffer.Size; ++i) {
+      const ImVec2 v = list_->VtxBuffer[i].pos;
+      if (!box) box = i18n::DrawnBox{v.x, v.y, v.x, v.y};
+      box->left = std::min(box->left, v.x);
+      box->top = std::min(box->top, v.y);
+      box->right = std::max(box->right, v.x);
+      box->bottom = std::max(box->bottom, v.y);
+    }
+    i18n::note_drawn(shown, i18n::DrawnFace{run.font.size, face_name, 0.0f, box});
   } else {
     i18n::note_drawn(shown);
     // The glyphs, laid out unclipped, are turned about the pen origin; the

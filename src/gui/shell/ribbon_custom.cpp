@@ -21,6 +21,7 @@
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/i18n/translate.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/ui_state.h"
 #include "gui/keytips/internal/keytips.h"
@@ -601,7 +602,7 @@ void builtin_style_tiles(RibbonPaint& p, const GallerySamples& samples, const st
     if (hovered) {
       dl->AddRect(cv2(t.x - 1.5f * z, t.y - 1.5f * z), cv2(t.x + t.w + 1.5f * z, t.y + t.h + 1.5f * z),
                   packed_colour(fixed_colours::kSwatchPointed), 2 * z, 0, 2 * z);
-      ui::tooltip(ui::as_is(name, ui::AsIs::Name));
+      ui::tooltip(ui::as_is(shown_cell_style_name(i18n::frame_language(), name), ui::AsIs::Name));
     }
     record_control(p.parts.ribbon, name, "galleryTile", t, false, true);
     ImGui::PopID();

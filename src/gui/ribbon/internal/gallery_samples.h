@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/addr.h"
+#include "gui/i18n/language.h"
 #include "view/painter.h"
 #include "view/sheet_geometry.h"
 #include "view/text_measure.h"
@@ -41,9 +42,14 @@ std::vector<std::string> built_in_table_styles();
 // The cell styles the gallery offers, by section, each section named by its
 // catalogue key ("Good, Bad and Neutral", "Cell Styles|Number Format").
 const std::vector<std::pair<const char*, std::vector<const char*>>>& gallery_cell_styles();
+// The name a built-in cell style's tile shows in the language ("Überschrift 1"
+// for "Heading 1" in German); the style keeps its English name in the
+// workbook and in the commands. A name the gallery does not offer stays as it is.
+std::string shown_cell_style_name(i18n::Language language, std::string_view name);
 
 // Runs no command on `engine` (the application's): the samples are built on
-// an engine of their own, and again only when the key changes.
+// an engine of their own, and again only when the key (the document, its
+// theme, its cell styles, the interface language) changes.
 const GallerySamples& table_style_samples(const engine::Engine& engine);
 const GallerySamples& cell_style_samples(const engine::Engine& engine);
 // The sample cells of `style` painted into `tile` with the grid's cell
