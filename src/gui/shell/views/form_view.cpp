@@ -201,7 +201,10 @@ class RowPairs {
  public:
   explicit RowPairs(bool on) : on_(on) {}
   void next() {
-    if (on_ && right_) ImGui::SameLine(ImGui::GetWindowContentRegionMax().x / 2 + ImGui::GetStyle().ItemSpacing.x);
+    // The right item starts level with the left one's top (not its text's
+    // baseline, which would push a label over a box down).
+    if (on_ && right_) ImGui::SetCursorPos(ImVec2(ImGui::GetWindowContentRegionMax().x / 2 + ImGui::GetStyle().ItemSpacing.x, row_y_));
+    else if (on_) row_y_ = ImGui::GetCursorPosY();
     right_ = on_ && !right_;
   }
   // The next item starts a row of its own.
@@ -215,6 +218,7 @@ class RowPairs {
  private:
   bool on_;
   bool right_ = false;
+  float row_y_ = 0;
 };
 
 void number_row(DialogFrame& f, const DialogField& field, float width) {
