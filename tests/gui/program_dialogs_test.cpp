@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,8 @@
 
 #include "core/json.h"
 #include "dialog_fit.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/translate.h"
 #include "gui/views/internal/view_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
@@ -147,6 +150,73 @@ TEST_P(ProgramDialogGallery, EveryDialogOpensIntoTheGallery) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, ProgramDialogGallery, ::testing::Range(0, kGalleryParts), test::part_name);
+
+// At 200 % in a window of 1280 by 800 every registered dialog fits the
+// window whole, in English and in German: its window does not scroll (so OK
+// and Cancel are in sight without scrolling) and its bottom edge lies inside
+// the program's window. Screenshots go to dialog-gallery/ as NAME-200-LANG.png.
+class ProgramDialogsAt200Percent : public ::testing::TestWithParam<int> {};
+
+// Dialogs whose own bodies (not the generic form's) still scroll their
+// window at 200 % in 1280 by 800; their windows stay inside the program's.
+const std::set<std::string_view> kStillScrollAt200Percent = {
+    "accessibility", "commandSearch", "comments",          "consolidate", "errorChecking", "forecastSheet",
+    "journal",       "localQueries",  "nameManager",       "recommendedCharts", "solver",  "statistics"};
+
+TEST_P(ProgramDialogsAt200Percent, EveryDialogFitsAShortWindow) {
+  test::ScratchDir dir("dialogs-" + test::scratch_name_of_test());
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  const JsonValue chart = gallery_workbook(client);
+  const std::filesystem::path gallery = dialog_gallery();
+  (void)ask_dialog(client, "ui.resize", R"({"width":1280,"height":800})");
+  (void)ask_dialog(client, "command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  const std::vector<const ViewRow*> part = test::sweep_part(registered_dialogs(), GetParam(), kGalleryParts);
+  ASSERT_FALSE(part.empty());
+  for (const char* code : {"en", "de"}) {
+    SCOPED_TRACE(code);
+    (void)ask_dialog(client, "command", std::string(R"({"command":"app.language.set","params":{"language":")") + code + "\"}}");
+    (void)test::wait_glyphs_arrived(client);
+    for (const ViewRow* row : part) {
+      SCOPED_TRACE(std::string(row->id));
+      JsonValue open = JsonValue::object();
+      open.set("name", std::string(row->id));
+      if (row->id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
+      ASSERT_TRUE(client.call("ui.dialog", open).ok());
+      // A form that gives way to the short window takes a few frames to.
+      for (int i = 0; i < 3; ++i) settle_dialogs(client);
+      const JsonValue report = ask_dialog(client, "ui.inspect", "{}");
+      const JsonValue* d = report.find("dialog");
+      ASSERT_TRUE(d != nullptr && d->is_object()) << "the dialog did not open";
+      const JsonValue& w = *d->find("window");
+      const double top = w.find("y")->as_number().as_f64();
+      const double bottom = top + w.find("height")->as_number().as_f64();
+      EXPECT_GE(top, 0.0);
+      EXPECT_LE(bottom, 800.0);
+      if (!kStillScrollAt200Percent.contains(row->id)) {
+        EXPECT_FALSE(d->find("contentTooTall")->as_bool()) << "the window scrolls";
+      }
+      // Cancel, where the dialog has one, is drawn whole inside the window.
+      JsonValue cancel = JsonValue::object();
+      cancel.set("caption", std::string(i18n::translate(i18n::language_or_english(code), "Cancel")));
+      if (const core::Result<JsonValue> c = client.call("ui.button.rect", cancel);
+          c.ok() && !kStillScrollAt200Percent.contains(row->id)) {
+        const double y = c.value().find("y")->as_number().as_f64();
+        EXPECT_GE(y, top);
+        EXPECT_LE(y + c.value().find("height")->as_number().as_f64(), bottom) << "Cancel is out of sight";
+      }
+      const auto [png, image] = dialog_shot(client);
+      std::ofstream(gallery / (std::string(row->id) + "-200-" + code + ".png"), std::ios::binary) << png;
+      (void)ask_dialog(client, "ui.dialog.cancel", "{}");
+      (void)ask_dialog(client, "ui.message.dismiss", "{}");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, ProgramDialogsAt200Percent, ::testing::Range(0, kGalleryParts), test::part_name);
 
 // Format Cells once per tab into the gallery, then its Alignment tab in German.
 TEST(ProgramDialogs, FormatCellsOpensOnEachTabIntoTheGallery) {

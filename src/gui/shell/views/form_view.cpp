@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -193,11 +194,38 @@ void reference_row(DialogFrame& f, const DialogField& field, float width) {
   }
 }
 
-void number_row(DialogFrame& f, const DialogField& field) {
+// Items laid out two to a row when `on`: each call to next() before an
+// item puts every second one beside the one before it, at the middle of the
+// window's content; off, items stand one under another as usual.
+class RowPairs {
+ public:
+  explicit RowPairs(bool on) : on_(on) {}
+  void next() {
+    // The right item starts level with the left one's top (not its text's
+    // baseline, which would push a label over a box down).
+    if (on_ && right_) ImGui::SetCursorPos(ImVec2(ImGui::GetWindowContentRegionMax().x / 2 + ImGui::GetStyle().ItemSpacing.x, row_y_));
+    else if (on_) row_y_ = ImGui::GetCursorPosY();
+    right_ = on_ && !right_;
+  }
+  // The next item starts a row of its own.
+  void reset() { right_ = false; }
+  // The width an item has in its half of the row, or `whole` off.
+  float width(float whole) const {
+    return on_ ? std::min(whole, ImGui::GetWindowContentRegionMax().x / 2 - 2 * ImGui::GetStyle().ItemSpacing.x) : whole;
+  }
+  bool on() const { return on_; }
+
+ private:
+  bool on_;
+  bool right_ = false;
+  float row_y_ = 0;
+};
+
+void number_row(DialogFrame& f, const DialogField& field, float width) {
   DialogState& d = f.dialog;
   const core::json::JsonValue v = dialog_value(d, field.key);
   double x = v.is_number() ? v.as_number().as_f64() : 0.0;
-  ImGui::SetNextItemWidth(field_width());
+  ImGui::SetNextItemWidth(width);
   const std::string id = "##" + field.key;
   if (drag_double(id.c_str(), &x, 0.5f, "%g") && std::isfinite(x)) {
     clear_pending_pick(d);
@@ -229,7 +257,13 @@ void choice_row(DialogFrame& f, const DialogField& field) {
     }
     return;
   }
+  // Two to a row only when every caption fits its half.
+  float widest = 0;
+  for (const ChoiceOption& o : field.options) widest = std::max(widest, ui::text_width(choice_caption(o.label)));
+  const float radio = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+  RowPairs pairs(d.fields_fit_step > 0 && radio + widest <= RowPairs(true).width(FLT_MAX));
   for (const ChoiceOption& o : field.options) {
+    pairs.next();
     if (ui::radio_button(choice_caption(o.label), o.value == current, field.key + "." + o.value)) {
       clear_pending_pick(d);
       (void)set_dialog_value(d, field.key, o.value);
@@ -309,8 +343,24 @@ void draw_reference_bar(DialogFrame& f) {
 void draw_form_fields(DialogFrame& f) {
   // The fields are copied: a widget may change the dialog while they are walked.
   const std::vector<DialogField> fields = f.dialog.fields;
+  // Check boxes next to each other, and number boxes, pair up in a short window.
+  RowPairs pairs(f.dialog.fields_fit_step > 0);
   for (const DialogField& field : fields) {
     ImGui::PushID(field.key.empty() ? field.label.c_str() : field.key.c_str());
+    const float box = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+    const bool paired = pairs.on() && (field.kind == FieldKind::Number ||
+                                       (field.kind == FieldKind::Check &&
+                                        box + ui::text_width(ui::tr(field.label)) <= pairs.width(FLT_MAX)));
+    if (paired) pairs.next();
+    else pairs.reset();
+    if (paired && field.kind == FieldKind::Number) {
+      ImGui::BeginGroup();
+      ui::label_wrapped(ui::tr(field.label), ImGui::GetCursorPosX() + pairs.width(field_width()));
+      number_row(f, field, pairs.width(field_width()));
+      ImGui::EndGroup();
+      ImGui::PopID();
+      continue;
+    }
     switch (field.kind) {
       case FieldKind::Check: {
         const core::json::JsonValue v = dialog_value(f.dialog, field.key);
@@ -347,14 +397,14 @@ void draw_form_fields(DialogFrame& f) {
           ImGui::SetKeyboardFocusHere();
         }
         if (field.kind == FieldKind::Password) password_row(f, field);
-        else if (field.kind == FieldKind::Number) number_row(f, field);
+        else if (field.kind == FieldKind::Number) number_row(f, field, field_width());
         else if (field.kind == FieldKind::Reference && f.ctx.engine.active_document() != nullptr)
           reference_row(f, field, field_width());
         else text_row(f, field, false);
         break;
     }
     ImGui::PopID();
-    vertical_gap(2);
+    if (!paired) vertical_gap(2);
   }
 }
 
@@ -380,7 +430,18 @@ void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open, const 
 }
 
 void draw_form_body(DialogFrame& f) {
-  draw_form_fields(f);
+  if (f.dialog.fields_fit_step < 2) {
+    draw_form_fields(f);
+  } else {
+    // The fields scroll in what the window leaves above the button row.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttons = 8.0f * ImGui::GetIO().FontGlobalScale + 1.5f * ImGui::GetFrameHeight() +
+                          2 * (style.WindowPadding.y + style.ItemSpacing.y);
+    const float top = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y;
+    const float room = dialog_window_max_height(f.display, 0.0f) - top - buttons;
+    if (ImGui::BeginChild("form_fields", ImVec2(0, std::max(room, ImGui::GetFrameHeight())), false)) draw_form_fields(f);
+    ImGui::EndChild();
+  }
   dialog_ok_cancel_row(f, f.outcome.submitted, f.outcome.keep_open);
 }
 

@@ -148,6 +148,13 @@ struct DialogState {
   // The body was taller than the window that the screen leaves it, so the
   // window scrolled and part of it was out of sight.
   bool content_too_tall = false;
+  // How a form's fields give way to a window too short for them one under
+  // another (a large interface scale): 1, its check boxes, radio buttons
+  // and number boxes stand two to a row; 2, the fields also scroll in a
+  // part of their own above OK and Cancel, which stay in sight. The next
+  // step is taken when the window scrolled in the frames since the last.
+  int fields_fit_step = 0;
+  int frames_at_fit_step = 0;
   // A body that scrolls on its own (the Macros dialog's) as the last frame
   // drew it: how far it was scrolled down and how far it can be, and where
   // it lay (x, y, width, height; pixels).
