@@ -118,10 +118,10 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   d.content_too_wide = ImGui::GetScrollMaxX() > 0.5f;
   d.content_too_tall = ImGui::GetScrollMaxY() > 0.5f;
   if (ImGui::IsWindowAppearing() || !d.content_too_tall) {
-    d.frames_at_fit_step = 0;
-  } else if (++d.frames_at_fit_step > 2 && d.fields_fit_step < 2) {
-    ++d.fields_fit_step;
-    d.frames_at_fit_step = 0;
+    d.fields_fit.frames_at_step = 0;
+  } else if (++d.fields_fit.frames_at_step > 2 && d.fields_fit.step < 2) {
+    ++d.fields_fit.step;
+    d.fields_fit.frames_at_step = 0;
   }
   ImGui::End();
   ui::pop_widget_metrics(metrics);

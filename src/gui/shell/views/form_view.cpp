@@ -261,7 +261,7 @@ void choice_row(DialogFrame& f, const DialogField& field) {
   float widest = 0;
   for (const ChoiceOption& o : field.options) widest = std::max(widest, ui::text_width(choice_caption(o.label)));
   const float radio = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
-  RowPairs pairs(d.fields_fit_step > 0 && radio + widest <= RowPairs(true).width(FLT_MAX));
+  RowPairs pairs(d.fields_fit.step > 0 && radio + widest <= RowPairs(true).width(FLT_MAX));
   for (const ChoiceOption& o : field.options) {
     pairs.next();
     if (ui::radio_button(choice_caption(o.label), o.value == current, field.key + "." + o.value)) {
@@ -344,7 +344,7 @@ void draw_form_fields(DialogFrame& f) {
   // The fields are copied: a widget may change the dialog while they are walked.
   const std::vector<DialogField> fields = f.dialog.fields;
   // Check boxes next to each other, and number boxes, pair up in a short window.
-  RowPairs pairs(f.dialog.fields_fit_step > 0);
+  RowPairs pairs(f.dialog.fields_fit.step > 0);
   for (const DialogField& field : fields) {
     ImGui::PushID(field.key.empty() ? field.label.c_str() : field.key.c_str());
     const float box = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
@@ -430,7 +430,7 @@ void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open, const 
 }
 
 void draw_form_body(DialogFrame& f) {
-  if (f.dialog.fields_fit_step < 2) {
+  if (f.dialog.fields_fit.step < 2) {
     draw_form_fields(f);
   } else {
     // The fields scroll in what the window leaves above the button row.

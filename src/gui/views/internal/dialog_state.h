@@ -111,6 +111,17 @@ DialogField make_field(FieldKind kind, std::string key, std::string label, std::
 // The whole text read as a decimal number (no spaces around it); none otherwise.
 std::optional<double> number_of_text(const std::string& text);
 
+// How a form's fields give way to a window too short for them one under
+// another (a large interface scale): at step 1 its check boxes, radio
+// buttons and number boxes stand two to a row; at step 2 the fields also
+// scroll in a part of their own above OK and Cancel, which stay in sight.
+// The next step is taken when the window scrolled in the frames since the
+// last one.
+struct FieldsFit {
+  int step = 0;
+  int frames_at_step = 0;
+};
+
 struct DialogState {
   DialogState() = default;
   DialogState(const DialogState& other);
@@ -148,13 +159,8 @@ struct DialogState {
   // The body was taller than the window that the screen leaves it, so the
   // window scrolled and part of it was out of sight.
   bool content_too_tall = false;
-  // How a form's fields give way to a window too short for them one under
-  // another (a large interface scale): 1, its check boxes, radio buttons
-  // and number boxes stand two to a row; 2, the fields also scroll in a
-  // part of their own above OK and Cancel, which stay in sight. The next
-  // step is taken when the window scrolled in the frames since the last.
-  int fields_fit_step = 0;
-  int frames_at_fit_step = 0;
+  // How a form's fields give way to a window too short for them.
+  FieldsFit fields_fit;
   // A body that scrolls on its own (the Macros dialog's) as the last frame
   // drew it: how far it was scrolled down and how far it can be, and where
   // it lay (x, y, width, height; pixels).
