@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -806,24 +807,37 @@ std::vector<src::Sentence> runner_and_reader_refusals() {
   return out;
 }
 
-// Whether a template's text ("`{name}` must be true or false") reads a
-// whole literal refusal ("`debug` must be true or false"): its fixed words
-// begin and end the refusal, in order.
-bool template_reads(std::string_view text, std::string_view refusal) {
+// A template's fixed words around its placeholders, in order; none when it
+// has no placeholder or leaves one open.
+std::optional<std::vector<std::string>> fixed_words(std::string_view text) {
   std::vector<std::string> literals;
   std::size_t at = 0;
   for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', at)) {
     literals.emplace_back(text.substr(at, open - at));
     const std::size_t close = text.find('}', open);
-    if (close == std::string_view::npos) return false;
+    if (close == std::string_view::npos) return std::nullopt;
     at = close + 1;
   }
-  if (literals.empty()) return false;
+  if (literals.empty()) return std::nullopt;
   literals.emplace_back(text.substr(at));
-  // A template that begins or ends with a placeholder would read any text.
-  if (literals.front().empty() || literals.back().empty()) return false;
+  return literals;
+}
+
+// Whether a refusal begins with a template's first fixed words, ends with
+// its last and holds the others between them in order.
+bool reads_with(const std::vector<std::string>& literals, std::string_view refusal) {
   return refusal.starts_with(literals.front()) && refusal.ends_with(literals.back()) &&
          refusal.size() > literals.front().size() + literals.back().size() && src::holds_in_order(refusal, literals);
+}
+
+// Whether a template's text ("`{name}` must be true or false") reads a
+// whole literal refusal ("`debug` must be true or false"): its fixed words
+// begin and end the refusal, in order.
+bool template_reads(std::string_view text, std::string_view refusal) {
+  const std::optional<std::vector<std::string>> literals = fixed_words(text);
+  // A template that begins or ends with a placeholder would read any text.
+  if (!literals || literals->front().empty() || literals->back().empty()) return false;
+  return reads_with(*literals, refusal);
 }
 
 // Every refusal the script runner can give, and every error of the
@@ -1198,18 +1212,9 @@ std::vector<std::string> english_words(std::string_view refusal, const std::vect
 // values ("`{name}` must be one of {choices}"): its first fixed words begin
 // the refusal, the others follow in order, and its last end it.
 bool template_covers(std::string_view text, std::string_view refusal) {
-  std::vector<std::string> literals;
-  std::size_t at = 0;
-  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', at)) {
-    literals.emplace_back(text.substr(at, open - at));
-    const std::size_t close = text.find('}', open);
-    if (close == std::string_view::npos) return false;
-    at = close + 1;
-  }
-  if (literals.empty() || literals.front().empty()) return false;
-  literals.emplace_back(text.substr(at));
-  return refusal.starts_with(literals.front()) && refusal.ends_with(literals.back()) &&
-         refusal.size() > literals.front().size() + literals.back().size() && src::holds_in_order(refusal, literals);
+  const std::optional<std::vector<std::string>> literals = fixed_words(text);
+  if (!literals || literals->front().empty()) return false;
+  return reads_with(*literals, refusal);
 }
 
 // Words a language writes as English does, which its sentence may hold.
