@@ -160,8 +160,7 @@ class ProgramDialogsAt200Percent : public ::testing::TestWithParam<int> {};
 // Dialogs whose own bodies (not the generic form's) still scroll their
 // window at 200 % in 1280 by 800; their windows stay inside the program's.
 const std::set<std::string_view> kStillScrollAt200Percent = {
-    "accessibility", "commandSearch", "comments",          "consolidate", "errorChecking", "forecastSheet",
-    "journal",       "localQueries",  "nameManager",       "recommendedCharts", "solver",  "statistics"};
+    "journal", "localQueries", "nameManager", "recommendedCharts", "solver", "statistics"};
 
 TEST_P(ProgramDialogsAt200Percent, EveryDialogFitsAShortWindow) {
   test::ScratchDir dir("dialogs-" + test::scratch_name_of_test());

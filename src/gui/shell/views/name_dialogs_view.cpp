@@ -18,6 +18,7 @@
 #include "gui/internal/params.h"
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/short_body_room.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/internal/dialog_context.h"
@@ -185,18 +186,20 @@ void draw_command_search(DialogFrame& f) {
   if (key_pressed(Key::ArrowDown)) d.list_index = rows.empty() ? 0 : std::min(d.list_index + 1, rows.size() - 1);
   if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
   bool run = false;
-  if (ImGui::BeginChild("results", ImVec2(0, 320 * z), true)) {
+  // A short window shortens the list (a few rows at least), which scrolls.
+  const float list = part_height_in_room(f.display, 320 * z, 3 * (20 * z + ImGui::GetStyle().ItemSpacing.y));
+  if (ImGui::BeginChild("results", ImVec2(0, list), true)) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       // The action's label, then its menu path and shortcut, faint.
       const std::string label = action_label(*rows[i].action);
       const ui::ShownText shown = ui::tr(label);
-      if (ui::selectable(shown, i == d.list_index, "row", 0, 480, 20)) {
+      if (ui::selectable(shown, i == d.list_index, "row", 0, 480 * z, 20 * z)) {
         d.list_index = i;
         run = true;
       }
       const bool highlighted = i == d.list_index || ImGui::IsItemHovered();
-      const float x = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + ui::text_width(shown) + 24.0f;
+      const float x = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + ui::text_width(shown) + 24.0f * z;
       draw_menu_path(*rows[i].action, rows[i].shortcut, x, Palette::of(effective_dark(f.ctx.ui_state, f.display)),
                      highlighted);
       ImGui::PopID();

@@ -20,6 +20,7 @@
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/short_body_room.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/state/internal/window_state.h"
@@ -32,12 +33,14 @@ using core::json::JsonValue;
 
 namespace {
 
-void scroll_text(const ui::ShownText& text, bool monospaced = false) {
+// The box of a report or a record is 360 points high, or `height` pixels.
+void scroll_text(const ui::ShownText& text, bool monospaced = false, float height = 0.0f) {
   // Records and JSON in the monospaced style, when its face has every character.
   ImFont* mono = monospaced ? ui_mono_font(kMonoTextPoints, text.shown()).font : nullptr;
   if (mono != nullptr) ImGui::PushFont(mono);
+  if (height <= 0.0f) height = 360 * ImGui::GetIO().FontGlobalScale;
   // As wide as the window leaves: longer lines scroll inside the box.
-  if (ImGui::BeginChild("report", ImVec2(ImGui::GetContentRegionAvail().x, 360 * ImGui::GetIO().FontGlobalScale), true,
+  if (ImGui::BeginChild("report", ImVec2(ImGui::GetContentRegionAvail().x, height), true,
                         ImGuiWindowFlags_HorizontalScrollbar))
     ui::label(text);
   ImGui::EndChild();
@@ -47,6 +50,16 @@ void scroll_text(const ui::ShownText& text, bool monospaced = false) {
   const std::string_view shown = text.shown();
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   note_dialog_control(shown.substr(0, shown.find('\n')), a.x, a.y, b.x - a.x, b.y - a.y, DialogControl::Kind::Text);
+}
+
+// A report view: its message, or the report in a box `height` pixels high
+// (0: the box's usual height).
+void report_view(DialogFrame& f, float height) {
+  if (f.dialog.result && f.dialog.result->is_string()) {
+    ui::label_wrapped(ui::tr_if_key(f.dialog.result->as_string(), ui::AsIs::Message), 0.0f);
+  } else {
+    scroll_text(ui::as_is(report_view_text(f.ctx.engine, f.dialog), ui::AsIs::Message), true, height);
+  }
 }
 
 void save_copy(DialogFrame& f) {
@@ -188,13 +201,13 @@ void draw_small_dialog(DialogFrame& f) {
     } else {
       scroll_text(ui::as_is(std::move(text), ui::AsIs::Message), true);
     }
-  } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" ||
-             k == "comments") {
-    if (f.dialog.result && f.dialog.result->is_string()) {
-      ui::label_wrapped(ui::tr_if_key(f.dialog.result->as_string(), ui::AsIs::Message), 0.0f);
-    } else {
-      scroll_text(ui::as_is(report_view_text(f.ctx.engine, f.dialog), ui::AsIs::Message), true);
-    }
+  } else if (k == "statistics" || k == "evaluateFormula") {
+    report_view(f, 0.0f);
+  } else if (k == "accessibility" || k == "errorChecking" || k == "comments") {
+    // A short window shortens the report's box, which scrolls, rather than
+    // the window.
+    const float z = ImGui::GetIO().FontGlobalScale;
+    report_view(f, part_height_in_room(f.display, 360 * z, 120 * z));
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.ctx.engine.active_document());
     if (values.empty()) ui::label_disabled_wrapped(ui::tr("No values above the active cell."), 0.0f);
