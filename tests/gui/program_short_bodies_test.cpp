@@ -66,6 +66,20 @@ class ProgramShortBodies : public test::ProgramFixture {
     }
     return out;
   }
+  // The list's highlighted row, when it is drawn in sight.
+  static std::optional<NodeBox> selected_row(const JsonValue& report) {
+    const std::string parent = "dialog:" + dialog_name(report);
+    for (const JsonValue& n : report.find("accessibility")->find("nodes")->items()) {
+      if (n.find("parent")->as_string() != parent || n.find("role")->as_string() != "listItem") continue;
+      for (const JsonValue& state : n.find("states")->items()) {
+        if (state.as_string() != "selected") continue;
+        const auto& r = n.find("rect")->items();
+        return NodeBox{r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(),
+                       r[3].as_number().as_f64()};
+      }
+    }
+    return std::nullopt;
+  }
   static bool inside(const NodeBox& b, const NodeBox& window) {
     return b[1] >= window[1] - 0.5 && b[1] + b[3] <= window[1] + window[3] + 0.5;
   }
@@ -97,6 +111,15 @@ TEST_F(ProgramShortBodies, SearchCommandsShortensItsListAndStillRunsTheCommandTy
     const std::vector<std::pair<std::string, NodeBox>> rows = nodes(report, "listItem");
     ASSERT_FALSE(rows.empty());
     EXPECT_GE(rows.front().second[3], 1.9 * rows_at_100.front().second[3]) << "a row keeps its height at 100 %";
+    // The arrow keys move the highlight past the rows in sight: the list
+    // scrolls inside itself to keep the highlighted row whole in sight.
+    const std::size_t shown = rows.size();
+    for (std::size_t i = 0; i < shown + 4; ++i) (void)call("ui.key", R"({"key":"ArrowDown"})");
+    report = settled();
+    const std::optional<NodeBox> highlighted = selected_row(report);
+    ASSERT_TRUE(highlighted.has_value()) << "the highlighted row is out of sight";
+    EXPECT_TRUE(inside(*highlighted, window_of(report)));
+    EXPECT_FALSE(report.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
     (void)call("ui.text", R"({"text":"bold"})");
     report = settled();
     const std::string bold(i18n::translate(i18n::language_or_english(code), "Bold"));
@@ -115,8 +138,8 @@ TEST_F(ProgramShortBodies, SearchCommandsShortensItsListAndStillRunsTheCommandTy
   }
 }
 
-// The report views (Accessibility, Error Checking, Comments) over a sheet
-// with comments and errors: at 100 % their report's box keeps its 360 points;
+// The report views (Accessibility, Error Checking, Evaluate Formula,
+// Comments) over a sheet with comments and errors: at 100 % their report's box keeps its 360 points;
 // at 200 % in 1280 by 800, in English and in German, the box gives up
 // height and scrolls inside itself, so the window does not scroll and the
 // box lies inside it.
@@ -127,7 +150,7 @@ TEST_F(ProgramShortBodies, TheReportViewsShortenTheirReportInAShortWindow) {
     run("cell.set", R"({"cell":"A)" + row + R"(","input":"=1/0"})");
     run("review.newComment", R"({"cell":"B)" + row + R"(","text":"Check row )" + row + R"(","author":"Ann"})");
   }
-  constexpr std::array<std::string_view, 3> kReports = {"accessibility", "errorChecking", "comments"};
+  constexpr std::array<std::string_view, 4> kReports = {"accessibility", "errorChecking", "evaluateFormula", "comments"};
   // The report's box: the tallest thing the dialog names.
   const auto report_box = [](const JsonValue& report) {
     NodeBox tallest{};

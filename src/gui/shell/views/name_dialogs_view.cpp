@@ -181,10 +181,13 @@ void draw_command_search(DialogFrame& f) {
   const ui::ShownText hint = ui::tr("Type a command, e.g. freeze, chart, bold\xE2\x80\xA6");
   // The box and the list grow with the interface size, as their text does.
   const float z = ImGui::GetIO().FontGlobalScale;
-  (void)edit_text("##query", d.search, 480.0f * z, false, false, &hint);
+  // A changed search highlights its first match again.
+  if (edit_text("##query", d.search, 480.0f * z, false, false, &hint)) d.list_index = 0;
   const std::vector<CommandMatch> rows = search_commands(d.search, &f.ctx.engine);
+  const std::size_t highlighted_before = d.list_index;
   if (key_pressed(Key::ArrowDown)) d.list_index = rows.empty() ? 0 : std::min(d.list_index + 1, rows.size() - 1);
   if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
+  const bool moved = d.list_index != highlighted_before;
   bool run = false;
   // A short window shortens the list (a few rows at least), which scrolls.
   const float list = part_height_in_room(f.display, 320 * z, 3 * (20 * z + ImGui::GetStyle().ItemSpacing.y));
@@ -197,6 +200,13 @@ void draw_command_search(DialogFrame& f) {
       if (ui::selectable(shown, i == d.list_index, "row", 0, 480 * z, 20 * z)) {
         d.list_index = i;
         run = true;
+      }
+      // The row the arrow keys moved to scrolls into sight, at the list's
+      // edge it passed.
+      if (moved && i == d.list_index) {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        if (!ImGui::IsRectVisible(ImVec2(a.x, b.y - 1), ImVec2(a.x + 1, b.y))) ImGui::SetScrollHereY(1.0f);
+        else if (!ImGui::IsRectVisible(a, ImVec2(a.x + 1, a.y + 1))) ImGui::SetScrollHereY(0.0f);
       }
       const bool highlighted = i == d.list_index || ImGui::IsItemHovered();
       const float x = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + ui::text_width(shown) + 24.0f * z;

@@ -201,9 +201,9 @@ void draw_small_dialog(DialogFrame& f) {
     } else {
       scroll_text(ui::as_is(std::move(text), ui::AsIs::Message), true);
     }
-  } else if (k == "statistics" || k == "evaluateFormula") {
+  } else if (k == "statistics") {
     report_view(f, 0.0f);
-  } else if (k == "accessibility" || k == "errorChecking" || k == "comments") {
+  } else if (k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" || k == "comments") {
     // A short window shortens the report's box, which scrolls, rather than
     // the window.
     const float z = ImGui::GetIO().FontGlobalScale;
