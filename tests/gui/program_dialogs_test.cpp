@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -160,8 +161,13 @@ class ProgramDialogsAt200Percent : public ::testing::TestWithParam<int> {};
 // Dialogs whose own bodies (not the generic form's) still scroll their
 // window at 200 % in 1280 by 800; their windows stay inside the program's.
 const std::set<std::string_view> kStillScrollAt200Percent = {
-    "accessibility", "commandSearch", "comments",          "consolidate", "errorChecking", "forecastSheet",
-    "journal",       "localQueries",  "nameManager",       "recommendedCharts", "solver",  "statistics"};
+    "accessibility", "commandSearch", "comments", "consolidate", "errorChecking", "forecastSheet"};
+
+// The button at the foot of these bodies, which must be drawn (a control
+// scrolled out of the window is not) and lie inside the window.
+const std::map<std::string_view, std::string_view> kButtonAtTheFoot = {
+    {"localQueries", "Delete saved"}, {"nameManager", "Close"}, {"recommendedCharts", "OK"},
+    {"solver", "Solve"}};
 
 TEST_P(ProgramDialogsAt200Percent, EveryDialogFitsAShortWindow) {
   test::ScratchDir dir("dialogs-" + test::scratch_name_of_test());
@@ -207,6 +213,16 @@ TEST_P(ProgramDialogsAt200Percent, EveryDialogFitsAShortWindow) {
         const double y = c.value().find("y")->as_number().as_f64();
         EXPECT_GE(y, top);
         EXPECT_LE(y + c.value().find("height")->as_number().as_f64(), bottom) << "Cancel is out of sight";
+      }
+      if (const auto foot = kButtonAtTheFoot.find(row->id); foot != kButtonAtTheFoot.end()) {
+        JsonValue button = JsonValue::object();
+        button.set("caption", std::string(i18n::translate(i18n::language_or_english(code), foot->second)));
+        const core::Result<JsonValue> c = client.call("ui.button.rect", button);
+        ASSERT_TRUE(c.ok()) << foot->second << " is not drawn";
+        const double y = c.value().find("y")->as_number().as_f64();
+        EXPECT_GE(y, top);
+        EXPECT_LE(y + c.value().find("height")->as_number().as_f64(), bottom)
+            << foot->second << " is out of sight";
       }
       const auto [png, image] = dialog_shot(client);
       std::ofstream(gallery / (std::string(row->id) + "-200-" + code + ".png"), std::ios::binary) << png;

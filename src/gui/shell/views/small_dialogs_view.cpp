@@ -20,6 +20,7 @@
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/short_body_above_buttons.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/state/internal/window_state.h"
@@ -32,12 +33,17 @@ using core::json::JsonValue;
 
 namespace {
 
-void scroll_text(const ui::ShownText& text, bool monospaced = false) {
+// How high a report's box is at the interface size, in points.
+constexpr float kReportPoints = 360.0f;
+
+// The text in a box `height` pixels high (0: the report's points).
+void scroll_text(const ui::ShownText& text, bool monospaced = false, float height = 0.0f) {
   // Records and JSON in the monospaced style, when its face has every character.
   ImFont* mono = monospaced ? ui_mono_font(kMonoTextPoints, text.shown()).font : nullptr;
   if (mono != nullptr) ImGui::PushFont(mono);
   // As wide as the window leaves: longer lines scroll inside the box.
-  if (ImGui::BeginChild("report", ImVec2(ImGui::GetContentRegionAvail().x, 360 * ImGui::GetIO().FontGlobalScale), true,
+  if (height <= 0) height = kReportPoints * ImGui::GetIO().FontGlobalScale;
+  if (ImGui::BeginChild("report", ImVec2(ImGui::GetContentRegionAvail().x, height), true,
                         ImGuiWindowFlags_HorizontalScrollbar))
     ui::label(text);
   ImGui::EndChild();
@@ -182,18 +188,28 @@ void draw_small_dialog(DialogFrame& f) {
   } else if (k == "journal") {
     std::string text;
     for (const std::string& line : journal_lines(f.ctx)) text += line + "\n";
-    // The journal's lines are the engine's records of the commands.
+    // The journal's lines are the engine's records of the commands, in a
+    // box that takes what a short window leaves it.
+    const float z = ImGui::GetIO().FontGlobalScale;
+    ShortBodyPart box(f, "report");
+    const float height = box.list_height(kReportPoints * z, 80 * z);
     if (text.empty()) {
-      scroll_text(ui::tr("(no commands recorded yet)"));
+      scroll_text(ui::tr("(no commands recorded yet)"), false, height);
     } else {
-      scroll_text(ui::as_is(std::move(text), ui::AsIs::Message), true);
+      scroll_text(ui::as_is(std::move(text), ui::AsIs::Message), true, height);
     }
+    box.end();
   } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" ||
              k == "comments") {
     if (f.dialog.result && f.dialog.result->is_string()) {
       ui::label_wrapped(ui::tr_if_key(f.dialog.result->as_string(), ui::AsIs::Message), 0.0f);
     } else {
-      scroll_text(ui::as_is(report_view_text(f.ctx.engine, f.dialog), ui::AsIs::Message), true);
+      // The workbook's statistics take what a short window leaves them.
+      const float z = ImGui::GetIO().FontGlobalScale;
+      ShortBodyPart box(f, "report");
+      const float height = k == "statistics" ? box.list_height(kReportPoints * z, 80 * z) : 0.0f;
+      scroll_text(ui::as_is(report_view_text(f.ctx.engine, f.dialog), ui::AsIs::Message), true, height);
+      box.end();
     }
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.ctx.engine.active_document());
