@@ -870,6 +870,38 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   }
 }
 
+// At 200 % in 1280 by 800 the local data query editor's rows scroll above
+// its buttons, and when Preview shows the result under them the rows give
+// it room: the window still does not scroll, and the result's header and
+// the buttons are in sight.
+TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:B3","values":[["Item","Amount"],["Rent",900],["Food",300]]})");
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  call("ui.dialog", R"({"name":"localQueries","range":"A1:B3","steps":[{"op":"removeBlankRows"}]})");
+  ASSERT_EQ(dialog_name(), "localQueries");
+  for (int i = 0; i < 4; ++i) (void)settled();
+  EXPECT_FALSE(settled().find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
+  const std::optional<test::CellBox> preview = control_when_drawn("Preview");
+  ASSERT_TRUE(preview.has_value()) << "Preview is not in sight";
+  click_centre(*preview);
+  for (int i = 0; i < 4; ++i) (void)settled();
+  const JsonValue r = settled();
+  EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls with the preview";
+  const JsonValue& w = *r.find("dialog")->find("window");
+  const float bottom = static_cast<float>(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64());
+  for (const char* caption : {"Preview", "Delete saved"}) {
+    const std::optional<test::CellBox> b = control(caption);
+    ASSERT_TRUE(b.has_value()) << caption << " is scrolled away";
+    EXPECT_LE(b->y + b->h, bottom) << caption << " is out of sight";
+  }
+  const std::vector<std::string> texts = dialog_texts("localQueries");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Amount"), texts.end()) << "the preview's header is not drawn";
+  (void)test::save_screenshot(client(), "person-pass", "local-queries-preview-200.png");
+  call("ui.dialog.cancel");
+}
+
 bool shows_text(const std::vector<std::string>& texts, std::string_view text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
