@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -157,10 +158,11 @@ INSTANTIATE_TEST_SUITE_P(Registry, ProgramDialogGallery, ::testing::Range(0, kGa
 // the program's window. Screenshots go to dialog-gallery/ as NAME-200-LANG.png.
 class ProgramDialogsAt200Percent : public ::testing::TestWithParam<int> {};
 
-// Dialogs whose own bodies (not the generic form's) still scroll their
-// window at 200 % in 1280 by 800; their windows stay inside the program's.
-const std::set<std::string_view> kStillScrollAt200Percent = {
-    "journal", "localQueries", "nameManager", "recommendedCharts", "solver", "statistics"};
+// The button at the foot of these bodies, which must be drawn (a control
+// scrolled out of the window is not) and lie inside the window.
+const std::map<std::string_view, std::string_view> kButtonAtTheFoot = {
+    {"localQueries", "Delete saved"}, {"nameManager", "Close"}, {"recommendedCharts", "OK"},
+    {"solver", "Solve"}};
 
 TEST_P(ProgramDialogsAt200Percent, EveryDialogFitsAShortWindow) {
   test::ScratchDir dir("dialogs-" + test::scratch_name_of_test());
@@ -195,17 +197,25 @@ TEST_P(ProgramDialogsAt200Percent, EveryDialogFitsAShortWindow) {
       const double bottom = top + w.find("height")->as_number().as_f64();
       EXPECT_GE(top, 0.0);
       EXPECT_LE(bottom, 800.0);
-      if (!kStillScrollAt200Percent.contains(row->id)) {
-        EXPECT_FALSE(d->find("contentTooTall")->as_bool()) << "the window scrolls";
-      }
+      EXPECT_FALSE(d->find("contentTooTall")->as_bool()) << "the window scrolls";
       // Cancel, where the dialog has one, is drawn whole inside the window.
       JsonValue cancel = JsonValue::object();
       cancel.set("caption", std::string(i18n::translate(i18n::language_or_english(code), "Cancel")));
       if (const core::Result<JsonValue> c = client.call("ui.button.rect", cancel);
-          c.ok() && !kStillScrollAt200Percent.contains(row->id)) {
+          c.ok()) {
         const double y = c.value().find("y")->as_number().as_f64();
         EXPECT_GE(y, top);
         EXPECT_LE(y + c.value().find("height")->as_number().as_f64(), bottom) << "Cancel is out of sight";
+      }
+      if (const auto foot = kButtonAtTheFoot.find(row->id); foot != kButtonAtTheFoot.end()) {
+        JsonValue button = JsonValue::object();
+        button.set("caption", std::string(i18n::translate(i18n::language_or_english(code), foot->second)));
+        const core::Result<JsonValue> c = client.call("ui.button.rect", button);
+        ASSERT_TRUE(c.ok()) << foot->second << " is not drawn";
+        const double y = c.value().find("y")->as_number().as_f64();
+        EXPECT_GE(y, top);
+        EXPECT_LE(y + c.value().find("height")->as_number().as_f64(), bottom)
+            << foot->second << " is out of sight";
       }
       const auto [png, image] = dialog_shot(client);
       std::ofstream(gallery / (std::string(row->id) + "-200-" + code + ".png"), std::ios::binary) << png;

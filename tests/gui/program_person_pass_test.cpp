@@ -816,6 +816,92 @@ TEST_F(ProgramPersonPass, InsertFunctionFitsAShortWindowAt200Percent) {
   }
 }
 
+// At 200 % in 1280 by 800 the Solver's rows scroll in a part of their own
+// above Close and Solve: the wheel over them brings Options into sight
+// while Close stays in the window, and Options opens a view whose OK is in
+// the window too, in English and in German.
+TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  for (const char* code : {"en", "de"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    const std::string options(i18n::translate(language, "Options")), close(i18n::translate(language, "Close"));
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("ui.dialog", R"({"name":"solver"})");
+    ASSERT_EQ(dialog_name(), "solver");
+    for (int i = 0; i < 4; ++i) (void)settled();
+    JsonValue r = settled();
+    EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
+    const JsonValue& w = *r.find("dialog")->find("window");
+    const float left = static_cast<float>(w.find("x")->as_number().as_f64());
+    const float top = static_cast<float>(w.find("y")->as_number().as_f64());
+    const float bottom = top + static_cast<float>(w.find("height")->as_number().as_f64());
+    EXPECT_LE(bottom, 800.0f);
+    // Options, in the model's rows near the end, is scrolled out of sight.
+    EXPECT_FALSE(control(options).has_value()) << "the rows do not scroll, or start scrolled";
+    std::optional<test::CellBox> shown;
+    for (int notches = 0; notches < 20 && !shown; ++notches) {
+      // Over the labels at the left of the rows.
+      call("ui.wheel", R"({"x":)" + std::to_string(left + 20) + R"(,"y":)" + std::to_string((top + bottom) / 2) +
+                           R"(,"dy":-48})");
+      (void)settled();
+      shown = control(options);
+      const std::optional<test::CellBox> c = control(close);
+      ASSERT_TRUE(c.has_value()) << "Close is scrolled away with the rows";
+      EXPECT_LE(c->y + c->h, bottom) << "Close is out of sight";
+    }
+    ASSERT_TRUE(shown.has_value()) << "the wheel does not bring Options into sight";
+    EXPECT_LE(shown->y + shown->h, bottom);
+    click_centre(*shown);
+    for (int i = 0; i < 4; ++i) (void)settled();
+    r = settled();
+    EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the Options view scrolls";
+    const std::optional<test::CellBox> ok = control_when_drawn(i18n::translate(language, "OK"));
+    ASSERT_TRUE(ok.has_value()) << "the Options view's OK is not drawn";
+    EXPECT_LE(ok->y + ok->h, bottom);
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-options-200-") + code + ".png");
+    click_centre(*ok);
+    EXPECT_TRUE(control_when_drawn(i18n::translate(language, "Solve")).has_value()) << "OK did not go back";
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
+// At 200 % in 1280 by 800 the local data query editor's rows scroll above
+// its buttons, and when Preview shows the result under them the rows give
+// it room: the window still does not scroll, and the result's header and
+// the buttons are in sight.
+TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:B3","values":[["Item","Amount"],["Rent",900],["Food",300]]})");
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  call("ui.dialog", R"({"name":"localQueries","range":"A1:B3","steps":[{"op":"removeBlankRows"}]})");
+  ASSERT_EQ(dialog_name(), "localQueries");
+  for (int i = 0; i < 4; ++i) (void)settled();
+  EXPECT_FALSE(settled().find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
+  const std::optional<test::CellBox> preview = control_when_drawn("Preview");
+  ASSERT_TRUE(preview.has_value()) << "Preview is not in sight";
+  click_centre(*preview);
+  for (int i = 0; i < 4; ++i) (void)settled();
+  const JsonValue r = settled();
+  EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls with the preview";
+  const JsonValue& w = *r.find("dialog")->find("window");
+  const float bottom = static_cast<float>(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64());
+  for (const char* caption : {"Preview", "Delete saved"}) {
+    const std::optional<test::CellBox> b = control(caption);
+    ASSERT_TRUE(b.has_value()) << caption << " is scrolled away";
+    EXPECT_LE(b->y + b->h, bottom) << caption << " is out of sight";
+  }
+  const std::vector<std::string> texts = dialog_texts("localQueries");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Amount"), texts.end()) << "the preview's header is not drawn";
+  (void)test::save_screenshot(client(), "person-pass", "local-queries-preview-200.png");
+  call("ui.dialog.cancel");
+}
+
 bool shows_text(const std::vector<std::string>& texts, std::string_view text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }

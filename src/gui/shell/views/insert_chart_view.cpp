@@ -22,6 +22,7 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/short_body_above_buttons.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/state/internal/window_state.h"
@@ -93,7 +94,12 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   for (const ChartChoice& c : choices) widest = std::max(widest, ui::text_width(ui::tr_if_key(c.label, ui::AsIs::Name)));
   const float list_w =
       std::max(190 * z, icon + 6 * z + widest + 2 * style.WindowPadding.x + style.ItemSpacing.x + style.ScrollbarSize);
-  if (ImGui::BeginChild("chart_choices", ImVec2(list_w, 300 * z), true)) {
+  // 300 points high, or in a short window what it leaves above OK and
+  // Cancel (no less than the preview beside it).
+  ShortBodyPart list(f, "chart_choices");
+  const float preview_h = kPreviewH + ImGui::GetTextLineHeightWithSpacing();
+  const float list_h = list.list_height(300 * z, std::max(120 * z, preview_h));
+  if (ImGui::BeginChild("chart_choices", ImVec2(list_w, list_h), true)) {
     for (std::size_t i = 0; i < choices.size(); ++i) {
       // The family's icon, then the label.
       const ImVec2 row = ImGui::GetCursorScreenPos();
@@ -114,6 +120,7 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   if (d.list_index < choices.size()) strong_text(ui::tr_if_key(choices[d.list_index].label, ui::AsIs::Name));
   draw_chart_preview(f.ctx.engine, Palette::of(effective_dark(f.ctx.ui_state, f.display)), d);
   ImGui::EndGroup();
+  list.end();
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
   if (ok && insert_chart_ok(f.ctx, d).ok()) f.outcome.keep_open = false;
 }

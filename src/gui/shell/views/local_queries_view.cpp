@@ -14,6 +14,7 @@
 #include "gui/dialogs/local_queries/internal/state.h"
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/short_body_above_buttons.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
@@ -120,6 +121,10 @@ void draw_local_queries_dialog(DialogFrame& f) {
   LocalQueriesDialog* found = local_queries_of(d);
   if (found == nullptr) return;
   LocalQueriesDialog& q = *found;
+  // In a short window the query's rows scroll above the buttons that
+  // preview, save, refresh and delete it, and what they answer.
+  ShortBodyPart rows(f, "query_rows");
+  (void)rows.begin_scrolled();
   ui::label_wrapped(ui::tr("Clean and reshape workbook data without changing the source cells."), 0.0f);
   ui::label(ui::tr("Saved queries:"));
   const std::vector<std::string> names = saved_query_names(f.ctx);
@@ -180,6 +185,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::BeginDisabled(q.steps.size() >= kMaxQuerySteps);
   if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
   ImGui::EndDisabled();
+  rows.end();
   if (ui::button(ui::tr("Preview"))) (void)query_preview(f.ctx.commands, d);
   ImGui::SameLine();
   if (ui::button(ui::tr("Save query"))) (void)query_save(f.ctx.commands, d);

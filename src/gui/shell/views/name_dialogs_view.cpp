@@ -18,6 +18,7 @@
 #include "gui/internal/params.h"
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/short_body_above_buttons.h"
 #include "gui/shell/internal/short_body_room.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
@@ -97,7 +98,10 @@ void draw_name_manager(DialogFrame& f) {
   if (ui::button(ui::tr("Delete")) && selected != nullptr) delete_defined_name(f.ctx.commands, *selected);
   ImGui::EndDisabled();
   vertical_gap(4);
-  if (ImGui::BeginChild("names", ImVec2(0, 260 * ImGui::GetIO().FontGlobalScale), true)) {
+  // 260 points high, or in a short window what it leaves above Close.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  ShortBodyPart names_part(f, "names");
+  if (ImGui::BeginChild("names", ImVec2(0, names_part.list_height(260 * z, 80 * z)), true)) {
     if (n == 0) {
       ui::label_disabled(ui::tr("No names defined"));
     } else if (ImGui::BeginTable("nameTable", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
@@ -125,6 +129,7 @@ void draw_name_manager(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
+  names_part.end();
   vertical_gap(8);
   if (padded_button(ui::tr("Close"))) f.outcome.keep_open = false;
 }

@@ -20,6 +20,7 @@
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/short_body_above_buttons.h"
 #include "gui/shell/internal/short_body_room.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
@@ -33,12 +34,15 @@ using core::json::JsonValue;
 
 namespace {
 
-// The box of a report or a record is 360 points high, or `height` pixels.
+// How high a report's box is at the interface size, in points.
+constexpr float kReportPoints = 360.0f;
+
+// The text in a box `height` pixels high (0: the report's points).
 void scroll_text(const ui::ShownText& text, bool monospaced = false, float height = 0.0f) {
   // Records and JSON in the monospaced style, when its face has every character.
   ImFont* mono = monospaced ? ui_mono_font(kMonoTextPoints, text.shown()).font : nullptr;
   if (mono != nullptr) ImGui::PushFont(mono);
-  if (height <= 0.0f) height = 360 * ImGui::GetIO().FontGlobalScale;
+  if (height <= 0) height = kReportPoints * ImGui::GetIO().FontGlobalScale;
   // As wide as the window leaves: longer lines scroll inside the box.
   if (ImGui::BeginChild("report", ImVec2(ImGui::GetContentRegionAvail().x, height), true,
                         ImGuiWindowFlags_HorizontalScrollbar))
@@ -195,19 +199,28 @@ void draw_small_dialog(DialogFrame& f) {
   } else if (k == "journal") {
     std::string text;
     for (const std::string& line : journal_lines(f.ctx)) text += line + "\n";
-    // The journal's lines are the engine's records of the commands.
+    // The journal's lines are the engine's records of the commands, in a
+    // box that takes what a short window leaves it.
+    const float z = ImGui::GetIO().FontGlobalScale;
+    ShortBodyPart box(f, "report");
+    const float height = box.list_height(kReportPoints * z, 80 * z);
     if (text.empty()) {
-      scroll_text(ui::tr("(no commands recorded yet)"));
+      scroll_text(ui::tr("(no commands recorded yet)"), false, height);
     } else {
-      scroll_text(ui::as_is(std::move(text), ui::AsIs::Message), true);
+      scroll_text(ui::as_is(std::move(text), ui::AsIs::Message), true, height);
     }
+    box.end();
   } else if (k == "statistics") {
-    report_view(f, 0.0f);
+    // The workbook's statistics take what a short window leaves them.
+    const float z = ImGui::GetIO().FontGlobalScale;
+    ShortBodyPart box(f, "report");
+    report_view(f, box.list_height(kReportPoints * z, 80 * z));
+    box.end();
   } else if (k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" || k == "comments") {
     // A short window shortens the report's box, which scrolls, rather than
     // the window.
     const float z = ImGui::GetIO().FontGlobalScale;
-    report_view(f, part_height_in_room(f.display, 360 * z, 120 * z));
+    report_view(f, part_height_in_room(f.display, kReportPoints * z, 120 * z));
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.ctx.engine.active_document());
     if (values.empty()) ui::label_disabled_wrapped(ui::tr("No values above the active cell."), 0.0f);

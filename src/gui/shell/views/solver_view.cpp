@@ -14,6 +14,7 @@
 #include "gui/dialogs/solver/internal/state.h"
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/short_body_above_buttons.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
@@ -62,6 +63,9 @@ void solver_text_field(DialogState& d, const char* key, std::optional<JsonValue>
 
 void solver_options_view(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
+  // In a short window the options scroll above Cancel and OK.
+  ShortBodyPart rows(f, "solver_options");
+  (void)rows.begin_scrolled();
   if (ImGui::BeginTable("solverOptions", 2)) {
     for (const char* section : {"All Methods", "Evolutionary"}) {
       ImGui::TableNextRow();
@@ -80,6 +84,7 @@ void solver_options_view(DialogFrame& f, SolverDialog& s) {
   }
   bool bounds = s.options.require_bounds.value_or(true);
   if (ui::checkbox(ui::tr("Require Bounds on Variables"), &bounds)) s.options.require_bounds = bounds;
+  rows.end();
   ImGui::Dummy(ImVec2(0, 6));
   if (ui::button(ui::tr("Cancel"), "options.cancel") || f.outcome.escape || !f.outcome.window_open) {
     leave_solver_options_view(d);
@@ -95,7 +100,8 @@ void solver_constraints(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   const std::vector<std::string> texts = solver_constraint_texts(s);
   const float z = ImGui::GetIO().FontGlobalScale;
-  if (ImGui::BeginChild("solver_constraints", ImVec2(420 * z, 100 * z), true)) {
+  // 100 points high, 60 in a short window.
+  if (ImGui::BeginChild("solver_constraints", ImVec2(420 * z, short_body_height(d, 100, 60)), true)) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (ui::selectable(ui::as_is(texts[i], ui::AsIs::Reference), i == d.list_index, "c." + std::to_string(i)))
         d.list_index = i;
@@ -168,6 +174,9 @@ void draw_solver_dialog(DialogFrame& f) {
     solver_options_view(f, *s);
     return;
   }
+  // In a short window the rows scroll above Close and Solve.
+  ShortBodyPart rows(f, "solver_rows");
+  (void)rows.begin_scrolled();
   ui::field_label(ui::tr("Set Objective:"));
   ImGui::SameLine(label_column_width({ui::tr("Set Objective:")}, 110));
   (void)solver_reference(f, "objective", 300);
@@ -207,6 +216,7 @@ void draw_solver_dialog(DialogFrame& f) {
   ui::label_wrapped(ui::tr(std::string(solver_method(s->method).description)), 0.0f);
   ImGui::Separator();
   solver_model_rows(f, *s);
+  rows.end();
   ImGui::Dummy(ImVec2(0, 8));
   // Close and Solve at the right edge, 150 points from it or as far as
   // their captions need in the interface language.
