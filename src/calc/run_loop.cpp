@@ -129,7 +129,9 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
 // sheet is matched by a walk over the sheet's formulas rather than looked up
 // cell by cell, which costs a search of the store each; the formulas it
 // meets are stored unchecked, asked for their tree when first looked up.
-void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty, CollectedRun& run) {
+// Everything it calls is inlined: the walk's few steps a cell cost less
+// than a call each to append a key and a cell.
+[[gnu::flatten]] void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty, CollectedRun& run) {
   RunFormulas& formulas = run.formulas;
   auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
     take_run_formula(run, key, *formula, stored);
