@@ -93,9 +93,10 @@ class CellValueMap {
 
 // One formula of a run with its progress: under evaluation, and once
 // computed, its value. A run formula not computed is still pending. A run
-// holds one per formula it evaluates, so the two marks ride in the low bits
-// of the stored value's address (values are 8-byte aligned): 32 bytes a
-// formula rather than 40.
+// holds one per formula it evaluates, so the marks ride in the low bits of
+// the stored value's address (values are 8-byte aligned): 32 bytes a
+// formula rather than 40. A formula stored unchecked has not yet been asked
+// whether it has a tree (RunCells asks before it hands the cell out).
 class RunCell {
  public:
   RunCell(const model::SavedFormula* saved, const core::Value* stored)
@@ -118,11 +119,14 @@ class RunCell {
   bool in_progress() const { return (stored_bits_ & kInProgress) != 0; }
   void set_computed(bool on) { set_mark(kComputed, on); }
   void set_in_progress(bool on) { set_mark(kInProgress, on); }
+  bool unchecked() const { return (stored_bits_ & kUnchecked) != 0; }
+  void set_unchecked(bool on) { set_mark(kUnchecked, on); }
 
  private:
   static constexpr std::uintptr_t kComputed = 1;
   static constexpr std::uintptr_t kInProgress = 2;
-  static constexpr std::uintptr_t kMarks = kComputed | kInProgress;
+  static constexpr std::uintptr_t kUnchecked = 4;
+  static constexpr std::uintptr_t kMarks = kComputed | kInProgress | kUnchecked;
   static_assert(alignof(core::Value) > kMarks, "the marks fit below a value's alignment");
 
   void set_mark(std::uintptr_t mark, bool on) { stored_bits_ = on ? (stored_bits_ | mark) : (stored_bits_ & ~mark); }
@@ -135,6 +139,12 @@ static_assert(sizeof(RunCell) == 32, "a run formula's entry stays 32 bytes");
 // a cell read during the run costs one search, whatever it asks (a run
 // cell? computed? under evaluation?). Cells are stored before the run
 // starts; pointers to them stay valid while no cell is stored.
+//
+// A formula may be stored unchecked (a walk over the store that meets it
+// does not read it): whether its formula has a tree is asked when the cell
+// is first looked up or taken up, which the evaluation reads anyway. One
+// without a tree is then no run cell: every lookup misses it, as if it had
+// never been stored, and take_up passes over it.
 //
 // A run stores its cells in row order and reads them mostly in that order,
 // each formula near the one before: a search looks beside the last cell
@@ -158,10 +168,28 @@ class RunCells {
     cells_.emplace_back(formula, stored);
     note_column(key);
   }
+  // Stores a formula (not null) that is asked for its tree only when the
+  // cell is first looked up or taken up, unless the cell has one already.
+  void emplace_unchecked(const CellKey& key, const model::SavedFormula* formula, const core::Value* stored) {
+    // Cells come in order from a walk: the key after the last is appended.
+    if (in_order_ && !keys_.empty() && !before(keys_.back(), key)) {
+      if (keys_.back() == key) return;
+      in_order_ = false;
+    }
+    if (!in_order_) {
+      build_table();
+      if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return;
+    }
+    keys_.push_back(key);
+    cells_.emplace_back(formula, stored).set_unchecked(true);
+    note_column(key);
+  }
   // The cell's entry, or null when the cell is not a run formula.
   RunCell* find(const CellKey& key) {
     const std::uint32_t index = locate(key);
-    return index == detail::kNoValue ? nullptr : &cells_[index];
+    if (index == detail::kNoValue) return nullptr;
+    RunCell& cell = cells_[index];
+    return !cell.unchecked() || checks_out(cell) ? &cell : nullptr;
   }
   const RunCell* find(const CellKey& key) const { return const_cast<RunCells*>(this)->find(key); }
   std::size_t count(const CellKey& key) const { return find(key) != nullptr ? 1 : 0; }
@@ -246,10 +274,13 @@ class RunCells {
   const CellKey& key_at(std::size_t i) const { return keys_[i]; }
   const RunCell& at(std::size_t i) const { return cells_[i]; }
   // The i-th cell, taken up without a search: the next search looks beside
-  // it first, as after finding it.
-  RunCell& take_up(std::size_t i) {
+  // it first, as after finding it. Null for a cell whose formula has no
+  // tree, which is no run cell.
+  RunCell* take_up(std::size_t i) {
+    RunCell& cell = cells_[i];
+    if (cell.unchecked() && !checks_out(cell)) return nullptr;
     hint_ = i;
-    return cells_[i];
+    return &cell;
   }
   // f(key, cell) for every cell, in the order they were stored.
   template <class F>
@@ -260,6 +291,24 @@ class RunCells {
  private:
   // Sheets past this index skip the column filter.
   static constexpr std::uint64_t kFilteredSheets = 65536;
+
+  static bool before(const CellKey& a, const CellKey& b) {
+    if (a.sheet != b.sheet) return a.sheet < b.sheet;
+    return (std::uint64_t{a.row} << 32 | a.col) < (std::uint64_t{b.row} << 32 | b.col);
+  }
+
+  // Asks an unchecked cell's formula whether it has a tree, once: a cell
+  // whose formula has none loses its formula and stays marked, so that it
+  // is known absent from then on.
+  static bool checks_out(RunCell& cell) {
+    if (cell.formula == nullptr) return false;
+    if (cell.formula->cached_expr() == nullptr && cell.formula->expr_view() == nullptr) {
+      cell.formula = nullptr;
+      return false;
+    }
+    cell.set_unchecked(false);
+    return true;
+  }
 
   std::uint32_t locate(const CellKey& key) {
     const std::size_t n = keys_.size();

@@ -84,14 +84,13 @@ bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
 
 // Hands the formula cells of one sheet's stretch [begin, end) of the sorted
 // dirty list to take(index in the list, stored value, formula), found by one
-// walk over the sheet's blocks of cells beside the list. Each formula is
-// fetched a few cells before it is handed on (each is a block of its own on
-// the heap). False when the walk does not meet the formulas in row order;
-// some may have been handed on.
+// walk over the sheet's blocks of cells beside the list. The formulas
+// themselves are not read (each is a block of its own on the heap). False
+// when the walk does not meet the formulas in row order; some may have been
+// handed on.
 template <class Take>
 bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
                          std::size_t end, Take&& take) {
-  constexpr std::size_t kAhead = 8;
   // Positions as row then column in one number, compared at once.
   const auto packed = [](std::uint32_t row, std::uint32_t col) { return (std::uint64_t{row} << 32) | col; };
   std::size_t i = begin;
@@ -102,7 +101,6 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
   sheet.cells.for_each_formula_block([&](const model::CellStore::FormulaBlock& block) {
     if (!ordered || i == end) return;
     for (std::size_t e = 0; e < block.count; ++e) {
-      if (e + kAhead < block.count) __builtin_prefetch(block.formulas[e + kAhead].get());
       if (!block.formulas[e]) continue;
       const core::CellRef pos = block.pos(e);
       const std::uint64_t at = packed(pos.row, pos.col);
@@ -129,15 +127,17 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
 // The run's formulas (those with a tree) among the sorted, duplicate-free
 // dirty list, in its order. A stretch of the list that covers much of its
 // sheet is matched by a walk over the sheet's formulas rather than looked up
-// cell by cell, which costs a search of the store each.
-void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty, CollectedRun& run) {
+// cell by cell, which costs a search of the store each; the formulas it
+// meets are stored unchecked, asked for their tree when first looked up.
+// Everything it calls is inlined: the walk's few steps a cell cost less
+// than a call each to append a key and a cell.
+[[gnu::flatten]] void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty, CollectedRun& run) {
   RunFormulas& formulas = run.formulas;
-  LegacyFormulas& legacy = run.legacy;
   auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
     take_run_formula(run, key, *formula, stored);
   };
   auto take_walked = [&](std::size_t index, const Value& stored, const model::FormulaRef& formula) {
-    take(dirty[index], formula, stored);
+    formulas.emplace_unchecked(dirty[index], formula.get(), &stored);
   };
   // False when a walk found the formulas out of row order.
   auto collect = [&](bool may_walk) {
@@ -163,7 +163,6 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
   };
   if (!collect(true)) {
     formulas = RunFormulas();
-    legacy.clear();
     collect(false);
   }
 }
@@ -526,7 +525,6 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     collect_run_formulas(workbook_, dirty, run);
   }
   RunFormulas& formulas = run.formulas;
-  LegacyFormulas& legacy = run.legacy;
   if (profile) std::fprintf(stderr, "  collect %zu formulas %.1f ms\n", formulas.size(), wall_millis() - collect_start);
   const double now = state_.fixed_now ? *state_.fixed_now : current_datetime_serial();
   std::uint64_t random = state_.random_state;
@@ -551,7 +549,7 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     context.swap_aggregation_caches(*kept);
     context.adopt_range_values(std::move(ranges));
   }
-  Sweep sweep(context, std::move(legacy));
+  Sweep sweep(context);
   if (!old_spills_.empty()) {
     std::unordered_set<CellKey, CellKeyHash> anchors;
     for (const auto& entry : old_spills_) anchors.insert(entry.first);
@@ -564,7 +562,7 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     RunCells& cells = context.run.cells;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       prefetch_run_formulas(cells, i);
-      sweep.evaluate_from_top(cells.key_at(i), cells.take_up(i));
+      if (RunCell* cell = cells.take_up(i)) sweep.evaluate_from_top(cells.key_at(i), *cell);
     }
     if (settings.iterative && !sweep.cyclic().empty()) {
       passes = sweep.iterate(dirty, settings.iteration_limit(), settings.change_limit());
@@ -617,9 +615,6 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
 void take_run_formula(CollectedRun& run, const CellKey& key, const model::SavedFormula& saved, const Value& stored) {
   if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
   run.formulas.emplace(key, &saved, &stored);
-  const std::optional<RangeRef>& array = saved.array();
-  const bool legacy_implicit = saved.legacy_implicit();
-  if (array || legacy_implicit) run.legacy.emplace(key, LegacyFormulaInfo{array, legacy_implicit});
 }
 
 void run_on_evaluation_stack(const std::function<void()>& work) {

@@ -105,6 +105,78 @@ TEST(RunCellsTest, FormulaMapKeepsTheFirstFormulaAndTheOrderOfStoring) {
   EXPECT_EQ(walked, stored);
 }
 
+// Formulas stored unchecked are asked for their tree when first looked up
+// or taken up: those whose text does not parse are then no run cells, by
+// every route (beside the last cell found, by halves, by the hash table of
+// cells out of order) and from then on, while those that parse keep their
+// formula, stored value and progress as cells stored checked do.
+TEST(RunCellsTest, UncheckedFormulasWithoutATreeAreNoRunCells) {
+  const model::FormulaRef parses = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("=A1+1"));
+  const model::FormulaRef broken = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("=SUM("));
+  ASSERT_NE(parses->expr_view(), nullptr);
+  ASSERT_EQ(broken->cached_expr(), nullptr);
+  ASSERT_EQ(broken->expr_view(), nullptr);
+  for (const bool in_order : {true, false}) {
+    SCOPED_TRACE(in_order ? "in order" : "out of order");
+    std::mt19937 rng(in_order ? 5 : 6);
+    RunCells cells;
+    std::vector<CellKey> keys;
+    for (std::uint32_t r = 0; r < 400; ++r) keys.push_back(CellKey{r / 200, r % 200, r % 3});
+    std::sort(keys.begin(), keys.end());
+    if (!in_order) std::shuffle(keys.begin(), keys.end(), rng);
+    std::vector<core::Value> stored(keys.size());
+    std::map<CellKey, bool> has_tree;  // every cell stored, and whether it parses
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      stored[i] = core::Value::number(static_cast<double>(i));
+      const bool tree = rng() % 4 != 0;
+      has_tree.emplace(keys[i], tree);
+      cells.emplace_unchecked(keys[i], tree ? parses.get() : broken.get(), &stored[i]);
+    }
+    // Stored again: the first formula stays.
+    cells.emplace_unchecked(keys[0], has_tree[keys[0]] ? broken.get() : parses.get(), &stored[0]);
+    ASSERT_EQ(cells.size(), keys.size());
+    // Half are first taken up in the stored order, the rest first looked up.
+    for (std::size_t i = 0; i < keys.size(); i += 2) {
+      const RunCell* taken = cells.take_up(i);
+      EXPECT_EQ(taken != nullptr, has_tree[cells.key_at(i)]) << i;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::uint32_t r = 0; r < 420; ++r) {
+        for (std::uint32_t c = 0; c < 3; ++c) {
+          const CellKey key{r / 200, r % 200, c};
+          const auto it = has_tree.find(key);
+          const bool run_cell = it != has_tree.end() && it->second;
+          const RunCell* cell = cells.find(key);
+          ASSERT_EQ(cell != nullptr, run_cell) << pass << " " << key.sheet << "!" << key.row << "," << key.col;
+          EXPECT_EQ(cells.count(key), run_cell ? 1u : 0u);
+          EXPECT_FALSE(cells.is_computed(key));
+          if (cell == nullptr) continue;
+          EXPECT_EQ(cell->formula, parses.get());
+          const std::size_t index = static_cast<std::size_t>(
+              std::find(keys.begin(), keys.end(), key) - keys.begin());
+          EXPECT_EQ(cell->stored(), &stored[index]);
+        }
+      }
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(cells.take_up(i) != nullptr, has_tree[cells.key_at(i)]) << i;
+    }
+    // The cells that parse go through their progress as any run cell.
+    std::size_t computed = 0;
+    for (const auto& [key, tree] : has_tree) {
+      if (!tree) continue;
+      RunCell& cell = *cells.find(key);
+      cells.begin_evaluation(cell, key);
+      EXPECT_TRUE(cells.in_progress(key));
+      cells.end_evaluation(cell, key);
+      cells.set_computed(cell, core::Value::number(1));
+      ++computed;
+    }
+    EXPECT_EQ(cells.computed_count(), computed);
+    for (const auto& [key, tree] : has_tree) EXPECT_EQ(cells.is_computed(key), tree);
+  }
+}
+
 // Cells stored in row order are found by every route a search may take
 // (beside or near the last cell found, by halves, by the hash table built
 // once the searches by halves grow many), and cells not stored are not found, also

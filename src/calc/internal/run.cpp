@@ -71,8 +71,7 @@ Value shape_result(Value value, bool keep_empty) {
   return filled ? Value::from_array(std::move(*filled)) : Value::error(CellError::Value);
 }
 
-Sweep::Sweep(RecalcContext& context, LegacyFormulas legacy)
-    : context_(context), run_(context.run), legacy_(std::move(legacy)) {
+Sweep::Sweep(RecalcContext& context) : context_(context), run_(context.run) {
   context.set_cell_evaluation(this);
 }
 
@@ -168,10 +167,12 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
   run_.read_cyclic = false;
   eval_stack_.push_back(key);
 
-  const LegacyFormulaInfo* legacy = nullptr;
-  if (!legacy_.empty()) {
-    if (auto it = legacy_.find(key); it != legacy_.end()) legacy = &it->second;
-  }
+  // A legacy array formula's range and the legacy implicit flag, read
+  // from the formula about to be evaluated.
+  const model::SavedFormula& saved = *cell->formula;
+  std::optional<LegacyFormulaInfo> legacy_info;
+  if (saved.array() || saved.legacy_implicit()) legacy_info = LegacyFormulaInfo{saved.array(), saved.legacy_implicit()};
+  const LegacyFormulaInfo* legacy = legacy_info ? &*legacy_info : nullptr;
   const bool saved_exhausted = run_.stack_exhausted;
   run_.stack_exhausted = false;
   Value value;
@@ -181,7 +182,6 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
   // formula's offset, rather than copied moved for every cell.
   // The shared tree is read through the formula's body, without a count
   // taken on it for every cell; a tree of the formula's own is held here.
-  const model::SavedFormula& saved = *cell->formula;
   const model::ExprRef& cached = saved.cached_expr();
   const bool in_place = cached != nullptr;
   model::ExprRef own;

@@ -30,23 +30,20 @@ namespace tabloom::calc {
 struct CalcState;
 class ScalarTree;
 
-// What the per-cell evaluation needs of a saved formula besides its tree;
-// kept only for formulas that have either.
+// What the per-cell evaluation needs of a saved formula besides its tree,
+// when it has either.
 struct LegacyFormulaInfo {
   std::optional<core::RangeRef> array;  // a legacy array formula's range
   bool legacy_implicit = false;
 };
-using LegacyFormulas = std::unordered_map<CellKey, LegacyFormulaInfo, CellKeyHash>;
 
-// The run formulas of a dirty list and what the per-cell evaluation needs
-// of their legacy ones.
+// The run formulas of a dirty list.
 struct CollectedRun {
   RunFormulas formulas;
-  LegacyFormulas legacy;
 };
 
 // Adds the formula cell to the run when its formula has a tree (else it
-// reads as stored), with its legacy fields when it has any.
+// reads as stored).
 void take_run_formula(CollectedRun& run, const CellKey& key, const model::SavedFormula& saved,
                       const core::Value& stored);
 
@@ -56,7 +53,7 @@ inline constexpr std::uint64_t kMaxLegacyArrayCells = 16'000'000;
 class Sweep final : public CellEvaluation {
  public:
   // Registers itself as the context's per-cell evaluation.
-  Sweep(RecalcContext& context, LegacyFormulas legacy);
+  explicit Sweep(RecalcContext& context);
   ~Sweep() override;
   Sweep(const Sweep&) = delete;
   Sweep& operator=(const Sweep&) = delete;
@@ -111,7 +108,6 @@ class Sweep final : public CellEvaluation {
 
   RecalcContext& context_;
   RunState& run_;
-  LegacyFormulas legacy_;
   std::vector<CellKey> cycle_hits_;
   std::unordered_set<CellKey, CellKeyHash> cycle_seen_;
   std::vector<CellKey> eval_stack_;
