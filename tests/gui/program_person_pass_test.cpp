@@ -816,6 +816,38 @@ TEST_F(ProgramPersonPass, InsertFunctionFitsAShortWindowAt200Percent) {
   }
 }
 
+// Find and Replace: the "Replace with" box stands under the "Find what"
+// box with the same left and right edges, in English and German at 100 %
+// and at 200 %.
+TEST_F(ProgramPersonPass, FindAndReplaceStandsItsTwoBoxesOneAboveTheOther) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  for (const int percent : {100, 200}) {
+    execute("view.interfaceScale", "{\"percent\":" + std::to_string(percent) + "}");
+    for (const char* code : {"en", "de"}) {
+      SCOPED_TRACE(std::string(code) + " at " + std::to_string(percent) + " %");
+      const i18n::Language language = i18n::language_or_english(code);
+      execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+      (void)test::wait_glyphs_arrived(client());
+      call("ui.dialog", R"({"name":"find","replace":true})");
+      ASSERT_EQ(dialog_name(), "find");
+      const std::optional<test::CellBox> what = control_when_drawn(i18n::translate(language, "Find what:"));
+      const std::optional<test::CellBox> with = control_when_drawn(i18n::translate(language, "Replace with:"));
+      ASSERT_TRUE(what.has_value() && with.has_value()) << "the two boxes are not drawn";
+      // The boxes, not their labels: far wider than a label.
+      EXPECT_GT(what->w, 200.0f * static_cast<float>(percent) / 100.0f);
+      EXPECT_NEAR(with->x, what->x, 0.5f) << "left edges";
+      EXPECT_NEAR(with->x + with->w, what->x + what->w, 0.5f) << "right edges: " << what->w << " and " << with->w;
+      EXPECT_GE(with->y, what->y + what->h - 0.5f) << "the Replace box stands below";
+      (void)test::save_screenshot(client(), "person-pass",
+                                  std::string("find-replace-") + code + "-" + std::to_string(percent) + ".png");
+      call("ui.dialog.cancel");
+      ASSERT_EQ(dialog_name(), "");
+    }
+  }
+  execute("view.interfaceScale", R"({"percent":100})");
+}
+
 bool shows_text(const std::vector<std::string>& texts, std::string_view text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
