@@ -1026,7 +1026,9 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
       EXPECT_GE(smallest, 8.0 * std::stod(percent) / 100 - 0.05) << "\"" << smallest_name << "\" is drawn at " << smallest << " px";
       (void)test::save_screenshot(client(), "person-pass",
                                   std::string("cell-style-tiles-") + code + "-" + percent + ".png");
+      // Closed before the next language's click, which would otherwise close it.
       call("ui.key", R"({"key":"Escape"})");
+      (void)settled();
     }
   }
   execute("view.interfaceScale", R"({"percent":100})");

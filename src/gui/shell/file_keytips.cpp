@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "gui/actions/internal/actions.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/ribbon_state.h"
-#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
 
@@ -29,9 +29,10 @@ struct FileStep {
   std::string_view label;
 };
 constexpr FileStep kFileSteps[] = {
-    {"FN", "New"},    {"FO", "Open"},  {"FI", "Info"},          {"FA", "Save As"},
-    {"FP", "Print"},  {"FE", "Export"}, {"FEA", "Export as PDF\u2026"}, {"FEC", "Save As"},
-    {"FC", "Close"},  {"FT", "Options"}, {"FU", "Page Setup"},
+    {"FN", "New"},     {"FO", "Open"},    {"FI", "Info"},
+    {"FA", "Save As"}, {"FP", "Print"},   {"FE", "Export"},
+    {"FEA", "Export as PDF\u2026"},       {"FEC", "Save As"},
+    {"FC", "Close"},   {"FT", "Options"}, {"FU", "Page Setup"},
 };
 
 std::size_t step_rank(std::string_view keys) {
@@ -41,9 +42,9 @@ std::size_t step_rank(std::string_view keys) {
   return std::size(kFileSteps);
 }
 
-// The caption of a step the list above does not name: the label of the
-// action the step's keys run, else the keys themselves. Static text: the
-// drawn caption borrows it as its catalogue key.
+// The caption of a step: the list's name for it, else the label of the
+// action its keys run, else the keys themselves. Static text: the drawn
+// caption borrows it as its catalogue key.
 std::string_view step_caption(std::string_view keys) {
   for (const FileStep& s : kFileSteps) {
     if (s.keys == keys) return s.label;
