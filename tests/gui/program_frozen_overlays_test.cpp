@@ -690,6 +690,75 @@ TEST_F(ProgramFrozenOverlays, NotesListButtonsAndTheEditorOfCellsByTheFreezeLine
   }
 }
 
+// The input message of a cell partly under the frozen columns hangs from the
+// cell's edge at the freeze line, in the cell's pane, not over the frozen
+// columns; a cell at the window's right edge keeps its message whole inside
+// the window, and one in the last row shown puts it above the cell.
+TEST_F(ProgramFrozenOverlays, AnInputMessageStandsInItsCellsPaneAndWholeInTheWindow) {
+  constexpr float kWindowW = 1280, kWindowH = 800;
+  (void)test::control_call(client(), "ui.resize", R"({"width":1280,"height":800})");
+  command("data.validation", R"({"range":"A1:Z60","type":"whole","operator":"between","formula1":"1","formula2":"9",)"
+                             R"("inputTitle":"Units","inputMessage":"Type a whole number of units from one to nine."})");
+  command("view.freezePanes", R"({"cell":"C3"})");
+  settle();
+  read_viewport();
+  const float d_width = box("D1").width();
+  wheel_until(R"("dx":-20)", [&] { return box("C1").right < fx_ - 3; });
+  wheel_until(R"("dx":-2)", [&] { return box("D1").left < fx_ - d_width * 0.3f; });
+  read_viewport();
+  const auto message_rect = [&]() -> std::optional<view::RectF> {
+    const JsonValue r = test::control_call(client(), "ui.inspect");
+    for (const JsonValue& t : r.find("sheetView")->find("tips")->items())
+      if (t.find("id")->as_string() == "tip:input-message") return fo_rect(*t.find("rect"));
+    return std::nullopt;
+  };
+  const auto select = [&](const std::string& cell) {
+    command("selection.set", R"({"range":")" + cell + R"("})");
+    settle();
+  };
+
+  select("D6");
+  const view::RectF d6 = box("D6");
+  ASSERT_LT(d6.left, fx_ - 5.0f) << "D is partly under the frozen columns";
+  std::optional<view::RectF> tip = message_rect();
+  ASSERT_TRUE(tip.has_value()) << "D6 shows no input message";
+  (void)test::kept_screenshot(client(), "frozen-overlays/input-message-by-the-freeze-line.png");
+  EXPECT_GE(tip->left, fx_ - 0.5f) << "over the frozen columns at " << fo_text(*tip);
+  EXPECT_NEAR(tip->left, fx_ + 8.0f, 1.5f) << fo_text(*tip);
+  EXPECT_NEAR(tip->top, d6.bottom + 6.0f, 1.5f) << fo_text(*tip);
+
+  // B6, in the frozen columns: by its own left edge, as ever.
+  select("B6");
+  tip = message_rect();
+  ASSERT_TRUE(tip.has_value());
+  EXPECT_NEAR(tip->left, box("B6").left + 8.0f, 1.5f) << fo_text(*tip);
+
+  // The column at the right edge of the cell area, and the last row shown.
+  std::string right_column;
+  for (char c = 'E'; c <= 'Z' && right_column.empty(); ++c)
+    if (box(std::string(1, c) + "6").right >= cells_.right - 2) right_column = std::string(1, c);
+  ASSERT_FALSE(right_column.empty()) << "no column reaches the cell area's right edge";
+  select(right_column + "6");
+  tip = message_rect();
+  ASSERT_TRUE(tip.has_value());
+  (void)test::kept_screenshot(client(), "frozen-overlays/input-message-at-the-right-edge.png");
+  EXPECT_LE(tip->right, kWindowW + 0.5f) << "past the window's right edge at " << fo_text(*tip);
+  EXPECT_GE(tip->left, fx_ - 0.5f) << fo_text(*tip);
+  EXPECT_GT(tip->right - tip->left, 100.0f) << "the message is drawn whole, not narrowed";
+
+  int last_row = 0;
+  for (int row = 10; row <= 60 && last_row == 0; ++row)
+    if (box("E" + std::to_string(row)).bottom >= cells_.bottom - 2) last_row = row;
+  ASSERT_GT(last_row, 0) << "no row reaches the cell area's bottom";
+  const std::string low = "E" + std::to_string(last_row);
+  select(low);
+  tip = message_rect();
+  ASSERT_TRUE(tip.has_value());
+  (void)test::kept_screenshot(client(), "frozen-overlays/input-message-in-the-last-row.png");
+  EXPECT_LE(tip->bottom, kWindowH + 0.5f) << "past the window's bottom at " << fo_text(*tip);
+  EXPECT_LE(tip->bottom, box(low).top + 0.5f) << "above the cell: " << fo_text(*tip);
+}
+
 // In Page Break Preview, with breaks before row 7 and column E scrolled
 // under the frozen rows and columns: the frozen panes outline only their
 // own cells' pages, at those cells' places (the sheet's left and top edges

@@ -377,5 +377,122 @@ TEST(ProgramKeytips, AltFTOpensTheOptionsPage) {
   keytip_call(client, "app.quit", "{}");
 }
 
+struct DrawnRect {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+DrawnRect rect_of(const JsonValue& item) {
+  const std::vector<JsonValue>& r = item.find("rect")->items();
+  return {r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(), r[3].as_number().as_f64()};
+}
+
+// The ribbon's badges of the last frame: text and centre.
+std::vector<std::pair<std::string, std::pair<double, double>>> badges_of(const JsonValue& report) {
+  std::vector<std::pair<std::string, std::pair<double, double>>> out;
+  for (const JsonValue& b : report.find("ribbon")->find("badges")->items())
+    out.push_back({b.find("text")->as_string(), {b.find("x")->as_number().as_f64(), b.find("y")->as_number().as_f64()}});
+  return out;
+}
+
+// Alt alone badges the File button with its F beside the tabs' letters; F
+// then lists under the button what each next key does, each entry with its
+// badge, and types nothing into the cell; Escape steps back to the tabs'
+// badges, and F, E lists Export's two keys; Escape and T then open the File
+// view's Options page.
+TEST(ProgramKeytips, AltBadgesTheFileButtonAndItsKeyListsWhatFollows) {
+  test::ScratchDir dir("program-keytips-file-badges");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  keytip_call(client, "ui.key", R"({"key":"AltLeft"})");
+  JsonValue report = inspect_until(client, [](const JsonValue& r) { return badge_count(r) > 0; });
+  DrawnRect file;
+  bool has_file = false;
+  for (const JsonValue& t : report.find("ribbon")->find("tabs")->items()) {
+    if (t.find("caption")->as_string() == "File") {
+      file = rect_of(t);
+      has_file = true;
+    }
+  }
+  ASSERT_TRUE(has_file) << "no File button in the tab strip";
+  const auto on_file = [&](const std::pair<std::string, std::pair<double, double>>& b) {
+    return b.first == "F" && b.second.first > file.x && b.second.first < file.x + file.w &&
+           b.second.second > file.y && b.second.second <= file.y + file.h;
+  };
+  auto badges = badges_of(report);
+  EXPECT_TRUE(std::any_of(badges.begin(), badges.end(), on_file)) << core::json::to_string(*report.find("ribbon")->find("badges"));
+  EXPECT_TRUE(std::any_of(badges.begin(), badges.end(), [](const auto& b) { return b.first == "H"; }));
+  (void)test::kept_screenshot(client, "gui-keytips-file-badge.png");
+
+  keytip_call(client, "ui.key", R"({"key":"F"})");
+  report = inspect_until(client, [](const JsonValue& r) {
+    for (const JsonValue& b : r.find("ribbon")->find("badges")->items())
+      if (b.find("text")->as_string() == "O") return true;
+    return false;
+  });
+  // Each entry under the File button, one below the other, its badge the
+  // next key at its right end.
+  std::vector<std::pair<std::string, DrawnRect>> entries;
+  for (const JsonValue& c : report.find("ribbon")->find("controls")->items())
+    if (c.find("kind")->as_string() == "fileKeytip") entries.push_back({c.find("action")->as_string(), rect_of(c)});
+  std::vector<std::string> keys;
+  for (const auto& [k, r] : entries) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"FN", "FO", "FI", "FA", "FP", "FE", "FC", "FT", "FU"}));
+  badges = badges_of(report);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& [k, r] = entries[i];
+    SCOPED_TRACE(k);
+    EXPECT_GE(r.y, file.y + file.h);
+    EXPECT_GE(r.x, file.x);
+    if (i > 0) {
+      EXPECT_GE(r.y, entries[i - 1].second.y + entries[i - 1].second.h - 0.5);
+    }
+    const bool badged = std::any_of(badges.begin(), badges.end(), [&](const auto& b) {
+      return b.first == k.substr(1) && b.second.first > r.x + r.w / 2 && b.second.first < r.x + r.w &&
+             b.second.second > r.y && b.second.second < r.y + r.h;
+    });
+    EXPECT_TRUE(badged) << "no badge " << k.substr(1) << " on its entry";
+  }
+  EXPECT_FALSE(std::any_of(badges.begin(), badges.end(), on_file)) << "the File badge stays after its key";
+  const std::vector<std::string> texts = keytip_drawn_texts(client);
+  for (const char* entry : {"New", "Open", "Save As", "Print", "Export", "Options"}) EXPECT_TRUE(keytip_drew(texts, entry)) << entry;
+  (void)test::kept_screenshot(client, "gui-keytips-file-keys.png");
+  EXPECT_TRUE(report.find("editor")->is_null());
+
+  // Escape: back to the tabs' badges, the File button's among them.
+  keytip_call(client, "ui.key", R"({"key":"Escape"})");
+  report = inspect_until(client, [&](const JsonValue& r) {
+    const auto b = badges_of(r);
+    return std::any_of(b.begin(), b.end(), on_file);
+  });
+  badges = badges_of(report);
+  EXPECT_TRUE(std::any_of(badges.begin(), badges.end(), on_file));
+  // F, E: Export's two keys.
+  keytip_call(client, "ui.key", R"({"key":"F"})");
+  keytip_call(client, "ui.key", R"({"key":"E"})");
+  report = inspect_until(client, [](const JsonValue& r) {
+    std::size_t n = 0;
+    for (const JsonValue& c : r.find("ribbon")->find("controls")->items()) n += c.find("kind")->as_string() == "fileKeytip";
+    return n == 2;
+  });
+  keys.clear();
+  for (const JsonValue& c : report.find("ribbon")->find("controls")->items())
+    if (c.find("kind")->as_string() == "fileKeytip") keys.push_back(c.find("action")->as_string());
+  EXPECT_EQ(keys, (std::vector<std::string>{"FEA", "FEC"}));
+  keytip_call(client, "ui.key", R"({"key":"Escape"})");
+  keytip_call(client, "ui.key", R"({"key":"T"})");
+  report = inspect_until(client, [](const JsonValue& r) {
+    const JsonValue* p = r.find("backstage");
+    return p != nullptr && p->is_string();
+  });
+  const JsonValue* page = report.find("backstage");
+  ASSERT_TRUE(page != nullptr && page->is_string()) << "F, T opened no File view";
+  EXPECT_EQ(page->as_string(), "options");
+  EXPECT_EQ(cell_value_text(client, "A1"), "null");
+  keytip_call(client, "app.quit", "{}");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -902,6 +902,38 @@ TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
   call("ui.dialog.cancel");
 }
 
+// Find and Replace: the "Replace with" box stands under the "Find what"
+// box with the same left and right edges, in English and German at 100 %
+// and at 200 %.
+TEST_F(ProgramPersonPass, FindAndReplaceStandsItsTwoBoxesOneAboveTheOther) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  for (const int percent : {100, 200}) {
+    execute("view.interfaceScale", "{\"percent\":" + std::to_string(percent) + "}");
+    for (const char* code : {"en", "de"}) {
+      SCOPED_TRACE(std::string(code) + " at " + std::to_string(percent) + " %");
+      const i18n::Language language = i18n::language_or_english(code);
+      execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+      (void)test::wait_glyphs_arrived(client());
+      call("ui.dialog", R"({"name":"find","replace":true})");
+      ASSERT_EQ(dialog_name(), "find");
+      const std::optional<test::CellBox> what = control_when_drawn(i18n::translate(language, "Find what:"));
+      const std::optional<test::CellBox> with = control_when_drawn(i18n::translate(language, "Replace with:"));
+      ASSERT_TRUE(what.has_value() && with.has_value()) << "the two boxes are not drawn";
+      // The boxes, not their labels: far wider than a label.
+      EXPECT_GT(what->w, 200.0f * static_cast<float>(percent) / 100.0f);
+      EXPECT_NEAR(with->x, what->x, 0.5f) << "left edges";
+      EXPECT_NEAR(with->x + with->w, what->x + what->w, 0.5f) << "right edges: " << what->w << " and " << with->w;
+      EXPECT_GE(with->y, what->y + what->h - 0.5f) << "the Replace box stands below";
+      (void)test::save_screenshot(client(), "person-pass",
+                                  std::string("find-replace-") + code + "-" + std::to_string(percent) + ".png");
+      call("ui.dialog.cancel");
+      ASSERT_EQ(dialog_name(), "");
+    }
+  }
+  execute("view.interfaceScale", R"({"percent":100})");
+}
+
 bool shows_text(const std::vector<std::string>& texts, std::string_view text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
@@ -975,7 +1007,8 @@ TEST_F(ProgramPersonPass, RussianNamesTheCustomValidationTheCustomFormatAndTheSt
 }
 
 // Home > Cell Styles names each built-in style in the interface language,
-// drawn whole inside its tile at 100 % and at 200 %; a style picked there
+// drawn whole inside its tile at 100 % and at 200 %, on two lines where one
+// would shrink it below a readable size; a style picked there
 // in German is the style the English name gives, and the saved workbook
 // holds no German style name.
 TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLanguage) {
@@ -1009,13 +1042,21 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
       (void)call("ui.drawnTexts", R"({"record":false})");
       const auto tiles = tile_rects();
       int checked = 0;
+      // The smallest size a name is drawn at: readable, about 8 pixels at 100 %.
+      double smallest = 1e9;
+      std::string smallest_name;
       for (const auto& [section, names] : gallery_cell_styles()) {
         for (const char* name : names) {
           const std::string shown = shown_cell_style_name(language, name);
           const auto tile = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) { return t.first == name; });
           ASSERT_NE(tile, tiles.end()) << name << " has no tile";
           const auto& [x, y, w, h] = tile->second;
-          const JsonValue* box = nullptr;
+          struct Drawn {
+            std::string text;
+            const JsonValue* box;
+            double pixels;
+          };
+          std::vector<Drawn> drawn_cells;
           bool english_drawn = false;
           std::string cells;  // the cell texts drawn, for a failure's message
           for (const JsonValue& t : drawn.find("texts")->items()) {
@@ -1025,23 +1066,55 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
             cells += " [" + text + "]";
             text.erase(0, text.find_first_not_of(' '));
             text.erase(text.find_last_not_of(' ') + 1);
-            if (text == shown) box = t.find("box");
+            drawn_cells.push_back({text, t.find("box"), t.find("pixels")->as_number().as_f64()});
             if (shown != name && text == name) english_drawn = true;
           }
+          // A text drawn with its middle in the tile before one drawn elsewhere.
+          const auto drawn_as = [&](std::string_view text) -> const Drawn* {
+            const Drawn* found = nullptr;
+            for (const Drawn& d : drawn_cells) {
+              if (d.text != text) continue;
+              if (found == nullptr) found = &d;
+              if (d.box == nullptr) continue;
+              const double cx = d.box->find("x")->as_number().as_f64() + d.box->find("w")->as_number().as_f64() / 2;
+              const double cy = d.box->find("y")->as_number().as_f64() + d.box->find("h")->as_number().as_f64() / 2;
+              if (cx >= x && cx <= x + w && cy >= y && cy <= y + h) return &d;
+            }
+            return found;
+          };
+          // The name on one line, or on two broken at one of its spaces.
+          std::vector<const Drawn*> lines;
+          if (const Drawn* one = drawn_as(shown)) lines = {one};
+          for (std::size_t at = shown.find(' '); lines.empty() && at != std::string::npos; at = shown.find(' ', at + 1)) {
+            const Drawn* first = drawn_as(shown.substr(0, at));
+            const Drawn* second = drawn_as(shown.substr(at + 1));
+            if (first != nullptr && second != nullptr && first->box != nullptr && second->box != nullptr &&
+                first->box->find("y")->as_number().as_f64() < second->box->find("y")->as_number().as_f64())
+              lines = {first, second};
+          }
           EXPECT_FALSE(english_drawn) << name << " is drawn in English";
-          ASSERT_NE(box, nullptr) << name << ": \"" << shown << "\" is not drawn; the cells show" << cells;
-          const double bx = box->find("x")->as_number().as_f64(), by = box->find("y")->as_number().as_f64();
-          const double bw = box->find("w")->as_number().as_f64(), bh = box->find("h")->as_number().as_f64();
-          EXPECT_TRUE(bx >= x - 0.5 && bx + bw <= x + w + 0.5 && by >= y - 0.5 && by + bh <= y + h + 0.5)
-              << name << ": \"" << shown << "\" lies at " << bx << "," << by << " " << bw << "x" << bh
-              << ", past its tile at " << x << "," << y << " " << w << "x" << h;
+          ASSERT_FALSE(lines.empty()) << name << ": \"" << shown << "\" is not drawn; the cells show" << cells;
+          for (const Drawn* line : lines) {
+            ASSERT_NE(line->box, nullptr) << line->text;
+            const JsonValue* box = line->box;
+            const double bx = box->find("x")->as_number().as_f64(), by = box->find("y")->as_number().as_f64();
+            const double bw = box->find("w")->as_number().as_f64(), bh = box->find("h")->as_number().as_f64();
+            EXPECT_TRUE(bx >= x - 0.5 && bx + bw <= x + w + 0.5 && by >= y - 0.5 && by + bh <= y + h + 0.5)
+                << name << ": \"" << line->text << "\" lies at " << bx << "," << by << " " << bw << "x" << bh
+                << ", past its tile at " << x << "," << y << " " << w << "x" << h;
+            smallest = std::min(smallest, line->pixels);
+            if (line->pixels <= smallest) smallest_name = shown;
+          }
           ++checked;
         }
       }
       EXPECT_EQ(checked, 47);
+      EXPECT_GE(smallest, 8.0 * std::stod(percent) / 100 - 0.05) << "\"" << smallest_name << "\" is drawn at " << smallest << " px";
       (void)test::save_screenshot(client(), "person-pass",
                                   std::string("cell-style-tiles-") + code + "-" + percent + ".png");
+      // Closed before the next language's click, which would otherwise close it.
       call("ui.key", R"({"key":"Escape"})");
+      (void)settled();
     }
   }
   execute("view.interfaceScale", R"({"percent":100})");

@@ -450,8 +450,8 @@ TEST_F(ProgramRibbon, KeytipBadgesAfterAltAndAltH) {
   ribbon_ask(c, "ui.key", R"({"key":"AltLeft"})");
   JsonValue report = ribbon_inspect_until(c, [](const JsonValue& r) { return !badge_texts(r).empty(); });
   std::vector<std::string> badges = badge_texts(report);
-  for (const char* key : {"H", "N", "JI", "P", "M", "A", "R", "W", "Y"}) EXPECT_TRUE(has(badges, key)) << key;
-  EXPECT_EQ(badges.size(), 9u);  // none on Automate
+  for (const char* key : {"F", "H", "N", "JI", "P", "M", "A", "R", "W", "Y"}) EXPECT_TRUE(has(badges, key)) << key;
+  EXPECT_EQ(badges.size(), 10u);  // the File button's and the tabs', none on Automate
   (void)ribbon_shot(c, "gui-ribbon-keytips-alt.png");
   ribbon_ask(c, "ui.key", R"({"key":"H"})");
   report = ribbon_inspect_until(c, [](const JsonValue& r) { return ribbon_of(r).find("body")->as_string() == "Home" && has(badge_texts(r), "1"); });

@@ -1,5 +1,5 @@
 // The common widgets' measures and rules: ribbon button sizes, the toast's
-// life and place, the end of a draft edit, the palette roles, and Enter on
+// life, the end of a draft edit, the palette roles, and Enter on
 // the message box.
 #include "gui/widgets/internal/widget_rules.h"
 
@@ -22,12 +22,11 @@ TEST(WidgetRules, ButtonSizes) {
   EXPECT_EQ(small_button_size(40, true), (std::pair<float, float>{82, 22}));
 }
 
-TEST(WidgetRules, ToastLifeAndPlace) {
+TEST(WidgetRules, ToastLife) {
   const double t = 1.7e12;
   EXPECT_FALSE(toast_expired(t + 2400, t));
   EXPECT_FALSE(toast_expired(t + 2500, t));
   EXPECT_TRUE(toast_expired(t + 2600, t));
-  EXPECT_EQ(toast_origin(0, 30, 1440, 800), (std::pair<float, float>{560, 782}));
 }
 
 TEST(WidgetRules, DraftFieldEnds) {

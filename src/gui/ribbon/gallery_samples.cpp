@@ -2,7 +2,10 @@
 #include "gui/ribbon/internal/gallery_samples.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
+#include <span>
 
 #include "core/json.h"
 #include "engine/document.h"
@@ -14,6 +17,7 @@
 #include "gui/grid/internal/cell_visuals.h"
 #include "model/table.h"
 #include "model/workbook.h"
+#include "view/cell_layout.h"
 #include "view/layout_cache.h"
 #include "view/sheet_paint.h"
 
@@ -107,6 +111,29 @@ GallerySamples build_table_samples(const engine::Engine& app_engine) {
   return finish(e, std::move(blocks));
 }
 
+// The two-line cells in sheet units: two lines of an 11-point name with the
+// room above and below them, in the shape of a tile (82 by 24).
+constexpr double kTwoLineHeight = 39;
+constexpr double kTwoLineWidth = kTwoLineHeight * 82 / 24;
+
+// The name broken at its space nearest the middle, counted in characters;
+// none when it holds no space.
+std::optional<std::array<std::string, 2>> broken_at_middle(std::string_view name) {
+  const auto characters = [](std::string_view t) {
+    return static_cast<double>(std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  };
+  const double middle = characters(name) / 2;
+  std::optional<std::size_t> best;
+  for (std::size_t i = name.find(' '); i != std::string_view::npos; i = name.find(' ', i + 1)) {
+    if (i == 0 || i + 1 == name.size()) continue;
+    if (!best || std::abs(characters(name.substr(0, i)) + 0.5 - middle) <
+                     std::abs(characters(name.substr(0, *best)) + 0.5 - middle))
+      best = i;
+  }
+  if (!best) return std::nullopt;
+  return std::array<std::string, 2>{std::string(name.substr(0, *best)), std::string(name.substr(*best + 1))};
+}
+
 GallerySamples build_cell_samples(const engine::Engine& app_engine) {
   engine::Engine e = sample_engine(app_engine);
   run(e, "home.columnWidth", core::json::parse(R"({"cols":"A:A","width":82})").value());
@@ -133,7 +160,69 @@ GallerySamples build_cell_samples(const engine::Engine& app_engine) {
       ++row;
     }
   }
-  return finish(e, std::move(blocks));
+  // The names with a space once more, each on two lines in column B.
+  JsonValue width = JsonValue::object();
+  width.set("cols", "B:B");
+  width.set("width", kTwoLineWidth);
+  run(e, "home.columnWidth", std::move(width));
+  std::vector<GallerySamples::TwoLines> two_lines;
+  for (const auto& [section, names] : gallery_cell_styles()) {
+    for (const char* name : names) {
+      const std::string shown = shown_cell_style_name(i18n::frame_language(), name);
+      const std::optional<std::array<std::string, 2>> lines = broken_at_middle(shown);
+      if (!lines) continue;
+      JsonValue text = JsonValue::object();
+      text.set("cell", a1(row, 1));
+      text.set("input", "'" + (*lines)[0] + "\n" + (*lines)[1]);
+      run(e, "cell.set", std::move(text));
+      JsonValue style = JsonValue::object();
+      style.set("range", a1(row, 1));
+      style.set("name", std::string(name));
+      run(e, "home.cellStyle", std::move(style));
+      JsonValue wrap = JsonValue::object();
+      wrap.set("range", a1(row, 1));
+      wrap.set("on", true);
+      run(e, "home.wrapText", std::move(wrap));
+      // Centred both ways, so the lines keep clear of the tile's edges and
+      // of a style's thick border.
+      for (const char* align : {"home.alignMiddle", "home.alignCenter"}) {
+        JsonValue centred = JsonValue::object();
+        centred.set("range", a1(row, 1));
+        run(e, align, std::move(centred));
+      }
+      JsonValue height = JsonValue::object();
+      height.set("rows", std::to_string(row + 1) + ":" + std::to_string(row + 1));
+      height.set("height", kTwoLineHeight);
+      run(e, "home.rowHeight", std::move(height));
+      two_lines.push_back({name, core::CellRef{row, 1}, shown, *lines});
+      ++row;
+    }
+  }
+  GallerySamples samples = finish(e, std::move(blocks));
+  samples.two_lines = std::move(two_lines);
+  return samples;
+}
+
+// The size the text of a one-cell sample is drawn at in `tile`: the style's
+// font at the tile's zoom, made as much smaller as its widest line needs to
+// fit the cell's width; 0 for lines too many for the cell's height.
+float sample_text_size(const GallerySamples& samples, const view::TextMeasure& measure, core::CellRef cell,
+                       std::span<const std::string> lines, const view::RectF& tile) {
+  const model::Sheet& sheet = *samples.workbook->sheet(0);
+  const view::SheetGeometry& g = *samples.geometry;
+  const auto bw = static_cast<float>(g.columns.offset(cell.col + 1) - g.columns.offset(cell.col));
+  const auto bh = static_cast<float>(g.rows.offset(cell.row + 1) - g.rows.offset(cell.row));
+  if (!(bw > 0) || !(bh > 0)) return 0;
+  const float zoom = std::min((tile.right - tile.left) / bw, (tile.bottom - tile.top) / bh);
+  const view::FontSpec font = view::cell_font(samples.workbook->styles.get(sheet.style_at(cell.row, cell.col)).font, zoom);
+  // Lines that run past the cell's top or bottom are cut: that draws no name whole.
+  if (lines.size() > 1 &&
+      measure.metrics(font).line_height * static_cast<float>(lines.size()) + 3 * zoom > bh * zoom)
+    return 0;
+  float widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, measure.advance(line, font));
+  const float room = bw * zoom - 2 * view::kCellTextPadding * zoom;
+  return widest > room && widest > 0 ? font.size * room / widest : font.size;
 }
 
 struct Cached {
@@ -156,6 +245,13 @@ const GallerySamples& cached(Cached& c, const engine::Engine& app_engine,
 const core::RangeRef* GallerySamples::block(std::string_view style) const {
   for (const auto& [name, range] : blocks) {
     if (name == style) return &range;
+  }
+  return nullptr;
+}
+
+const GallerySamples::TwoLines* GallerySamples::two_line_sample(std::string_view style) const {
+  for (const TwoLines& t : two_lines) {
+    if (t.style == style) return &t;
   }
   return nullptr;
 }
@@ -233,6 +329,16 @@ bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measu
   if (block == nullptr || samples.workbook == nullptr || samples.geometry == nullptr) return false;
   const model::Sheet* sheet = samples.workbook->sheet(0);
   if (sheet == nullptr) return false;
+  // Two lines where they draw the name larger than one line shrunk to fit.
+  core::RangeRef two_line_block;
+  if (const GallerySamples::TwoLines* two = samples.two_line_sample(style)) {
+    const float one = sample_text_size(samples, measure, block->start, std::span(&two->one_line, 1), tile);
+    const float both = sample_text_size(samples, measure, two->cell, two->lines, tile);
+    if (both > one) {
+      two_line_block = core::RangeRef::from_cell(two->cell);
+      block = &two_line_block;
+    }
+  }
   const view::SheetGeometry& g = *samples.geometry;
   const float bw = static_cast<float>(g.columns.offset(block->end.col + 1) - g.columns.offset(block->start.col));
   const float bh = static_cast<float>(g.rows.offset(block->end.row + 1) - g.rows.offset(block->start.row));

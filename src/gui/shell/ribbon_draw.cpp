@@ -922,6 +922,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
   const float strip_h = 32 * z;
   float x = 10 * z + 8 * z;
   const std::uint32_t accent = paint_colour(p.pal.accent);
+  std::optional<Rect> file_button;
   if (parts.backstage_enabled) {
     const ui::ShownText file = ui::tr("File");
     const std::string s(file.shown());
@@ -933,6 +934,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     const float tw = regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
     ui::text_at(p.dl, regular, size, r.x + (r.w - tw) / 2, r.y + (r.h - size) / 2, accent, file);
     parts.ribbon.tabs.emplace_back("File", r);
+    file_button = r;
     x += fw + 2 * z;
   }
   const std::string current = parts.ui.ribbon_tab;
@@ -985,6 +987,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     x += r.w + 2 * z;
   }
   if (strip_fit.overflow) draw_tab_overflow(p, tabs, captions, strip_fit, Rect{x, top + 1 * z, overflow_w, 30 * z}, collapsed_at_start);
+  if (file_button) draw_file_keytips(p, *file_button, width);
 }
 
 }  // namespace

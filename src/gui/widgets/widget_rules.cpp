@@ -36,10 +36,6 @@ std::pair<float, float> small_button_size(float label_width, bool dropdown) {
 
 bool toast_expired(double now_ms, double shown_ms) { return now_ms - shown_ms > kToastMillis; }
 
-std::pair<float, float> toast_origin(float grid_x, float grid_y, float grid_w, float grid_h) {
-  return {grid_x + grid_w / 2 - 160, grid_y + grid_h - 48};
-}
-
 DraftStep draft_field_step(std::string edited, bool lost_focus, bool escape_pressed, bool has_focus) {
   DraftStep step;
   if (lost_focus) {

@@ -118,9 +118,12 @@ std::optional<InputMessage> input_message(const SheetViewParts& parts, const Edi
     return std::nullopt;
   }
   if (v->geometry().is_under_frozen_panes(active.row, active.col)) return std::nullopt;
-  const view::RectF r = v->cell_rect(active.row, active.col);
+  // Placed by the part of the cell its pane shows: a cell partly under the
+  // frozen columns or rows hangs its message from its edge at the freeze
+  // line, not from the part hidden under the frozen pane.
+  const view::RectF r = v->cell_rect(active.row, active.col).intersect(v->pane_rect_of(active.row, active.col));
   return InputMessage{rule->input_title, rule->input_message, v->mirror_point(view::PointF{r.left + 8.0f, r.bottom + 6.0f}),
-                      v->right_to_left};
+                      v->right_to_left, r.top};
 }
 
 }  // namespace tabloom::gui::grid::popups

@@ -6,6 +6,7 @@
 // the grid uses, so a tile looks as the style will on the sheet.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,8 +33,19 @@ struct GallerySamples {
   std::shared_ptr<const model::Workbook> workbook;  // the samples on its first sheet
   std::shared_ptr<const view::SheetGeometry> geometry;  // of that sheet
   std::vector<std::pair<std::string, core::RangeRef>> blocks;  // a style's name and the cells showing it
+  // A cell style whose name holds a space has a second cell too, its name
+  // on two lines broken at the space nearest its middle, in a cell of the
+  // tile's shape; the one-line cell shrinks a long name to fit instead.
+  struct TwoLines {
+    std::string style;
+    core::CellRef cell;
+    std::string one_line;                // the name as the one-line cell shows it
+    std::array<std::string, 2> lines;   // as the two-line cell shows it
+  };
+  std::vector<TwoLines> two_lines;
   // The block of a style; none when it has no sample.
   const core::RangeRef* block(std::string_view style) const;
+  const TwoLines* two_line_sample(std::string_view style) const;
 };
 
 // "TableStyleLight1" … "TableStyleLight21", "TableStyleMedium1" … 28,
@@ -54,6 +66,8 @@ const GallerySamples& table_style_samples(const engine::Engine& engine);
 const GallerySamples& cell_style_samples(const engine::Engine& engine);
 // The sample cells of `style` painted into `tile` with the grid's cell
 // painter, scaled to fit and centred; false when the style has no sample.
+// A cell style's name is drawn on two lines where that draws it larger than
+// one line shrunk to the tile's width.
 bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measure, const GallerySamples& samples,
                           std::string_view style, const view::RectF& tile);
 // Times the samples were built (for tests).

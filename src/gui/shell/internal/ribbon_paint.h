@@ -78,6 +78,13 @@ void start_tab_body(RibbonPaint& p, std::string_view tab);
 // one, its drop-down's for several), centred at (x, y).
 void control_badge(RibbonPaint& p, std::span<const std::string_view> command_ids, float x, float y);
 void paint_badge(RibbonPaint& p, std::string_view keys, float x, float y);
+// The next keys of the File view's sequences after `typed`, each a whole
+// sequence one key longer, in the File view's order; empty unless `typed`
+// begins with the File key.
+std::vector<std::string> file_keytip_steps(std::string_view typed);
+// In keytip mode: the File button's badge before any key is typed, and
+// after the File key the list of the keys that follow, under the button.
+void draw_file_keytips(RibbonPaint& p, const Rect& file_button, float window_width);
 // The keytip table's name for an action: "dialog:" and a dialog's kind, or
 // the command or picker target.
 std::string keytip_id(const UiAction& action);

@@ -70,11 +70,14 @@ void draw_find_dialog(DialogFrame& f) {
   ImGui::NewLine();
   FindDialog* find = find_dialog_of(d);
   if (find == nullptr) return;
-  // The fields start past the wider label, at every interface size.
+  // The fields start past the wider label, at every interface size, and
+  // end at one edge: the two boxes stand one above the other, as wide as
+  // each other.
   const float column = label_column_width({ui::tr("Find what:"), ui::tr("Replace with:")}, 110);
-  find_text_row("Find what:", column, "what", find->what, 260, true);
+  constexpr float kBoxPoints = 260;
+  find_text_row("Find what:", column, "what", find->what, kBoxPoints, true);
   const bool replace = d.tab == "Replace";
-  if (replace) find_text_row("Replace with:", column, "with", find->with, 244, false);
+  if (replace) find_text_row("Replace with:", column, "with", find->with, kBoxPoints, false);
   bool match_case = find->match_case.value_or(false), whole = find->whole_cell.value_or(false);
   bool workbook = find->within == "workbook";
   if (ui::checkbox(ui::tr("Match case"), &match_case)) find->match_case = match_case;

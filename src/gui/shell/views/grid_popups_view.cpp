@@ -265,8 +265,16 @@ void draw_input_message(const PopupsFrame& pops, ImDrawList* dl) {
   if (!m->title.empty()) paragraphs.push_back(grid::popups::TipParagraph{m->title, true, false});
   paragraphs.push_back(grid::popups::TipParagraph{m->text, false, false});
   const Palette& palette = Palette::of(pops.dark);
-  draw_tip(pops.scene.view.grid.hovering, dl, "tip:input-message", paragraphs, m->anchor, m->right_to_left,
-           kInputMessageWidth, note_tip_colours(palette), palette.shadow);
+  const view::FontSpec font = tip_font();
+  const ImGuiTextMeasure measure;
+  // Whole inside the window: moved left from its right edge, or above the
+  // cell when it cannot hang below it.
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  const grid::popups::TipBox tip = grid::popups::kept_beside_pointer(
+      grid::popups::lay_out_tip(paragraphs, m->anchor, m->right_to_left, kInputMessageWidth, font, measure),
+      view::PointF{m->anchor.x, m->cell_top + 2.0f}, view::RectF{0, 0, size.x, size.y});
+  record_tip(pops.scene.view.grid.hovering, dl, "tip:input-message", tip, font, note_tip_colours(palette),
+             palette.shadow);
 }
 
 void draw_cell_tips(const PopupsFrame& pops, ImDrawList* dl) {

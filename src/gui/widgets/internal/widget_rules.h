@@ -27,8 +27,6 @@ std::pair<float, float> small_button_size(float label_width, bool dropdown);
 // The toast is gone 2.5 s after the time it was shown.
 inline constexpr double kToastMillis = 2500;
 bool toast_expired(double now_ms, double shown_ms);
-// Its top-left corner: 160 left of the grid's centre, 48 above its bottom.
-std::pair<float, float> toast_origin(float grid_x, float grid_y, float grid_w, float grid_h);
 
 // What a draft text field does at the end of a frame.
 struct DraftStep {

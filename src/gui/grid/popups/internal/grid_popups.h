@@ -249,6 +249,9 @@ struct InputMessage {
   std::string text;
   view::PointF anchor;  // screen point of its top corner
   bool right_to_left = false;
+  // The top of the cell as its pane shows it: a tip that cannot hang below
+  // the cell inside the window stands above this line instead.
+  float cell_top = 0.0f;
 };
 std::optional<InputMessage> input_message(const SheetViewParts& parts, const EditSession& editing);
 
