@@ -348,7 +348,11 @@ void BM_Recalc_Chain_OpenWithoutResults(benchmark::State& st) {
 // then edits A1 twice, the second edit over the first one's copy. The time
 // reported is the second edit's (graph update, dirty closure and run);
 // open_eval_ms is the open's run, edit_closure_ms and edit_run_ms split the
-// edit, and the chain's last value is checked after each step.
+// edit, and the chain's last value is checked after each step. The open's
+// run finds its formulas on the walk that builds the graph, so its figure
+// leaves out what the edit's run spends collecting them; recalc_all_ms, a
+// recalculation of every formula over the graph after one more change of
+// A1 (untimed for the reported time), collects them as the edit does.
 constexpr std::uint32_t kShortChainCells = 200'000;
 const std::vector<std::uint8_t>& short_chain_xlsx() {
   static const std::vector<std::uint8_t> bytes = [] {
@@ -366,6 +370,7 @@ void BM_Recalc_Chain200k_EditAgainstOpen(benchmark::State& st) {
   double first_edit = 0;
   double closure = 0;
   double run = 0;
+  double recalc_all = 0;
   std::uint64_t formulas = 0;
   const auto last_is = [&](const model::Workbook& wb, double expected) {
     const Value last = wb.sheet(0)->value_at(kShortChainCells - 1, 0);
@@ -405,9 +410,20 @@ void BM_Recalc_Chain200k_EditAgainstOpen(benchmark::State& st) {
       }
       kept = std::move(edited);
     }
+    // Every formula evaluated again over the graph as it stands, after the
+    // same change of the head: the run collects the formulas from the store
+    // as the edit's does, where the open's takes them from its graph walk.
+    model::Workbook everything = kept.duplicate();
+    input += 1;
+    everything.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(Value::number(input)));
+    const auto all_start = std::chrono::steady_clock::now();
+    state.recalc_all_over_graph(everything);
+    recalc_all += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - all_start).count();
+    if (!last_is(everything, input + kShortChainCells - 1)) break;
   }
   const double n = static_cast<double>(st.iterations());
   st.counters["open_eval_ms"] = open_eval / n;
+  st.counters["recalc_all_ms"] = recalc_all / n;
   st.counters["first_edit_ms"] = first_edit / n;
   st.counters["edit_closure_ms"] = closure / n;
   st.counters["edit_run_ms"] = run / n;
