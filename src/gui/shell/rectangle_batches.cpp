@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "gui/shell/internal/split_draw_data.h"
 
@@ -46,6 +47,28 @@ bool rectangle_at(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first) 
   return covers_a_rectangle(v);
 }
 
+// How many of the rasteriser's tiles the rectangle at `first` reaches
+// within the command's clip rectangle.
+int tiles_reached(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first) {
+  float x0 = cmd.ClipRect.z, y0 = cmd.ClipRect.w, x1 = cmd.ClipRect.x, y1 = cmd.ClipRect.y;
+  for (unsigned k = 0; k < 6; ++k) {
+    const ImVec2 p = list.VtxBuffer.Data[cmd.VtxOffset + list.IdxBuffer.Data[cmd.IdxOffset + first + k]].pos;
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  x0 = std::max(x0, cmd.ClipRect.x);
+  y0 = std::max(y0, cmd.ClipRect.y);
+  x1 = std::min(x1, cmd.ClipRect.z);
+  y1 = std::min(y1, cmd.ClipRect.w);
+  if (!(x1 > x0) || !(y1 > y0) || x0 < 0 || y0 < 0) return 0;
+  const auto span = [](float from, float to) {
+    return static_cast<int>(std::ceil(to) - 1) / kRasteriserTile - static_cast<int>(from) / kRasteriserTile + 1;
+  };
+  return span(x0, x1) * span(y0, y1);
+}
+
 // The command's indices as pieces [first, end): runs of rectangles, at most
 // kRectanglesPerCall a piece, and the triangles between them.
 std::vector<std::pair<unsigned, unsigned>> pieces_of(const ImDrawList& list, const ImDrawCmd& cmd) {
@@ -55,7 +78,8 @@ std::vector<std::pair<unsigned, unsigned>> pieces_of(const ImDrawList& list, con
   while (i + 2 < cmd.ElemCount) {
     unsigned run = 0;
     while (rectangle_at(list, cmd, i + run * 6)) ++run;
-    if (run < kFewestRectanglesApart) {
+    const bool wide = run == 1 && tiles_reached(list, cmd, i) >= kLoneRectangleLeastTiles;
+    if (run < kFewestRectanglesApart && !wide) {
       i += run > 0 ? run * 6 : 3;
       continue;
     }
@@ -80,7 +104,7 @@ RectangleBatches::RectangleBatches(ImDrawData* data) : original_(data) {
     part->Flags = list->Flags;
     borrow_buffers(*part, *list, 0);
     for (const ImDrawCmd& c : list->CmdBuffer) {
-      if (c.UserCallback != nullptr || c.ElemCount <= kRectanglesPerCall * 6) {
+      if (c.UserCallback != nullptr || c.ElemCount < 9) {
         part->CmdBuffer.push_back(c);
         continue;
       }
