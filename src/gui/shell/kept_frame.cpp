@@ -1312,6 +1312,35 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
       }
       put_held();
     }
+    // The renderer uploads a list's vertices whole each frame: a part
+    // borrows only those from the first its commands draw from to the last
+    // they reach, and a part that draws nothing (the ribbon's, when only
+    // the sheet is drawn again) is left out, unless it has callbacks other
+    // than blending switches (a list ends blended, so they change nothing).
+    unsigned first = ~0u, end = 0;
+    bool draws = false, other_callbacks = false;
+    for (const ImDrawCmd& c : part->CmdBuffer) {
+      if (c.UserCallback != nullptr) {
+        other_callbacks = other_callbacks || (c.UserCallback != &blending_off && c.UserCallback != &blending_on);
+      } else if (c.ElemCount > 0) {
+        draws = true;
+        const ImDrawIdx* idx = part->IdxBuffer.Data + c.IdxOffset;
+        first = std::min(first, c.VtxOffset);
+        end = std::max(end, c.VtxOffset + static_cast<unsigned>(*std::max_element(idx, idx + c.ElemCount)) + 1);
+      }
+    }
+    if (!draws && !other_callbacks) {
+      part->VtxBuffer.Data = nullptr;
+      part->VtxBuffer.Size = part->VtxBuffer.Capacity = 0;
+      continue;
+    }
+    if (draws) {
+      part->VtxBuffer.Data = list.VtxBuffer.Data + first;
+      part->VtxBuffer.Size = part->VtxBuffer.Capacity = static_cast<int>(end - first);
+      for (ImDrawCmd& c : part->CmdBuffer) {
+        if (c.UserCallback == nullptr) c.VtxOffset = c.VtxOffset >= first ? c.VtxOffset - first : 0;
+      }
+    }
     draw_calls_ += static_cast<std::size_t>(part->CmdBuffer.Size);
     lists_.push_back(std::move(part));
   }

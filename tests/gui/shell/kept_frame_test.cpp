@@ -773,6 +773,42 @@ TEST(KeptFrame, AFewRectanglesKeepTheSameTrianglesAsManyDo) {
             clipped_inside(*tiles.get(), corner));
 }
 
+// The renderer uploads every vertex of each list it is handed: the cut
+// leaves out a list that draws nothing in the rectangles, and a list it
+// keeps holds only the vertices its commands draw from.
+TEST(KeptFrame, TheDrawDataCutToTheRectanglesHoldsOnlyTheListsAndVerticesItDraws) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  toolkit.frame(InputBatch{}, [&] {
+    // A list far from the rectangles, drawn under the scene's.
+    ImGui::GetBackgroundDrawList()->AddCircleFilled(ImVec2(900, 80), 40, IM_COL32(20, 40, 200, 255), 48);
+    draw_scene(Scene{});
+    // Vertices after those the rectangles' commands draw from.
+    ImGui::GetForegroundDrawList()->AddCircleFilled(ImVec2(900, 80), 30, IM_COL32(20, 140, 200, 255), 48);
+  });
+  const ImDrawData& data = *ImGui::GetDrawData();
+  ASSERT_GE(data.CmdListsCount, 2);
+  const PixelRect pane_row{96, 560, 896, 608};
+  ClippedDrawData clipped(data, {pane_row}, 1000, 700);
+  const ImDrawData& cut = *clipped.get();
+  EXPECT_EQ(cut.CmdListsCount, 1) << "only the scene's list reaches the rectangle";
+  ASSERT_GE(cut.CmdListsCount, 1);
+  const ImDrawList& list = *cut.CmdLists[0];
+  EXPECT_LT(list.VtxBuffer.Size, data.CmdLists[data.CmdListsCount - 1]->VtxBuffer.Size - 48);
+  int used_last = -1;
+  for (const ImDrawCmd& c : list.CmdBuffer) {
+    if (c.UserCallback != nullptr) continue;
+    for (unsigned i = 0; i < c.ElemCount; ++i) {
+      const int v = static_cast<int>(c.VtxOffset + list.IdxBuffer[static_cast<int>(c.IdxOffset + i)]);
+      ASSERT_LT(v, list.VtxBuffer.Size);
+      used_last = std::max(used_last, v);
+    }
+  }
+  EXPECT_EQ(used_last + 1, list.VtxBuffer.Size) << "up to the last vertex drawn from";
+  EXPECT_EQ(cut.TotalVtxCount, list.VtxBuffer.Size);
+  // The same triangles as before the vertices were cut down.
+  EXPECT_GT(clipped_inside(cut, pane_row).size(), 100u);
+}
+
 // Many rectangles that are not made of whole tiles, one of them sharing
 // tiles with another, keep every triangle that reaches each of them, as a
 // few rectangles do.

@@ -116,7 +116,9 @@ bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std
 // to it, once per rectangle; draw callbacks are repeated for each (a run
 // of the opaque fills' blending switches with nothing drawn in between
 // comes down to its last). A command whose scissor box lies within one of
-// the rectangles keeps all its triangles.
+// the rectangles keeps all its triangles. A list keeps only the vertices
+// its kept commands draw from, and a list that draws nothing there is
+// left out.
 class ClippedDrawData {
  public:
   // Borrows `data`'s vertices, which must outlive this object.
