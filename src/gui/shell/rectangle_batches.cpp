@@ -12,6 +12,13 @@
 namespace tabloom::gui {
 
 bool covers_a_rectangle(const ImDrawVert* const v[6]) {
+  // As the toolkit lays out a rectangle (the glyphs', the fills'): four
+  // corners from the top left clockwise, the triangles (0, 1, 2) and
+  // (0, 2, 3). Told at once; anything else goes through the whole test.
+  if (v[3] == v[0] && v[4] == v[2]) {
+    const ImVec2 a = v[0]->pos, b = v[1]->pos, c = v[2]->pos, d = v[5]->pos;
+    if (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x && a.x < b.x && a.y < c.y) return true;
+  }
   float x0 = v[0]->pos.x, y0 = v[0]->pos.y, x1 = x0, y1 = y0;
   for (int k = 1; k < 6; ++k) {
     x0 = std::min(x0, v[k]->pos.x);

@@ -131,6 +131,42 @@ TEST(RectangleBatches, SixVerticesCoverARectangleOnlyAsTwoTrianglesOnOppositeCor
   }
 }
 
+// Four corners shared by two triangles as the toolkit lays out a rectangle,
+// (0, 1, 2) and (0, 2, 3): told apart from four corners that make no
+// rectangle, or a rectangle drawn from another corner, the same way as six
+// corners of their own are.
+TEST(RectangleBatches, FourSharedCornersCoverARectangleOnlyWhereTheyMakeOne) {
+  struct Case {
+    const char* what;
+    ImVec2 p[4];
+    bool rectangle;
+  };
+  const Case cases[] = {
+      {"clockwise from the top left", {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true},
+      {"counter-clockwise from the top left", {{0, 0}, {0, 5}, {10, 5}, {10, 0}}, true},
+      {"from the bottom right", {{10, 5}, {0, 5}, {0, 0}, {10, 0}}, true},
+      {"a corner moved", {{0, 0}, {10, 0}, {10.5f, 5}, {0, 5}}, false},
+      {"a slanted side", {{0, 0}, {10, 0}, {10, 5}, {1, 5}}, false},
+      {"no height", {{0, 3}, {10, 3}, {10, 3}, {0, 3}}, false},
+      {"a bow tie", {{0, 0}, {10, 5}, {10, 0}, {0, 5}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImDrawVert corners[4]{};
+    for (int k = 0; k < 4; ++k) corners[k].pos = c.p[k];
+    const ImDrawVert* v[6] = {&corners[0], &corners[1], &corners[2], &corners[0], &corners[2], &corners[3]};
+    EXPECT_EQ(covers_a_rectangle(v), c.rectangle);
+    // The same corners, each vertex apart.
+    ImDrawVert apart[6]{};
+    const ImDrawVert* w[6];
+    for (int k = 0; k < 6; ++k) {
+      apart[k] = *v[k];
+      w[k] = &apart[k];
+    }
+    EXPECT_EQ(covers_a_rectangle(w), c.rectangle);
+  }
+}
+
 TEST(RectangleBatches, AFrameWithoutLongRunsOfRectanglesIsDrawnAsItCame) {
   HeadlessToolkit toolkit(800, 600, false);
   toolkit.frame(InputBatch{}, [&] {
