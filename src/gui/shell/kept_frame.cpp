@@ -1197,7 +1197,12 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
   const int down = (height + tile - 1) / tile;
   // A few rectangles (the sheet's area alone) are each tested against each
   // triangle instead: a fill over the window would visit thousands of tiles.
-  const bool few = rects.size() <= kFewClippedRectangles;
+  // (The tiles' owners need rectangles of whole tiles.)
+  const bool whole_tiles = std::all_of(rects.begin(), rects.end(), [&screen](const PixelRect& r) {
+    const auto on_tile = [](int v, int end) { return v % tile == 0 || v == end; };
+    return on_tile(r.x0, screen.x1) && on_tile(r.y0, screen.y1) && on_tile(r.x1, screen.x1) && on_tile(r.y1, screen.y1);
+  });
+  const bool few = rects.size() <= kFewClippedRectangles || !whole_tiles;
   std::vector<PixelRect> on_screen;
   for (const PixelRect& r : rects) on_screen.push_back(intersect(r, screen));
   std::vector<int> owner(few ? 0 : static_cast<std::size_t>(across) * static_cast<std::size_t>(std::max(down, 0)), -1);
@@ -1306,6 +1311,35 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
         part->CmdBuffer.push_back(piece);
       }
       put_held();
+    }
+    // The renderer uploads a list's vertices whole each frame: a part
+    // borrows only those from the first its commands draw from to the last
+    // they reach, and a part that draws nothing (the ribbon's, when only
+    // the sheet is drawn again) is left out, unless it has callbacks other
+    // than blending switches (a list ends blended, so they change nothing).
+    unsigned first = ~0u, end = 0;
+    bool draws = false, other_callbacks = false;
+    for (const ImDrawCmd& c : part->CmdBuffer) {
+      if (c.UserCallback != nullptr) {
+        other_callbacks = other_callbacks || (c.UserCallback != &blending_off && c.UserCallback != &blending_on);
+      } else if (c.ElemCount > 0) {
+        draws = true;
+        const ImDrawIdx* idx = part->IdxBuffer.Data + c.IdxOffset;
+        first = std::min(first, c.VtxOffset);
+        end = std::max(end, c.VtxOffset + static_cast<unsigned>(*std::max_element(idx, idx + c.ElemCount)) + 1);
+      }
+    }
+    if (!draws && !other_callbacks) {
+      part->VtxBuffer.Data = nullptr;
+      part->VtxBuffer.Size = part->VtxBuffer.Capacity = 0;
+      continue;
+    }
+    if (draws) {
+      part->VtxBuffer.Data = list.VtxBuffer.Data + first;
+      part->VtxBuffer.Size = part->VtxBuffer.Capacity = static_cast<int>(end - first);
+      for (ImDrawCmd& c : part->CmdBuffer) {
+        if (c.UserCallback == nullptr) c.VtxOffset = c.VtxOffset >= first ? c.VtxOffset - first : 0;
+      }
     }
     draw_calls_ += static_cast<std::size_t>(part->CmdBuffer.Size);
     lists_.push_back(std::move(part));
@@ -1702,45 +1736,38 @@ void KeptFramebuffer::note_drawn(int width, int height) {
   }
 }
 
-namespace {
-
-// The areas widened to whole tiles, within the screen, and joined where
-// they overlap: each pixel is drawn again once.
-std::vector<PixelRect> area_tiles(const std::vector<PixelRect>& areas, int width, int height) {
-  constexpr int tile = FrameDamage::kTile;
-  std::vector<PixelRect> tiles;
+std::vector<PixelRect> areas_drawn_again(const std::vector<PixelRect>& areas, int width, int height) {
+  std::vector<PixelRect> out;
   for (const PixelRect& a : areas) {
-    PixelRect t = intersect(PixelRect{std::max(a.x0, 0) / tile * tile, std::max(a.y0, 0) / tile * tile,
-                                      (a.x1 + tile - 1) / tile * tile, (a.y1 + tile - 1) / tile * tile},
+    if (a.empty()) continue;
+    PixelRect t = intersect(PixelRect{a.x0 - kAreaMargin, a.y0 - kAreaMargin, a.x1 + kAreaMargin, a.y1 + kAreaMargin},
                             PixelRect{0, 0, width, height});
     if (t.empty()) continue;
-    for (auto other = tiles.begin(); other != tiles.end();) {
+    for (auto other = out.begin(); other != out.end();) {
       if (overlaps(*other, t)) {
         t = PixelRect{std::min(t.x0, other->x0), std::min(t.y0, other->y0), std::max(t.x1, other->x1),
                       std::max(t.y1, other->y1)};
-        tiles.erase(other);
-        other = tiles.begin();  // the joined one may reach others now
+        out.erase(other);
+        other = out.begin();  // the joined one may reach others now
       } else {
         ++other;
       }
     }
-    tiles.push_back(t);
+    out.push_back(t);
   }
-  return tiles;
+  return out;
 }
-
-}  // namespace
 
 void KeptFramebuffer::note_outside(const ImDrawData& data, int width, int height, const std::vector<PixelRect>& areas,
                                    const std::vector<PixelRect>& more) {
-  const std::vector<PixelRect> tiles = area_tiles(areas, width, height);
+  const std::vector<PixelRect> tiles = areas_drawn_again(areas, width, height);
   if (tiles.empty() || gl_->failed) return;
   outside_known_ = true;
   more_known_ = !more.empty();
   if (more_known_) {
     std::vector<PixelRect> all = areas;
     all.insert(all.end(), more.begin(), more.end());
-    drawn_outside(data, tiles, area_tiles(all, width, height), width, height, outside_, outside_more_);
+    drawn_outside(data, tiles, areas_drawn_again(all, width, height), width, height, outside_, outside_more_);
   } else {
     drawn_outside(data, tiles, width, height, outside_);
   }
@@ -1757,7 +1784,7 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
     return false;
   }
   if (!swap_kept_picture(width, height)) return false;
-  std::vector<PixelRect> tiles = area_tiles(areas, width, height);
+  std::vector<PixelRect> tiles = areas_drawn_again(areas, width, height);
   // What lies outside the areas and `more` too is recorded as well, in the
   // same pass over the frame: when only something in `more` changed, they
   // are drawn again with the areas.
@@ -1765,7 +1792,7 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
   if (!more.empty()) {
     std::vector<PixelRect> all = areas;
     all.insert(all.end(), more.begin(), more.end());
-    all_tiles = area_tiles(all, width, height);
+    all_tiles = areas_drawn_again(all, width, height);
     drawn_outside(*data, tiles, all_tiles, width, height, outside_now_, outside_more_now_);
   } else {
     drawn_outside(*data, tiles, width, height, outside_now_);

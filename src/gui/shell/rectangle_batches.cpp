@@ -5,12 +5,20 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "gui/shell/internal/split_draw_data.h"
 
 namespace tabloom::gui {
 
 bool covers_a_rectangle(const ImDrawVert* const v[6]) {
+  // As the toolkit lays out a rectangle (the glyphs', the fills'): four
+  // corners from the top left clockwise, the triangles (0, 1, 2) and
+  // (0, 2, 3). Told at once; anything else goes through the whole test.
+  if (v[3] == v[0] && v[4] == v[2]) {
+    const ImVec2 a = v[0]->pos, b = v[1]->pos, c = v[2]->pos, d = v[5]->pos;
+    if (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x && a.x < b.x && a.y < c.y) return true;
+  }
   float x0 = v[0]->pos.x, y0 = v[0]->pos.y, x1 = x0, y1 = y0;
   for (int k = 1; k < 6; ++k) {
     x0 = std::min(x0, v[k]->pos.x);
@@ -46,6 +54,28 @@ bool rectangle_at(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first) 
   return covers_a_rectangle(v);
 }
 
+// How many of the rasteriser's tiles the rectangle at `first` reaches
+// within the command's clip rectangle.
+int tiles_reached(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first) {
+  float x0 = cmd.ClipRect.z, y0 = cmd.ClipRect.w, x1 = cmd.ClipRect.x, y1 = cmd.ClipRect.y;
+  for (unsigned k = 0; k < 6; ++k) {
+    const ImVec2 p = list.VtxBuffer.Data[cmd.VtxOffset + list.IdxBuffer.Data[cmd.IdxOffset + first + k]].pos;
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  x0 = std::max(x0, cmd.ClipRect.x);
+  y0 = std::max(y0, cmd.ClipRect.y);
+  x1 = std::min(x1, cmd.ClipRect.z);
+  y1 = std::min(y1, cmd.ClipRect.w);
+  if (!(x1 > x0) || !(y1 > y0) || x0 < 0 || y0 < 0) return 0;
+  const auto span = [](float from, float to) {
+    return static_cast<int>(std::ceil(to) - 1) / kRasteriserTile - static_cast<int>(from) / kRasteriserTile + 1;
+  };
+  return span(x0, x1) * span(y0, y1);
+}
+
 // The command's indices as pieces [first, end): runs of rectangles, at most
 // kRectanglesPerCall a piece, and the triangles between them.
 std::vector<std::pair<unsigned, unsigned>> pieces_of(const ImDrawList& list, const ImDrawCmd& cmd) {
@@ -55,7 +85,8 @@ std::vector<std::pair<unsigned, unsigned>> pieces_of(const ImDrawList& list, con
   while (i + 2 < cmd.ElemCount) {
     unsigned run = 0;
     while (rectangle_at(list, cmd, i + run * 6)) ++run;
-    if (run < kFewestRectanglesApart) {
+    const bool wide = run == 1 && tiles_reached(list, cmd, i) >= kLoneRectangleLeastTiles;
+    if (run < kFewestRectanglesApart && !wide) {
       i += run > 0 ? run * 6 : 3;
       continue;
     }
@@ -80,7 +111,7 @@ RectangleBatches::RectangleBatches(ImDrawData* data) : original_(data) {
     part->Flags = list->Flags;
     borrow_buffers(*part, *list, 0);
     for (const ImDrawCmd& c : list->CmdBuffer) {
-      if (c.UserCallback != nullptr || c.ElemCount <= kRectanglesPerCall * 6) {
+      if (c.UserCallback != nullptr || c.ElemCount < 9) {
         part->CmdBuffer.push_back(c);
         continue;
       }

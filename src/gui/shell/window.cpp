@@ -1007,27 +1007,28 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // frames are not kept) keeps the window around the sheet when nothing
       // drawn there changed: on llvmpipe the ribbon, the formula bar and
       // the status bar cost more than the cells of a scrolled 1920 × 1080 sheet.
-      // A move of the selection changes the formula bar's row (its name
-      // box and contents) as well, which is drawn again with the sheet.
       const std::optional<Rect>& sheet = app.sheet_view.grid_area;
-      std::vector<PixelRect> areas;
-      const auto add_area = [&areas](float x0, float y0, float x1, float y1) {
-        areas.push_back(PixelRect{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
-                                  static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))});
+      const auto pixels = [](float x0, float y0, float x1, float y1) {
+        return PixelRect{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                         static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))};
       };
-      if (sheet) add_area(sheet->x, sheet->y, sheet->x + sheet->w, sheet->y + sheet->h);
-      if (const std::optional<Rect>& row = app.formula_bar.panel; sheet && row) {
-        add_area(0, row->y, static_cast<float>(width), row->y + row->h);
-      }
-      // The horizontal bar's thumb changes with the columns the sheet shows,
-      // which a jump far down changes too (the row headers widen): the bar
-      // is drawn again with the sheet when nothing else outside changed.
+      std::vector<PixelRect> areas;
+      if (sheet) areas.push_back(pixels(sheet->x, sheet->y, sheet->x + sheet->w, sheet->y + sheet->h));
+      // A move of the selection changes the formula bar's row (its name box
+      // and contents) as well, and the horizontal bar's thumb changes with
+      // the columns the sheet shows, which a jump far down changes too (the
+      // row headers widen): they are drawn again with the sheet when nothing
+      // else outside changed. A scroll alone leaves them as they were, and
+      // the rounded box of the formula bar costs llvmpipe more than a band
+      // of cells of its width.
       std::vector<PixelRect> bar;
+      if (const std::optional<Rect>& row = app.formula_bar.panel; sheet && row) {
+        bar.push_back(pixels(0, row->y, static_cast<float>(width), row->y + row->h));
+      }
       if (const std::optional<view::RectF> track =
               app.grid ? app.grid->scrollbars.horizontal_track : std::nullopt;
           sheet && track) {
-        bar.push_back(PixelRect{static_cast<int>(std::floor(track->left)), static_cast<int>(std::floor(track->top)),
-                                static_cast<int>(std::ceil(track->right)), static_cast<int>(std::ceil(track->bottom))});
+        bar.push_back(pixels(track->left, track->top, track->right, track->bottom));
       }
       const bool sheet_areas = kept_frames && !first_frame && !app.file_host.backstage && sheet;
       bool drawn_kept =

@@ -773,5 +773,88 @@ TEST(KeptFrame, AFewRectanglesKeepTheSameTrianglesAsManyDo) {
             clipped_inside(*tiles.get(), corner));
 }
 
+// The renderer uploads every vertex of each list it is handed: the cut
+// leaves out a list that draws nothing in the rectangles, and a list it
+// keeps holds only the vertices its commands draw from.
+TEST(KeptFrame, TheDrawDataCutToTheRectanglesHoldsOnlyTheListsAndVerticesItDraws) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  toolkit.frame(InputBatch{}, [&] {
+    // A list far from the rectangles, drawn under the scene's.
+    ImGui::GetBackgroundDrawList()->AddCircleFilled(ImVec2(900, 80), 40, IM_COL32(20, 40, 200, 255), 48);
+    draw_scene(Scene{});
+    // Vertices after those the rectangles' commands draw from.
+    ImGui::GetForegroundDrawList()->AddCircleFilled(ImVec2(900, 80), 30, IM_COL32(20, 140, 200, 255), 48);
+  });
+  const ImDrawData& data = *ImGui::GetDrawData();
+  ASSERT_GE(data.CmdListsCount, 2);
+  const PixelRect pane_row{96, 560, 896, 608};
+  ClippedDrawData clipped(data, {pane_row}, 1000, 700);
+  const ImDrawData& cut = *clipped.get();
+  EXPECT_EQ(cut.CmdListsCount, 1) << "only the scene's list reaches the rectangle";
+  ASSERT_GE(cut.CmdListsCount, 1);
+  const ImDrawList& list = *cut.CmdLists[0];
+  EXPECT_LT(list.VtxBuffer.Size, data.CmdLists[data.CmdListsCount - 1]->VtxBuffer.Size - 48);
+  int used_last = -1;
+  for (const ImDrawCmd& c : list.CmdBuffer) {
+    if (c.UserCallback != nullptr) continue;
+    for (unsigned i = 0; i < c.ElemCount; ++i) {
+      const int v = static_cast<int>(c.VtxOffset + list.IdxBuffer[static_cast<int>(c.IdxOffset + i)]);
+      ASSERT_LT(v, list.VtxBuffer.Size);
+      used_last = std::max(used_last, v);
+    }
+  }
+  EXPECT_EQ(used_last + 1, list.VtxBuffer.Size) << "up to the last vertex drawn from";
+  EXPECT_EQ(cut.TotalVtxCount, list.VtxBuffer.Size);
+  // The same triangles as before the vertices were cut down.
+  EXPECT_GT(clipped_inside(cut, pane_row).size(), 100u);
+}
+
+// Many rectangles that are not made of whole tiles, one of them sharing
+// tiles with another, keep every triangle that reaches each of them, as a
+// few rectangles do.
+TEST(KeptFrame, ManyRectanglesOffTheTilesKeepEveryTriangleThatReachesThem) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  toolkit.frame(InputBatch{}, [&] {
+    draw_scene(Scene{});
+    // Drawn under the window's clip, so cut triangle by triangle: a fill
+    // within the area's last pixels, in tiles it shares with a strip beside it.
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(897, 300), ImVec2(899, 310), IM_COL32(90, 140, 220, 255));
+  });
+  const ImDrawData& data = *ImGui::GetDrawData();
+  const PixelRect area{100, 100, 900, 600};
+  std::vector<PixelRect> many = {area};
+  for (int y = 290; y < 340; y += 10) many.push_back(PixelRect{900, y, 910, y + 10});
+  ASSERT_GT(many.size(), 4u);
+  ClippedDrawData few(data, {area}, 1000, 700);
+  ClippedDrawData off_tiles(data, many, 1000, 700);
+  const std::vector<float> wanted = clipped_inside(*few.get(), area);
+  ASSERT_NE(std::find(wanted.begin(), wanted.end(), 897.0f), wanted.end()) << "the fill is kept";
+  EXPECT_EQ(clipped_inside(*off_tiles.get(), area), wanted);
+}
+
+// The pixels drawn again for a frame's areas: two pixels past each area,
+// cut to the screen, joined with the others they then overlap.
+TEST(KeptFrame, AreasAreDrawnAgainTwoPixelsWiderAndJoinedWhereTheyThenOverlap) {
+  struct Case {
+    const char* what;
+    std::vector<PixelRect> areas;
+    std::vector<PixelRect> drawn;
+  };
+  const Case cases[] = {
+      {"the sheet's area alone, off the tiles", {{0, 202, 1920, 1022}}, {{0, 200, 1920, 1024}}},
+      {"the sheet and the formula bar's row above it",
+       {{0, 202, 1920, 1022}, {0, 172, 1920, 202}},
+       {{0, 170, 1920, 1024}}},
+      {"two areas three pixels apart", {{10, 10, 20, 20}, {23, 10, 30, 20}}, {{8, 8, 32, 22}}},
+      {"two areas four pixels apart", {{10, 10, 20, 20}, {24, 10, 30, 20}}, {{8, 8, 22, 22}, {22, 8, 32, 22}}},
+      {"an area at the screen's corner", {{1900, 1060, 1920, 1080}}, {{1898, 1058, 1920, 1080}}},
+      {"an empty area", {{50, 50, 50, 80}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(areas_drawn_again(c.areas, 1920, 1080), c.drawn);
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "gui/shell/internal/rectangle_batches.h"
@@ -130,6 +131,42 @@ TEST(RectangleBatches, SixVerticesCoverARectangleOnlyAsTwoTrianglesOnOppositeCor
   }
 }
 
+// Four corners shared by two triangles as the toolkit lays out a rectangle,
+// (0, 1, 2) and (0, 2, 3): told apart from four corners that make no
+// rectangle, or a rectangle drawn from another corner, the same way as six
+// corners of their own are.
+TEST(RectangleBatches, FourSharedCornersCoverARectangleOnlyWhereTheyMakeOne) {
+  struct Case {
+    const char* what;
+    ImVec2 p[4];
+    bool rectangle;
+  };
+  const Case cases[] = {
+      {"clockwise from the top left", {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true},
+      {"counter-clockwise from the top left", {{0, 0}, {0, 5}, {10, 5}, {10, 0}}, true},
+      {"from the bottom right", {{10, 5}, {0, 5}, {0, 0}, {10, 0}}, true},
+      {"a corner moved", {{0, 0}, {10, 0}, {10.5f, 5}, {0, 5}}, false},
+      {"a slanted side", {{0, 0}, {10, 0}, {10, 5}, {1, 5}}, false},
+      {"no height", {{0, 3}, {10, 3}, {10, 3}, {0, 3}}, false},
+      {"a bow tie", {{0, 0}, {10, 5}, {10, 0}, {0, 5}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImDrawVert corners[4]{};
+    for (int k = 0; k < 4; ++k) corners[k].pos = c.p[k];
+    const ImDrawVert* v[6] = {&corners[0], &corners[1], &corners[2], &corners[0], &corners[2], &corners[3]};
+    EXPECT_EQ(covers_a_rectangle(v), c.rectangle);
+    // The same corners, each vertex apart.
+    ImDrawVert apart[6]{};
+    const ImDrawVert* w[6];
+    for (int k = 0; k < 6; ++k) {
+      apart[k] = *v[k];
+      w[k] = &apart[k];
+    }
+    EXPECT_EQ(covers_a_rectangle(w), c.rectangle);
+  }
+}
+
 TEST(RectangleBatches, AFrameWithoutLongRunsOfRectanglesIsDrawnAsItCame) {
   HeadlessToolkit toolkit(800, 600, false);
   toolkit.frame(InputBatch{}, [&] {
@@ -145,6 +182,56 @@ TEST(RectangleBatches, AFrameWithoutLongRunsOfRectanglesIsDrawnAsItCame) {
   ASSERT_NE(data, nullptr);
   RectangleBatches batches(data);
   EXPECT_EQ(batches.get(), data);
+}
+
+// A lone rectangle between triangles gets a call of its own when it spans
+// several of the rasteriser's tiles (a bar's background across the window),
+// and stays with the triangles when it lies in a tile or two.
+TEST(RectangleBatches, ALoneRectangleAcrossSeveralTilesIsHandedOverApart) {
+  struct Case {
+    const char* what;
+    ImVec2 from, to;
+    bool apart;
+  };
+  const Case cases[] = {
+      {"a band across the window", {0, 172}, {780, 202}, true},
+      {"four tiles' corners", {60, 60}, {70, 70}, true},
+      {"a cell within one tile", {70, 70}, {120, 90}, false},
+      {"a cell across two tiles", {100, 70}, {140, 90}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessToolkit toolkit(800, 600, false);
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      list->AddCircleFilled(ImVec2(300, 300), 100, IM_COL32(20, 40, 200, 255), 64);
+      list->AddRectFilled(c.from, c.to, IM_COL32(240, 240, 240, 255));
+      list->AddCircleFilled(ImVec2(500, 300), 100, IM_COL32(20, 40, 200, 255), 64);
+    });
+    ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    const std::vector<DrawnTriangle> wanted = triangles_of(*data);
+    // The calls that draw something, and those of them of rectangles alone.
+    const auto calls_of = [](const ImDrawData& d) {
+      std::pair<int, int> calls{0, 0};
+      for (int l = 0; l < d.CmdListsCount; ++l) {
+        const ImDrawList& list = *d.CmdLists[l];
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+          if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
+          ++calls.first;
+          if (only_rectangles(list, cmd)) ++calls.second;
+        }
+      }
+      return calls;
+    };
+    const std::pair<int, int> before = calls_of(*data);
+    RectangleBatches batches(data);
+    EXPECT_EQ(triangles_of(*batches.get()), wanted);
+    const std::pair<int, int> after = calls_of(*batches.get());
+    // Apart, the circles' call is cut in three: before the rectangle, it, and after it.
+    EXPECT_EQ(after.first - before.first, c.apart ? 2 : 0);
+    EXPECT_EQ(after.second - before.second, c.apart ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -111,12 +111,14 @@ class FrameDamage {
 bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std::uint64_t moved,
                               std::size_t whole_calls, std::uint64_t screen);
 
-// The draw data limited to some rectangles made of whole tiles: each
+// The draw data limited to some rectangles: each
 // command keeps only the triangles that reach one of them and is clipped
 // to it, once per rectangle; draw callbacks are repeated for each (a run
 // of the opaque fills' blending switches with nothing drawn in between
 // comes down to its last). A command whose scissor box lies within one of
-// the rectangles keeps all its triangles.
+// the rectangles keeps all its triangles. A list keeps only the vertices
+// its kept commands draw from, and a list that draws nothing there is
+// left out.
 class ClippedDrawData {
  public:
   // Borrows `data`'s vertices, which must outlive this object.
@@ -158,15 +160,14 @@ class KeptFramebuffer {
   }
   // Draws a frame that would otherwise be drawn whole, keeping what lies
   // outside `areas` (the sheet's, which a scroll changes and the ribbon and
-  // status bar around it do not, and the formula bar's row, which a move
-  // of the selection changes) when everything the frame draws outside them
-  // is what the last frame drew there, in the same order, with no texture
-  // changed: then only the areas, widened to whole tiles (and joined where
-  // they then overlap), are cleared and drawn again (area_only()); else the
-  // frame is drawn whole.
+  // status bar around it do not) when everything the frame draws outside
+  // them is what the last frame drew there, in the same order, with no
+  // texture changed: then only the areas, as areas_drawn_again gives them,
+  // are cleared and drawn again (area_only()); else the frame is drawn whole.
   // When something outside the areas changed but nothing outside them and
-  // `more` (the horizontal scroll bar, whose thumb a jump far down
-  // changes), those are drawn again with the areas.
+  // `more` (the formula bar's row, which a move of the selection changes,
+  // and the horizontal scroll bar, whose thumb a jump far down changes),
+  // those are drawn again with the areas.
   // Comparing costs a pass over the frame's triangles, not their tiles (two
   // with `more`). False when it drew nothing (the picture cannot be kept):
   // the caller draws as usual.
@@ -224,6 +225,18 @@ class KeptFramebuffer {
   bool more_known_ = false;
   bool area_only_ = false;
 };
+
+// The pixels drawn again for `areas` of a `width` × `height` framebuffer
+// (see KeptFramebuffer::draw_within): each area kAreaMargin pixels wider
+// on every side, within the screen, and those that then overlap joined, so
+// that each pixel is drawn again once. The margin holds a line drawn along
+// the area's edge just outside it (the sheet-tab strip's top line, which
+// a jump far down shortens as the row headers widen); a wider one would
+// bring in more of what lies around the area (the formula bar's rounded
+// box above the sheet), and the software rasteriser draws every tile that
+// such triangles reach the slow way.
+inline constexpr int kAreaMargin = 2;
+std::vector<PixelRect> areas_drawn_again(const std::vector<PixelRect>& areas, int width, int height);
 
 // What of `rects` (pixels of a `width` × `height` framebuffer) the large
 // rectangles of `data` drawn without blending do not cover, as rectangles:

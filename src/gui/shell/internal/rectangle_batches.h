@@ -25,6 +25,13 @@ inline constexpr unsigned kRectanglesPerCall = 16;
 // Fewer rectangles in a row than this stay in the call of the triangles
 // around them: a call of their own would cost more than it saves.
 inline constexpr unsigned kFewestRectanglesApart = 2;
+// But a lone rectangle that reaches at least this many of the rasteriser's
+// tiles (kRasteriserTile pixels square) gets a call of its own all the
+// same: llvmpipe draws a tile that any triangle reaches the slow way, all
+// of it, so a band across the window (a bar's background) drawn in a call
+// of triangles slows every tile along it.
+inline constexpr int kRasteriserTile = 64;
+inline constexpr int kLoneRectangleLeastTiles = 4;
 
 // Whether the six vertices, as two triangles, cover an axis-aligned
 // rectangle once: each at one of its corners, the two triangles on three
