@@ -115,11 +115,15 @@ void draw_name_manager(DialogFrame& f) {
                            {}, ImGuiSelectableFlags_SpanAllColumns))
           f.dialog.list_index = i;
         ImGui::PopID();
+        // The other columns' texts on the line the name is centred on.
         ImGui::TableNextColumn();
+        ui::align_text_to_selectable_row();
         ui::label(ui::as_is(shown_value(e.find("value")), ui::AsIs::CellContent));
         ImGui::TableNextColumn();
+        ui::align_text_to_selectable_row();
         ui::label(ui::as_is(shown_value(e.find("refersTo")), ui::AsIs::Reference));
         ImGui::TableNextColumn();
+        ui::align_text_to_selectable_row();
         // A sheet's name, or the whole workbook.
         const std::string scope = shown_value(e.find("scope"));
         ui::label(scope.empty() || scope == "Workbook" ? ui::tr("Workbook") : ui::as_is(scope, ui::AsIs::Name));
