@@ -302,10 +302,13 @@ void draw_button_label(ShapedLabel& shaped, ImVec2 padding) {
 
 // A pressable item of an open dialog, where the control channel can find it.
 // Its kind and state are what assistive tools are told of it.
-void note_control(const ShownText& text, DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false) {
+// (`reached_at`, a point across, when a click there reaches an item wider
+// than the cell it stands in: a row of a table spanning its columns.)
+void note_control(const ShownText& text, DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false,
+                  std::optional<float> reached_at = std::nullopt) {
   const ImVec2 at = ImGui::GetItemRectMin(), size = ImGui::GetItemRectSize();
   // Only where a click would reach it: its centre inside what is shown.
-  const ImVec2 centre(at.x + size.x / 2, at.y + size.y / 2);
+  const ImVec2 centre(reached_at.value_or(at.x + size.x / 2), at.y + size.y / 2);
   if (!ImGui::IsRectVisible(centre, ImVec2(centre.x + 1, centre.y + 1))) return;
   note_dialog_control(text.shown(), at.x, at.y, size.x, size.y, kind, on, ImGui::IsItemFocused());
 }
@@ -405,6 +408,16 @@ float widget_min_height() { return g_metrics_depth > 0 ? kWidgetHeight * ImGui::
 float selectable_row_pitch() {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   return std::max(ImGui::GetTextLineHeight(), widget_min_height() - spacing) + spacing;
+}
+
+void align_text_to_selectable_row() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  // As `selectable` sizes its row and centres its text in it.
+  const float line = ImGui::GetTextLineHeight();
+  const float row = std::max(line, widget_min_height() - ImGui::GetStyle().ItemSpacing.y);
+  window->DC.CurrLineSize.y = std::max(window->DC.CurrLineSize.y, row);
+  window->DC.CurrLineTextBaseOffset = std::max(window->DC.CurrLineTextBaseOffset, (row - line) * 0.5f);
 }
 
 std::string widget_label(const ShownText& text, std::string_view id) {
@@ -682,7 +695,9 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
     shaped.draw(text_min, text_max, style.SelectableTextAlign, &min, &max);
   }
   if (raised) ImGui::PopStyleVar();
-  note_control(text, DialogControl::Kind::Row, selected);
+  // A row spanning a table's columns is reached where its text starts.
+  const bool spans = (flags & ImGuiSelectableFlags_SpanAllColumns) != 0;
+  note_control(text, DialogControl::Kind::Row, selected, spans ? std::optional<float>(text_left + 1) : std::nullopt);
   note_drawn_in_item(text, text_left, text_left + text_width(text), 0);
   return pressed;
 }

@@ -40,6 +40,11 @@ float widget_min_height();
 // one before it (its height and the spacing under it), so that a list can
 // be sized to whole rows.
 float selectable_row_pitch();
+// Sets the texts drawn next on the current line (the other cells of a
+// table row that `selectable` at its own height begins) on the line the
+// selectable's text is centred on, as ImGui::AlignTextToFramePadding does
+// for a frame.
+void align_text_to_selectable_row();
 
 // The toolkit's label for a widget: the shown text, then "###" and an
 // identity that stays the same in every language (the key, or `id`).

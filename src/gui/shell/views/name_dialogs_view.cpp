@@ -19,7 +19,6 @@
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/short_body_above_buttons.h"
-#include "gui/shell/internal/short_body_room.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/internal/dialog_context.h"
@@ -116,11 +115,15 @@ void draw_name_manager(DialogFrame& f) {
                            {}, ImGuiSelectableFlags_SpanAllColumns))
           f.dialog.list_index = i;
         ImGui::PopID();
+        // The other columns' texts on the line the name is centred on.
         ImGui::TableNextColumn();
+        ui::align_text_to_selectable_row();
         ui::label(ui::as_is(shown_value(e.find("value")), ui::AsIs::CellContent));
         ImGui::TableNextColumn();
+        ui::align_text_to_selectable_row();
         ui::label(ui::as_is(shown_value(e.find("refersTo")), ui::AsIs::Reference));
         ImGui::TableNextColumn();
+        ui::align_text_to_selectable_row();
         // A sheet's name, or the whole workbook.
         const std::string scope = shown_value(e.find("scope"));
         ui::label(scope.empty() || scope == "Workbook" ? ui::tr("Workbook") : ui::as_is(scope, ui::AsIs::Name));
@@ -195,8 +198,9 @@ void draw_command_search(DialogFrame& f) {
   const bool moved = d.list_index != highlighted_before;
   bool run = false;
   // A short window shortens the list (a few rows at least), which scrolls.
-  const float list = part_height_in_room(f.display, 320 * z, 3 * (20 * z + ImGui::GetStyle().ItemSpacing.y));
-  if (ImGui::BeginChild("results", ImVec2(0, list), true)) {
+  ShortBodyPart list(f, "results");
+  const float height = list.list_height(320 * z, 3 * (20 * z + ImGui::GetStyle().ItemSpacing.y));
+  if (ImGui::BeginChild("results", ImVec2(0, height), true)) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       // The action's label, then its menu path and shortcut, faint.
@@ -221,6 +225,7 @@ void draw_command_search(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
+  list.end();
   if (key_pressed(Key::Enter) && !f.outcome.enter_taken) run = true;
   if (!run) return;
   f.outcome.keep_open = false;

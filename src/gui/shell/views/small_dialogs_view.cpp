@@ -21,7 +21,6 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/short_body_above_buttons.h"
-#include "gui/shell/internal/short_body_room.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/state/internal/window_state.h"
@@ -220,7 +219,9 @@ void draw_small_dialog(DialogFrame& f) {
     // A short window shortens the report's box, which scrolls, rather than
     // the window.
     const float z = ImGui::GetIO().FontGlobalScale;
-    report_view(f, part_height_in_room(f.display, kReportPoints * z, 120 * z));
+    ShortBodyPart box(f, "report");
+    report_view(f, box.list_height(kReportPoints * z, 120 * z));
+    box.end();
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.ctx.engine.active_document());
     if (values.empty()) ui::label_disabled_wrapped(ui::tr("No values above the active cell."), 0.0f);
