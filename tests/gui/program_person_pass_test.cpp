@@ -1330,5 +1330,35 @@ TEST_F(ProgramPersonPass, TheQueryEditorsListsGrowWithTheInterfaceAndItsPreviewS
   execute("view.interfaceScale", R"({"percent":100})");
 }
 
+// What the Solver says after resetting the worksheet's saved model is said
+// in the interface language, in its message box.
+TEST_F(ProgramPersonPass, TheSolversModelMessagesAreInTheLanguage) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1600,"height":1000})");
+  for (const char* code : {"de", "ja"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.dialog", R"({"name":"solver"})");
+    ASSERT_EQ(dialog_name(), "solver");
+    (void)test::wait_glyphs_arrived(client());
+    const std::optional<test::CellBox> reset = control_when_drawn(i18n::translate(language, "Reset All"));
+    ASSERT_TRUE(reset.has_value());
+    click_centre(*reset);
+    const JsonValue r = settled();
+    ASSERT_TRUE(r.find("message")->is_object()) << "no message box";
+    const std::string_view key = "Saved Solver model reset for this worksheet.";
+    EXPECT_EQ(r.find("message")->find("text")->as_string(), key);
+    const std::vector<std::string> texts = drawn_texts();
+    const std::string shown(i18n::translate(language, key));
+    EXPECT_NE(shown, key);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << "the message box does not say " << shown;
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-reset-message-") + code + ".png");
+    call("ui.message.dismiss");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
