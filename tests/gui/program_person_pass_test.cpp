@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -100,6 +102,33 @@ class ProgramPersonPass : public test::ProgramFixture {
     std::vector<std::string> out;
     for (const JsonValue& t : drawn.find("texts")->items()) {
       if (t.find("screen")->as_string() == "Dialog: " + std::string(name)) out.push_back(t.find("text")->as_string());
+    }
+    return out;
+  }
+  // What the open dialog `name` shows where a click would reach it, as the
+  // accessibility tree of the last frame tells it: each name with its box.
+  std::vector<std::pair<std::string, test::CellBox>> dialog_nodes(std::string_view name) {
+    const JsonValue r = settled();
+    std::vector<std::pair<std::string, test::CellBox>> out;
+    for (const JsonValue& n : r.find("accessibility")->find("nodes")->items()) {
+      const JsonValue* parent = n.find("parent");
+      if (parent == nullptr || !parent->is_string() || parent->as_string() != "dialog:" + std::string(name)) continue;
+      const std::vector<JsonValue>& rect = n.find("rect")->items();
+      const auto at = [&](std::size_t i) { return static_cast<float>(rect[i].as_number().as_f64()); };
+      out.emplace_back(n.find("name")->as_string(), test::CellBox{at(0), at(1), at(2), at(3), true});
+    }
+    return out;
+  }
+  // The texts the open dialog `name` drew over the next frames, each with
+  // its key, size, glyph box and overrun as the program recorded them.
+  std::vector<JsonValue> dialog_drawings(std::string_view name) {
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<JsonValue> out;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() == "Dialog: " + std::string(name)) out.push_back(t);
     }
     return out;
   }
@@ -1195,6 +1224,212 @@ TEST_F(ProgramPersonPass, RecommendedChartsOverAnEmptyCellAsksForDataInTheLangua
     EXPECT_FALSE(shows_text(texts, "Select data for the chart first.")) << texts_listed(texts);
     (void)test::save_screenshot(client(), "person-pass", std::string("chart-needs-data-") + code + ".png");
     call("ui.message.dismiss");
+  }
+}
+
+// One drawing of an interface text, as `dialog_drawings` reports it.
+struct Drawn {
+  std::string text;
+  float pixels = 0, left = 0, top = 0, width = 0, overrun = 0;
+};
+
+std::optional<Drawn> drawn_key(const std::vector<JsonValue>& drawings, std::string_view key) {
+  for (const JsonValue& t : drawings) {
+    const JsonValue* k = t.find("key");
+    if (k == nullptr || !k->is_string() || k->as_string() != key) continue;
+    Drawn d;
+    d.text = t.find("text")->as_string();
+    d.pixels = static_cast<float>(t.find("pixels")->as_number().as_f64());
+    if (const JsonValue* o = t.find("overrun")) d.overrun = static_cast<float>(o->as_number().as_f64());
+    if (const JsonValue* b = t.find("box")) {
+      d.left = static_cast<float>(b->find("x")->as_number().as_f64());
+      d.top = static_cast<float>(b->find("y")->as_number().as_f64());
+      d.width = static_cast<float>(b->find("w")->as_number().as_f64());
+    }
+    return d;
+  }
+  return std::nullopt;
+}
+
+std::optional<Drawn> drawn_text(const std::vector<JsonValue>& drawings, std::string_view text) {
+  for (const JsonValue& t : drawings) {
+    if (t.find("text")->as_string() != text) continue;
+    Drawn d;
+    d.text = t.find("text")->as_string();
+    d.pixels = static_cast<float>(t.find("pixels")->as_number().as_f64());
+    if (const JsonValue* b = t.find("box")) {
+      d.left = static_cast<float>(b->find("x")->as_number().as_f64());
+      d.top = static_cast<float>(b->find("y")->as_number().as_f64());
+      d.width = static_cast<float>(b->find("w")->as_number().as_f64());
+    }
+    return d;
+  }
+  return std::nullopt;
+}
+
+// The Solver in German and Japanese at 100 % and 200 %: the Options view's
+// title, section names and option labels, the method's description and the
+// button that adds a constraint are the language's own texts, none runs
+// past its column or button, and each is drawn twice as large at 200 %.
+// That button adds a row, so it does not say what Paste Special's
+// arithmetic "Add" says.
+TEST_F(ProgramPersonPass, TheSolversOptionsAndConstraintRowSpeakTheLanguageWholeAtEitherSize) {
+  if (!started()) return;
+  const std::vector<std::string_view> options_view = {
+      "Solver Options", "All Methods", "Evolutionary", "Max Evaluations:", "Integer Optimality (%):", "Convergence:",
+      "Mutation Rate:", "Population Size:", "Random Seed:", "Maximum Generations without Improvement:",
+      "Require Bounds on Variables", "Cancel"};
+  const std::vector<std::string_view> parameters = {
+      "Solver|Add", "Delete", "Simplex LP",
+      "Simplex LP: for linear models; integer, binary, and AllDifferent constraints by branch and bound."};
+  call("ui.resize", R"({"width":1600,"height":1000})");
+  for (const char* code : {"de", "ja"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    EXPECT_NE(i18n::translate(language, "Solver|Add"), i18n::translate(language, "Add"))
+        << "the constraint's Add says what Paste Special's arithmetic says";
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    std::map<std::string, Drawn> at100;
+    for (const int percent : {100, 200}) {
+      SCOPED_TRACE(percent);
+      execute("view.interfaceScale", R"({"percent":)" + std::to_string(percent) + "}");
+      for (const bool options : {true, false}) {
+        call("ui.dialog", options ? R"({"name":"solver","optionsView":true})" : R"({"name":"solver"})");
+        ASSERT_EQ(dialog_name(), "solver");
+        if (!options) call("ui.dialog.set", R"({"field":"method","value":"simplex"})");
+        (void)test::wait_glyphs_arrived(client());
+        for (int i = 0; i < 4; ++i) (void)settled();
+        const std::vector<JsonValue> drawings = dialog_drawings("solver");
+        const std::vector<std::pair<std::string, test::CellBox>> nodes = dialog_nodes("solver");
+        for (const std::string_view key : options ? options_view : parameters) {
+          SCOPED_TRACE(std::string(key));
+          std::optional<Drawn> d = drawn_key(drawings, key);
+          EXPECT_TRUE(d.has_value()) << "not drawn";
+          if (!d) continue;
+          // Its width as the window lays it out (a label, a button or a box);
+          // the title, no control, by its glyphs where their drawing tells them.
+          const bool title = key == "Solver Options";
+          for (const auto& [shown, box] : nodes) {
+            if (shown == d->text && !title) d->width = box.w;
+          }
+          if (!title) {
+            EXPECT_GT(d->width, 0.0f) << "not in sight";
+          }
+          EXPECT_EQ(d->text, i18n::translate(language, key));
+          EXPECT_NE(d->text, key) << "left in English";
+          EXPECT_LE(d->overrun, 1.0f) << "cut by its box";
+          if (percent == 100) {
+            at100[std::string(key)] = *d;
+          } else {
+            const Drawn& small = at100[std::string(key)];
+            EXPECT_FLOAT_EQ(d->pixels, 2 * small.pixels);
+            EXPECT_NEAR(d->width, 2 * small.width, 2 + small.width * 0.04f);
+          }
+        }
+        EXPECT_TRUE(cut_texts("Dialog: solver").empty());
+        (void)test::save_screenshot(client(), "person-pass",
+                                    std::string("solver-") + (options ? "options-" : "parameters-") + code + "-" +
+                                        std::to_string(percent) + ".png");
+        // From the Options view a cancel may first go back to the parameters.
+        for (int i = 0; i < 2 && !dialog_name().empty(); ++i) call("ui.dialog.cancel");
+        ASSERT_EQ(dialog_name(), "");
+      }
+    }
+  }
+  execute("view.interfaceScale", R"({"percent":100})");
+}
+
+// The query editor at 100 % in 800 by 500 and at 200 % in a window twice
+// as large: its steps list and its preview are twice as high at 200 %, so
+// they show as many rows in sight at either size, each row twice as far
+// from the next; and the preview shows a number as the grid shows it
+// ("900", not "900.0").
+TEST_F(ProgramPersonPass, TheQueryEditorsListsGrowWithTheInterfaceAndItsPreviewShowsNumbersAsTheGrid) {
+  if (!started()) return;
+  std::string values = R"([["Item","Amount"])";
+  for (int i = 1; i <= 30; ++i) values += R"(,["Row )" + std::to_string(i) + R"(",)" + std::to_string(i == 1 ? 900 : i) + "]";
+  values += "]";
+  execute("range.setValues", R"({"range":"A1:B31","values":)" + values + "}");
+  std::string steps = "[";
+  for (int i = 0; i < 12; ++i) steps += std::string(i > 0 ? "," : "") + R"({"op":"removeBlankRows"})";
+  steps += "]";
+  struct Rows {
+    int in_sight = 0;
+    float first = 0, pitch = 0;  // the first row's top, and the next one's distance from it
+  };
+  // The rows in sight whose name passes `is_row`, in drawing order.
+  const auto rows_of = [](const std::vector<std::pair<std::string, test::CellBox>>& nodes, auto is_row) {
+    Rows r;
+    std::vector<float> tops;
+    for (const auto& [name, box] : nodes) {
+      if (is_row(name)) tops.push_back(box.y);
+    }
+    r.in_sight = static_cast<int>(tops.size());
+    if (!tops.empty()) r.first = tops[0];
+    if (tops.size() > 1) r.pitch = tops[1] - tops[0];
+    return r;
+  };
+  const auto is_step = [](const std::string& name) { return name.find(". Remove blank rows") != std::string::npos; };
+  const auto is_preview_row = [](const std::string& name) { return name.rfind("Row ", 0) == 0; };
+  std::map<int, std::pair<Rows, Rows>> seen;  // percent: steps list, preview
+  for (const int percent : {100, 200}) {
+    SCOPED_TRACE(percent);
+    call("ui.resize", R"({"width":)" + std::to_string(8 * percent) + R"(,"height":)" + std::to_string(5 * percent) + "}");
+    execute("view.interfaceScale", R"({"percent":)" + std::to_string(percent) + "}");
+    call("ui.dialog", R"({"name":"localQueries","range":"A1:B31","steps":)" + steps + "}");
+    ASSERT_EQ(dialog_name(), "localQueries");
+    for (int i = 0; i < 4; ++i) (void)settled();
+    seen[percent].first = rows_of(dialog_nodes("localQueries"), is_step);
+    const std::optional<test::CellBox> preview = control_when_drawn("Preview");
+    ASSERT_TRUE(preview.has_value());
+    click_centre(*preview);
+    for (int i = 0; i < 4; ++i) (void)settled();
+    const std::vector<JsonValue> drawings = dialog_drawings("localQueries");
+    EXPECT_TRUE(drawn_text(drawings, "900").has_value()) << "the preview does not show 900";
+    EXPECT_FALSE(drawn_text(drawings, "900.0").has_value()) << "the preview shows a number as 900.0";
+    seen[percent].second = rows_of(dialog_nodes("localQueries"), is_preview_row);
+    (void)test::save_screenshot(client(), "person-pass", "local-queries-lists-" + std::to_string(percent) + ".png");
+    call("ui.dialog.cancel");
+  }
+  for (const bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "preview" : "steps list");
+    const Rows& small = preview ? seen[100].second : seen[100].first;
+    const Rows& large = preview ? seen[200].second : seen[200].first;
+    EXPECT_GE(small.in_sight, 2);
+    EXPECT_LT(small.in_sight, preview ? 30 : 12) << "all rows in sight: the box does not scroll";
+    EXPECT_EQ(large.in_sight, small.in_sight) << "the box does not grow with the interface";
+    EXPECT_NEAR(large.pitch, 2 * small.pitch, 1.5f);
+  }
+  execute("view.interfaceScale", R"({"percent":100})");
+}
+
+// What the Solver says after resetting the worksheet's saved model is said
+// in the interface language, in its message box.
+TEST_F(ProgramPersonPass, TheSolversModelMessagesAreInTheLanguage) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1600,"height":1000})");
+  for (const char* code : {"de", "ja"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.dialog", R"({"name":"solver"})");
+    ASSERT_EQ(dialog_name(), "solver");
+    (void)test::wait_glyphs_arrived(client());
+    const std::optional<test::CellBox> reset = control_when_drawn(i18n::translate(language, "Reset All"));
+    ASSERT_TRUE(reset.has_value());
+    click_centre(*reset);
+    const JsonValue r = settled();
+    ASSERT_TRUE(r.find("message")->is_object()) << "no message box";
+    const std::string_view key = "Saved Solver model reset for this worksheet.";
+    EXPECT_EQ(r.find("message")->find("text")->as_string(), key);
+    const std::vector<std::string> texts = drawn_texts();
+    const std::string shown(i18n::translate(language, key));
+    EXPECT_NE(shown, key);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << "the message box does not say " << shown;
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-reset-message-") + code + ".png");
+    call("ui.message.dismiss");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/general_number.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/state/internal/desktop_theme.h"
@@ -76,6 +77,13 @@ std::vector<std::pair<std::string, std::string>> query_option_pairs(std::string_
   return out;
 }
 
+// A preview value as the grid shows it: a text unchanged, a number in the
+// General format (900, not 900.0), empty for nothing, anything else as JSON.
+std::string query_preview_text(const JsonValue& v) {
+  if (v.is_number()) return core::format_general_number(v.as_number().as_f64());
+  return value_as_text(&v);
+}
+
 void query_result_view(const DialogState& d) {
   if (!d.result) return;
   const JsonValue& r = *d.result;
@@ -92,7 +100,12 @@ void query_result_view(const DialogState& d) {
   ui::label(ui::tr_args("{totalRows} result rows; preview shows up to 100",
                         {{"totalRows", total != nullptr ? core::json::to_string(*total) : std::string("null")}}));
   const int columns = std::max<int>(1, static_cast<int>(headers->items().size()));
-  if (ImGui::BeginChild("query_preview", ImVec2(0, 150), true, ImGuiWindowFlags_HorizontalScrollbar)) {
+  const float z = ImGui::GetIO().FontGlobalScale;
+  if (ImGui::BeginChild("query_preview", ImVec2(0, 150 * z), true, ImGuiWindowFlags_HorizontalScrollbar)) {
+    // The cells' padding at the interface size too, so the rows keep their
+    // share of the box.
+    const ImVec2 padding = ImGui::GetStyle().CellPadding;
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(padding.x * z, padding.y * z));
     if (ImGui::BeginTable("query_preview_grid", std::min(columns, 64), ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders)) {
       ImGui::TableNextRow();
       for (int c = 0; c < std::min(columns, 64); ++c) {
@@ -105,11 +118,12 @@ void query_result_view(const DialogState& d) {
         ImGui::TableNextRow();
         for (std::size_t c = 0; c < row.items().size() && c < 64; ++c) {
           ImGui::TableSetColumnIndex(static_cast<int>(c));
-          ui::label(ui::as_is(value_as_text(&row.items()[c]), ui::AsIs::CellContent));
+          ui::label(ui::as_is(query_preview_text(row.items()[c]), ui::AsIs::CellContent));
         }
       }
       ImGui::EndTable();
     }
+    ImGui::PopStyleVar();
   }
   ImGui::EndChild();
 }
@@ -155,7 +169,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::Separator();
   const std::vector<JsonValue> steps = q.steps;
   std::optional<std::size_t> remove;
-  if (ImGui::BeginChild("query_steps", ImVec2(0, 95), true)) {
+  if (ImGui::BeginChild("query_steps", ImVec2(0, 95 * ImGui::GetIO().FontGlobalScale), true)) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       ui::field_label(ui::as_is(query_step_text(i, steps[i]), ui::AsIs::Name));
       ImGui::SameLine();

@@ -66,7 +66,9 @@ void solver_options_view(DialogFrame& f, SolverDialog& s) {
   // In a short window the options scroll above Cancel and OK.
   ShortBodyPart rows(f, "solver_options");
   (void)rows.begin_scrolled();
-  if (ImGui::BeginTable("solverOptions", 2)) {
+  // The labels' column is as wide as the longest label in the interface
+  // language, so none is cut; the boxes follow it.
+  if (ImGui::BeginTable("solverOptions", 2, ImGuiTableFlags_SizingFixedFit)) {
     for (const char* section : {"All Methods", "Evolutionary"}) {
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
@@ -75,7 +77,7 @@ void solver_options_view(DialogFrame& f, SolverDialog& s) {
         if (o.section != section) continue;
         ImGui::TableNextRow();
         ImGui::TableSetColumnIndex(0);
-        ui::label(ui::tr(std::string(o.label)));
+        ui::field_label(ui::tr(std::string(o.label)));
         ImGui::TableSetColumnIndex(1);
         solver_text_field(d, std::string(o.key).c_str(), *s.options.option(o.key), 110);
       }
@@ -126,7 +128,8 @@ void solver_constraints(DialogFrame& f, SolverDialog& s) {
     ImGui::SameLine();
     (void)solver_reference(f, "newRhs", 130);
   }
-  if (ui::button(ui::tr("Add"), "constraint.add")) (void)add_solver_constraint(s);
+  // "Add" alone is the arithmetic of Paste Special; this button adds a row.
+  if (ui::button(ui::tr("Solver|Add"), "constraint.add")) (void)add_solver_constraint(s);
   ImGui::SameLine();
   ImGui::BeginDisabled(d.list_index >= texts.size());
   if (ui::button(ui::tr("Delete"), "constraint.delete")) (void)delete_solver_constraint(s, d.list_index);
