@@ -159,14 +159,17 @@ Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_in
 [[gnu::flatten]] Collection collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty,
                                                  CollectedRun& run) {
   RunFormulas& formulas = run.formulas;
-  auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
-    take_run_formula(run, key, *formula, stored);
+  auto take = [&](std::size_t index, const model::FormulaRef& formula, const Value& stored) {
+    if (formula->cached_expr() != nullptr || formula->expr_view() != nullptr) {
+      formulas.emplace_at(index, formula.get(), &stored);
+    }
   };
   auto take_walked = [&](std::size_t index, const Value& stored, const model::FormulaRef& formula) {
-    formulas.emplace_unchecked(dirty[index], formula.get(), &stored);
+    formulas.emplace_unchecked_at(index, formula.get(), &stored);
   };
+  // The run's cells take their keys from the list rather than a copy.
   auto collect = [&](bool may_walk) {
-    formulas.reserve(dirty.size());
+    formulas.borrow_keys(dirty);
     for (std::size_t begin = 0; begin < dirty.size();) {
       const std::uint64_t sheet_index = dirty[begin].sheet;
       const std::size_t end = sheet_stretch_end(dirty, begin);
@@ -183,11 +186,12 @@ Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_in
           if (key.sheet != sheet_index) return Collection::ListOutOfOrder;
           if (sheet == nullptr) continue;
           const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-          if (cell && cell->has_formula()) take(key, cell->formula(), cell->value());
+          if (cell && cell->has_formula()) take(i, cell->formula(), cell->value());
         }
       }
       begin = end;
     }
+    formulas.finish_borrowing();
     return Collection::Done;
   };
   const Collection walked = collect(true);
