@@ -152,6 +152,10 @@ static_assert(sizeof(RunCell) == 32, "a run formula's entry stays 32 bytes");
 // searches the stored order by halves (cells stored in order) or a hash
 // table, built when the cells came out of order or the searches by halves
 // grow many.
+//
+// The keys may be borrowed from a sorted, duplicate-free list instead of
+// copied: every key of the list then has a cell, one that is no run cell
+// (as a formula without a tree) for a key stored without a formula.
 class RunCells {
  public:
   // Stores the formula unless the cell has one already.
@@ -168,6 +172,31 @@ class RunCells {
     cells_.emplace_back(formula, stored);
     note_column(key);
   }
+  // Takes the keys of the cells from `keys`, sorted without duplicates,
+  // which stays unchanged while the cells are used (until recycled or
+  // replaced); no cell may be stored yet. The cells are then stored in the
+  // list's order with emplace_at and emplace_unchecked_at, and
+  // finish_borrowing gives a cell to the keys stored without one.
+  void borrow_keys(const std::vector<CellKey>& keys) {
+    borrowed_ = keys.data();
+    borrowed_count_ = keys.size();
+    cells_.reserve(keys.size());
+  }
+  // Stores the formula as the cell of the index-th borrowed key, after those
+  // stored before.
+  void emplace_at(std::size_t index, const model::SavedFormula* formula, const core::Value* stored) {
+    pad_to(index);
+    cells_.emplace_back(formula, stored);
+    note_column(borrowed_[index]);
+  }
+  // As emplace_at, the formula (not null) asked for its tree only when the
+  // cell is first looked up or taken up.
+  void emplace_unchecked_at(std::size_t index, const model::SavedFormula* formula, const core::Value* stored) {
+    pad_to(index);
+    cells_.emplace_back(formula, stored).set_unchecked(true);
+    note_column(borrowed_[index]);
+  }
+  void finish_borrowing() { pad_to(borrowed_count_); }
   // Stores a formula (not null) that is asked for its tree only when the
   // cell is first looked up or taken up, unless the cell has one already.
   void emplace_unchecked(const CellKey& key, const model::SavedFormula* formula, const core::Value* stored) {
@@ -204,10 +233,12 @@ class RunCells {
   // cells), so that the next run of the same size writes to memory already
   // held instead of pages the system must first hand over.
   void recycle(std::size_t max_kept) {
-    if (keys_.capacity() > max_kept) {
+    if (keys_.capacity() > max_kept || cells_.capacity() > max_kept) {
       *this = RunCells();
       return;
     }
+    borrowed_ = nullptr;
+    borrowed_count_ = 0;
     keys_.clear();
     cells_.clear();
     in_order_ = true;
@@ -266,12 +297,16 @@ class RunCells {
   // f(key) for every cell, in the order they were stored. (Walking the
   // table's slots instead would hand another table of the same hash its
   // keys in home order, which linear probing turns quadratic.)
+  // Cells known to be no run cell are passed over.
   template <class F>
   void for_each_key(F&& f) const {
-    for (const CellKey& key : keys_) f(key);
+    const CellKey* keys = key_data();
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      if (!known_absent(cells_[i])) f(keys[i]);
+    }
   }
   // The i-th cell stored and its key.
-  const CellKey& key_at(std::size_t i) const { return keys_[i]; }
+  const CellKey& key_at(std::size_t i) const { return key_data()[i]; }
   const RunCell& at(std::size_t i) const { return cells_[i]; }
   // The i-th cell, taken up without a search: the next search looks beside
   // it first, as after finding it. Null for a cell whose formula has no
@@ -285,12 +320,23 @@ class RunCells {
   // f(key, cell) for every cell, in the order they were stored.
   template <class F>
   void for_each(F&& f) const {
-    for (std::size_t i = 0; i < keys_.size(); ++i) f(keys_[i], cells_[i]);
+    const CellKey* keys = key_data();
+    for (std::size_t i = 0; i < cells_.size(); ++i) f(keys[i], cells_[i]);
   }
 
  private:
   // Sheets past this index skip the column filter.
   static constexpr std::uint64_t kFilteredSheets = 65536;
+
+  // The keys, borrowed or held.
+  const CellKey* key_data() const { return borrowed_ != nullptr ? borrowed_ : keys_.data(); }
+
+  // Cells for the borrowed keys before the index-th, stored without a
+  // formula: known to be no run cell.
+  void pad_to(std::size_t index) {
+    while (cells_.size() < index) cells_.emplace_back(nullptr, nullptr).set_unchecked(true);
+  }
+  static bool known_absent(const RunCell& cell) { return cell.unchecked() && cell.formula == nullptr; }
 
   static bool before(const CellKey& a, const CellKey& b) {
     if (a.sheet != b.sheet) return a.sheet < b.sheet;
@@ -311,15 +357,16 @@ class RunCells {
   }
 
   std::uint32_t locate(const CellKey& key) {
-    const std::size_t n = keys_.size();
+    const CellKey* keys = key_data();
+    const std::size_t n = cells_.size();
     const std::size_t h = hint_;
     if (h < n) {
-      if (keys_[h] == key) return static_cast<std::uint32_t>(h);
+      if (keys[h] == key) return static_cast<std::uint32_t>(h);
       // The cell before the last one found (what a formula reads of the one
       // left of it or above it): the hint stays, so that the next formula in
       // order is found beside it.
-      if (h > 0 && keys_[h - 1] == key) return static_cast<std::uint32_t>(h - 1);
-      if (h + 1 < n && keys_[h + 1] == key) {
+      if (h > 0 && keys[h - 1] == key) return static_cast<std::uint32_t>(h - 1);
+      if (h + 1 < n && keys[h + 1] == key) {
         hint_ = h + 1;
         return static_cast<std::uint32_t>(h + 1);
       }
@@ -332,11 +379,11 @@ class RunCells {
       if (in_order_) {
         const std::size_t lo = h > kNear ? h - kNear : 0;
         const std::size_t hi = std::min(n, h + kNear + 1);
-        if (!(key < keys_[lo]) && !(keys_[hi - 1] < key)) {
-          const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(lo);
-          const auto it = std::lower_bound(first, keys_.begin() + static_cast<std::ptrdiff_t>(hi), key);
+        if (!(key < keys[lo]) && !(keys[hi - 1] < key)) {
+          const auto first = keys + static_cast<std::ptrdiff_t>(lo);
+          const auto it = std::lower_bound(first, keys + static_cast<std::ptrdiff_t>(hi), key);
           if (*it != key) return detail::kNoValue;
-          const std::size_t found = static_cast<std::size_t>(it - keys_.begin());
+          const std::size_t found = static_cast<std::size_t>(it - keys);
           if (found > h) hint_ = found;
           return static_cast<std::uint32_t>(found);
         }
@@ -346,8 +393,8 @@ class RunCells {
     std::uint32_t index = detail::kNoValue;
     if (!table_built_ && in_order_ && halving_searches_ < kHalvingBudget + n / 4) {
       ++halving_searches_;
-      const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-      if (it != keys_.end() && *it == key) index = static_cast<std::uint32_t>(it - keys_.begin());
+      const auto it = std::lower_bound(keys, keys + n, key);
+      if (it != keys + n && *it == key) index = static_cast<std::uint32_t>(it - keys);
     } else {
       build_table();
       if (const std::uint32_t* found = table_.find(key)) index = *found;
@@ -359,8 +406,9 @@ class RunCells {
   void build_table() {
     if (table_built_) return;
     table_built_ = true;
-    table_.reserve(keys_.capacity());
-    for (std::size_t i = 0; i < keys_.size(); ++i) table_.emplace(keys_[i], static_cast<std::uint32_t>(i));
+    const CellKey* keys = key_data();
+    table_.reserve(std::max(keys_.capacity(), cells_.size()));
+    for (std::size_t i = 0; i < cells_.size(); ++i) table_.emplace(keys[i], static_cast<std::uint32_t>(i));
   }
 
   void note_column(const CellKey& key) {
@@ -390,7 +438,10 @@ class RunCells {
   // Searches by halves allowed before the hash table is built instead.
   static constexpr std::size_t kHalvingBudget = 64;
 
+  // The keys held, unless borrowed (borrowed_ not null): one for each cell.
   std::vector<CellKey> keys_;
+  const CellKey* borrowed_ = nullptr;
+  std::size_t borrowed_count_ = 0;
   std::vector<RunCell> cells_;
   bool in_order_ = true;
   bool table_built_ = false;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -82,22 +83,39 @@ bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
   return false;
 }
 
-// Hands the formula cells of one sheet's stretch [begin, end) of the sorted
-// dirty list to take(index in the list, stored value, formula), found by one
-// walk over the sheet's blocks of cells beside the list. The formulas
-// themselves are not read (each is a block of its own on the heap). False
-// when the walk does not meet the formulas in row order; some may have been
-// handed on.
+// How a walk or a collection over the dirty list ended.
+enum class Collection {
+  Done,
+  // The store's formulas came out of row order (some may have been handed on).
+  StoreOutOfOrder,
+  // The list was not sorted without duplicates: what was handed on stands
+  // for nothing.
+  ListOutOfOrder,
+};
+
+// Hands the formula cells of one sheet's stretch [begin, end) of the dirty
+// list to take(index in the list, stored value, formula), found by one walk
+// over the sheet's blocks of cells beside the list. The formulas themselves
+// are not read (each is a block of its own on the heap). Every key of the
+// stretch is checked to be on `sheet_index` and after the one before it, on
+// the way: a list out of order is told without a pass of its own.
 template <class Take>
-bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
-                         std::size_t end, Take&& take) {
+Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_index, const std::vector<CellKey>& dirty,
+                               std::size_t begin, std::size_t end, Take&& take) {
   // Positions as row then column in one number, compared at once.
   const auto packed = [](std::uint32_t row, std::uint32_t col) { return (std::uint64_t{row} << 32) | col; };
   std::size_t i = begin;
   bool ordered = true;
+  // Whether the keys passed so far are in order, gathered without a branch.
+  bool list_ordered = i == end || dirty[i].sheet == sheet_index;
   bool any = false;
   std::uint64_t last = 0;
   std::uint64_t next = i < end ? packed(dirty[i].row, dirty[i].col) : 0;
+  const auto advance = [&] {
+    const std::uint64_t was = next;
+    next = packed(dirty[i].row, dirty[i].col);
+    list_ordered &= (next > was) & (dirty[i].sheet == sheet_index);
+  };
   sheet.cells.for_each_formula_block([&](const model::CellStore::FormulaBlock& block) {
     if (!ordered || i == end) return;
     for (std::size_t e = 0; e < block.count; ++e) {
@@ -112,59 +130,74 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
       last = at;
       while (next < at) {
         if (++i == end) return;
-        next = packed(dirty[i].row, dirty[i].col);
+        advance();
       }
       if (next == at) {
         take(i, block.values[e], block.formulas[e]);
         if (++i == end) return;
-        next = packed(dirty[i].row, dirty[i].col);
+        advance();
       }
     }
   });
-  return ordered;
+  if (!ordered) return Collection::StoreOutOfOrder;
+  // The keys after the sheet's last formula.
+  if (i < end) {
+    while (++i < end) advance();
+  }
+  return list_ordered ? Collection::Done : Collection::ListOutOfOrder;
 }
 
-// The run's formulas (those with a tree) among the sorted, duplicate-free
-// dirty list, in its order. A stretch of the list that covers much of its
-// sheet is matched by a walk over the sheet's formulas rather than looked up
-// cell by cell, which costs a search of the store each; the formulas it
-// meets are stored unchecked, asked for their tree when first looked up.
-// Everything it calls is inlined: the walk's few steps a cell cost less
-// than a call each to append a key and a cell.
-[[gnu::flatten]] void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty, CollectedRun& run) {
+// The run's formulas (those with a tree) among the dirty list, in its order.
+// A stretch of the list that covers much of its sheet is matched by a walk
+// over the sheet's formulas rather than looked up cell by cell, which costs
+// a search of the store each; the formulas it meets are stored unchecked,
+// asked for their tree when first looked up. Everything it calls is
+// inlined: the walk's few steps a cell cost less than a call each to append
+// a key and a cell. The list mostly comes sorted without duplicates, which
+// the collection checks as it goes: ListOutOfOrder when it is not, and the
+// run's formulas are then to be collected again over the sorted list.
+[[gnu::flatten]] Collection collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty,
+                                                 CollectedRun& run) {
   RunFormulas& formulas = run.formulas;
-  auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
-    take_run_formula(run, key, *formula, stored);
+  auto take = [&](std::size_t index, const model::FormulaRef& formula, const Value& stored) {
+    if (formula->cached_expr() != nullptr || formula->expr_view() != nullptr) {
+      formulas.emplace_at(index, formula.get(), &stored);
+    }
   };
   auto take_walked = [&](std::size_t index, const Value& stored, const model::FormulaRef& formula) {
-    formulas.emplace_unchecked(dirty[index], formula.get(), &stored);
+    formulas.emplace_unchecked_at(index, formula.get(), &stored);
   };
-  // False when a walk found the formulas out of row order.
+  // The run's cells take their keys from the list rather than a copy.
   auto collect = [&](bool may_walk) {
-    formulas.reserve(dirty.size());
+    formulas.borrow_keys(dirty);
     for (std::size_t begin = 0; begin < dirty.size();) {
       const std::uint64_t sheet_index = dirty[begin].sheet;
       const std::size_t end = sheet_stretch_end(dirty, begin);
+      // The next stretch is on a later sheet.
+      if (end < dirty.size() && !(sheet_index < dirty[end].sheet)) return Collection::ListOutOfOrder;
       const model::Sheet* sheet = workbook.sheet(sheet_index);
-      if (sheet != nullptr) {
-        if (may_walk && (end - begin) * 4 >= sheet->cells.len()) {
-          if (!walk_dirty_formulas(*sheet, dirty, begin, end, take_walked)) return false;
-        } else {
-          for (std::size_t i = begin; i < end; ++i) {
-            const CellKey& key = dirty[i];
-            const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-            if (cell && cell->has_formula()) take(key, cell->formula(), cell->value());
-          }
+      if (sheet != nullptr && may_walk && (end - begin) * 4 >= sheet->cells.len()) {
+        const Collection walked = walk_dirty_formulas(*sheet, sheet_index, dirty, begin, end, take_walked);
+        if (walked != Collection::Done) return walked;
+      } else {
+        for (std::size_t i = begin; i < end; ++i) {
+          const CellKey& key = dirty[i];
+          if (i > begin && !(dirty[i - 1] < key)) return Collection::ListOutOfOrder;
+          if (key.sheet != sheet_index) return Collection::ListOutOfOrder;
+          if (sheet == nullptr) continue;
+          const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+          if (cell && cell->has_formula()) take(i, cell->formula(), cell->value());
         }
       }
       begin = end;
     }
-    return true;
+    formulas.finish_borrowing();
+    return Collection::Done;
   };
-  if (!collect(true)) {
-    formulas = RunFormulas();
-    collect(false);
-  }
+  const Collection walked = collect(true);
+  if (walked != Collection::StoreOutOfOrder) return walked;
+  formulas = RunFormulas();
+  return collect(false);
 }
 
 // Each formula of a run, its body and its tree are blocks of their own on
@@ -200,12 +233,13 @@ class SweepRunner {
  public:
   SweepRunner(CalcState& state, model::Workbook& workbook) : state_(state), workbook_(workbook) {}
 
-  // Evaluates the sorted, duplicate-free dirty list and writes back; the
-  // seeds of the next sweep are left in `next`.
+  // Evaluates the dirty list and writes back; the seeds of the next sweep
+  // are left in `next`. The list is sorted without duplicates first when
+  // its collection finds it is not (one given with `collected` already is).
   // With `recheck`, the memos of the formulas left out of the sweep are
   // tested again with the values it computed.
   // With `collected`, its formulas are the dirty list's.
-  void sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled,
+  void sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled,
              const MemoRecheck* recheck = nullptr, CollectedRun* collected = nullptr);
 
  private:
@@ -514,7 +548,7 @@ void SweepRunner::recheck_memos(const MemoRecheck& recheck, std::vector<std::pai
   state_.last_memo_tests += test.tested();
 }
 
-void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled,
+void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled,
                         const MemoRecheck* recheck, CollectedRun* collected) {
   const double collect_start = profile ? wall_millis() : 0.0;
   CollectedRun run;
@@ -522,7 +556,11 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     run = std::move(*collected);
   } else {
     run.formulas = std::exchange(state_.spare_run_cells, RunCells());
-    collect_run_formulas(workbook_, dirty, run);
+    if (collect_run_formulas(workbook_, dirty, run) == Collection::ListOutOfOrder) {
+      sort_unique(dirty);
+      run.formulas.recycle(std::numeric_limits<std::size_t>::max());
+      collect_run_formulas(workbook_, dirty, run);
+    }
   }
   RunFormulas& formulas = run.formulas;
   if (profile) std::fprintf(stderr, "  collect %zu formulas %.1f ms\n", formulas.size(), wall_millis() - collect_start);
@@ -673,7 +711,6 @@ void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty
   // second: both count as the edit's.
   std::uint64_t first_sweep_count = 0;
   for (std::size_t sweep = 0; !dirty.empty(); ++sweep) {
-    sort_unique(dirty);
     if (sweep == kMaxSweeps) {
       // Spills still moving: the rest is kept for the next run, not dropped.
       for (const CellKey& key : dirty) criteria_memos.forget(key);

@@ -177,6 +177,73 @@ TEST(RunCellsTest, UncheckedFormulasWithoutATreeAreNoRunCells) {
   }
 }
 
+// Cells whose keys are borrowed from a sorted list: the keys stored without
+// a formula, and those whose formula has no tree, are no run cells, by every
+// route a search may take (beside the last cell found, by halves, by the
+// hash table); the rest are found with what was stored for them. Recycled,
+// the table holds its own keys again and nothing of the list.
+TEST(RunCellsTest, BorrowedKeysHoldOnlyTheCellsStoredWithAFormula) {
+  const model::FormulaRef parses = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("=A1+1"));
+  const model::FormulaRef broken = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("=SUM("));
+  std::mt19937 rng(9);
+  std::set<CellKey> listed;
+  for (int i = 0; i < 3000; ++i) {
+    listed.insert(CellKey{rng() % 2, static_cast<std::uint32_t>(rng() % 300), static_cast<std::uint32_t>(rng() % 12)});
+  }
+  std::vector<CellKey> keys(listed.begin(), listed.end());
+  std::vector<core::Value> stored(keys.size());
+  enum class Kind { NoFormula, Checked, UncheckedWithTree, UncheckedWithoutTree };
+  std::map<CellKey, std::pair<Kind, std::size_t>> kinds;
+  RunCells cells;
+  cells.borrow_keys(keys);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Kind kind = static_cast<Kind>(rng() % 4);
+    kinds.emplace(keys[i], std::make_pair(kind, i));
+    if (kind == Kind::Checked) cells.emplace_at(i, parses.get(), &stored[i]);
+    if (kind == Kind::UncheckedWithTree) cells.emplace_unchecked_at(i, parses.get(), &stored[i]);
+    if (kind == Kind::UncheckedWithoutTree) cells.emplace_unchecked_at(i, broken.get(), &stored[i]);
+  }
+  cells.finish_borrowing();
+  ASSERT_EQ(cells.size(), keys.size());
+  std::vector<CellKey> with_formula;
+  cells.for_each_key([&](const CellKey& key) { with_formula.push_back(key); });
+  std::vector<CellKey> expected_with_formula;
+  for (const auto& [key, kind] : kinds) {
+    if (kind.first != Kind::NoFormula) expected_with_formula.push_back(key);
+  }
+  EXPECT_EQ(with_formula, expected_with_formula);
+  const auto run_cell = [&](const CellKey& key) {
+    const auto it = kinds.find(key);
+    return it != kinds.end() && (it->second.first == Kind::Checked || it->second.first == Kind::UncheckedWithTree);
+  };
+  for (std::size_t i = 0; i < keys.size(); i += 3) {
+    EXPECT_EQ(cells.take_up(i) != nullptr, run_cell(keys[i])) << i;
+    EXPECT_EQ(cells.key_at(i), keys[i]);
+  }
+  auto check = [&](const CellKey& key) {
+    const RunCell* cell = cells.find(key);
+    ASSERT_EQ(cell != nullptr, run_cell(key)) << key.sheet << " " << key.row << " " << key.col;
+    if (cell != nullptr) {
+      EXPECT_EQ(cell->stored(), &stored[kinds.at(key).second]);
+    }
+  };
+  for (const CellKey& key : keys) {
+    check(key);
+    check(CellKey{key.sheet, key.row, key.col + 1});
+  }
+  for (int i = 0; i < 20000; ++i) {
+    check(CellKey{rng() % 3, static_cast<std::uint32_t>(rng() % 320), static_cast<std::uint32_t>(rng() % 14)});
+  }
+  cells.recycle(std::size_t{1} << 20);
+  keys.assign(keys.size(), CellKey{7, 7, 7});  // the list changes once the table is done with it
+  std::set<CellKey> next;
+  for (std::uint32_t r = 0; r < 300; r += 2) next.insert(CellKey{1, r, 3});
+  for (const CellKey& key : next) cells.emplace(key, parses.get());
+  ASSERT_EQ(cells.size(), next.size());
+  for (const CellKey& key : listed) ASSERT_EQ(cells.count(key), next.count(key)) << key.row << " " << key.col;
+  EXPECT_EQ(cells.count(CellKey{7, 7, 7}), 0u);
+}
+
 // Cells stored in row order are found by every route a search may take
 // (beside or near the last cell found, by halves, by the hash table built
 // once the searches by halves grow many), and cells not stored are not found, also

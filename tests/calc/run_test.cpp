@@ -4,6 +4,7 @@
 // that are never stored, and the profile lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -343,6 +344,84 @@ TEST(RunFormulaCollectionTest, WalkAndLookupsFindTheSameFormulas) {
       const Value expected = plain.sheet(key.sheet)->value_at(key.row, key.col);
       EXPECT_EQ(padded.sheet(key.sheet)->value_at(key.row, key.col), expected)
           << round << " " << key.sheet << "!" << key.row << "," << key.col;
+    }
+  }
+}
+
+// A dirty list handed to a run out of order, or holding keys more than once,
+// calculates as the same list sorted would: random workbooks of two sheets
+// whose inputs changed after a calculation, run over every cell in reverse,
+// shuffled with repeats, and sorted with every key twice, once with the
+// formulas found by a walk and once (many unread values beside them) one by
+// one, match a full recalculation of the same cells.
+TEST(RunFormulaCollectionTest, ADirtyListOutOfOrderOrWithRepeatsCalculatesAsAFullRecalculation) {
+  functions::ScopedRegistryOverride registry_override(recalc_registry());
+  static const char* const kShapes[] = {"=A{}+1", "=B{}*2-A{}", "=SUM(A1:B{})", "=IF(A{}>3,C{},7)",
+                                        "=SUM(",  "=C{}&\"x\"",  "=Sheet1!A{}+Sheet2!B{}"};
+  enum class Order { Reversed, ShuffledWithRepeats, SortedTwice };
+  std::mt19937 rng(11);
+  for (const Order order : {Order::Reversed, Order::ShuffledWithRepeats, Order::SortedTwice}) {
+    for (const bool padded : {false, true}) {
+      model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+      std::vector<CellKey> inputs;
+      std::vector<CellKey> every_cell;
+      for (std::uint64_t s = 0; s < 2; ++s) {
+        for (std::uint32_t r = 0; r < 30; ++r) {
+          for (std::uint32_t c = 0; c < 4; ++c) {
+            every_cell.push_back(CellKey{s, r, c});
+            model::Sheet& sheet = *wb.sheet_mut(s);
+            if (rng() % 4 == 0) {
+              sheet.set_cell(r, c, model::Cell::from_value(Value::number(static_cast<double>(rng() % 9))));
+              inputs.push_back(CellKey{s, r, c});
+            } else {
+              std::string text = kShapes[rng() % 7];
+              for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at)) {
+                text.replace(at, 2, std::to_string(rng() % 30 + 1));
+              }
+              sheet.set_cell(r, c, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+            }
+          }
+        }
+        if (padded) {
+          for (std::uint32_t r = 0; r < 2000; ++r) {
+            wb.sheet_mut(s)->set_cell(5000 + r, 20, model::Cell::from_value(Value::number(r)));
+          }
+        }
+      }
+      CalcState state;
+      state.evaluation_thread = EvaluationThread::Caller;
+      state.recalc_all(wb);
+      // New inputs, not yet calculated.
+      for (const CellKey& key : inputs) {
+        wb.sheet_mut(key.sheet)->set_cell(key.row, key.col,
+                                          model::Cell::from_value(Value::number(static_cast<double>(rng() % 9 + 10))));
+      }
+      model::Workbook expected = wb.duplicate();
+      CalcState full;
+      full.evaluation_thread = EvaluationThread::Caller;
+      full.recalc_all(expected);
+
+      std::vector<CellKey> dirty;
+      switch (order) {
+        case Order::Reversed:
+          dirty.assign(every_cell.rbegin(), every_cell.rend());
+          break;
+        case Order::ShuffledWithRepeats:
+          dirty = every_cell;
+          for (std::size_t i = 0; i < every_cell.size(); i += 3) dirty.push_back(every_cell[i]);
+          std::shuffle(dirty.begin(), dirty.end(), rng);
+          break;
+        case Order::SortedTwice:
+          for (const CellKey& key : every_cell) dirty.insert(dirty.end(), {key, key});
+          break;
+      }
+      state.run(wb, dirty);
+      const int round = static_cast<int>(order) * 2 + (padded ? 1 : 0);
+      EXPECT_EQ(state.last_run_count, full.last_run_count) << round;
+      for (const CellKey& key : every_cell) {
+        EXPECT_EQ(wb.sheet(key.sheet)->value_at(key.row, key.col), expected.sheet(key.sheet)->value_at(key.row, key.col))
+            << round << " " << key.sheet << "!" << key.row << "," << key.col;
+      }
     }
   }
 }
