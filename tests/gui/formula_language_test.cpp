@@ -145,7 +145,7 @@ TEST_F(FormulaLanguageTest, NamesFormatsPrefixesAndSignsDecideWhatIsConverted) {
 
 TEST(FormulaLanguageHints, SpanishRowsThenCatalogWithTheLanguageSeparator) {
   EXPECT_EQ(localized_function_signature("SUMA", FormulaLanguage::Spanish), "SUMA(número1; [número2]; ...)");
-  EXPECT_EQ(localized_function_description("suma", FormulaLanguage::Spanish), "Suma los números.");
+  EXPECT_EQ(localized_function_description("suma", FormulaLanguage::Spanish, i18n::Language::es), "Suma los números.");
   const std::optional<std::string> english = localized_function_signature("SUM", FormulaLanguage::English);
   const std::optional<std::string> german = localized_function_signature("SUMME", FormulaLanguage::German);
   ASSERT_TRUE(english && german);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../io/ods/ods_test_util.h"
@@ -18,7 +19,9 @@
 #include "engine/file/file_open.h"
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
+#include "gui/i18n/composed_messages.h"
 #include "gui/i18n/internal/tables.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/i18n/message_text.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/refusal_text.h"
@@ -290,6 +293,36 @@ TEST(NoticeText, RefusalsOfTheWindowAreTranslated) {
     for (Language language : test::languages_with_tables()) {
       const i18n::TranslatedMessage m = translate_message(language, shown);
       EXPECT_TRUE(m.whole && m.text != shown) << i18n::code(language) << ": " << shown;
+    }
+  }
+}
+
+// The messages the window composes with changing parts, from their
+// templates: each is a notice template of the catalogue and is shown in
+// every language with its parts as they came and a box's label translated.
+TEST(NoticeText, EveryComposedMessageIsTranslatedWithItsParts) {
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"opening", "Budget 2026.xlsx"}, {"file", "Plan.ods"}, {"value", "12abc"}, {"cell", "$C$4"},
+      {"range", "$B$2:$B$9"},          {"min", "1"},         {"max", "32767"},  {"field", "Set cell"}};
+  for (std::string_view message : i18n::kComposedMessages) {
+    SCOPED_TRACE(std::string(message));
+    EXPECT_TRUE(i18n::is_catalogue_key(std::string(i18n::kNoticeContext) + std::string(message)));
+    const std::string english = i18n::fill_placeholders(message, parts);
+    ASSERT_EQ(english.find('{'), std::string::npos) << english;
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, english);
+      EXPECT_TRUE(m.whole && m.text != english) << i18n::code(language) << ": " << m.text;
+      for (const auto& [name, value] : parts) {
+        if (name == "field" || message.find("{" + name + "}") == std::string_view::npos) continue;
+        EXPECT_NE(m.text.find(value), std::string::npos) << i18n::code(language) << ": " << m.text;
+      }
+      if (message.find("{field}") != std::string_view::npos) {
+        std::string label(i18n::translate(language, "Set cell:"));
+        while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+        if (label.ends_with("\uff1a")) label.resize(label.size() - 3);
+        if (label.ends_with("\u00a0")) label.resize(label.size() - 2);
+        EXPECT_NE(m.text.find(label), std::string::npos) << i18n::code(language) << ": " << m.text;
+      }
     }
   }
 }

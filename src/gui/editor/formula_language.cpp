@@ -14,6 +14,7 @@
 #include "formula/printer.h"
 #include "formula/translate.h"
 #include "functions/catalog.h"
+#include "gui/i18n/function_words.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -207,9 +208,16 @@ std::pair<const SpanishHint*, const functions::CatalogRow*> hint_rows(std::strin
 
 }  // namespace
 
-std::optional<std::string> localized_function_description(std::string_view name, FormulaLanguage lang) {
-  const auto [spanish, row] = hint_rows(name, lang);
-  if (spanish != nullptr) return std::string(spanish->description);
+std::optional<std::string> localized_function_description(std::string_view name, FormulaLanguage lang,
+                                                          i18n::Language ui) {
+  const std::string canonical = core::to_ascii_upper(formula::canonical_function_name(lang, name));
+  if (const std::optional<std::string_view> text = i18n::function_description_in(ui, canonical)) {
+    return std::string(*text);
+  }
+  if (ui == i18n::Language::es) {
+    if (const SpanishHint* h = spanish_hint_of(canonical)) return std::string(h->description);
+  }
+  const functions::CatalogRow* row = functions::find_catalog_row(canonical);
   if (row == nullptr || row->description.empty()) return std::nullopt;
   return std::string(row->description);
 }

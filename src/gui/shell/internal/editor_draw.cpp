@@ -20,6 +20,7 @@
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
@@ -963,7 +964,7 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
     if (std::optional<std::string> signature = hint_signature(*doc->workbook, ed.sheet, hint->first, lang)) {
       bold = argument_tip_span(*signature, hint->second);
       lines.push_back(std::move(*signature));
-      footer = hint_description(*doc->workbook, ed.sheet, hint->first, lang);
+      footer = hint_description(*doc->workbook, ed.sheet, hint->first, lang, i18n::frame_language());
     }
   }
   editing.argument_tip.reset();
