@@ -19,11 +19,6 @@ namespace {
 using formula::FormulaLanguage;
 using i18n::Language;
 
-// The languages whose descriptions are still being written: their tables
-// are empty and their descriptions show in English. The list only shrinks.
-const std::set<Language> kNotYetDescribed = {Language::es, Language::zh, Language::ja, Language::ko,
-                                            Language::pt, Language::cs, Language::fr, Language::sr};
-
 TEST(I18nFunctionWords, EveryLanguageDescribesExactlyTheCatalogsFunctionsInItsOwnWords) {
   std::set<std::string_view> catalog;
   for (const functions::CatalogRow& row : functions::function_catalog()) catalog.insert(row.name);
@@ -33,8 +28,9 @@ TEST(I18nFunctionWords, EveryLanguageDescribesExactlyTheCatalogsFunctionsInItsOw
     const std::string code(i18n::code(language));
     SCOPED_TRACE(code);
     const auto rows = i18n::function_words(language);
-    if (language == Language::en || language == Language::uk || kNotYetDescribed.contains(language)) {
-      EXPECT_TRUE(rows.empty()) << code << " has its descriptions now: take it off the list of those still to come";
+    // English shows the catalog's rows; Ukrainian has no table yet.
+    if (language == Language::en || language == Language::uk) {
+      EXPECT_TRUE(rows.empty());
       continue;
     }
     ++described;
@@ -52,7 +48,7 @@ TEST(I18nFunctionWords, EveryLanguageDescribesExactlyTheCatalogsFunctionsInItsOw
     }
     for (std::string_view name : catalog) EXPECT_TRUE(names.contains(name)) << name << " has no description";
   }
-  EXPECT_EQ(described + kNotYetDescribed.size() + 2, i18n::kLanguageCount);
+  EXPECT_EQ(described, 10u);
 }
 
 TEST(I18nFunctionWords, TheDescriptionFollowsTheInterfaceLanguageAndTheNameTheFormulaLanguage) {

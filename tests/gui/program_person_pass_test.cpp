@@ -1103,7 +1103,7 @@ TEST_F(ProgramPersonPass, InsertFunctionAndTheArgumentTipDescribeAFunctionInTheI
     SCOPED_TRACE(code);
     const i18n::Language language = i18n::language_or_english(code);
     const std::optional<std::string_view> description = i18n::function_description_in(language, "VLOOKUP");
-    if (!description) continue;  // the language's descriptions are still to come
+    ASSERT_TRUE(description.has_value());
     const formula::FormulaLanguage formulas = formula_language_for(code);
     const std::string name(formula::localize_function_name(formulas, "VLOOKUP"));
     ASSERT_FALSE(name.empty());

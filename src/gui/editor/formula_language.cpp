@@ -23,24 +23,24 @@ using formula::FormulaLanguage;
 
 namespace {
 
+// The Spanish signatures of the most used functions (their descriptions are
+// the Spanish interface's, as every function's).
 struct SpanishHint {
   std::string_view name;
   std::string_view signature;
-  std::string_view description;
 };
 
 constexpr std::array<SpanishHint, 10> kSpanishFunctionHints = {{
-    {"SUM", "SUMA(número1; [número2]; ...)", "Suma los números."},
-    {"AVERAGE", "PROMEDIO(número1; [número2]; ...)", "Devuelve el promedio de los números."},
-    {"IF", "SI(prueba_lógica; valor_si_verdadero; [valor_si_falso])", "Devuelve un valor según una condición."},
-    {"COUNT", "CONTAR(valor1; [valor2]; ...)", "Cuenta las celdas que contienen números."},
-    {"SUMIF", "SUMAR.SI(rango; criterio; [rango_suma])", "Suma las celdas que cumplen un criterio."},
-    {"COUNTIF", "CONTAR.SI(rango; criterio)", "Cuenta las celdas que cumplen un criterio."},
-    {"VLOOKUP", "BUSCARV(valor_buscado; matriz; indicador_columnas; [ordenado])",
-     "Busca un valor en la primera columna de una tabla."},
-    {"TODAY", "HOY()", "Devuelve la fecha actual."},
-    {"TRUE", "VERDADERO()", "Devuelve el valor lógico VERDADERO."},
-    {"FALSE", "FALSO()", "Devuelve el valor lógico FALSO."},
+    {"SUM", "SUMA(número1; [número2]; ...)"},
+    {"AVERAGE", "PROMEDIO(número1; [número2]; ...)"},
+    {"IF", "SI(prueba_lógica; valor_si_verdadero; [valor_si_falso])"},
+    {"COUNT", "CONTAR(valor1; [valor2]; ...)"},
+    {"SUMIF", "SUMAR.SI(rango; criterio; [rango_suma])"},
+    {"COUNTIF", "CONTAR.SI(rango; criterio)"},
+    {"VLOOKUP", "BUSCARV(valor_buscado; matriz; indicador_columnas; [ordenado])"},
+    {"TODAY", "HOY()"},
+    {"TRUE", "VERDADERO()"},
+    {"FALSE", "FALSO()"},
 }};
 
 const SpanishHint* spanish_hint_of(std::string_view canonical) {
@@ -213,9 +213,6 @@ std::optional<std::string> localized_function_description(std::string_view name,
   const std::string canonical = core::to_ascii_upper(formula::canonical_function_name(lang, name));
   if (const std::optional<std::string_view> text = i18n::function_description_in(ui, canonical)) {
     return std::string(*text);
-  }
-  if (ui == i18n::Language::es) {
-    if (const SpanishHint* h = spanish_hint_of(canonical)) return std::string(h->description);
   }
   const functions::CatalogRow* row = functions::find_catalog_row(canonical);
   if (row == nullptr || row->description.empty()) return std::nullopt;
