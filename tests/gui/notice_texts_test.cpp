@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/file/file_open.h"
 #include "engine/file/program_codecs.h"
+#include "engine/prefs.h"
 #include "gui/app/internal/app.h"
 #include "gui/i18n/composed_messages.h"
 #include "gui/i18n/internal/tables.h"
@@ -385,6 +387,36 @@ TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
     }
   }
   EXPECT_GE(notices, paths.size());
+}
+
+// What a message box says after a save or an export that kept less than
+// the workbook, or wrote another name than the one typed, and after a start
+// that repaired the saved pens, is translated with the file's name as it is.
+TEST(NoticeText, TheMessagesOfASaveAnExportAndARepairAreTranslated) {
+  engine::install_program_codecs();
+  const test::ScratchDir dir("save-message-texts");
+  std::vector<std::pair<std::string, std::string>> shown;  // the message and a part it must keep
+  for (const auto& [command, path, kept] :
+       {std::tuple<std::string, std::string, std::string>{"file.exportCsv", dir.str("Prices"), dir.str("Prices.csv")},
+        std::tuple<std::string, std::string, std::string>{"file.save", dir.str("Prices.csv"), "Prices.csv"}}) {
+    GuiApp app{engine::Engine{}};
+    (void)app.run_engine_command("file.new", JsonValue::object());
+    JsonValue params = JsonValue::object();
+    params.set("path", path);
+    const core::Result<JsonValue> done = app.run_engine_command(command, params);
+    ASSERT_TRUE(done.ok()) << command << ": " << done.error();
+    app.drain_host_requests();
+    ASSERT_TRUE(app.messages.message_box.has_value()) << command << " said nothing";
+    shown.emplace_back(app.messages.message_box->text, kept);
+  }
+  for (std::size_t count : {1u, 2u, 5u}) shown.emplace_back(engine::pen_repair_message(count), std::string());
+  for (const auto& [text, kept] : shown) {
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, text);
+      EXPECT_TRUE(m.whole && m.text != text) << i18n::code(language) << ": " << text;
+      EXPECT_NE(m.text.find(kept), std::string::npos) << i18n::code(language) << ": " << m.text;
+    }
+  }
 }
 
 // A failed open tells why in a message box, in the interface language, with
