@@ -1138,8 +1138,29 @@ TEST_F(ProgramPersonPass, InsertFunctionAndTheArgumentTipDescribeAFunctionInTheI
       tipped = tip != nullptr && tip->is_object();
     }
     ASSERT_TRUE(tipped) << "no argument tip under =" << name << "(1";
-    const std::vector<std::string> drawn = drawn_texts();
-    EXPECT_TRUE(shows_text(drawn, *description)) << texts_listed(drawn);
+    // The description under the signature, in lines that fit the window:
+    // the lines drawn, in the description's order, make it up whole.
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<std::pair<std::size_t, std::string>> pieces;
+    std::string listed;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() != "Formula completion") continue;
+      const std::string& text = t.find("text")->as_string();
+      listed += "[" + text + "] ";
+      const JsonValue* overrun = t.find("overrun");
+      EXPECT_TRUE(overrun == nullptr || !overrun->is_number() || overrun->as_number().as_f64() <= 1.0) << text;
+      if (const std::size_t at = description->find(text); at != std::string_view::npos) pieces.emplace_back(at, text);
+    }
+    std::sort(pieces.begin(), pieces.end());
+    std::size_t covered = 0;  // the description up to here is drawn, a line break's space aside
+    for (const auto& [at, text] : pieces) {
+      while (covered < description->size() && (*description)[covered] == ' ') ++covered;
+      if (at == covered) covered += text.size();
+    }
+    EXPECT_EQ(covered, description->size()) << listed;
     (void)test::save_screenshot(client(), "person-pass", std::string("argument-tip-described-") + code + ".png");
     call("ui.edit.cancel");
   }
@@ -1173,6 +1194,38 @@ TEST_F(ProgramPersonPass, AMessageBoxComposedAroundATypedValueIsDrawnInTheLangua
     call("ui.dialog.cancel");
     ASSERT_EQ(dialog_name(), "");
   }
+}
+
+// The longest description of a language still fits the window at 200 %:
+// the argument tip breaks it into lines instead of running off the side.
+TEST_F(ProgramPersonPass, TheArgumentTipOfTheLongestDescriptionFitsTheWindowAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  execute("app.language.set", R"({"language":"de"})");
+  (void)test::wait_glyphs_arrived(client());
+  const auto rows = i18n::function_words(i18n::Language::de);
+  ASSERT_FALSE(rows.empty());
+  const i18n::FunctionWords longest = *std::max_element(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    return a.description.size() < b.description.size();
+  });
+  ASSERT_GT(longest.description.size(), 120u);
+  const std::string name(formula::localize_function_name(formula::FormulaLanguage::German, longest.name));
+  execute("selection.set", R"({"range":"A2"})");
+  call("ui.edit.begin", std::string(R"({"text":"=)") + (name.empty() ? std::string(longest.name) : name) + R"(("})");
+  JsonValue box;
+  for (int waited = 0; waited < test::kProgramWaitMs && !box.is_array(); waited += 20) {
+    const JsonValue report = settled();
+    const JsonValue* tip = report.find("argumentTip");
+    const JsonValue* popup = report.find("formulaPopup");
+    if (tip != nullptr && tip->is_object() && popup != nullptr && popup->is_array()) box = *popup;
+  }
+  ASSERT_TRUE(box.is_array()) << "no argument tip for " << longest.name;
+  const double x = box.items()[0].as_number().as_f64(), w = box.items()[2].as_number().as_f64();
+  EXPECT_GE(x, 0.0);
+  EXPECT_LE(x + w, 1280.0) << longest.name << ": the tip is " << w << " wide";
+  (void)test::save_screenshot(client(), "person-pass", "argument-tip-longest-de-200.png");
+  call("ui.edit.cancel");
 }
 
 }  // namespace
