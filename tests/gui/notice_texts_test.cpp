@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/file/file_open.h"
 #include "engine/file/program_codecs.h"
+#include "engine/links/link_target.h"
 #include "engine/prefs.h"
 #include "gui/app/internal/app.h"
 #include "gui/i18n/composed_messages.h"
@@ -417,6 +418,22 @@ TEST(NoticeText, TheMessagesOfASaveAnExportAndARepairAreTranslated) {
       EXPECT_NE(m.text.find(kept), std::string::npos) << i18n::code(language) << ": " << m.text;
     }
   }
+}
+
+// A cell's link the program does not follow says why, in the interface
+// language, under a translated title.
+TEST(NoticeText, ALinkNotFollowedSaysWhyInTheLanguage) {
+  for (const char* target : {"ftp://files.example.com/a.txt", "\\\\server\\share\\plan.xlsx", "http://a\x01" "b"}) {
+    const engine::LinkTarget link = engine::validate_link_target(target);
+    ASSERT_EQ(link.kind, engine::LinkTarget::Kind::Refused) << target;
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, link.text);
+      EXPECT_TRUE(m.whole && m.text != link.text) << i18n::code(language) << ": " << link.text;
+      EXPECT_NE(i18n::translate(language, "Hyperlink"), "Hyperlink") << i18n::code(language);
+    }
+  }
+  EXPECT_NE(translate_message(Language::de, engine::validate_link_target("ftp://x").text).text.find("\"ftp:\""),
+            std::string::npos);
 }
 
 // A failed open tells why in a message box, in the interface language, with
