@@ -962,6 +962,9 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
       (void)test::save_screenshot(client(), "person-pass",
                                   std::string("cell-style-tiles-") + code + "-" + percent + ".png");
       call("ui.key", R"({"key":"Escape"})");
+      // The gallery is closed before the next language opens it again: an
+      // Escape handled after that click would close the new one.
+      (void)settled();
     }
   }
   execute("view.interfaceScale", R"({"percent":100})");
