@@ -50,10 +50,11 @@ TEST(Completion, CandidatesAndHints) {
   using formula::FormulaLanguage;
   EXPECT_EQ(hint_signature(wb, 0, "ADDTAX", FormulaLanguage::English), "addtax(amount)");
   EXPECT_EQ(hint_signature(wb, 1, "ADDTAX", FormulaLanguage::English), "ADDTAX(price, rate)");
-  EXPECT_EQ(hint_description(wb, 1, "ADDTAX", FormulaLanguage::English), std::nullopt);  // blank comment
+  // A blank comment is no description.
+  EXPECT_EQ(hint_description(wb, 1, "ADDTAX", FormulaLanguage::English, i18n::Language::en), std::nullopt);
   ASSERT_TRUE(hint_signature(wb, 0, "sum", FormulaLanguage::English).has_value());
   EXPECT_EQ(hint_signature(wb, 0, "sum", FormulaLanguage::English)->rfind("SUM(", 0), 0u);
-  EXPECT_TRUE(hint_description(wb, 0, "SUM", FormulaLanguage::English).has_value());
+  EXPECT_TRUE(hint_description(wb, 0, "SUM", FormulaLanguage::English, i18n::Language::en).has_value());
   // A formula language that separates arguments with ";" writes LAMBDA
   // hints and the worksheet functions' signatures with it.
   EXPECT_EQ(hint_signature(wb, 1, "ADDTAX", FormulaLanguage::German), "ADDTAX(price; rate)");

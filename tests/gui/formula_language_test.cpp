@@ -145,7 +145,26 @@ TEST_F(FormulaLanguageTest, NamesFormatsPrefixesAndSignsDecideWhatIsConverted) {
 
 TEST(FormulaLanguageHints, SpanishRowsThenCatalogWithTheLanguageSeparator) {
   EXPECT_EQ(localized_function_signature("SUMA", FormulaLanguage::Spanish), "SUMA(número1; [número2]; ...)");
-  EXPECT_EQ(localized_function_description("suma", FormulaLanguage::Spanish), "Suma los números.");
+  // The Spanish descriptions of the most used functions, as Spanish users
+  // have read them in the argument tip all along.
+  struct Described {
+    const char* spanish_name;
+    const char* description;
+  };
+  for (const Described& d : {Described{"suma", "Suma los números."},
+                             Described{"PROMEDIO", "Devuelve el promedio de los números."},
+                             Described{"SI", "Devuelve un valor según una condición."},
+                             Described{"CONTAR", "Cuenta las celdas que contienen números."},
+                             Described{"SUMAR.SI", "Suma las celdas que cumplen un criterio."},
+                             Described{"CONTAR.SI", "Cuenta las celdas que cumplen un criterio."},
+                             Described{"BUSCARV", "Busca un valor en la primera columna de una tabla."},
+                             Described{"HOY", "Devuelve la fecha actual."},
+                             Described{"VERDADERO", "Devuelve el valor lógico VERDADERO."},
+                             Described{"FALSO", "Devuelve el valor lógico FALSO."}}) {
+    EXPECT_EQ(localized_function_description(d.spanish_name, FormulaLanguage::Spanish, i18n::Language::es),
+              d.description)
+        << d.spanish_name;
+  }
   const std::optional<std::string> english = localized_function_signature("SUM", FormulaLanguage::English);
   const std::optional<std::string> german = localized_function_signature("SUMME", FormulaLanguage::German);
   ASSERT_TRUE(english && german);

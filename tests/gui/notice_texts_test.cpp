@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../io/ods/ods_test_util.h"
@@ -17,8 +19,12 @@
 #include "engine/engine.h"
 #include "engine/file/file_open.h"
 #include "engine/file/program_codecs.h"
+#include "engine/links/link_target.h"
+#include "engine/prefs.h"
 #include "gui/app/internal/app.h"
+#include "gui/i18n/composed_messages.h"
 #include "gui/i18n/internal/tables.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/i18n/message_text.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/refusal_text.h"
@@ -294,6 +300,36 @@ TEST(NoticeText, RefusalsOfTheWindowAreTranslated) {
   }
 }
 
+// The messages the window composes with changing parts, from their
+// templates: each is a notice template of the catalogue and is shown in
+// every language with its parts as they came and a box's label translated.
+TEST(NoticeText, EveryComposedMessageIsTranslatedWithItsParts) {
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"opening", "Budget 2026.xlsx"}, {"file", "Plan.ods"}, {"value", "12abc"}, {"cell", "$C$4"},
+      {"range", "$B$2:$B$9"},          {"min", "1"},         {"max", "32767"},  {"field", "Set cell"}};
+  for (std::string_view message : i18n::kComposedMessages) {
+    SCOPED_TRACE(std::string(message));
+    EXPECT_TRUE(i18n::is_catalogue_key(std::string(i18n::kNoticeContext) + std::string(message)));
+    const std::string english = i18n::fill_placeholders(message, parts);
+    ASSERT_EQ(english.find('{'), std::string::npos) << english;
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, english);
+      EXPECT_TRUE(m.whole && m.text != english) << i18n::code(language) << ": " << m.text;
+      for (const auto& [name, value] : parts) {
+        if (name == "field" || message.find("{" + name + "}") == std::string_view::npos) continue;
+        EXPECT_NE(m.text.find(value), std::string::npos) << i18n::code(language) << ": " << m.text;
+      }
+      if (message.find("{field}") != std::string_view::npos) {
+        std::string label(i18n::translate(language, "Set cell:"));
+        while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+        if (label.ends_with("\uff1a")) label.resize(label.size() - 3);
+        if (label.ends_with("\u00a0")) label.resize(label.size() - 2);
+        EXPECT_NE(m.text.find(label), std::string::npos) << i18n::code(language) << ": " << m.text;
+      }
+    }
+  }
+}
+
 // Files of each kind the program imports, each leaving notices on open.
 std::string xls_with_repeated_names() {
   namespace x = io::xls::testing;
@@ -352,6 +388,52 @@ TEST(NoticeText, TheNoticesOfEveryKindOfOpenAreTranslated) {
     }
   }
   EXPECT_GE(notices, paths.size());
+}
+
+// What a message box says after a save or an export that kept less than
+// the workbook, or wrote another name than the one typed, and after a start
+// that repaired the saved pens, is translated with the file's name as it is.
+TEST(NoticeText, TheMessagesOfASaveAnExportAndARepairAreTranslated) {
+  engine::install_program_codecs();
+  const test::ScratchDir dir("save-message-texts");
+  std::vector<std::pair<std::string, std::string>> shown;  // the message and a part it must keep
+  for (const auto& [command, path, kept] :
+       {std::tuple<std::string, std::string, std::string>{"file.exportCsv", dir.str("Prices"), dir.str("Prices.csv")},
+        std::tuple<std::string, std::string, std::string>{"file.save", dir.str("Prices.csv"), "Prices.csv"}}) {
+    GuiApp app{engine::Engine{}};
+    (void)app.run_engine_command("file.new", JsonValue::object());
+    JsonValue params = JsonValue::object();
+    params.set("path", path);
+    const core::Result<JsonValue> done = app.run_engine_command(command, params);
+    ASSERT_TRUE(done.ok()) << command << ": " << done.error();
+    app.drain_host_requests();
+    ASSERT_TRUE(app.messages.message_box.has_value()) << command << " said nothing";
+    shown.emplace_back(app.messages.message_box->text, kept);
+  }
+  for (std::size_t count : {1u, 2u, 5u}) shown.emplace_back(engine::pen_repair_message(count), std::string());
+  for (const auto& [text, kept] : shown) {
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, text);
+      EXPECT_TRUE(m.whole && m.text != text) << i18n::code(language) << ": " << text;
+      EXPECT_NE(m.text.find(kept), std::string::npos) << i18n::code(language) << ": " << m.text;
+    }
+  }
+}
+
+// A cell's link the program does not follow says why, in the interface
+// language, under a translated title.
+TEST(NoticeText, ALinkNotFollowedSaysWhyInTheLanguage) {
+  for (const char* target : {"ftp://files.example.com/a.txt", "\\\\server\\share\\plan.xlsx", "http://a\x01" "b"}) {
+    const engine::LinkTarget link = engine::validate_link_target(target);
+    ASSERT_EQ(link.kind, engine::LinkTarget::Kind::Refused) << target;
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, link.text);
+      EXPECT_TRUE(m.whole && m.text != link.text) << i18n::code(language) << ": " << link.text;
+      EXPECT_NE(i18n::translate(language, "Hyperlink"), "Hyperlink") << i18n::code(language);
+    }
+  }
+  EXPECT_NE(translate_message(Language::de, engine::validate_link_target("ftp://x").text).text.find("\"ftp:\""),
+            std::string::npos);
 }
 
 // A failed open tells why in a message box, in the interface language, with

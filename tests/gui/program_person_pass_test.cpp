@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <span>
 #include <filesystem>
@@ -20,6 +22,10 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/unicode.h"
+#include "formula/language.h"
+#include "gui/editor/internal/formula_language.h"
+#include "gui/i18n/function_words.h"
 #include "gui/i18n/language.h"
 #include "gui/i18n/translate.h"
 #include "gui/ribbon/internal/gallery_samples.h"
@@ -1181,8 +1187,8 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
   }
 }
 
-// The dialog that Insert Function opens is titled as French and Russian
-// desktop spreadsheets title it, not with a word-for-word "Formula Builder".
+// The dialog that Insert Function opens is titled as the language's desktop
+// spreadsheets title it, not with a word-for-word "Formula Builder".
 TEST_F(ProgramPersonPass, TheInsertFunctionDialogIsTitledAsTheLanguagesOwnProgramsTitleIt) {
   if (!started()) return;
   struct Case {
@@ -1190,7 +1196,10 @@ TEST_F(ProgramPersonPass, TheInsertFunctionDialogIsTitledAsTheLanguagesOwnProgra
     const char* title;
   };
   for (const Case& c : {Case{"fr", "Ins\u00E9rer une fonction"},
-                        Case{"ru", "\u041C\u0430\u0441\u0442\u0435\u0440 \u0444\u0443\u043D\u043A\u0446\u0438\u0439"}}) {
+                        Case{"ru", "\u041C\u0430\u0441\u0442\u0435\u0440 \u0444\u0443\u043D\u043A\u0446\u0438\u0439"},
+                        Case{"de", "Funktion einf\u00FCgen"}, Case{"es", "Insertar funci\u00F3n"},
+                        Case{"pt", "Inserir Fun\u00E7\u00E3o"}, Case{"cs", "Vlo\u017Eit funkci"},
+                        Case{"sr", "Umetni funkciju"}}) {
     SCOPED_TRACE(c.language);
     execute("app.language.set", std::string(R"({"language":")") + c.language + "\"}");
     call("ui.ribbon", R"({"tab":"Formulas"})");
@@ -1431,6 +1440,186 @@ TEST_F(ProgramPersonPass, TheSolversModelMessagesAreInTheLanguage) {
     call("ui.dialog.cancel");
     ASSERT_EQ(dialog_name(), "");
   }
+}
+
+// The words of a description: its runs of letters between spaces and
+// punctuation (a Japanese sentence is one run between its commas).
+std::vector<std::string> description_words(std::string_view description) {
+  std::vector<std::string> words;
+  std::string word;
+  const auto done = [&] {
+    if (word.size() >= 4) words.push_back(word);
+    word.clear();
+  };
+  for (std::size_t i = 0; i < description.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(description[i]);
+    if (c < 0x80 && !std::isalpha(c)) {
+      done();
+    } else if (description.compare(i, 3, "\u3001") == 0 || description.compare(i, 3, "\u3002") == 0) {
+      done();
+      i += 2;
+    } else {
+      word += static_cast<char>(c);
+    }
+  }
+  done();
+  return words;
+}
+
+// The word of the function's description a person would search by: the one
+// the fewest other descriptions of the language hold, so that the function
+// is among the few rows the search leaves.
+std::string searched_word(i18n::Language language, std::string_view description) {
+  std::string best;
+  std::size_t fewest = SIZE_MAX;
+  for (const std::string& word : description_words(description)) {
+    const std::string lower = core::to_lower_full(word);
+    std::size_t holding = 0;
+    for (const i18n::FunctionWords& row : i18n::function_words(language)) {
+      holding += core::to_lower_full(row.description).find(lower) != std::string::npos ? 1 : 0;
+    }
+    if (holding < fewest || (holding == fewest && word.size() > best.size())) {
+      fewest = holding;
+      best = word;
+    }
+  }
+  return best;
+}
+
+// Insert Function describes the picked function in the interface language,
+// its search finds the function by a word of that description, and the
+// argument tip under a formula being typed says the same; the function's
+// name and signature stay in the formula language.
+TEST_F(ProgramPersonPass, InsertFunctionAndTheArgumentTipDescribeAFunctionInTheInterfaceLanguage) {
+  if (!started()) return;
+  execute("selection.set", R"({"range":"B2"})");
+  for (const char* code : {"de", "ja", "ru"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    const std::optional<std::string_view> description = i18n::function_description_in(language, "VLOOKUP");
+    ASSERT_TRUE(description.has_value());
+    const formula::FormulaLanguage formulas = formula_language_for(code);
+    const std::string name(formula::localize_function_name(formulas, "VLOOKUP"));
+    ASSERT_FALSE(name.empty());
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.ribbon", R"({"tab":"Formulas"})");
+    call("ui.ribbon", R"({"click":"dialog:insertFunction"})");
+    ASSERT_EQ(dialog_name(), "insertFunction");
+    (void)test::wait_glyphs_arrived(client());
+    // A word of the translated description, typed into the search box.
+    const std::string word = searched_word(language, *description);
+    ASSERT_GE(word.size(), 4u) << *description;
+    JsonValue typed = JsonValue::object();
+    typed.set("text", word);
+    (void)client().call("ui.text", std::move(typed));
+    const std::optional<test::CellBox> row = control_when_drawn(name);
+    ASSERT_TRUE(row.has_value()) << "searching for \u201c" << word << "\u201d does not list " << name;
+    click_centre(*row);
+    const std::vector<std::string> texts = dialog_texts("insertFunction");
+    EXPECT_TRUE(shows_text(texts, *description)) << texts_listed(texts);
+    const std::optional<std::string> signature = localized_function_signature("VLOOKUP", formulas);
+    ASSERT_TRUE(signature.has_value());
+    EXPECT_TRUE(shows_text(texts, *signature)) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", std::string("insert-function-described-") + code + ".png");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+    // The argument tip of the same function while its formula is typed.
+    call("ui.edit.begin", std::string(R"({"text":"=)") + name + R"((1"})");
+    bool tipped = false;
+    for (int waited = 0; waited < test::kProgramWaitMs && !tipped; waited += 20) {
+      const JsonValue report = settled();
+      const JsonValue* tip = report.find("argumentTip");
+      tipped = tip != nullptr && tip->is_object();
+    }
+    ASSERT_TRUE(tipped) << "no argument tip under =" << name << "(1";
+    // The description under the signature, in lines that fit the window:
+    // the lines drawn, in the description's order, make it up whole.
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<std::pair<std::size_t, std::string>> pieces;
+    std::string listed;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() != "Formula completion") continue;
+      const std::string& text = t.find("text")->as_string();
+      listed += "[" + text + "] ";
+      const JsonValue* overrun = t.find("overrun");
+      EXPECT_TRUE(overrun == nullptr || !overrun->is_number() || overrun->as_number().as_f64() <= 1.0) << text;
+      if (const std::size_t at = description->find(text); at != std::string_view::npos) pieces.emplace_back(at, text);
+    }
+    std::sort(pieces.begin(), pieces.end());
+    std::size_t covered = 0;  // the description up to here is drawn, a line break's space aside
+    for (const auto& [at, text] : pieces) {
+      while (covered < description->size() && (*description)[covered] == ' ') ++covered;
+      if (at == covered) covered += text.size();
+    }
+    EXPECT_EQ(covered, description->size()) << listed;
+    (void)test::save_screenshot(client(), "person-pass", std::string("argument-tip-described-") + code + ".png");
+    call("ui.edit.cancel");
+  }
+}
+
+// A message box whose sentence the window composes around a typed value
+// (Goal Seek's To value that is no number) is drawn in the interface
+// language with the value as it was typed.
+TEST_F(ProgramPersonPass, AMessageBoxComposedAroundATypedValueIsDrawnInTheLanguage) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:B1","values":[["=B1*2",3]]})");
+  for (const char* code : {"de", "ja"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    call("ui.dialog", R"({"name":"goalSeek","set":"A1","to":"12abc","changing":"B1"})");
+    ASSERT_EQ(dialog_name(), "goalSeek");
+    // OK refuses, and says why in a message box.
+    EXPECT_FALSE(client().call("ui.dialog.confirm", JsonValue::object()).ok());
+    (void)test::wait_glyphs_arrived(client());
+    const std::string english = "To value: \u201c12abc\u201d is not a number.";
+    const std::string shown =
+        i18n::translate_with_args(language, "Notice|To value: \u201c{value}\u201d is not a number.", {{"value", "12abc"}});
+    ASSERT_NE(shown, english);
+    ASSERT_NE(shown.find("12abc"), std::string::npos);
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_TRUE(shows_text(texts, shown)) << texts_listed(texts);
+    EXPECT_FALSE(shows_text(texts, english)) << texts_listed(texts);
+    (void)test::save_screenshot(client(), "person-pass", std::string("goal-seek-not-a-number-") + code + ".png");
+    call("ui.message.dismiss");
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+}
+
+// The longest description of a language still fits the window at 200 %:
+// the argument tip breaks it into lines instead of running off the side.
+TEST_F(ProgramPersonPass, TheArgumentTipOfTheLongestDescriptionFitsTheWindowAt200Percent) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":800})");
+  execute("view.interfaceScale", R"({"percent":200})");
+  execute("app.language.set", R"({"language":"de"})");
+  (void)test::wait_glyphs_arrived(client());
+  const auto rows = i18n::function_words(i18n::Language::de);
+  ASSERT_FALSE(rows.empty());
+  const i18n::FunctionWords longest = *std::max_element(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    return a.description.size() < b.description.size();
+  });
+  ASSERT_GT(longest.description.size(), 120u);
+  const std::string name(formula::localize_function_name(formula::FormulaLanguage::German, longest.name));
+  execute("selection.set", R"({"range":"A2"})");
+  call("ui.edit.begin", std::string(R"({"text":"=)") + (name.empty() ? std::string(longest.name) : name) + R"(("})");
+  JsonValue box;
+  for (int waited = 0; waited < test::kProgramWaitMs && !box.is_array(); waited += 20) {
+    const JsonValue report = settled();
+    const JsonValue* tip = report.find("argumentTip");
+    const JsonValue* popup = report.find("formulaPopup");
+    if (tip != nullptr && tip->is_object() && popup != nullptr && popup->is_array()) box = *popup;
+  }
+  ASSERT_TRUE(box.is_array()) << "no argument tip for " << longest.name;
+  const double x = box.items()[0].as_number().as_f64(), w = box.items()[2].as_number().as_f64();
+  EXPECT_GE(x, 0.0);
+  EXPECT_LE(x + w, 1280.0) << longest.name << ": the tip is " << w << " wide";
+  (void)test::save_screenshot(client(), "person-pass", "argument-tip-longest-de-200.png");
+  call("ui.edit.cancel");
 }
 
 }  // namespace

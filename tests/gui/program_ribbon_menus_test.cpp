@@ -24,6 +24,7 @@
 
 #include "core/json.h"
 #include "engine/themes.h"
+#include "gui/i18n/function_words.h"
 #include "image_fixtures.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
@@ -453,6 +454,18 @@ TEST_F(ProgramRibbonMenus, FunctionMenusShowTheInterfacesFormulaNames) {
   (void)test::kept_screenshot(c, "gui-ribbon-menus-functions-de.png");
   const MenuBox if_entry = menus_control(report, "function:IF");
   ASSERT_TRUE(if_entry.found);
+  // Pointing at it tells what it does, in German.
+  test::control_call(c, "ui.drawnTexts", R"({"record":true})");
+  test::control_call(c, "ui.move", R"({"x":)" + std::to_string(if_entry.x + if_entry.w / 2) + R"(,"y":)" +
+                                       std::to_string(if_entry.y + if_entry.h / 2) + "}");
+  (void)menus_settled(c);
+  const std::vector<std::string> pointed = test::drawn_text_list(test::control_call(c, "ui.drawnTexts"));
+  test::control_call(c, "ui.drawnTexts", R"({"record":false})");
+  const std::optional<std::string_view> described = i18n::function_description_in(i18n::Language::de, "IF");
+  ASSERT_TRUE(described.has_value());
+  EXPECT_NE(std::find(pointed.begin(), pointed.end(), std::string(*described)), pointed.end())
+      << "pointing at WENN does not describe it";
+  (void)test::kept_screenshot(c, "gui-ribbon-menus-function-described-de.png");
   menus_click(c, if_entry);
   (void)menus_settled(c);
   EXPECT_EQ(menus_last_journal(c), R"(formulas.insertFunction {"name":"IF"})");

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/unicode.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
@@ -52,6 +53,10 @@ using test::control_call;
 // drawn here and not listed fails the test; a listed text that no screen
 // draws any more fails it too, so the list only shrinks.
 const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {};
+
+// The captions of Format Cells' tabs.
+const std::set<std::string, std::less<>> kFormatCellsTabCaptions = {
+    "Format Cells|Number", "Alignment", "Format Cells|Font", "Border", "Format Cells|Fill", "Protection"};
 
 // The screens that show the notices the engine and the window compose:
 // each must be found in the catalogue, as a key or by a notice template.
@@ -592,6 +597,15 @@ std::vector<Opened> ProgramTextsInEveryLanguage::everything(
                      step([&] { call("ui.key", R"({"key":"Escape"})"); });
                    }});
   }
+  // Format Cells a tab at a time, each tab a screen of its own.
+  for (const char* tab : {"Number", "Alignment", "Font", "Border", "Fill", "Protection"}) {
+    const std::string name(tab);
+    out.push_back({"the Format Cells tab " + name, [this, name, picture] {
+                     step([&] { call("ui.dialog", R"({"name":"formatCells","tab":")" + name + R"("})"); });
+                     (void)shot(client(), picture("format-cells-" + name));
+                     step([&] { call("ui.dialog.cancel"); });
+                   }});
+  }
   for (const ViewRow& row : view_registry()) {
     if (row.kind == ViewKind::Handoff || row.id == "formatCells") continue;
     const ViewRow* r = &row;
@@ -682,7 +696,7 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
     const std::string where = opened_by(step_of_[i]);
     // A notice the catalogue cannot translate stays English in every language.
     if (s.as_is == "message" && kNoticeScreens.contains(s.screen)) english.emplace(where, s.screen, s.text);
-    if (s.screen == "Dialog: formatCells" || s.key.empty() || !s.as_is.empty()) continue;
+    if (s.key.empty() || !s.as_is.empty()) continue;
     ++screens[s.screen];
     if (!held.contains(s.key) && !names_or_numbers(s.key)) english.emplace(where, s.screen, s.key);
     if (held.contains(s.key) && s.text == s.key && i18n::translate(at.language, s.key) != s.key)
@@ -730,7 +744,13 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
       // The Options page's section headings name sections, which may share
       // the word of a command ("Save" in German, Spanish, Chinese ...).
       if (k.starts_with("Options|")) continue;
-      own.insert(k);
+      // Format Cells' tab captions name their pages, which may share the
+      // word of a choice on the page, as the desktop programs' own Format
+      // Cells does ("Número" the tab and "Número" the category in Spanish).
+      if (screen == "Dialog: formatCells" && kFormatCellsTabCaptions.contains(k)) continue;
+      // Keys that differ only in letter case ("None" the preset, "none" an
+      // edge's style) are one word in English too.
+      own.insert(core::to_ascii_lower(k));
     }
     if (own.size() < 2) continue;
     std::string names;

@@ -176,12 +176,13 @@ std::optional<std::string> hint_signature(const model::Workbook& wb, std::uint64
 }
 
 std::optional<std::string> hint_description(const model::Workbook& wb, std::uint64_t sheet,
-                                            std::string_view name, formula::FormulaLanguage lang) {
+                                            std::string_view name, formula::FormulaLanguage lang,
+                                            i18n::Language ui) {
   if (auto lambda = lambda_signature(wb, sheet, name, lang)) {
     if (trim(lambda->second).empty()) return std::nullopt;
     return lambda->second;
   }
-  return localized_function_description(name, lang);
+  return localized_function_description(name, lang, ui);
 }
 
 }  // namespace tabloom::gui

@@ -14,6 +14,7 @@
 #include "formula/printer.h"
 #include "formula/translate.h"
 #include "functions/catalog.h"
+#include "gui/i18n/function_words.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -22,24 +23,24 @@ using formula::FormulaLanguage;
 
 namespace {
 
+// The Spanish signatures of the most used functions (their descriptions are
+// the Spanish interface's, as every function's).
 struct SpanishHint {
   std::string_view name;
   std::string_view signature;
-  std::string_view description;
 };
 
 constexpr std::array<SpanishHint, 10> kSpanishFunctionHints = {{
-    {"SUM", "SUMA(número1; [número2]; ...)", "Suma los números."},
-    {"AVERAGE", "PROMEDIO(número1; [número2]; ...)", "Devuelve el promedio de los números."},
-    {"IF", "SI(prueba_lógica; valor_si_verdadero; [valor_si_falso])", "Devuelve un valor según una condición."},
-    {"COUNT", "CONTAR(valor1; [valor2]; ...)", "Cuenta las celdas que contienen números."},
-    {"SUMIF", "SUMAR.SI(rango; criterio; [rango_suma])", "Suma las celdas que cumplen un criterio."},
-    {"COUNTIF", "CONTAR.SI(rango; criterio)", "Cuenta las celdas que cumplen un criterio."},
-    {"VLOOKUP", "BUSCARV(valor_buscado; matriz; indicador_columnas; [ordenado])",
-     "Busca un valor en la primera columna de una tabla."},
-    {"TODAY", "HOY()", "Devuelve la fecha actual."},
-    {"TRUE", "VERDADERO()", "Devuelve el valor lógico VERDADERO."},
-    {"FALSE", "FALSO()", "Devuelve el valor lógico FALSO."},
+    {"SUM", "SUMA(número1; [número2]; ...)"},
+    {"AVERAGE", "PROMEDIO(número1; [número2]; ...)"},
+    {"IF", "SI(prueba_lógica; valor_si_verdadero; [valor_si_falso])"},
+    {"COUNT", "CONTAR(valor1; [valor2]; ...)"},
+    {"SUMIF", "SUMAR.SI(rango; criterio; [rango_suma])"},
+    {"COUNTIF", "CONTAR.SI(rango; criterio)"},
+    {"VLOOKUP", "BUSCARV(valor_buscado; matriz; indicador_columnas; [ordenado])"},
+    {"TODAY", "HOY()"},
+    {"TRUE", "VERDADERO()"},
+    {"FALSE", "FALSO()"},
 }};
 
 const SpanishHint* spanish_hint_of(std::string_view canonical) {
@@ -207,9 +208,13 @@ std::pair<const SpanishHint*, const functions::CatalogRow*> hint_rows(std::strin
 
 }  // namespace
 
-std::optional<std::string> localized_function_description(std::string_view name, FormulaLanguage lang) {
-  const auto [spanish, row] = hint_rows(name, lang);
-  if (spanish != nullptr) return std::string(spanish->description);
+std::optional<std::string> localized_function_description(std::string_view name, FormulaLanguage lang,
+                                                          i18n::Language ui) {
+  const std::string canonical = core::to_ascii_upper(formula::canonical_function_name(lang, name));
+  if (const std::optional<std::string_view> text = i18n::function_description_in(ui, canonical)) {
+    return std::string(*text);
+  }
+  const functions::CatalogRow* row = functions::find_catalog_row(canonical);
   if (row == nullptr || row->description.empty()) return std::nullopt;
   return std::string(row->description);
 }

@@ -710,8 +710,9 @@ const std::vector<FunctionEntry>& category_functions(engine::Engine& engine, std
   return it->second;
 }
 
-// A scrolling list of functions, each named and described in the interface's
-// formula language; a click inserts the chosen one by its English name.
+// A scrolling list of functions, each named in the interface's formula
+// language; pointing at one shows its signature and what it does (in the
+// interface language), and a click inserts it by its English name.
 void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std::string_view id) {
   const formula::FormulaLanguage lang = formula_language_for(p.parts.ui.language);
   const engine::Document* doc = p.parts.engine.active_document();
@@ -735,7 +736,18 @@ void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std:
                      Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false, true);
     if (ImGui::IsItemHovered()) {
       const std::string signature = localized_function_signature(fn.name, lang).value_or(fn.signature);
-      if (!signature.empty()) ui::tooltip(ui::as_is(signature, ui::AsIs::Function));
+      const std::optional<std::string> description =
+          localized_function_description(fn.name, formula::FormulaLanguage::English, i18n::frame_language());
+      if (!signature.empty() && description) {
+        const ui::ShownText shown_signature = ui::as_is(signature, ui::AsIs::Function);
+        ImGui::BeginTooltip();
+        ui::label(shown_signature);
+        ui::label_wrapped(ui::as_is(*description, ui::AsIs::Function),
+                          std::max(ui::text_width(shown_signature), 360 * p.z));
+        ImGui::EndTooltip();
+      } else if (!signature.empty()) {
+        ui::tooltip(ui::as_is(signature, ui::AsIs::Function));
+      }
     }
     if (clicked) {
       JsonValue params = JsonValue::object();

@@ -16,6 +16,8 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/progress.h"
+#include "gui/i18n/composed_messages.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/log.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
@@ -140,9 +142,9 @@ bool start_open_job(const OpenJobParts& parts, const JsonValue& params, const Js
                     const std::string& path) {
   if (parts.workers.open_job) {
     const std::string name = std::filesystem::path(path).filename().string();
-    parts.messages.message_box =
-        MessageBox{"YXO Sheets", parts.workers.open_job->name + " is still being opened. Wait until it is open, or " +
-                                     "cancel it, and then open " + name + " again."};
+    parts.messages.message_box = MessageBox{
+        "YXO Sheets", i18n::fill_placeholders(i18n::kStillOpeningMessage,
+                                              {{"opening", parts.workers.open_job->name}, {"file", name}})};
     log_record(LogLevel::Info, "tabloom", "opening " + name + " refused: " + parts.workers.open_job->name +
                                               " is still being read");
     return true;

@@ -4,12 +4,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/i18n/composed_messages.h"
+#include "gui/i18n/translate.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -46,44 +51,47 @@ std::string field_name(const DialogField& f) {
 
 // The problem with one field's value, as a sentence; none when it is fine.
 std::optional<std::string> field_problem(const DialogField& field, const JsonValue* v) {
-  DialogField f = field;
-  f.label = field_name(field);
+  const std::string label = field_name(field);
+  const auto problem = [&label](std::string_view message,
+                                std::vector<std::pair<std::string, std::string>> parts = {}) {
+    parts.emplace_back("field", label);
+    return std::optional<std::string>(i18n::fill_placeholders(message, parts));
+  };
   if (is_blank(v)) {
-    if (f.required) return "Enter a value for " + f.label + ".";
+    if (field.required) return problem(i18n::kFieldEmptyMessage);
     return std::nullopt;
   }
-  switch (f.kind) {
+  switch (field.kind) {
     case FieldKind::Number: {
-      if (!v->is_number()) return f.label + " must be a number.";
+      if (!v->is_number()) return problem(i18n::kFieldNotANumberMessage);
       const double x = v->as_number().as_f64();
-      if (!std::isfinite(x)) return f.label + " must be a number.";
-      if (f.integer && x != std::floor(x)) return f.label + " must be a whole number.";
-      if ((f.min && x < *f.min) || (f.max && x > *f.max)) {
-        std::string range = f.min && f.max ? "between " + number_text(*f.min) + " and " + number_text(*f.max)
-                            : f.min        ? "at least " + number_text(*f.min)
-                                           : "at most " + number_text(*f.max);
-        return f.label + " must be " + range + ".";
+      if (!std::isfinite(x)) return problem(i18n::kFieldNotANumberMessage);
+      if (field.integer && x != std::floor(x)) return problem(i18n::kFieldNotWholeMessage);
+      if (field.min && field.max && (x < *field.min || x > *field.max)) {
+        return problem(i18n::kFieldBetweenMessage, {{"min", number_text(*field.min)}, {"max", number_text(*field.max)}});
       }
+      if (field.min && x < *field.min) return problem(i18n::kFieldAtLeastMessage, {{"min", number_text(*field.min)}});
+      if (field.max && x > *field.max) return problem(i18n::kFieldAtMostMessage, {{"max", number_text(*field.max)}});
       return std::nullopt;
     }
     case FieldKind::Check:
-      if (!v->is_bool()) return f.label + " must be on or off.";
+      if (!v->is_bool()) return problem(i18n::kFieldOnOrOffMessage);
       return std::nullopt;
     case FieldKind::Choice:
     case FieldKind::SheetList: {
-      if (!v->is_string()) return "Choose one of the options for " + f.label + ".";
-      for (const ChoiceOption& o : f.options) {
+      if (!v->is_string()) return problem(i18n::kFieldChoiceMessage);
+      for (const ChoiceOption& o : field.options) {
         if (o.value == v->as_string()) return std::nullopt;
       }
-      return "Choose one of the options for " + f.label + ".";
+      return problem(i18n::kFieldChoiceMessage);
     }
     case FieldKind::Reference: {
-      if (!v->is_string()) return f.label + " must be a cell reference.";
+      if (!v->is_string()) return problem(i18n::kFieldNotAReferenceMessage);
       return std::nullopt;
     }
     case FieldKind::Text:
     case FieldKind::Password:
-      if (!v->is_string()) return f.label + " must be text.";
+      if (!v->is_string()) return problem(i18n::kFieldNotTextMessage);
       return std::nullopt;
     case FieldKind::Note:
       return std::nullopt;

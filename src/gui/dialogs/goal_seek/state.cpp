@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "gui/i18n/composed_messages.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/pick.h"
@@ -52,7 +53,7 @@ core::Result<JsonValue> goal_seek_ok(const DialogContext& ctx, DialogState& d) {
   const std::string& to = seek->to;
   const std::optional<double> target = goal_seek_target(to);
   if (!target) {
-    std::string text = "To value: \u201c" + to + "\u201d is not a number.";
+    std::string text = i18n::fill_placeholders(i18n::kGoalSeekNotANumberMessage, {{"value", to}});
     ctx.messages.message_box = MessageBox{d.title, text};
     return core::make_error(std::move(text));
   }
@@ -69,7 +70,7 @@ core::Result<JsonValue> goal_seek_ok(const DialogContext& ctx, DialogState& d) {
   const JsonValue* converged = r.value().is_object() ? r.value().find("converged") : nullptr;
   const i18n::Language language = i18n::language_or_english(ctx.ui_state.language);
   if (converged != nullptr && converged->is_bool() && !converged->as_bool()) {
-    std::string text = "Goal Seek may not have found a solution. The closest value it reached was " + shown + ".";
+    std::string text = i18n::fill_placeholders(i18n::kGoalSeekNoSolutionMessage, {{"value", shown}});
     ctx.messages.message_box = MessageBox{d.title, text};
     return core::make_error(std::move(text));
   }

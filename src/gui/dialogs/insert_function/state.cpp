@@ -9,6 +9,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "formula/language.h"
+#include "gui/i18n/language.h"
 #include "gui/state/internal/edit_session.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/editor/internal/formula_language.h"
@@ -32,11 +33,14 @@ std::string function_entry_text(const JsonValue& object, std::string_view key) {
   return v != nullptr && v->is_string() ? v->as_string() : std::string();
 }
 
-std::string function_lowered(std::string_view text) { return core::to_ascii_lower(text); }
+// Searched in any letter case, accented and non-Latin letters too.
+std::string function_lowered(std::string_view text) { return core::to_lower_full(text); }
 
-// One list per formula language; the catalogue is the same for every dialog.
+// One list per interface language (its names are in the language's formula
+// language, its descriptions in the language); the catalogue is the same
+// for every dialog.
 struct RowCache {
-  std::map<int, std::vector<FunctionRow>> by_language;
+  std::map<i18n::Language, std::vector<FunctionRow>> by_language;
 };
 RowCache& row_cache() {
   static RowCache cache;
@@ -49,8 +53,7 @@ core::Status open_insert_function_dialog(const DialogContext& ctx, const ViewRow
   // The search text, the highlighted row and the function list are the host's own members.
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.model = std::make_unique<ValuelessDialog>();
-  const formula::FormulaLanguage lang = formula_language_for(ctx.ui_state.language);
-  if (!row_cache().by_language.contains(static_cast<int>(lang))) {
+  if (!row_cache().by_language.contains(i18n::language_or_english(ctx.ui_state.language))) {
     engine::CommandResult<JsonValue> list = ctx.commands.run_action("formulas.functions", JsonValue::object());
     d.result = list.ok() ? list.value() : JsonValue::array();
   }
@@ -61,7 +64,8 @@ core::Status open_insert_function_dialog(const DialogContext& ctx, const ViewRow
 
 const std::vector<FunctionRow>& insert_function_rows(const UiState& ui, const DialogState& d) {
   const formula::FormulaLanguage lang = formula_language_for(ui.language);
-  std::vector<FunctionRow>& rows = row_cache().by_language[static_cast<int>(lang)];
+  const i18n::Language language = i18n::language_or_english(ui.language);
+  std::vector<FunctionRow>& rows = row_cache().by_language[language];
   if (!rows.empty() || !d.result || !d.result->is_array()) return rows;
   for (const JsonValue& entry : d.result->items()) {
     FunctionRow r;
@@ -69,7 +73,8 @@ const std::vector<FunctionRow>& insert_function_rows(const UiState& ui, const Di
     r.shown = std::string(formula::localize_function_name(lang, r.name));
     if (r.shown.empty()) r.shown = r.name;
     r.category = function_entry_text(entry, "category");
-    r.description = function_entry_text(entry, "description");
+    r.description = localized_function_description(r.name, formula::FormulaLanguage::English, language)
+                        .value_or(function_entry_text(entry, "description"));
     r.lower_shown = function_lowered(r.shown);
     r.lower_description = function_lowered(r.description);
     rows.push_back(std::move(r));
@@ -90,11 +95,6 @@ std::vector<std::size_t> filter_function_rows(const std::vector<FunctionRow>& ro
 
 std::string function_syntax(const UiState& ui, const FunctionRow& row) {
   return localized_function_signature(row.name, formula_language_for(ui.language)).value_or(row.shown + "()");
-}
-
-std::string function_description(const UiState& ui, const FunctionRow& row) {
-  return localized_function_description(row.name, formula_language_for(ui.language))
-      .value_or(row.description);
 }
 
 core::Result<JsonValue> insert_function_ok(const DialogContext& ctx, DialogState& d) {

@@ -12,6 +12,8 @@
 #include "engine/engine.h"
 #include "engine/solver/model.h"
 #include "engine/solver/saved_names.h"
+#include "gui/i18n/composed_messages.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/refusal_text.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
@@ -267,7 +269,7 @@ core::Result<JsonValue> solver_save_model(const DialogContext& ctx, DialogState&
     return r;
   }
   s->save_overwrite_confirm.reset();
-  solver_tell(ctx.messages, "Model saved beginning at " + at + ".");
+  solver_tell(ctx.messages, i18n::fill_placeholders(i18n::kSolverModelSavedMessage, {{"cell", at}}));
   return r;
 }
 
@@ -281,7 +283,8 @@ core::Result<JsonValue> solver_load_model(const DialogContext& ctx, DialogState&
   if (!r.ok()) return r;
   const JsonValue* model = r.value().is_object() ? r.value().find("model") : nullptr;
   if (model == nullptr || !model->is_object()) {
-    std::string text = "No Solver model was read from " + s->load_from.value_or("") + ".";
+    std::string text =
+        i18n::fill_placeholders(i18n::kSolverNoModelReadMessage, {{"range", s->load_from.value_or("")}});
     solver_tell(ctx.messages, text);
     return core::make_error(std::move(text));
   }

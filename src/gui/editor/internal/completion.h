@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/language.h"
+#include "gui/i18n/language.h"
 
 namespace tabloom::model {
 struct Workbook;
@@ -45,10 +46,12 @@ std::optional<std::pair<std::string, std::string>> lambda_signature(const model:
                                                                     std::string_view name,
                                                                     formula::FormulaLanguage lang);
 // The hint of a function or LAMBDA name in the formula language: its
-// signature and its description (none for a LAMBDA name's blank comment).
+// signature and its description, a worksheet function's in the interface
+// language `ui` (none for a LAMBDA name's blank comment).
 std::optional<std::string> hint_signature(const model::Workbook& workbook, std::uint64_t sheet,
                                           std::string_view name, formula::FormulaLanguage lang);
 std::optional<std::string> hint_description(const model::Workbook& workbook, std::uint64_t sheet,
-                                            std::string_view name, formula::FormulaLanguage lang);
+                                            std::string_view name, formula::FormulaLanguage lang,
+                                            i18n::Language ui);
 
 }  // namespace tabloom::gui

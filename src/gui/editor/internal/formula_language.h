@@ -11,6 +11,7 @@
 #include "core/region.h"
 #include "core/result.h"
 #include "formula/language.h"
+#include "gui/i18n/language.h"
 
 namespace tabloom::model {
 struct Workbook;
@@ -41,7 +42,10 @@ std::string display_formula_input(std::string_view text, formula::FormulaLanguag
 std::string display_function_name(std::string_view canonical, formula::FormulaLanguage lang,
                                    const model::Workbook& workbook, std::uint64_t sheet);
 std::optional<std::string> localized_function_signature(std::string_view name, formula::FormulaLanguage lang);
-std::optional<std::string> localized_function_description(std::string_view name, formula::FormulaLanguage lang);
+// What the function does in the interface language `ui`; the name is read
+// in the formula language. The catalog's English where `ui` has no text.
+std::optional<std::string> localized_function_description(std::string_view name, formula::FormulaLanguage lang,
+                                                          i18n::Language ui);
 
 // Where the typed text goes in the workbook.
 struct CellInputTarget {

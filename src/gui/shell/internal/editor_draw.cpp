@@ -20,6 +20,7 @@
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/shell/internal/cluster_glyphs.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
@@ -963,7 +964,7 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
     if (std::optional<std::string> signature = hint_signature(*doc->workbook, ed.sheet, hint->first, lang)) {
       bold = argument_tip_span(*signature, hint->second);
       lines.push_back(std::move(*signature));
-      footer = hint_description(*doc->workbook, ed.sheet, hint->first, lang);
+      footer = hint_description(*doc->workbook, ed.sheet, hint->first, lang, i18n::frame_language());
     }
   }
   editing.argument_tip.reset();
@@ -980,8 +981,16 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
   const float line_h = ImGui::GetTextLineHeight();
   float w = 220 * pt;
   for (const std::string& l : lines) w = std::max(w, text_width(l) + 2 * margin);
-  if (footer) w = std::max(w, text_width(*footer) + 2 * margin);
-  const float footer_h = footer ? line_h + 5 * pt : 0;
+  // The description below is broken into lines as wide as the signature,
+  // at least 420 points, and never wider than the window.
+  std::vector<ui::ShownText> footer_lines;
+  if (footer) {
+    const float most = std::max(std::min(std::max(w, 420 * pt), bounds.w - 2 * pt), 100 * pt);
+    footer_lines = ui::text_lines(ImGui::GetFont(), ImGui::GetFontSize(), ui::as_is(*footer, ui::AsIs::Function),
+                                  most - 2 * margin);
+    for (const ui::ShownText& l : footer_lines) w = std::max(w, ui::text_width(l) + 2 * margin);
+  }
+  const float footer_h = footer ? line_h * static_cast<float>(footer_lines.size()) + 5 * pt : 0;
   const float h = line_h * static_cast<float>(lines.size()) + footer_h + 2 * margin;
   float x = editor.x;
   float y = editor.y + editor.h + 4 * pt;
@@ -1025,7 +1034,10 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
   if (footer) {
     const float sep = y + margin + line_h * static_cast<float>(lines.size()) + 2 * pt;
     dl->AddLine(ImVec2(x + margin, sep), ImVec2(x + w - margin, sep), im_colour(p.separator), std::max(1.0f, pt));
-    ui::text_at(dl, x + margin, sep + 3 * pt, im_colour(p.text_secondary), ui::as_is(*footer, ui::AsIs::Function));
+    for (std::size_t i = 0; i < footer_lines.size(); ++i) {
+      ui::text_at(dl, x + margin, sep + 3 * pt + line_h * static_cast<float>(i), im_colour(p.text_secondary),
+                  footer_lines[i]);
+    }
   }
 }
 

@@ -230,9 +230,9 @@ bool alignment_tab(model::Style& s) {
                                        "Fill",    "Justify", "Center Across Selection", "Distributed"};
   static constexpr const char* kV[] = {"Top", "Center", "Bottom", "Justify", "Distributed"};
   bool changed = false;
-  strong_text(ui::tr("Horizontal"));
+  strong_text(ui::tr("Format Cells|Horizontal"));
   changed |= enum_combo("h", s.align.h, kH);
-  strong_text(ui::tr("Vertical"));
+  strong_text(ui::tr("Format Cells|Vertical"));
   changed |= enum_combo("v", s.align.v, kV);
   float indent = static_cast<float>(s.align.indent);
   if (ui::slider_float(ui::tr("Indent"), &indent, 0, 15, "%.0f")) {

@@ -82,7 +82,7 @@ void draw_insert_function_dialog(DialogFrame& f) {
     const FunctionRow& row = rows[shown[d.list_index]];
     ImGui::Separator();
     strong_text(ui::as_is(function_syntax(f.ctx.ui_state, row), ui::AsIs::Function));
-    ui::label_wrapped(ui::as_is(function_description(f.ctx.ui_state, row), ui::AsIs::Function), 0.0f);
+    ui::label_wrapped(ui::as_is(row.description, ui::AsIs::Function), 0.0f);
   }
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);

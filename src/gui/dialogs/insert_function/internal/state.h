@@ -1,5 +1,5 @@
 // Insert Function without the toolkit: the function list built once per
-// formula language, filtered as the user types without any engine command,
+// interface language, filtered as the user types without any engine command,
 // and OK's formula start.
 #pragma once
 
@@ -28,7 +28,7 @@ struct FunctionRow {
   std::string name;       // canonical
   std::string shown;      // in the formula language
   std::string category;
-  std::string description;
+  std::string description;  // in the interface language
   std::string lower_shown;
   std::string lower_description;
 };
@@ -41,9 +41,9 @@ std::vector<std::size_t> filter_function_rows(const std::vector<FunctionRow>& ro
 // A list entry: the shown name padded with spaces to 18 characters, one
 // space, then the category (nothing after the space without one).
 std::string function_entry_text(const FunctionRow& row);
-// The selected row's syntax and description in the formula language.
+// The selected row's syntax in the formula language (its description is the
+// row's own, in the interface language).
 std::string function_syntax(const UiState& ui, const FunctionRow& row);
-std::string function_description(const UiState& ui, const FunctionRow& row);
 
 // OK: with a row selected, the active cell's editor starts with "=NAME("
 // (appended to a formula being typed). Nothing is selected: nothing starts.
