@@ -75,5 +75,34 @@ TEST(I18nFunctionWords, TheDescriptionFollowsTheInterfaceLanguageAndTheNameTheFo
   EXPECT_EQ(signature->find(','), std::string::npos) << *signature;
 }
 
+// A description that names another function names it as formulas in the
+// formula language write it, and leaves other capitals alone.
+TEST(I18nFunctionWords, ADescriptionNamesOtherFunctionsAsTheFormulaLanguageDoes) {
+  for (const auto& [function, other] : {std::pair<std::string_view, std::string_view>{"LEFTB", "LEFT"},
+                                        std::pair<std::string_view, std::string_view>{"USDOLLAR", "DOLLAR"}}) {
+    SCOPED_TRACE(std::string(function));
+    const std::optional<std::string_view> own = i18n::function_description_in(Language::es, function);
+    ASSERT_TRUE(own.has_value());
+    ASSERT_NE(own->find(other), std::string_view::npos) << "the table no longer names " << other;
+    const std::string local(formula::localize_function_name(FormulaLanguage::Spanish, other));
+    ASSERT_NE(local, other);
+    const std::optional<std::string> shown = localized_function_description(
+        formula::localize_function_name(FormulaLanguage::Spanish, function), FormulaLanguage::Spanish, Language::es);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_NE(shown->find(local), std::string::npos) << *shown;
+    // Every mention is renamed.
+    EXPECT_EQ(shown->find(other), std::string::npos) << *shown;
+    // English formulas keep the table's text as it stands.
+    EXPECT_EQ(localized_function_description(function, FormulaLanguage::English, Language::es), std::string(*own));
+  }
+  // "#N/A", the language's own logical words and capitals the catalog does
+  // not know are never renamed.
+  const std::optional<std::string_view> isna = i18n::function_description_in(Language::es, "ISNA");
+  ASSERT_TRUE(isna.has_value());
+  EXPECT_EQ(localized_function_description(formula::localize_function_name(FormulaLanguage::Spanish, "ISNA"),
+                                           FormulaLanguage::Spanish, Language::es),
+            std::string(*isna));
+}
+
 }  // namespace
 }  // namespace tabloom::gui

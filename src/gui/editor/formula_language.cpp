@@ -206,17 +206,57 @@ std::pair<const SpanishHint*, const functions::CatalogRow*> hint_rows(std::strin
   return {nullptr, functions::find_catalog_row(canonical)};
 }
 
+// A byte that continues a word: a letter, a digit, "_" or any byte of a
+// character outside ASCII.
+bool continues_word(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The description with every function it names ("as LEFT does") written as
+// formulas in the language write it ("wie LINKS"). A name is a word of two
+// or more capitals, digits and inner dots that the catalog knows.
+std::string with_local_function_names(std::string_view text, FormulaLanguage lang) {
+  if (lang == FormulaLanguage::English) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const bool starts = text[i] >= 'A' && text[i] <= 'Z' && (i == 0 || (!continues_word(text[i - 1]) &&
+                                                                       text[i - 1] != '#' && text[i - 1] != '.'));
+    if (!starts) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') || (text[end] >= '0' && text[end] <= '9') ||
+                                 (text[end] == '.' && end + 1 < text.size() && text[end + 1] >= 'A' &&
+                                  text[end + 1] <= 'Z'))) {
+      ++end;
+    }
+    const std::string_view word = text.substr(i, end - i);
+    const bool whole = end == text.size() || (!continues_word(text[end]) && text[end] != '(');
+    if (whole && word.size() >= 2 && functions::find_catalog_row(word) != nullptr) {
+      out.append(formula::localize_function_name(lang, word));
+    } else {
+      out.append(word);
+    }
+    i = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> localized_function_description(std::string_view name, FormulaLanguage lang,
                                                           i18n::Language ui) {
   const std::string canonical = core::to_ascii_upper(formula::canonical_function_name(lang, name));
   if (const std::optional<std::string_view> text = i18n::function_description_in(ui, canonical)) {
-    return std::string(*text);
+    return with_local_function_names(*text, lang);
   }
   const functions::CatalogRow* row = functions::find_catalog_row(canonical);
   if (row == nullptr || row->description.empty()) return std::nullopt;
-  return std::string(row->description);
+  return with_local_function_names(row->description, lang);
 }
 
 std::optional<std::string> localized_function_signature(std::string_view name, FormulaLanguage lang) {
