@@ -442,7 +442,8 @@ TEST(ProgramKeytips, AltBadgesTheFileButtonAndItsKeyListsWhatFollows) {
   EXPECT_EQ(keys, (std::vector<std::string>{"FN", "FO", "FI", "FA", "FP", "FE", "FC", "FT", "FU"}));
   badges = badges_of(report);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& [k, r] = entries[i];
+    const std::string& k = entries[i].first;
+    const auto& r = entries[i].second;
     SCOPED_TRACE(k);
     EXPECT_GE(r.y, file.y + file.h);
     EXPECT_GE(r.x, file.x);

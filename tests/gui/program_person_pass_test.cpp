@@ -1105,6 +1105,8 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
             if (shown != name && text == name) english_drawn = true;
           }
           // A text drawn with its middle in the tile before one drawn elsewhere.
+          // The tile's box as plain values, which a lambda can capture.
+          const double tx = x, ty = y, tw = w, th = h;
           const auto drawn_as = [&](std::string_view text) -> const Drawn* {
             const Drawn* found = nullptr;
             for (const Drawn& d : drawn_cells) {
@@ -1113,7 +1115,7 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
               if (d.box == nullptr) continue;
               const double cx = d.box->find("x")->as_number().as_f64() + d.box->find("w")->as_number().as_f64() / 2;
               const double cy = d.box->find("y")->as_number().as_f64() + d.box->find("h")->as_number().as_f64() / 2;
-              if (cx >= x && cx <= x + w && cy >= y && cy <= y + h) return &d;
+              if (cx >= tx && cx <= tx + tw && cy >= ty && cy <= ty + th) return &d;
             }
             return found;
           };
