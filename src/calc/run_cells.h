@@ -160,17 +160,7 @@ class RunCells {
  public:
   // Stores the formula unless the cell has one already.
   void emplace(const CellKey& key, const model::SavedFormula* formula, const core::Value* stored = nullptr) {
-    if (in_order_ && !keys_.empty() && !(keys_.back() < key)) {
-      if (keys_.back() == key) return;
-      in_order_ = false;
-    }
-    if (!in_order_) {
-      build_table();
-      if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return;
-    }
-    keys_.push_back(key);
-    cells_.emplace_back(formula, stored);
-    note_column(key);
+    (void)append(key, formula, stored);
   }
   // Takes the keys of the cells from `keys`, sorted without duplicates,
   // which stays unchanged while the cells are used (until recycled or
@@ -200,18 +190,7 @@ class RunCells {
   // Stores a formula (not null) that is asked for its tree only when the
   // cell is first looked up or taken up, unless the cell has one already.
   void emplace_unchecked(const CellKey& key, const model::SavedFormula* formula, const core::Value* stored) {
-    // Cells come in order from a walk: the key after the last is appended.
-    if (in_order_ && !keys_.empty() && !before(keys_.back(), key)) {
-      if (keys_.back() == key) return;
-      in_order_ = false;
-    }
-    if (!in_order_) {
-      build_table();
-      if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return;
-    }
-    keys_.push_back(key);
-    cells_.emplace_back(formula, stored).set_unchecked(true);
-    note_column(key);
+    if (RunCell* cell = append(key, formula, stored)) cell->set_unchecked(true);
   }
   // The cell's entry, or null when the cell is not a run formula.
   RunCell* find(const CellKey& key) {
@@ -338,6 +317,23 @@ class RunCells {
   }
   static bool known_absent(const RunCell& cell) { return cell.unchecked() && cell.formula == nullptr; }
 
+  // Appends the key's cell, or answers null when the key has one already.
+  // Cells mostly come in order (from a walk): the key after the last is
+  // appended; the first one out of order builds the hash table.
+  RunCell* append(const CellKey& key, const model::SavedFormula* formula, const core::Value* stored) {
+    if (in_order_ && !keys_.empty() && !before(keys_.back(), key)) {
+      if (keys_.back() == key) return nullptr;
+      in_order_ = false;
+    }
+    if (!in_order_) {
+      build_table();
+      if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return nullptr;
+    }
+    keys_.push_back(key);
+    RunCell& cell = cells_.emplace_back(formula, stored);
+    note_column(key);
+    return &cell;
+  }
   static bool before(const CellKey& a, const CellKey& b) {
     if (a.sheet != b.sheet) return a.sheet < b.sheet;
     return (std::uint64_t{a.row} << 32 | a.col) < (std::uint64_t{b.row} << 32 | b.col);
