@@ -19,6 +19,7 @@
 
 #include "core/json.h"
 #include "core/value.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/file_open.h"
