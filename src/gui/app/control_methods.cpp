@@ -263,6 +263,17 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
       box.set("y", static_cast<double>(d.box->top));
       t.set("box", std::move(box));
     }
+    if (d.in_cell) {
+      // The table cell's top and sides, and where the text starts in it.
+      JsonValue cell = JsonValue::object();
+      cell.set("textRight", static_cast<double>(d.in_cell->text.right));
+      cell.set("textX", static_cast<double>(d.in_cell->text.left));
+      cell.set("textY", static_cast<double>(d.in_cell->text.top));
+      cell.set("w", static_cast<double>(d.in_cell->cell.right - d.in_cell->cell.left));
+      cell.set("x", static_cast<double>(d.in_cell->cell.left));
+      cell.set("y", static_cast<double>(d.in_cell->cell.top));
+      t.set("cell", std::move(cell));
+    }
     texts.push_back(std::move(t));
   }
   JsonValue r = JsonValue::object();
