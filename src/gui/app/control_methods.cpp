@@ -235,7 +235,8 @@ JsonValue frame_time_percentiles(const FrameTimes& times) {
 // {"record": true} starts recording the texts the frames draw (false stops
 // it); without it, the distinct texts drawn since then, each with its
 // screen and either the English key it was translated from or why it is
-// shown as it is, and the record starts again.
+// shown as it is (with the table cell it was drawn in, when it was), and
+// the record starts again.
 ControlOutcome serve_drawn_texts(const JsonValue& params) {
   if (const std::optional<bool> record = flag_param(params, "record")) {
     i18n::record_drawn_texts(*record);
