@@ -235,7 +235,8 @@ JsonValue frame_time_percentiles(const FrameTimes& times) {
 // {"record": true} starts recording the texts the frames draw (false stops
 // it); without it, the distinct texts drawn since then, each with its
 // screen and either the English key it was translated from or why it is
-// shown as it is, and the record starts again.
+// shown as it is (with the table cell it was drawn in, when it was), and
+// the record starts again.
 ControlOutcome serve_drawn_texts(const JsonValue& params) {
   if (const std::optional<bool> record = flag_param(params, "record")) {
     i18n::record_drawn_texts(*record);
@@ -262,6 +263,17 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
       box.set("x", static_cast<double>(d.box->left));
       box.set("y", static_cast<double>(d.box->top));
       t.set("box", std::move(box));
+    }
+    if (d.in_cell) {
+      // The table cell's top and sides, and where the text starts in it.
+      JsonValue cell = JsonValue::object();
+      cell.set("textRight", static_cast<double>(d.in_cell->text.right));
+      cell.set("textX", static_cast<double>(d.in_cell->text.left));
+      cell.set("textY", static_cast<double>(d.in_cell->text.top));
+      cell.set("w", static_cast<double>(d.in_cell->cell.right - d.in_cell->cell.left));
+      cell.set("x", static_cast<double>(d.in_cell->cell.left));
+      cell.set("y", static_cast<double>(d.in_cell->cell.top));
+      t.set("cell", std::move(cell));
     }
     texts.push_back(std::move(t));
   }

@@ -142,6 +142,7 @@ void note_drawn(const ShownText& text, const DrawnFace& face) {
   const auto [at, added] = g_drawn.insert(std::move(d));
   at->overrun = std::max(at->overrun, face.overrun);
   if (face.box) at->box = face.box;
+  if (face.in_cell) at->in_cell = face.in_cell;
 }
 
 float overrun_of(float left, float right, float box_left, float box_right) {

@@ -104,6 +104,14 @@ struct DrawnBox {
   float left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The table cell a text was drawn in (its top and sides, in pixels; its
+// bottom as the row stood when the text was drawn) and the text's line in
+// it: where the text starts, where its line ends down and across.
+struct DrawnInCell {
+  DrawnBox cell;
+  DrawnBox text;
+};
+
 // One text as a screen drew it.
 struct DrawnText {
   std::string screen;
@@ -117,6 +125,8 @@ struct DrawnText {
   mutable float overrun = 0;
   // Where its last drawing lay, when the drawing knew it.
   mutable std::optional<DrawnBox> box;
+  // The table cell of its last drawing, when it was drawn in one.
+  mutable std::optional<DrawnInCell> in_cell;
   friend bool operator<(const DrawnText& a, const DrawnText& b);
 };
 // The size a text is drawn at and the name of the font drawing it, and for
@@ -126,6 +136,7 @@ struct DrawnFace {
   std::string_view font;
   float overrun = 0;
   std::optional<DrawnBox> box = std::nullopt;
+  std::optional<DrawnInCell> in_cell = std::nullopt;
 };
 // How far the span [left, right] reaches past [box_left, box_right] on
 // either side; 0 when it lies inside.

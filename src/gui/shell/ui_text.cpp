@@ -313,10 +313,22 @@ void note_control(const ShownText& text, DialogControl::Kind kind = DialogContro
   note_dialog_control(text.shown(), at.x, at.y, size.x, size.y, kind, on, ImGui::IsItemFocused());
 }
 
+// The cell of the current table a text on the line `line` is drawn in,
+// when it is drawn in one (not in a window inside the cell).
+std::optional<i18n::DrawnInCell> table_cell_of(const i18n::DrawnBox& line) {
+  const ImGuiTable* table = ImGui::GetCurrentTable();
+  if (table == nullptr || table->InnerWindow != ImGui::GetCurrentWindowRead() || table->CurrentRow < 0 ||
+      table->CurrentColumn < 0)
+    return std::nullopt;
+  const ImRect cell = ImGui::TableGetCellBgRect(table, table->CurrentColumn);
+  return i18n::DrawnInCell{i18n::DrawnBox{cell.Min.x, cell.Min.y, cell.Max.x, cell.Max.y}, line};
+}
+
 // Notes the text for the translation check with the font and size it was
-// drawn in.
+// drawn in, and the table cell it was drawn in on the line `line` (the
+// box when none is given).
 void note_drawn_in(const ShownText& text, const ImFont* font, float size, float overrun = 0,
-                   std::optional<i18n::DrawnBox> box = std::nullopt) {
+                   std::optional<i18n::DrawnBox> box = std::nullopt, std::optional<i18n::DrawnBox> line = std::nullopt) {
   // The characters the font draws as its missing glyph (ASCII it always
   // has); a text drawn in the faces of its letters reports its own.
   const std::string_view shown = text.shown();
@@ -331,7 +343,8 @@ void note_drawn_in(const ShownText& text, const ImFont* font, float size, float 
   }
   if (!i18n::recording_drawn_texts()) return;
   const char* name = font != nullptr && font->ConfigData != nullptr ? font->ConfigData->Name : "";
-  i18n::note_drawn(text, i18n::DrawnFace{size, name, overrun, box});
+  if (!line) line = box;
+  i18n::note_drawn(text, i18n::DrawnFace{size, name, overrun, box, line ? table_cell_of(*line) : std::nullopt});
 }
 void note_drawn_here(const ShownText& text) { note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize()); }
 
@@ -352,13 +365,17 @@ void note_drawn_item(const ShownText& text) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   const float overrun = clipped_overrun(list->GetClipRectMin(), list->GetClipRectMax(), ImGui::GetItemRectMin(),
                                         ImGui::GetItemRectMax());
-  note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(), overrun);
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(), overrun, std::nullopt,
+                i18n::DrawnBox{min.x, min.y, max.x, max.y});
 }
 
 // The same for a text spanning [left, right] across inside the last item:
 // how far it runs past the item's own box short of `inset` on either side,
 // or past the clip rectangle the item is drawn into, whichever is more.
-void note_drawn_in_item(const ShownText& text, float left, float right, float inset) {
+// (`top`: where the text's line starts down, when not at the item's top.)
+void note_drawn_in_item(const ShownText& text, float left, float right, float inset,
+                        std::optional<float> top = std::nullopt) {
   if (!i18n::recording_drawn_texts()) return;
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
@@ -366,7 +383,9 @@ void note_drawn_in_item(const ShownText& text, float left, float right, float in
   if (overrun == 0 && max.x > min.x && ImGui::IsRectVisible(min, max)) {
     overrun = i18n::overrun_of(left, right, min.x + inset, max.x - inset);
   }
-  note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(), overrun);
+  const float line_top = top.value_or(min.y);
+  note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(), overrun, std::nullopt,
+                i18n::DrawnBox{left, line_top, right, line_top + ImGui::GetTextLineHeight()});
 }
 
 // Notes the label of the button just drawn, inside its padding as the
@@ -386,6 +405,8 @@ void note_drawn_after_square(const ShownText& text) {
 
 int g_metrics_depth = 0;
 constexpr float kWidgetHeight = 26.0f;
+// A table cell's padding across and down at 100 %, the toolkit's own.
+constexpr float kCellPaddingX = 4.0f, kCellPaddingY = 2.0f;
 
 }  // namespace
 
@@ -394,8 +415,9 @@ int push_widget_metrics() {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6 * z, 4 * z));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                       ImVec2(6 * z, std::max(3 * z, (kWidgetHeight * z - ImGui::GetFontSize()) / 2)));
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(kCellPaddingX * z, kCellPaddingY * z));
   ++g_metrics_depth;
-  return 2;
+  return 3;
 }
 
 void pop_widget_metrics(int pushed) {
@@ -503,6 +525,25 @@ float text_width(const ShownText& text) {
   if (interface_text_in_faces(text.shown())) return shaped_width_here(text.shown());
   const Visual v(text.shown());
   return ImGui::CalcTextSize(v.begin(), v.end()).x;
+}
+
+ShownText within_width(const ShownText& text, float width) {
+  if (text_width(text) <= width) return text;
+  // The longest start of whole character clusters that fits with the
+  // ellipsis after it, found by halving (the widths grow with the start).
+  const std::string_view whole = text.shown();
+  const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(whole);
+  const auto cut = [&](std::size_t n) { return std::string(whole.substr(0, clusters[n])) + "\u2026"; };
+  std::size_t low = 0, high = clusters.size() - 1;
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (text_width(reshown(text, cut(mid))) <= width) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return reshown(text, cut(low));
 }
 
 namespace {
@@ -679,6 +720,7 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
     height = std::max(ImGui::GetTextLineHeight(), row - ImGui::GetStyle().ItemSpacing.y);
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(ImGui::GetStyle().SelectableTextAlign.x, 0.5f));
   }
+  const float align_y = ImGui::GetStyle().SelectableTextAlign.y;
   ShapedLabel shaped(text.shown());
   const float text_left = ImGui::GetCursorScreenPos().x;
   const bool pressed = ImGui::Selectable(widget_label(text, id).c_str(), selected, flags, ImVec2(width, height));
@@ -698,7 +740,12 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
   // A row spanning a table's columns is reached where its text starts.
   const bool spans = (flags & ImGuiSelectableFlags_SpanAllColumns) != 0;
   note_control(text, DialogControl::Kind::Row, selected, spans ? std::optional<float>(text_left + 1) : std::nullopt);
-  note_drawn_in_item(text, text_left, text_left + text_width(text), 0);
+  // The text's line, half the spacing below the row's top, placed in the
+  // rest of the row as the selectable aligns it.
+  const float row_top = ImGui::GetItemRectMin().y + std::floor(ImGui::GetStyle().ItemSpacing.y * 0.5f);
+  const float text_top = row_top + std::max(0.0f, (height > 0 ? height : ImGui::GetTextLineHeight()) -
+                                                      ImGui::GetTextLineHeight()) * align_y;
+  note_drawn_in_item(text, text_left, text_left + text_width(text), 0, text_top);
   return pressed;
 }
 
@@ -767,14 +814,14 @@ bool slider_float(const ShownText& text, float* value, float min, float max, con
   return changed;
 }
 
-void table_column(const ShownText& text, std::string_view id) {
+void table_column(const ShownText& text, std::string_view id, int flags, float width) {
   if (ImGuiTable* table = ImGui::GetCurrentTable(); table != nullptr) {
     std::vector<std::string>& labels = table_labels()[table->ID];
     const auto column = static_cast<std::size_t>(table->DeclColumnsCount);
     if (labels.size() <= column) labels.resize(column + 1);
     labels[column] = text.shown();
   }
-  ImGui::TableSetupColumn(widget_label(text, id).c_str());
+  ImGui::TableSetupColumn(widget_label(text, id).c_str(), flags, width);
   note_drawn_here(text);
 }
 

@@ -28,8 +28,9 @@ using i18n::tr_if_key;
 
 // The program's widget metrics for a window (a dialog, a task pane, the
 // File view): 6 x 4 points between items, fields and buttons padded 6
-// points across, and no field, button, check box, small button, list row
-// or tab selector lower than 26 points (at the interface size). Pushed
+// points across, table and grid cells padded 4 points across and 2 down,
+// and no field, button, check box, small button, list row or tab selector
+// lower than 26 points (all at the interface size). Pushed
 // before the window begins, popped after it ends; the number of style
 // values pushed.
 int push_widget_metrics();
@@ -62,6 +63,10 @@ void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, c
 float text_width(const ShownText& text);
 // Its width in `font` at `size` pixels.
 float text_width(ImFont* font, float size, const ShownText& text);
+// The text as it fits `width` pixels in the current font: whole when it
+// fits, else its longest start of whole character clusters with an
+// ellipsis after it (the ellipsis alone when not even one cluster fits).
+ShownText within_width(const ShownText& text, float width);
 // The text broken into lines that fit `width` pixels in `font` at `size`
 // (where the text may be broken; a word wider than the line between its
 // character clusters), each line keeping the text's key; a text that fits
@@ -90,8 +95,10 @@ bool begin_menu(const ShownText& text, std::string_view id = {});
 // A slider over `value` with its label after it; `format` shows the value.
 bool slider_float(const ShownText& text, float* value, float min, float max, const char* format,
                   std::string_view id = {});
-// A column of the current table, its header drawn by `table_headers_row`.
-void table_column(const ShownText& text, std::string_view id = {});
+// A column of the current table, its header drawn by `table_headers_row`;
+// `flags` are the toolkit's column flags, `width` a fixed column's width
+// or a stretched one's weight (0: the toolkit's own).
+void table_column(const ShownText& text, std::string_view id = {}, int flags = 0, float width = 0);
 // The current table's header row: the toolkit's, with the labels of
 // `table_column` that read right to left or in Thai drawn by the shaper.
 void table_headers_row();

@@ -34,7 +34,7 @@ namespace tabloom::gui {
 
 namespace {
 
-constexpr float kPreviewW = 360.0f, kPreviewH = 216.0f, kPreviewMargin = 8.0f;
+constexpr float kPreviewW = 360.0f, kPreviewH = 216.0f, kPreviewMargin = 8.0f, kPreviewCorner = 2.0f;
 
 ImFont* chart_preview_font(const view::FontSpec& f, std::string_view text) {
   if (f.family.empty()) return nullptr;
@@ -49,8 +49,10 @@ void draw_chart_preview(const engine::Engine& engine, const Palette& palette, co
   note_dialog_control("chart_preview", at.x, at.y, size.x, size.y);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 end(at.x + size.x, at.y + size.y);
-  dl->AddRectFilled(at, end, packed_colour(view_colour(palette.sheet.background)), 4.0f);
-  dl->AddRect(at, end, IM_COL32(palette.border.r, palette.border.g, palette.border.b, 255), 4.0f);
+  // Corners as round as the program's other boxes, at the interface size.
+  const float corner = kPreviewCorner * ImGui::GetIO().FontGlobalScale;
+  dl->AddRectFilled(at, end, packed_colour(view_colour(palette.sheet.background)), corner);
+  dl->AddRect(at, end, IM_COL32(palette.border.r, palette.border.g, palette.border.b, 255), corner);
   const std::shared_ptr<const ChartPreview> preview = insert_chart_preview(engine, d);
   if (!preview) return;
   const std::optional<chart::PreviewFit> fit =

@@ -102,10 +102,6 @@ void query_result_view(const DialogState& d) {
   const int columns = std::max<int>(1, static_cast<int>(headers->items().size()));
   const float z = ImGui::GetIO().FontGlobalScale;
   if (ImGui::BeginChild("query_preview", ImVec2(0, 150 * z), true, ImGuiWindowFlags_HorizontalScrollbar)) {
-    // The cells' padding at the interface size too, so the rows keep their
-    // share of the box.
-    const ImVec2 padding = ImGui::GetStyle().CellPadding;
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(padding.x * z, padding.y * z));
     if (ImGui::BeginTable("query_preview_grid", std::min(columns, 64), ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders)) {
       ImGui::TableNextRow();
       for (int c = 0; c < std::min(columns, 64); ++c) {
@@ -123,7 +119,6 @@ void query_result_view(const DialogState& d) {
       }
       ImGui::EndTable();
     }
-    ImGui::PopStyleVar();
   }
   ImGui::EndChild();
 }

@@ -2,6 +2,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/registry.h"
@@ -82,6 +85,52 @@ std::string shown_value(const JsonValue* v) {
   return out + "}";
 }
 
+// The Name Manager's columns, in their order.
+constexpr std::size_t kNameColumns = 4;
+constexpr std::size_t kRefersToColumn = 2;
+using ColumnWidths = std::array<float, kNameColumns>;
+
+// How wide the Name Manager's columns' contents are in `room` points
+// across, given how wide each one's widest text is (`need`) and its
+// heading (`least`). Where every text fits, each column gets its widest
+// text and a share of what is left as wide as that. Where they do not,
+// every column keeps its heading, and the columns are filled up to one
+// level, Refers To to twice it: a column whose texts are shorter shows
+// them whole, the others share the rest (and their long texts are
+// shortened).
+ColumnWidths name_column_widths(ColumnWidths need, const ColumnWidths& least, float room) {
+  float needed = 0;
+  for (std::size_t c = 0; c < kNameColumns; ++c) {
+    need[c] = std::max(need[c], least[c]);
+    needed += need[c];
+  }
+  ColumnWidths w = need;
+  if (needed <= room) {
+    for (float& c : w) c *= room / needed;
+    return w;
+  }
+  const auto filled = [&](float level) {
+    ColumnWidths out{};
+    for (std::size_t c = 0; c < kNameColumns; ++c) {
+      const float weight = c == kRefersToColumn ? 2.0f : 1.0f;
+      out[c] = std::max(least[c], std::min(need[c], level * weight));
+    }
+    return out;
+  };
+  const auto sum = [](const ColumnWidths& ws) {
+    float total = 0;
+    for (const float c : ws) total += c;
+    return total;
+  };
+  // The widths grow with the level: the highest level that fits, halving.
+  float low = 0, high = needed;
+  for (int i = 0; i < 40; ++i) {
+    const float mid = (low + high) / 2;
+    (sum(filled(mid)) <= room ? low : high) = mid;
+  }
+  return filled(low);
+}
+
 }  // namespace
 
 void draw_name_manager(DialogFrame& f) {
@@ -103,32 +152,61 @@ void draw_name_manager(DialogFrame& f) {
   if (ImGui::BeginChild("names", ImVec2(0, names_part.list_height(260 * z, 80 * z)), true)) {
     if (n == 0) {
       ui::label_disabled(ui::tr("No names defined"));
-    } else if (ImGui::BeginTable("nameTable", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
-      for (const char* h : {"Name", "Value", "Refers To", "Scope"}) ui::table_column(ui::tr(h));
-      ui::table_headers_row();
-      for (std::size_t i = 0; i < n; ++i) {
-        const JsonValue& e = list.items()[i];
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        ImGui::PushID(static_cast<int>(i));
-        if (ui::selectable(ui::as_is(text_param(e, "name").value_or(""), ui::AsIs::Name), i == f.dialog.list_index,
-                           {}, ImGuiSelectableFlags_SpanAllColumns))
-          f.dialog.list_index = i;
-        ImGui::PopID();
-        // The other columns' texts on the line the name is centred on.
-        ImGui::TableNextColumn();
-        ui::align_text_to_selectable_row();
-        ui::label(ui::as_is(shown_value(e.find("value")), ui::AsIs::CellContent));
-        ImGui::TableNextColumn();
-        ui::align_text_to_selectable_row();
-        ui::label(ui::as_is(shown_value(e.find("refersTo")), ui::AsIs::Reference));
-        ImGui::TableNextColumn();
-        ui::align_text_to_selectable_row();
+    } else {
+      // Each row's texts, and the columns as wide as those and their
+      // headings ask; Refers To takes what rounding leaves over.
+      std::vector<std::array<ui::ShownText, kNameColumns>> rows;
+      rows.reserve(n);
+      const std::array<ui::ShownText, kNameColumns> headings = {ui::tr("Name"), ui::tr("Value"), ui::tr("Refers To"),
+                                                                ui::tr("Scope")};
+      ColumnWidths need{}, least{};
+      for (std::size_t c = 0; c < kNameColumns; ++c) least[c] = ui::text_width(headings[c]);
+      for (const JsonValue& e : list.items()) {
         // A sheet's name, or the whole workbook.
         const std::string scope = shown_value(e.find("scope"));
-        ui::label(scope.empty() || scope == "Workbook" ? ui::tr("Workbook") : ui::as_is(scope, ui::AsIs::Name));
+        rows.push_back({ui::as_is(text_param(e, "name").value_or(""), ui::AsIs::Name),
+                        ui::as_is(shown_value(e.find("value")), ui::AsIs::CellContent),
+                        ui::as_is(shown_value(e.find("refersTo")), ui::AsIs::Reference),
+                        scope.empty() || scope == "Workbook" ? ui::tr("Workbook") : ui::as_is(scope, ui::AsIs::Name)});
+        for (std::size_t c = 0; c < kNameColumns; ++c) need[c] = std::max(need[c], ui::text_width(rows.back()[c]));
       }
-      ImGui::EndTable();
+      // The cells' padding (at the table's sides too) and the lines between
+      // the columns take their room.
+      const float room = ImGui::GetContentRegionAvail().x - 2 * ImGui::GetStyle().CellPadding.x * kNameColumns -
+                         static_cast<float>(kNameColumns - 1);
+      const ColumnWidths widths = name_column_widths(need, least, room);
+      if (ImGui::BeginTable("nameTable", kNameColumns,
+                            ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_PadOuterX)) {
+        for (std::size_t c = 0; c < kNameColumns; ++c) {
+          const bool rest = c == kRefersToColumn;
+          ui::table_column(headings[c], {}, rest ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_WidthFixed,
+                           rest ? 1.0f : std::floor(widths[c]));
+        }
+        ui::table_headers_row();
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::array<ui::ShownText, kNameColumns>& row = rows[i];
+          ImGui::TableNextRow();
+          ImGui::TableNextColumn();
+          ImGui::PushID(static_cast<int>(i));
+          // The row spans the columns, so its text is cut at its own column.
+          // A shortened text shows whole in its tooltip.
+          const ui::ShownText name = ui::within_width(row[0], ImGui::GetContentRegionAvail().x);
+          if (ui::selectable(name, i == f.dialog.list_index, "name", ImGuiSelectableFlags_SpanAllColumns))
+            f.dialog.list_index = i;
+          if (name.shown() != row[0].shown()) ui::item_tooltip(row[0]);
+          ImGui::PopID();
+          // The other columns' texts on the line the name is centred on,
+          // each ending inside its column.
+          for (std::size_t c = 1; c < kNameColumns; ++c) {
+            ImGui::TableNextColumn();
+            ui::align_text_to_selectable_row();
+            const ui::ShownText shown = ui::within_width(row[c], ImGui::GetContentRegionAvail().x);
+            ui::label(shown);
+            if (shown.shown() != row[c].shown()) ui::item_tooltip(row[c]);
+          }
+        }
+        ImGui::EndTable();
+      }
     }
   }
   ImGui::EndChild();
