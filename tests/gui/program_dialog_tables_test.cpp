@@ -181,6 +181,26 @@ TEST_F(ProgramDialogTables, NameManagerColumnsHoldTheirTextsAtTwoHundredPercent)
   }
 }
 
+// A name's value shows its first 30 characters where its column has room
+// for more, and a number shows as the sheet writes it.
+TEST_F(ProgramDialogTables, NameManagerShowsAValuesFirstThirtyCharacters) {
+  if (!started()) return;
+  std::string greeting;
+  for (int i = 0; i < 15; ++i) greeting += "abc";
+  execute("formulas.defineName", R"json({"name":"Greeting","refersTo":"=REPT(\"abc\",15)"})json");
+  execute("formulas.defineName", R"({"name":"Total","refersTo":"=300+600"})");
+  (void)call("ui.resize", R"({"width":1280,"height":900})");
+  open("nameManager", "{}");
+  const std::vector<InCell> cells = texts_in_cells("nameManager");
+  (void)test::save_screenshot(client(), "dialog-tables", "nameManager-values-100.png");
+  const auto drawn = [&](std::string_view t) {
+    return std::any_of(cells.begin(), cells.end(), [&](const InCell& c) { return c.text == t; });
+  };
+  EXPECT_TRUE(drawn(greeting.substr(0, 30))) << "the value is not cut to its first 30 characters";
+  EXPECT_FALSE(drawn(greeting));
+  EXPECT_TRUE(drawn("900")) << "a number value is not shown as the sheet writes it";
+}
+
 // How far in from its left side the top edge of a box drawn at `box` stops
 // being rounded: the first pixel of the edge's row, going right from the
 // corner, as dark as the edge's middle (within a tenth of the way to the

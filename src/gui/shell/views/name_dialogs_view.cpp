@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/unicode.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
@@ -64,7 +65,14 @@ void draw_menu_path(const UiAction& action, const std::string& shortcut, float x
 }
 
 // A name's value as the sheet shows arrays: {900;300;50}, rows split by ";".
+std::string shown_number(const JsonValue& v) {
+  std::string t = core::json::format_f64(v.as_number().as_f64());
+  if (t.size() > 2 && t.ends_with(".0")) t.resize(t.size() - 2);
+  return t;
+}
+
 std::string shown_value(const JsonValue* v) {
+  if (v != nullptr && v->is_number()) return shown_number(*v);
   if (v == nullptr || !v->is_array()) return value_as_text(v);
   std::string out = "{";
   for (std::size_t r = 0; r < v->items().size(); ++r) {
@@ -77,13 +85,14 @@ std::string shown_value(const JsonValue* v) {
     for (std::size_t c = 0; c < row.items().size(); ++c) {
       if (c > 0) out += ",";
       const JsonValue& cell = row.items()[c];
-      std::string t = cell.is_number() ? core::json::format_f64(cell.as_number().as_f64()) : value_as_text(&cell);
-      if (cell.is_number() && t.size() > 2 && t.ends_with(".0")) t.resize(t.size() - 2);
-      out += t;
+      out += cell.is_number() ? shown_number(cell) : value_as_text(&cell);
     }
   }
   return out + "}";
 }
+
+// A name's value shows at most its first this many characters.
+constexpr std::size_t kValueCharacters = 30;
 
 // The Name Manager's columns, in their order.
 constexpr std::size_t kNameColumns = 4;
@@ -165,7 +174,8 @@ void draw_name_manager(DialogFrame& f) {
         // A sheet's name, or the whole workbook.
         const std::string scope = shown_value(e.find("scope"));
         rows.push_back({ui::as_is(text_param(e, "name").value_or(""), ui::AsIs::Name),
-                        ui::as_is(shown_value(e.find("value")), ui::AsIs::CellContent),
+                        ui::as_is(std::string(core::utf8_prefix(shown_value(e.find("value")), kValueCharacters)),
+                                  ui::AsIs::CellContent),
                         ui::as_is(shown_value(e.find("refersTo")), ui::AsIs::Reference),
                         scope.empty() || scope == "Workbook" ? ui::tr("Workbook") : ui::as_is(scope, ui::AsIs::Name)});
         for (std::size_t c = 0; c < kNameColumns; ++c) need[c] = std::max(need[c], ui::text_width(rows.back()[c]));
