@@ -121,21 +121,31 @@ bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std
 // left out.
 class ClippedDrawData {
  public:
-  // Borrows `data`'s vertices, which must outlive this object.
+  // Nothing cut yet: get() gives null until cut().
+  ClippedDrawData();
+  // cut(data, rects, width, height) at once.
   ClippedDrawData(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height);
   ~ClippedDrawData();
   ClippedDrawData(const ClippedDrawData&) = delete;
   ClippedDrawData& operator=(const ClippedDrawData&) = delete;
 
+  // Cuts `data` down to `rects` of a `width` × `height` framebuffer,
+  // forgetting the last cut but keeping its room (a frame like the last
+  // one allocates nothing), and gives get(). Borrows `data`'s vertices,
+  // which must outlive the use of the draw data given.
+  ImDrawData* cut(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height);
   ImDrawData* get() { return data_.get(); }
   // The triangles kept, and the commands (callbacks among them).
   std::size_t triangles() const { return triangles_; }
   std::size_t draw_calls() const { return draw_calls_; }
 
  private:
+  struct Scratch;
   std::unique_ptr<ImDrawData> data_;
-  std::vector<std::unique_ptr<ImDrawList>> lists_;
+  std::vector<std::unique_ptr<ImDrawList>> lists_;  // the first used_ in use, the rest spare
+  std::size_t used_ = 0;
   std::vector<ImDrawList*> pointers_;
+  std::unique_ptr<Scratch> scratch_;
   std::size_t triangles_ = 0;
   std::size_t draw_calls_ = 0;
 };
@@ -207,6 +217,8 @@ class KeptFramebuffer {
   struct Gl;
   std::unique_ptr<Gl> gl_;
   FrameDamage damage_;
+  // The frame cut down to what it draws again, its room kept from frame to frame.
+  ClippedDrawData clipped_;
   std::uint64_t pixels_redrawn_ = 0;
   int moves_ = 0;
   int frames_ = 0;
