@@ -1458,12 +1458,41 @@ ClippedDrawData::~ClippedDrawData() {
 
 namespace {
 
+// The bytes of what a frame draws outside its areas, written over those
+// of the last frame: as long as they are the bytes already there, they
+// are only compared, not copied (a frame of a scroll draws the same around
+// the sheet as the last one, the ribbon's thousands of vertices among it).
+class OutsideBytes {
+ public:
+  explicit OutsideBytes(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  void put(const void* from, std::size_t n) {
+    if (same_ && at_ + n <= bytes_.size() && std::memcmp(bytes_.data() + at_, from, n) == 0) {
+      at_ += n;
+      return;
+    }
+    same_ = false;
+    if (bytes_.size() < at_ + n) bytes_.resize(at_ + n);
+    std::memcpy(bytes_.data() + at_, from, n);
+    at_ += n;
+  }
+  // Ends the bytes where they were written to; whether they are the bytes
+  // held before.
+  bool finish() {
+    const bool same = same_ && at_ == bytes_.size();
+    bytes_.resize(at_);
+    return same;
+  }
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+  std::size_t at_ = 0;
+  bool same_ = true;
+};
+
 template <typename T>
-void append_bytes(std::vector<std::uint8_t>& out, const T& value) {
+void append_bytes(OutsideBytes& out, const T& value) {
   static_assert(std::is_trivially_copyable_v<T>);
-  std::uint8_t bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.insert(out.end(), bytes, bytes + sizeof(T));
+  out.put(&value, sizeof(T));
 }
 
 // Tags that keep a callback, a command and a list apart in the bytes.
@@ -1476,12 +1505,17 @@ namespace {
 // drawn_outside for `areas` into `out` and, in the same pass, for `wider`
 // (when given, which holds each of `areas` within one of its own) into
 // `out_wider`: a triangle within the areas lies within the wider ones too.
-void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>* wider,
-                int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>* out_wider) {
+std::pair<bool, bool> outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas,
+                                 const std::vector<PixelRect>* wider, int width, int height,
+                                 std::vector<std::uint8_t>& out_bytes, std::vector<std::uint8_t>* wider_bytes) {
+  OutsideBytes out_writer(out_bytes);
+  std::optional<OutsideBytes> wider_writer;
+  if (wider_bytes != nullptr) wider_writer.emplace(*wider_bytes);
+  OutsideBytes& out = out_writer;
+  OutsideBytes* out_wider = wider_writer ? &*wider_writer : nullptr;
   const PixelRect screen{0, 0, width, height};
   const std::uint64_t texture_changes = g_texture_changes.load(std::memory_order_relaxed);
-  const auto start = [&screen, texture_changes](std::vector<std::uint8_t>& bytes, const std::vector<PixelRect>& set) {
-    bytes.clear();
+  const auto start = [&screen, texture_changes](OutsideBytes& bytes, const std::vector<PixelRect>& set) {
     append_bytes(bytes, screen);
     for (const PixelRect& area : set) append_bytes(bytes, area);
     append_bytes(bytes, texture_changes);
@@ -1497,7 +1531,7 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
   };
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList& list = *data.CmdLists[l];
-    both([](std::vector<std::uint8_t>& bytes) { append_bytes(bytes, OutsideTag::List); });
+    both([](OutsideBytes& bytes) { append_bytes(bytes, OutsideTag::List); });
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback != nullptr) {
         // A callback may change how everything after it is drawn; but the
@@ -1506,7 +1540,7 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
         // drawn unblended (a jump of the selection far down) changes nothing
         // outside them.
         if (cmd.UserCallback == &blending_off || cmd.UserCallback == &blending_on) continue;
-        both([&cmd](std::vector<std::uint8_t>& bytes) {
+        both([&cmd](OutsideBytes& bytes) {
           append_bytes(bytes, OutsideTag::Callback);
           append_bytes(bytes, cmd.UserCallback);
           append_bytes(bytes, cmd.UserCallbackData);
@@ -1530,24 +1564,22 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
         if (count == 0) continue;
         const auto [low, high] = std::minmax_element(idx, idx + count);
         const unsigned first = static_cast<unsigned>(*low), reached = static_cast<unsigned>(*high) + 1 - first;
-        const auto put_whole = [&](std::vector<std::uint8_t>& bytes) {
+        const auto put_whole = [&](OutsideBytes& bytes) {
           append_bytes(bytes, OutsideTag::Whole);
           append_bytes(bytes, cmd.TextureId);
           append_bytes(bytes, scissor);
           append_bytes(bytes, count);
           append_bytes(bytes, first);
           append_bytes(bytes, reached);
-          const std::size_t at = bytes.size();
-          bytes.resize(at + count * sizeof(ImDrawIdx) + reached * sizeof(ImDrawVert));
-          std::memcpy(bytes.data() + at, idx, count * sizeof(ImDrawIdx));
-          std::memcpy(bytes.data() + at + count * sizeof(ImDrawIdx), vtx + first, reached * sizeof(ImDrawVert));
+          bytes.put(idx, count * sizeof(ImDrawIdx));
+          bytes.put(vtx + first, reached * sizeof(ImDrawVert));
         };
         put_whole(out);
         if (wider_too) put_whole(*out_wider);
         continue;
       }
       bool started = false, started_wider = false;
-      const auto put = [&cmd, &scissor](std::vector<std::uint8_t>& bytes, bool& begun, const ImDrawVert& a,
+      const auto put = [&cmd, &scissor](OutsideBytes& bytes, bool& begun, const ImDrawVert& a,
                                         const ImDrawVert& b, const ImDrawVert& c) {
         if (!begun) {
           append_bytes(bytes, OutsideTag::Command);
@@ -1573,18 +1605,21 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
       }
     }
   }
+  const bool same = out.finish();
+  return {same, out_wider != nullptr && out_wider->finish()};
 }
 
 }  // namespace
 
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
+bool drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
                    std::vector<std::uint8_t>& out) {
-  outside_of(data, areas, nullptr, width, height, out, nullptr);
+  return outside_of(data, areas, nullptr, width, height, out, nullptr).first;
 }
 
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>& wider,
-                   int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider) {
-  outside_of(data, areas, &wider, width, height, out, &out_wider);
+std::pair<bool, bool> drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas,
+                                    const std::vector<PixelRect>& wider, int width, int height,
+                                    std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider) {
+  return outside_of(data, areas, &wider, width, height, out, &out_wider);
 }
 
 // The framebuffer entry points, looked up once, and the scratch framebuffer
@@ -1881,24 +1916,22 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
   // same pass over the frame: when only something in `more` changed, they
   // are drawn again with the areas.
   std::vector<PixelRect> all_tiles;
+  // Each written over the last frame's, which says whether it changed.
+  bool same = false, more_same = false;
   if (!more.empty()) {
     std::vector<PixelRect> all = areas;
     all.insert(all.end(), more.begin(), more.end());
     all_tiles = areas_drawn_again(all, width, height);
-    drawn_outside(*data, tiles, all_tiles, width, height, outside_now_, outside_more_now_);
+    std::tie(same, more_same) = drawn_outside(*data, tiles, all_tiles, width, height, outside_, outside_more_);
   } else {
-    drawn_outside(*data, tiles, width, height, outside_now_);
+    same = drawn_outside(*data, tiles, width, height, outside_);
   }
-  area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
-  if (!more.empty()) {
-    if (!area_only_ && outside_known_ && more_known_ && swap_keeps_ && outside_more_ == outside_more_now_) {
-      area_only_ = true;
-      tiles = all_tiles;
-    }
-    outside_more_.swap(outside_more_now_);
+  area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && same;
+  if (!more.empty() && !area_only_ && outside_known_ && more_known_ && swap_keeps_ && more_same) {
+    area_only_ = true;
+    tiles = all_tiles;
   }
   more_known_ = !more.empty();
-  outside_.swap(outside_now_);
   outside_known_ = true;
   damage_.forget();  // the tiles' plan has not seen this frame
   moves_ = 0;

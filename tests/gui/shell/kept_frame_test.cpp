@@ -695,6 +695,67 @@ TEST(KeptFrame, WhatACommandDrawsWhollyOutsideTheAreaIsRecordedWhole) {
   EXPECT_NE(outside("Home", IM_COL32(90, 140, 221, 255), 0).first, still.first) << "a colour in the strip";
 }
 
+// What a frame draws outside its areas is written over the last frame's
+// bytes, and says whether it is them: the same bytes as written afresh, and
+// "the same" exactly when they are, a frame that draws more or less
+// outside than the last (bytes that begin as the last ones did) among them.
+TEST(KeptFrame, WhatAFrameDrawsOutsideWrittenOverTheLastFramesSaysWhetherItIsThem) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),
+                       static_cast<int>(kPaneBottom)};
+  const std::vector<PixelRect> wider = {pane, PixelRect{0, 0, 1000, 96}};
+  const struct Frame {
+    const char* what;
+    Scene scene;
+    const char* note;  // drawn last, outside the pane and within the wider areas
+    bool more;         // a second note, outside both
+  } frames[] = {
+      {"the first frame", Scene{}, nullptr, false},
+      {"the same again", Scene{}, nullptr, false},
+      {"the pane scrolled", Scene{37, false}, nullptr, false},
+      {"a note more", Scene{37, false}, "Saved", false},
+      {"another note", Scene{37, false}, "Saves", false},
+      {"a second note more", Scene{37, false}, "Saves", true},
+      {"the second note gone", Scene{37, false}, "Saves", false},
+      {"both notes gone", Scene{}, nullptr, false},
+      {"a caret in the pane", Scene{0, true}, nullptr, false},
+  };
+  std::vector<std::uint8_t> over, over_one, over_wide, last, last_one, last_wide;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    toolkit.frame(InputBatch{}, [&] {
+      draw_scene(f.scene);
+      if (f.note != nullptr) ImGui::GetForegroundDrawList()->AddText(ImVec2(300, 40), IM_COL32(0, 0, 0, 255), f.note);
+      if (f.more) ImGui::GetForegroundDrawList()->AddText(ImVec2(300, 650), IM_COL32(0, 0, 0, 255), "More");
+    });
+    const ImDrawData& data = *ImGui::GetDrawData();
+    std::vector<std::uint8_t> fresh, fresh_one, fresh_wide;
+    drawn_outside(data, {pane}, 1000, 700, fresh);
+    drawn_outside(data, {pane}, wider, 1000, 700, fresh_one, fresh_wide);
+    const bool same = drawn_outside(data, {pane}, 1000, 700, over);
+    const auto [same_one, same_wide] = drawn_outside(data, {pane}, wider, 1000, 700, over_one, over_wide);
+    EXPECT_EQ(over, fresh);
+    EXPECT_EQ(over_one, fresh_one);
+    EXPECT_EQ(over_wide, fresh_wide);
+    EXPECT_EQ(same, fresh == last);
+    EXPECT_EQ(same_one, fresh_one == last_one);
+    EXPECT_EQ(same_wide, fresh_wide == last_wide);
+    last = fresh;
+    last_one = fresh_one;
+    last_wide = fresh_wide;
+  }
+  // The frames did tell some apart and some not, in both sets of areas.
+  toolkit.frame(InputBatch{}, [&] { draw_scene(Scene{0, true}); });
+  EXPECT_TRUE(drawn_outside(*ImGui::GetDrawData(), {pane}, 1000, 700, over));
+  toolkit.frame(InputBatch{}, [&] {
+    draw_scene(Scene{});
+    ImGui::GetForegroundDrawList()->AddText(ImVec2(300, 650), IM_COL32(0, 0, 0, 255), "More");
+  });
+  const auto [same_one, same_wide] = drawn_outside(*ImGui::GetDrawData(), {pane}, wider, 1000, 700, over_one, over_wide);
+  EXPECT_FALSE(same_one);
+  EXPECT_FALSE(same_wide);
+}
+
 TEST(KeptFrame, WhatAFrameDrawsOutsideItsAreaChangesOnlyWithWhatLiesOutsideIt) {
   HeadlessToolkit toolkit(1000, 700, false);
   const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct ImDrawData;
@@ -227,13 +228,12 @@ class KeptFramebuffer {
   int checked_width_ = 0;
   int checked_height_ = 0;
   // What the last frame drew outside its area (see draw_within), when it
-  // was worked out for the frame now in the back buffer.
+  // was worked out for the frame now in the back buffer; each frame's
+  // written over the last one's.
   std::vector<std::uint8_t> outside_;
-  std::vector<std::uint8_t> outside_now_;
   bool outside_known_ = false;
   // The same outside the areas and the extra ones.
   std::vector<std::uint8_t> outside_more_;
-  std::vector<std::uint8_t> outside_more_now_;
   bool more_known_ = false;
   bool area_only_ = false;
 };
@@ -266,12 +266,17 @@ std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vec
 // with its texture, its scissor box and the triangles that do (a triangle
 // counts as outside unless it lies within one of them), or, when its box
 // meets none of the areas, all its indices and the vertices they reach.
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
+// The bytes are written over what `out` held (the last frame's): whether
+// they are those bytes, compared as they are written rather than copied
+// and compared after.
+bool drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
                    std::vector<std::uint8_t>& out);
 // The same for `areas` into `out` and for `wider` into `out_wider`, in one
 // pass over the frame's triangles: each of `areas` must lie within one of
-// `wider` (the areas widened by more of the screen).
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>& wider,
-                   int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider);
+// `wider` (the areas widened by more of the screen). Whether each is what
+// it held.
+std::pair<bool, bool> drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas,
+                                    const std::vector<PixelRect>& wider, int width, int height,
+                                    std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider);
 
 }  // namespace tabloom::gui
