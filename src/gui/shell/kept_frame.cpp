@@ -118,9 +118,20 @@ std::uint64_t mix_attributes(std::uint64_t h, const ImDrawVert& v) {
   return mix(mix_float(mix_float(h, v.uv.x), v.uv.y), v.col);
 }
 
+// std::floor and std::ceil as whole numbers, for values within an int's
+// range, without the library's calls (the frame's every triangle goes
+// through them).
+inline int floor_int(double v) {
+  const int i = static_cast<int>(v);
+  return i - (static_cast<double>(i) > v ? 1 : 0);
+}
+inline int ceil_int(double v) {
+  const int i = static_cast<int>(v);
+  return i + (static_cast<double>(i) < v ? 1 : 0);
+}
+
 PixelRect box_of(double x0, double y0, double x1, double y1) {
-  return PixelRect{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
-                   static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1};
+  return PixelRect{floor_int(x0) - 1, floor_int(y0) - 1, ceil_int(x1) + 1, ceil_int(y1) + 1};
 }
 
 // The two triangles (a, b, c) and (d, e, f) as one rectangle when they
@@ -1188,7 +1199,55 @@ constexpr std::size_t kFewClippedRectangles = 4;
 
 }  // namespace
 
-ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height) {
+// What a cut keeps from frame to frame: the rectangles within the screen,
+// the tiles' owners, and per rectangle the pieces of the list being cut
+// and the indices of the triangles taken one by one.
+struct ClippedDrawData::Scratch {
+  // A callback, or a command's triangles that reach a rectangle: `count`
+  // of the rectangle's indices from `first`, or all of the command's,
+  // taken as they are (`whole`).
+  struct Piece {
+    const ImDrawCmd* cmd = nullptr;
+    unsigned first = 0;
+    unsigned count = 0;
+    bool whole = false;
+  };
+  std::vector<PixelRect> on_screen;
+  std::vector<PixelRect> clips;  // a command's scissor box within each rectangle
+  std::vector<int> owner;
+  std::vector<std::vector<Piece>> pieces;
+  std::vector<std::vector<ImDrawIdx>> indices;
+  std::vector<int> reached;
+  std::vector<const ImDrawCmd*> held;
+};
+
+ClippedDrawData::ClippedDrawData() : scratch_(std::make_unique<Scratch>()) {}
+
+ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height)
+    : ClippedDrawData() {
+  cut(data, rects, width, height);
+}
+
+namespace {
+
+// A part of a cut made empty for the next list: its vertices handed back
+// (they were borrowed), its indices and commands kept as room.
+void empty_part(ImDrawList& part) {
+  part.VtxBuffer.Data = nullptr;
+  part.VtxBuffer.Size = part.VtxBuffer.Capacity = 0;
+  part.IdxBuffer.resize(0);
+  part.CmdBuffer.resize(0);
+}
+
+}  // namespace
+
+ImDrawData* ClippedDrawData::cut(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height) {
+  Scratch& s = *scratch_;
+  for (std::size_t i = 0; i < used_; ++i) empty_part(*lists_[i]);
+  used_ = 0;
+  pointers_.clear();
+  triangles_ = 0;
+  draw_calls_ = 0;
   const PixelRect screen{0, 0, width, height};
   // Which rectangle each tile lies in (the rectangles are made of whole
   // tiles and do not overlap), so that a triangle finds the few it reaches.
@@ -1203,31 +1262,33 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
     return on_tile(r.x0, screen.x1) && on_tile(r.y0, screen.y1) && on_tile(r.x1, screen.x1) && on_tile(r.y1, screen.y1);
   });
   const bool few = rects.size() <= kFewClippedRectangles || !whole_tiles;
-  std::vector<PixelRect> on_screen;
-  for (const PixelRect& r : rects) on_screen.push_back(intersect(r, screen));
-  std::vector<int> owner(few ? 0 : static_cast<std::size_t>(across) * static_cast<std::size_t>(std::max(down, 0)), -1);
-  for (std::size_t r = 0; r < rects.size() && !few; ++r) {
-    const PixelRect& c = on_screen[r];
+  const std::size_t n = rects.size();
+  s.on_screen.clear();
+  for (const PixelRect& r : rects) s.on_screen.push_back(intersect(r, screen));
+  s.clips.resize(n);
+  s.owner.assign(few ? 0 : static_cast<std::size_t>(across) * static_cast<std::size_t>(std::max(down, 0)), -1);
+  for (std::size_t r = 0; r < n && !few; ++r) {
+    const PixelRect& c = s.on_screen[r];
     if (c.empty()) continue;
     for (int ty = c.y0 / tile; ty <= (c.y1 - 1) / tile; ++ty)
       for (int tx = c.x0 / tile; tx <= (c.x1 - 1) / tile; ++tx)
-        owner[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)] = static_cast<int>(r);
+        s.owner[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)] =
+            static_cast<int>(r);
   }
   // Per rectangle, the list's commands in their order: a callback, or a
-  // command's triangles that reach the rectangle.
-  struct Piece {
-    const ImDrawCmd* cmd;
-    std::vector<ImDrawIdx> indices;
-    bool whole = false;  // all of the command's triangles, taken as they are
-  };
-  std::vector<std::vector<Piece>> pieces(rects.size());
-  std::vector<int> reached;
+  // command's triangles that reach the rectangle. (Only grown: the room of
+  // a rectangle not used this frame stays for a later one.)
+  if (s.pieces.size() < n) s.pieces.resize(n);
+  if (s.indices.size() < n) s.indices.resize(n);
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList& list = *data.CmdLists[l];
-    for (std::vector<Piece>& p : pieces) p.clear();
+    for (std::size_t r = 0; r < n; ++r) {
+      s.pieces[r].clear();
+      s.indices[r].clear();
+    }
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback != nullptr) {
-        for (std::vector<Piece>& p : pieces) p.push_back(Piece{&cmd, {}});
+        for (std::size_t r = 0; r < n; ++r) s.pieces[r].push_back(Scratch::Piece{&cmd});
         continue;
       }
       const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
@@ -1236,12 +1297,22 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
       // panes within its area) draws there alone: it is taken whole, its
       // triangles not looked at one by one (those off its box draw nothing
       // either way).
-      const auto holder = std::find_if(on_screen.begin(), on_screen.end(),
+      const auto holder = std::find_if(s.on_screen.begin(), s.on_screen.end(),
                                        [&scissor](const PixelRect& r) { return contains(r, scissor); });
-      if (holder != on_screen.end()) {
-        if (cmd.ElemCount >= 3) pieces[static_cast<std::size_t>(holder - on_screen.begin())].push_back(Piece{&cmd, {}, true});
+      if (holder != s.on_screen.end()) {
+        if (cmd.ElemCount >= 3) {
+          s.pieces[static_cast<std::size_t>(holder - s.on_screen.begin())].push_back(Scratch::Piece{&cmd, 0, 0, true});
+        }
         continue;
       }
+      // A command whose box meets none of the rectangles (the ribbon's,
+      // when only the sheet is drawn again) has no triangle that reaches one.
+      bool meets = false;
+      for (std::size_t r = 0; r < n; ++r) {
+        s.clips[r] = intersect(scissor, s.on_screen[r]);
+        meets = meets || !s.clips[r].empty();
+      }
+      if (!meets) continue;
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
       for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
@@ -1253,26 +1324,44 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
           y0 = std::min(y0, p.y);
           y1 = std::max(y1, p.y);
         }
-        const PixelRect box = intersect(box_of(x0, y0, x1, y1), scissor);
-        if (box.empty()) continue;
-        reached.clear();
-        for (std::size_t r = 0; r < on_screen.size() && few; ++r) {
-          if (overlaps(box, on_screen[r])) reached.push_back(static_cast<int>(r));
-        }
-        for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile && !few; ++ty) {
-          for (int tx = box.x0 / tile; tx <= (box.x1 - 1) / tile; ++tx) {
-            const int r = owner[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)];
-            if (r >= 0 && std::find(reached.begin(), reached.end(), r) == reached.end()) reached.push_back(r);
+        s.reached.clear();
+        if (few) {
+          // The triangle's box (box_of: a pixel wider on each side than the
+          // whole pixels it reaches) meets the command's box within a
+          // rectangle: told from its corners, floor(x0) - 1 < right being
+          // x0 < right + 1, and ceil(x1) + 1 > left being x1 > left - 1.
+          for (std::size_t r = 0; r < n; ++r) {
+            const PixelRect& c = s.clips[r];
+            if (!c.empty() && x0 < static_cast<float>(c.x1 + 1) && x1 > static_cast<float>(c.x0 - 1) &&
+                y0 < static_cast<float>(c.y1 + 1) && y1 > static_cast<float>(c.y0 - 1)) {
+              s.reached.push_back(static_cast<int>(r));
+            }
+          }
+        } else {
+          const PixelRect box = intersect(box_of(x0, y0, x1, y1), scissor);
+          if (box.empty()) continue;
+          for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile; ++ty) {
+            for (int tx = box.x0 / tile; tx <= (box.x1 - 1) / tile; ++tx) {
+              const int r =
+                  s.owner[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)];
+              if (r >= 0 && std::find(s.reached.begin(), s.reached.end(), r) == s.reached.end()) s.reached.push_back(r);
+            }
           }
         }
-        for (const int r : reached) {
-          std::vector<Piece>& p = pieces[static_cast<std::size_t>(r)];
-          if (p.empty() || p.back().cmd != &cmd) p.push_back(Piece{&cmd, {}});
-          p.back().indices.insert(p.back().indices.end(), idx + i, idx + i + 3);
+        for (const int r : s.reached) {
+          std::vector<Scratch::Piece>& p = s.pieces[static_cast<std::size_t>(r)];
+          std::vector<ImDrawIdx>& kept = s.indices[static_cast<std::size_t>(r)];
+          if (p.empty() || p.back().cmd != &cmd) {
+            p.push_back(Scratch::Piece{&cmd, static_cast<unsigned>(kept.size())});
+          }
+          kept.insert(kept.end(), idx + i, idx + i + 3);
+          p.back().count += 3;
         }
       }
     }
-    auto part = std::make_unique<ImDrawList>(list._Data);
+    if (used_ == lists_.size()) lists_.push_back(std::make_unique<ImDrawList>(list._Data));
+    ImDrawList* part = lists_[used_].get();
+    part->_Data = list._Data;
     part->Flags = list.Flags;
     part->VtxBuffer.Data = list.VtxBuffer.Data;
     part->VtxBuffer.Size = part->VtxBuffer.Capacity = list.VtxBuffer.Size;
@@ -1280,8 +1369,9 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
     // where they end a rectangle's part: a run of the opaque fills'
     // blending switches with nothing drawn in between comes down to its
     // last (each switch changes the renderer's program).
-    std::vector<const ImDrawCmd*> held;
-    const auto put_held = [&held, &part] {
+    std::vector<const ImDrawCmd*>& held = s.held;
+    held.clear();
+    const auto put_held = [&held, part] {
       const bool switches = std::all_of(held.begin(), held.end(), [](const ImDrawCmd* c) {
         return c->UserCallback == &blending_off || c->UserCallback == &blending_on;
       });
@@ -1289,21 +1379,21 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
         part->CmdBuffer.push_back(*held[i]);
       held.clear();
     };
-    for (std::size_t r = 0; r < rects.size(); ++r) {
-      for (const Piece& p : pieces[r]) {
+    for (std::size_t r = 0; r < n; ++r) {
+      for (const Scratch::Piece& p : s.pieces[r]) {
         if (p.cmd->UserCallback != nullptr) {
           held.push_back(p.cmd);
           continue;
         }
         const PixelRect clip = intersect(intersect(scissor_of(*p.cmd, height), screen), rects[r]);
-        if (clip.empty() || (p.indices.empty() && !p.whole)) continue;
+        if (clip.empty() || (p.count == 0 && !p.whole)) continue;
         ImDrawCmd piece = *p.cmd;
         // Whole pixels: the renderer turns the rectangle into this scissor box exactly.
         piece.ClipRect = ImVec4(static_cast<float>(clip.x0), static_cast<float>(clip.y0), static_cast<float>(clip.x1),
                                 static_cast<float>(clip.y1));
         piece.IdxOffset = static_cast<unsigned>(part->IdxBuffer.Size);
-        const ImDrawIdx* from = p.whole ? list.IdxBuffer.Data + p.cmd->IdxOffset : p.indices.data();
-        piece.ElemCount = p.whole ? p.cmd->ElemCount / 3 * 3 : static_cast<unsigned>(p.indices.size());
+        const ImDrawIdx* from = p.whole ? list.IdxBuffer.Data + p.cmd->IdxOffset : s.indices[r].data() + p.first;
+        piece.ElemCount = p.whole ? p.cmd->ElemCount / 3 * 3 : p.count;
         part->IdxBuffer.resize(part->IdxBuffer.Size + static_cast<int>(piece.ElemCount));
         std::copy(from, from + piece.ElemCount, part->IdxBuffer.Data + piece.IdxOffset);
         triangles_ += piece.ElemCount / 3;
@@ -1330,8 +1420,7 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
       }
     }
     if (!draws && !other_callbacks) {
-      part->VtxBuffer.Data = nullptr;
-      part->VtxBuffer.Size = part->VtxBuffer.Capacity = 0;
+      empty_part(*part);  // kept for the next list
       continue;
     }
     if (draws) {
@@ -1342,10 +1431,11 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
       }
     }
     draw_calls_ += static_cast<std::size_t>(part->CmdBuffer.Size);
-    lists_.push_back(std::move(part));
+    pointers_.push_back(part);
+    ++used_;
   }
-  for (std::unique_ptr<ImDrawList>& part : lists_) pointers_.push_back(part.get());
-  data_ = std::make_unique<ImDrawData>(data);
+  if (!data_) data_ = std::make_unique<ImDrawData>();
+  *data_ = data;
   data_->CmdLists = pointers_.data();
   data_->CmdListsCount = static_cast<int>(pointers_.size());
   int vertices = 0, indices = 0;
@@ -1355,6 +1445,7 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
   }
   data_->TotalVtxCount = vertices;
   data_->TotalIdxCount = indices;
+  return data_.get();
 }
 
 ClippedDrawData::~ClippedDrawData() {
@@ -1367,12 +1458,41 @@ ClippedDrawData::~ClippedDrawData() {
 
 namespace {
 
+// The bytes of what a frame draws outside its areas, written over those
+// of the last frame: as long as they are the bytes already there, they
+// are only compared, not copied (a frame of a scroll draws the same around
+// the sheet as the last one, the ribbon's thousands of vertices among it).
+class OutsideBytes {
+ public:
+  explicit OutsideBytes(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  void put(const void* from, std::size_t n) {
+    if (same_ && at_ + n <= bytes_.size() && std::memcmp(bytes_.data() + at_, from, n) == 0) {
+      at_ += n;
+      return;
+    }
+    same_ = false;
+    if (bytes_.size() < at_ + n) bytes_.resize(at_ + n);
+    std::memcpy(bytes_.data() + at_, from, n);
+    at_ += n;
+  }
+  // Ends the bytes where they were written to; whether they are the bytes
+  // held before.
+  bool finish() {
+    const bool same = same_ && at_ == bytes_.size();
+    bytes_.resize(at_);
+    return same;
+  }
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+  std::size_t at_ = 0;
+  bool same_ = true;
+};
+
 template <typename T>
-void append_bytes(std::vector<std::uint8_t>& out, const T& value) {
+void append_bytes(OutsideBytes& out, const T& value) {
   static_assert(std::is_trivially_copyable_v<T>);
-  std::uint8_t bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.insert(out.end(), bytes, bytes + sizeof(T));
+  out.put(&value, sizeof(T));
 }
 
 // Tags that keep a callback, a command and a list apart in the bytes.
@@ -1385,12 +1505,17 @@ namespace {
 // drawn_outside for `areas` into `out` and, in the same pass, for `wider`
 // (when given, which holds each of `areas` within one of its own) into
 // `out_wider`: a triangle within the areas lies within the wider ones too.
-void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>* wider,
-                int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>* out_wider) {
+std::pair<bool, bool> outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas,
+                                 const std::vector<PixelRect>* wider, int width, int height,
+                                 std::vector<std::uint8_t>& out_bytes, std::vector<std::uint8_t>* wider_bytes) {
+  OutsideBytes out_writer(out_bytes);
+  std::optional<OutsideBytes> wider_writer;
+  if (wider_bytes != nullptr) wider_writer.emplace(*wider_bytes);
+  OutsideBytes& out = out_writer;
+  OutsideBytes* out_wider = wider_writer ? &*wider_writer : nullptr;
   const PixelRect screen{0, 0, width, height};
   const std::uint64_t texture_changes = g_texture_changes.load(std::memory_order_relaxed);
-  const auto start = [&screen, texture_changes](std::vector<std::uint8_t>& bytes, const std::vector<PixelRect>& set) {
-    bytes.clear();
+  const auto start = [&screen, texture_changes](OutsideBytes& bytes, const std::vector<PixelRect>& set) {
     append_bytes(bytes, screen);
     for (const PixelRect& area : set) append_bytes(bytes, area);
     append_bytes(bytes, texture_changes);
@@ -1406,7 +1531,7 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
   };
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList& list = *data.CmdLists[l];
-    both([](std::vector<std::uint8_t>& bytes) { append_bytes(bytes, OutsideTag::List); });
+    both([](OutsideBytes& bytes) { append_bytes(bytes, OutsideTag::List); });
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback != nullptr) {
         // A callback may change how everything after it is drawn; but the
@@ -1415,7 +1540,7 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
         // drawn unblended (a jump of the selection far down) changes nothing
         // outside them.
         if (cmd.UserCallback == &blending_off || cmd.UserCallback == &blending_on) continue;
-        both([&cmd](std::vector<std::uint8_t>& bytes) {
+        both([&cmd](OutsideBytes& bytes) {
           append_bytes(bytes, OutsideTag::Callback);
           append_bytes(bytes, cmd.UserCallback);
           append_bytes(bytes, cmd.UserCallbackData);
@@ -1439,24 +1564,22 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
         if (count == 0) continue;
         const auto [low, high] = std::minmax_element(idx, idx + count);
         const unsigned first = static_cast<unsigned>(*low), reached = static_cast<unsigned>(*high) + 1 - first;
-        const auto put_whole = [&](std::vector<std::uint8_t>& bytes) {
+        const auto put_whole = [&](OutsideBytes& bytes) {
           append_bytes(bytes, OutsideTag::Whole);
           append_bytes(bytes, cmd.TextureId);
           append_bytes(bytes, scissor);
           append_bytes(bytes, count);
           append_bytes(bytes, first);
           append_bytes(bytes, reached);
-          const std::size_t at = bytes.size();
-          bytes.resize(at + count * sizeof(ImDrawIdx) + reached * sizeof(ImDrawVert));
-          std::memcpy(bytes.data() + at, idx, count * sizeof(ImDrawIdx));
-          std::memcpy(bytes.data() + at + count * sizeof(ImDrawIdx), vtx + first, reached * sizeof(ImDrawVert));
+          bytes.put(idx, count * sizeof(ImDrawIdx));
+          bytes.put(vtx + first, reached * sizeof(ImDrawVert));
         };
         put_whole(out);
         if (wider_too) put_whole(*out_wider);
         continue;
       }
       bool started = false, started_wider = false;
-      const auto put = [&cmd, &scissor](std::vector<std::uint8_t>& bytes, bool& begun, const ImDrawVert& a,
+      const auto put = [&cmd, &scissor](OutsideBytes& bytes, bool& begun, const ImDrawVert& a,
                                         const ImDrawVert& b, const ImDrawVert& c) {
         if (!begun) {
           append_bytes(bytes, OutsideTag::Command);
@@ -1482,18 +1605,21 @@ void outside_of(const ImDrawData& data, const std::vector<PixelRect>& areas, con
       }
     }
   }
+  const bool same = out.finish();
+  return {same, out_wider != nullptr && out_wider->finish()};
 }
 
 }  // namespace
 
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
+bool drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
                    std::vector<std::uint8_t>& out) {
-  outside_of(data, areas, nullptr, width, height, out, nullptr);
+  return outside_of(data, areas, nullptr, width, height, out, nullptr).first;
 }
 
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>& wider,
-                   int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider) {
-  outside_of(data, areas, &wider, width, height, out, &out_wider);
+std::pair<bool, bool> drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas,
+                                    const std::vector<PixelRect>& wider, int width, int height,
+                                    std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider) {
+  return outside_of(data, areas, &wider, width, height, out, &out_wider);
 }
 
 // The framebuffer entry points, looked up once, and the scratch framebuffer
@@ -1671,13 +1797,14 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
   if (!swap_keeps_) damage_.forget();
   const FramePlan plan = damage_.plan(*data, width, height);
   // The changes cut out of the frame; drawn whole instead when that costs less.
-  std::optional<ClippedDrawData> clipped;
+  bool clipped = false;
   bool whole = plan.whole;
   if (!whole && !plan.redraw.empty()) {
-    clipped.emplace(*data, plan.redraw, width, height);
-    if (costs_more_kept(*data, plan, *clipped, width, height)) {
+    clipped_.cut(*data, plan.redraw, width, height);
+    clipped = true;
+    if (costs_more_kept(*data, plan, clipped_, width, height)) {
       whole = true;
-      clipped.reset();
+      clipped = false;
     }
   }
   glDisable(GL_SCISSOR_TEST);
@@ -1698,7 +1825,7 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
       glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
-    render(user, clipped->get());
+    render(user, clipped_.get());
     for (const PixelRect& r : plan.redraw) pixels_redrawn_ += static_cast<std::uint64_t>(area_of(r));
   } else {
     for (const FramePlan::Move& m : plan.moves) move_area(gl, m);
@@ -1789,30 +1916,28 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
   // same pass over the frame: when only something in `more` changed, they
   // are drawn again with the areas.
   std::vector<PixelRect> all_tiles;
+  // Each written over the last frame's, which says whether it changed.
+  bool same = false, more_same = false;
   if (!more.empty()) {
     std::vector<PixelRect> all = areas;
     all.insert(all.end(), more.begin(), more.end());
     all_tiles = areas_drawn_again(all, width, height);
-    drawn_outside(*data, tiles, all_tiles, width, height, outside_now_, outside_more_now_);
+    std::tie(same, more_same) = drawn_outside(*data, tiles, all_tiles, width, height, outside_, outside_more_);
   } else {
-    drawn_outside(*data, tiles, width, height, outside_now_);
+    same = drawn_outside(*data, tiles, width, height, outside_);
   }
-  area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && outside_ == outside_now_;
-  if (!more.empty()) {
-    if (!area_only_ && outside_known_ && more_known_ && swap_keeps_ && outside_more_ == outside_more_now_) {
-      area_only_ = true;
-      tiles = all_tiles;
-    }
-    outside_more_.swap(outside_more_now_);
+  area_only_ = outside_known_ && swap_keeps_ && !tiles.empty() && same;
+  if (!more.empty() && !area_only_ && outside_known_ && more_known_ && swap_keeps_ && more_same) {
+    area_only_ = true;
+    tiles = all_tiles;
   }
   more_known_ = !more.empty();
-  outside_.swap(outside_now_);
   outside_known_ = true;
   damage_.forget();  // the tiles' plan has not seen this frame
   moves_ = 0;
   gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
   if (area_only_) {
-    ClippedDrawData clipped(*data, tiles, width, height);
+    clipped_.cut(*data, tiles, width, height);
     glEnable(GL_SCISSOR_TEST);
     pixels_redrawn_ = 0;
     // What a fill drawn without blending covers is written over whatever
@@ -1823,7 +1948,7 @@ bool KeptFramebuffer::within_with(ImDrawData* data, int width, int height, const
     }
     for (const PixelRect& t : tiles) pixels_redrawn_ += static_cast<std::uint64_t>(area_of(t));
     glDisable(GL_SCISSOR_TEST);
-    render(user, clipped.get());
+    render(user, clipped_.get());
   } else {
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);

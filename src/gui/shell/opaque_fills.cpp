@@ -154,48 +154,73 @@ void forget_opaque_fill_program() {
 
 namespace {
 
+bool opaque_vertex(const ImDrawVert& v, ImVec2 white) {
+  return v.uv.x == white.x && v.uv.y == white.y && ((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF;
+}
+
+}  // namespace
+
 // A stretch of a command's indices: [first, end) in indices, opaque or not,
 // with the area its triangles cover.
-struct Stretch {
+struct OpaqueStretch {
   unsigned first = 0;
   unsigned end = 0;
   bool opaque = false;
   float area = 0;
 };
 
-bool opaque_vertex(const ImDrawVert& v, ImVec2 white) {
-  return v.uv.x == white.x && v.uv.y == white.y && ((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF;
-}
+struct OpaqueFills::Scratch {
+  std::vector<OpaqueStretch> stretches;
+};
 
-// The command's triangles as stretches of opaque and other ones, the opaque
-// stretches smaller than the least area counted with the others.
-std::vector<Stretch> stretches_of(const ImDrawList& list, const ImDrawCmd& cmd, bool font_texture, ImVec2 white) {
-  std::vector<Stretch> out;
-  for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
-    const ImDrawVert* v[3];
-    for (unsigned k = 0; k < 3; ++k) {
-      v[k] = &list.VtxBuffer.Data[cmd.VtxOffset + list.IdxBuffer.Data[cmd.IdxOffset + i + k]];
-    }
-    const bool opaque = font_texture && opaque_vertex(*v[0], white) && opaque_vertex(*v[1], white) &&
-                        opaque_vertex(*v[2], white);
-    const float area = std::fabs((v[1]->pos.x - v[0]->pos.x) * (v[2]->pos.y - v[0]->pos.y) -
-                                 (v[2]->pos.x - v[0]->pos.x) * (v[1]->pos.y - v[0]->pos.y)) /
-                       2;
-    if (out.empty() || out.back().opaque != opaque) out.push_back(Stretch{i, i, opaque, 0});
-    out.back().end = i + 3;
-    out.back().area += area;
-  }
-  if (!out.empty()) out.back().end = cmd.ElemCount;
-  std::vector<Stretch> merged;
-  for (Stretch s : out) {
+namespace {
+
+using Stretch = OpaqueStretch;
+
+// The command's triangles as stretches of opaque and other ones into
+// `out`, the opaque stretches smaller than the least area counted with the
+// others. Only an opaque triangle's area is worked out: a glyph's first
+// vertex tells it is none.
+void stretches_of(const ImDrawList& list, const ImDrawCmd& cmd, bool font_texture, ImVec2 white,
+                  std::vector<Stretch>& out) {
+  out.clear();
+  const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+  const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+  // The stretch being gathered, put out when the kind changes.
+  Stretch run;
+  bool open = false;
+  const auto put = [&out](Stretch s) {
     if (s.opaque && s.area < kOpaqueRunMinArea) s.opaque = false;
-    if (!merged.empty() && merged.back().opaque == s.opaque && !s.opaque) {
-      merged.back().end = s.end;
+    if (!out.empty() && !out.back().opaque && !s.opaque) {
+      out.back().end = s.end;
     } else {
-      merged.push_back(s);
+      out.push_back(s);
     }
+  };
+  for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+    const ImDrawVert& a = vtx[idx[i]];
+    bool opaque = font_texture && opaque_vertex(a, white);
+    float area = 0;
+    if (opaque) {
+      const ImDrawVert& b = vtx[idx[i + 1]];
+      const ImDrawVert& c = vtx[idx[i + 2]];
+      opaque = opaque_vertex(b, white) && opaque_vertex(c, white);
+      if (opaque) {
+        area = std::fabs((b.pos.x - a.pos.x) * (c.pos.y - a.pos.y) - (c.pos.x - a.pos.x) * (b.pos.y - a.pos.y)) / 2;
+      }
+    }
+    if (!open || run.opaque != opaque) {
+      if (open) put(run);
+      run = Stretch{i, i, opaque, 0};
+      open = true;
+    }
+    run.end = i + 3;
+    run.area += area;
   }
-  return merged;
+  if (open) {
+    run.end = cmd.ElemCount;
+    put(run);
+  }
 }
 
 ImDrawCmd callback_cmd(const ImDrawCmd& near, ImDrawCallback fn) {
@@ -255,19 +280,28 @@ bool covers(const PlainRect& outer, const PlainRect& inner) {
 
 }  // namespace
 
-OpaqueFills::OpaqueFills(ImDrawData* data, void* font_texture, float white_u, float white_v) : original_(data) {
+OpaqueFills::OpaqueFills() : scratch_(std::make_unique<Scratch>()) {}
+
+OpaqueFills::OpaqueFills(ImDrawData* data, void* font_texture, float white_u, float white_v) : OpaqueFills() {
+  make(data, font_texture, white_u, white_v);
+}
+
+OpaqueFills::~OpaqueFills() = default;
+
+ImDrawData* OpaqueFills::make(ImDrawData* data, void* font_texture, float white_u, float white_v) {
+  original_ = data;
+  lists_.clear();
+  runs_ = 0;
   const ImTextureID font = font_texture;
   const ImVec2 white(white_u, white_v);
-  std::vector<std::unique_ptr<ImDrawList>> lists;
+  std::vector<Stretch>& stretches = scratch_->stretches;
   // Scissor boxes are worked out as the renderer does at scale 1 from the origin.
   const bool plain_boxes = data->FramebufferScale.x == 1 && data->FramebufferScale.y == 1 && data->DisplayPos.x == 0 &&
                            data->DisplayPos.y == 0;
   const float height = data->DisplaySize.y;
   for (int l = 0; l < data->CmdListsCount; ++l) {
     ImDrawList* list = data->CmdLists[l];
-    auto part = std::make_unique<ImDrawList>(list->_Data);
-    part->Flags = list->Flags;
-    borrow_buffers(*part, *list, 0);
+    ImDrawList* part = &lists_.next(*list, 0);
     bool blended = true;
     // The opaque rectangle the list drew last, when nothing was drawn after it.
     std::optional<PlainRect> last;
@@ -277,14 +311,14 @@ OpaqueFills::OpaqueFills(ImDrawData* data, void* font_texture, float white_u, fl
         last.reset();
         continue;
       }
-      const std::vector<Stretch> stretches = stretches_of(*list, c, c.TextureId == font, white);
+      stretches_of(*list, c, c.TextureId == font, white, stretches);
       for (const Stretch& s : stretches) {
         if (s.opaque == blended) {
           part->CmdBuffer.push_back(callback_cmd(c, s.opaque ? blending_off : blending_on));
           blended = !s.opaque;
           runs_ += s.opaque ? 1 : 0;
         }
-        const auto add_piece = [&part, &c](unsigned from, unsigned to) {
+        const auto add_piece = [part, &c](unsigned from, unsigned to) {
           if (to <= from) return;
           ImDrawCmd piece = c;
           piece.IdxOffset = c.IdxOffset + from;
@@ -319,10 +353,9 @@ OpaqueFills::OpaqueFills(ImDrawData* data, void* font_texture, float white_u, fl
       }
     }
     if (!blended) part->CmdBuffer.push_back(callback_cmd(part->CmdBuffer.back(), blending_on));
-    lists.push_back(std::move(part));
   }
-  for (std::unique_ptr<ImDrawList>& part : lists) lists_.add(std::move(part));
   if (runs_ > 0) lists_.make_data(*data);
+  return get();
 }
 
 ImDrawData* OpaqueFills::get() { return lists_.get(original_); }

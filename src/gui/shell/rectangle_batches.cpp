@@ -76,10 +76,11 @@ int tiles_reached(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first) 
   return span(x0, x1) * span(y0, y1);
 }
 
-// The command's indices as pieces [first, end): runs of rectangles, at most
-// kRectanglesPerCall a piece, and the triangles between them.
-std::vector<std::pair<unsigned, unsigned>> pieces_of(const ImDrawList& list, const ImDrawCmd& cmd) {
-  std::vector<std::pair<unsigned, unsigned>> out;
+// The command's indices as pieces [first, end) into `out`: runs of
+// rectangles, at most kRectanglesPerCall a piece, and the triangles
+// between them.
+void pieces_of(const ImDrawList& list, const ImDrawCmd& cmd, std::vector<std::pair<unsigned, unsigned>>& out) {
+  out.clear();
   unsigned loose = 0;  // where the triangles not yet handed over start
   unsigned i = 0;
   while (i + 2 < cmd.ElemCount) {
@@ -98,35 +99,40 @@ std::vector<std::pair<unsigned, unsigned>> pieces_of(const ImDrawList& list, con
     loose = i;
   }
   if (loose < cmd.ElemCount) out.emplace_back(loose, cmd.ElemCount);
-  return out;
 }
 
 }  // namespace
 
-RectangleBatches::RectangleBatches(ImDrawData* data) : original_(data) {
+RectangleBatches::RectangleBatches() = default;
+
+RectangleBatches::RectangleBatches(ImDrawData* data) { make(data); }
+
+RectangleBatches::~RectangleBatches() = default;
+
+ImDrawData* RectangleBatches::make(ImDrawData* data) {
+  original_ = data;
+  lists_.clear();
   bool split = false;
   for (int l = 0; l < data->CmdListsCount; ++l) {
     ImDrawList* list = data->CmdLists[l];
-    auto part = std::make_unique<ImDrawList>(list->_Data);
-    part->Flags = list->Flags;
-    borrow_buffers(*part, *list, 0);
+    ImDrawList& part = lists_.next(*list, 0);
     for (const ImDrawCmd& c : list->CmdBuffer) {
       if (c.UserCallback != nullptr || c.ElemCount < 9) {
-        part->CmdBuffer.push_back(c);
+        part.CmdBuffer.push_back(c);
         continue;
       }
-      const std::vector<std::pair<unsigned, unsigned>> pieces = pieces_of(*list, c);
-      split = split || pieces.size() > 1;
-      for (const auto& [first, end] : pieces) {
+      pieces_of(*list, c, pieces_);
+      split = split || pieces_.size() > 1;
+      for (const auto& [first, end] : pieces_) {
         ImDrawCmd piece = c;
         piece.IdxOffset = c.IdxOffset + first;
         piece.ElemCount = end - first;
-        part->CmdBuffer.push_back(piece);
+        part.CmdBuffer.push_back(piece);
       }
     }
-    lists_.add(std::move(part));
   }
   if (split) lists_.make_data(*data);
+  return get();
 }
 
 ImDrawData* RectangleBatches::get() { return lists_.get(original_); }

@@ -28,18 +28,45 @@ BorrowedLists::~BorrowedLists() {
 }
 
 ImDrawList& BorrowedLists::add(std::unique_ptr<ImDrawList> part) {
-  pointers_.push_back(part.get());
-  lists_.push_back(std::move(part));
+  if (used_ < lists_.size()) {
+    release_borrowed_buffers(*lists_[used_]);
+    lists_[used_] = std::move(part);
+  } else {
+    lists_.push_back(std::move(part));
+  }
+  pointers_.push_back(lists_[used_].get());
+  ++used_;
   return *pointers_.back();
 }
 
-void BorrowedLists::make_data(const ImDrawData& like) {
-  data_ = std::make_unique<ImDrawData>(like);
-  data_->CmdLists = pointers_.data();
-  data_->CmdListsCount = static_cast<int>(pointers_.size());
+ImDrawList& BorrowedLists::next(const ImDrawList& list, unsigned vertex_offset) {
+  if (used_ == lists_.size()) lists_.push_back(std::make_unique<ImDrawList>(list._Data));
+  ImDrawList& part = *lists_[used_];
+  part._Data = list._Data;
+  part.Flags = list.Flags;
+  part.CmdBuffer.resize(0);
+  borrow_buffers(part, list, vertex_offset);
+  pointers_.push_back(&part);
+  ++used_;
+  return part;
 }
 
-ImDrawData* BorrowedLists::get(ImDrawData* original) const { return data_ ? data_.get() : original; }
+void BorrowedLists::clear() {
+  for (std::size_t i = 0; i < used_; ++i) release_borrowed_buffers(*lists_[i]);
+  used_ = 0;
+  pointers_.clear();
+  made_ = false;
+}
+
+void BorrowedLists::make_data(const ImDrawData& like) {
+  if (!data_) data_ = std::make_unique<ImDrawData>();
+  *data_ = like;
+  data_->CmdLists = pointers_.data();
+  data_->CmdListsCount = static_cast<int>(pointers_.size());
+  made_ = true;
+}
+
+ImDrawData* BorrowedLists::get(ImDrawData* original) const { return made_ ? data_.get() : original; }
 
 SplitDrawData::SplitDrawData(ImDrawData* data) : original_(data) {
   bool offsets = false;

@@ -813,6 +813,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   // rasteriser: a GPU would only pay for the extra calls.
   const bool rectangle_batches = is_software_renderer();
   KeptFramebuffer kept;
+  // The frame's draw data reworked for the renderer, their room kept from
+  // frame to frame.
+  OpaqueFills opaque;
+  RectangleBatches batches;
   bool first_frame = true;  // no frame drawn yet
   bool wants_frame = true;
   bool soon = false;
@@ -979,13 +983,13 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // software rasteriser the unblended fills' own shaders and the kept
       // picture's framebuffer would cost it about a tenth of a start, which
       // the next frame pays instead.
-      std::optional<OpaqueFills> opaque;
+      ImDrawData* drawn = shadowed.get();
+      app.clock.opaque_runs = 0;
       if (opaque_fills && !first_frame) {
         const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
-        opaque.emplace(shadowed.get(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
+        drawn = opaque.make(shadowed.get(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
+        app.clock.opaque_runs = static_cast<std::uint64_t>(opaque.opaque_runs());
       }
-      ImDrawData* drawn = opaque ? opaque->get() : shadowed.get();
-      app.clock.opaque_runs = opaque ? static_cast<std::uint64_t>(opaque->opaque_runs()) : 0;
       // A frame of a scroll is drawn whole (and so is the one after it, which
       // has no kept picture to compare with): on llvmpipe at 1920 × 1080 a
       // scroll of the filled grid took 6.0/6.6 ms (p50/p95) drawn whole
@@ -997,11 +1001,9 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       const bool keep_this = kept_frames && !first_frame && keep_frames != std::optional<std::string>("sheet") &&
                              (keep_frames == std::optional<std::string>("on") ||
                               (!scrolled && static_cast<long>(fb_width) * fb_height <= kKeptFramesMostPixels));
-      auto batched = [rectangle_batches](ImDrawData* d) {
+      auto batched = [rectangle_batches, &batches](ImDrawData* d) {
         // Drawn whole or in its sheet's area, a frame hands its runs of rectangles over a few at a time.
-        std::optional<RectangleBatches> batches;
-        if (rectangle_batches) batches.emplace(d);
-        ImGui_ImplOpenGL3_RenderDrawData(batches ? batches->get() : d);
+        ImGui_ImplOpenGL3_RenderDrawData(rectangle_batches ? batches.make(d) : d);
       };
       // A frame drawn whole otherwise (a scroll's, or any at a size whose
       // frames are not kept) keeps the window around the sheet when nothing
@@ -1050,9 +1052,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         if (w.modern) {
           batched(drawn);
         } else {
-          std::optional<RectangleBatches> batches;
-          if (rectangle_batches) batches.emplace(drawn);
-          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(batches ? batches->get() : drawn).get());
+          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(rectangle_batches ? batches.make(drawn) : drawn).get());
         }
       }
       if (app.clock.frame_times.measuring) {

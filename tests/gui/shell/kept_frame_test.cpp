@@ -19,6 +19,7 @@
 #include "gui/shell/internal/kept_frame.h"
 #include "gui/shell/internal/opaque_fills.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "../counted_allocations.h"
 
 namespace tabloom::gui {
 namespace {
@@ -694,6 +695,67 @@ TEST(KeptFrame, WhatACommandDrawsWhollyOutsideTheAreaIsRecordedWhole) {
   EXPECT_NE(outside("Home", IM_COL32(90, 140, 221, 255), 0).first, still.first) << "a colour in the strip";
 }
 
+// What a frame draws outside its areas is written over the last frame's
+// bytes, and says whether it is them: the same bytes as written afresh, and
+// "the same" exactly when they are, a frame that draws more or less
+// outside than the last (bytes that begin as the last ones did) among them.
+TEST(KeptFrame, WhatAFrameDrawsOutsideWrittenOverTheLastFramesSaysWhetherItIsThem) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),
+                       static_cast<int>(kPaneBottom)};
+  const std::vector<PixelRect> wider = {pane, PixelRect{0, 0, 1000, 96}};
+  const struct Frame {
+    const char* what;
+    Scene scene;
+    const char* note;  // drawn last, outside the pane and within the wider areas
+    bool more;         // a second note, outside both
+  } frames[] = {
+      {"the first frame", Scene{}, nullptr, false},
+      {"the same again", Scene{}, nullptr, false},
+      {"the pane scrolled", Scene{37, false}, nullptr, false},
+      {"a note more", Scene{37, false}, "Saved", false},
+      {"another note", Scene{37, false}, "Saves", false},
+      {"a second note more", Scene{37, false}, "Saves", true},
+      {"the second note gone", Scene{37, false}, "Saves", false},
+      {"both notes gone", Scene{}, nullptr, false},
+      {"a caret in the pane", Scene{0, true}, nullptr, false},
+  };
+  std::vector<std::uint8_t> over, over_one, over_wide, last, last_one, last_wide;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    toolkit.frame(InputBatch{}, [&] {
+      draw_scene(f.scene);
+      if (f.note != nullptr) ImGui::GetForegroundDrawList()->AddText(ImVec2(300, 40), IM_COL32(0, 0, 0, 255), f.note);
+      if (f.more) ImGui::GetForegroundDrawList()->AddText(ImVec2(300, 650), IM_COL32(0, 0, 0, 255), "More");
+    });
+    const ImDrawData& data = *ImGui::GetDrawData();
+    std::vector<std::uint8_t> fresh, fresh_one, fresh_wide;
+    drawn_outside(data, {pane}, 1000, 700, fresh);
+    drawn_outside(data, {pane}, wider, 1000, 700, fresh_one, fresh_wide);
+    const bool same = drawn_outside(data, {pane}, 1000, 700, over);
+    const auto [same_one, same_wide] = drawn_outside(data, {pane}, wider, 1000, 700, over_one, over_wide);
+    EXPECT_EQ(over, fresh);
+    EXPECT_EQ(over_one, fresh_one);
+    EXPECT_EQ(over_wide, fresh_wide);
+    EXPECT_EQ(same, fresh == last);
+    EXPECT_EQ(same_one, fresh_one == last_one);
+    EXPECT_EQ(same_wide, fresh_wide == last_wide);
+    last = fresh;
+    last_one = fresh_one;
+    last_wide = fresh_wide;
+  }
+  // The frames did tell some apart and some not, in both sets of areas.
+  toolkit.frame(InputBatch{}, [&] { draw_scene(Scene{0, true}); });
+  EXPECT_TRUE(drawn_outside(*ImGui::GetDrawData(), {pane}, 1000, 700, over));
+  toolkit.frame(InputBatch{}, [&] {
+    draw_scene(Scene{});
+    ImGui::GetForegroundDrawList()->AddText(ImVec2(300, 650), IM_COL32(0, 0, 0, 255), "More");
+  });
+  const auto [same_one, same_wide] = drawn_outside(*ImGui::GetDrawData(), {pane}, wider, 1000, 700, over_one, over_wide);
+  EXPECT_FALSE(same_one);
+  EXPECT_FALSE(same_wide);
+}
+
 TEST(KeptFrame, WhatAFrameDrawsOutsideItsAreaChangesOnlyWithWhatLiesOutsideIt) {
   HeadlessToolkit toolkit(1000, 700, false);
   const PixelRect pane{static_cast<int>(kPaneLeft), static_cast<int>(kPaneTop), static_cast<int>(kPaneRight),
@@ -830,6 +892,103 @@ TEST(KeptFrame, ManyRectanglesOffTheTilesKeepEveryTriangleThatReachesThem) {
   const std::vector<float> wanted = clipped_inside(*few.get(), area);
   ASSERT_NE(std::find(wanted.begin(), wanted.end(), 897.0f), wanted.end()) << "the fill is kept";
   EXPECT_EQ(clipped_inside(*off_tiles.get(), area), wanted);
+}
+
+// A fill's triangles are kept for a rectangle when they come within a pixel of it
+// (the whole pixels it reaches, one wider on each side, meet the rectangle
+// within the command's box), whether a few rectangles are tested or many
+// looked up by their tiles; one drawn under a box away from the rectangle
+// is not, wherever its corners lie.
+TEST(KeptFrame, AFillWithinAPixelOfARectangleIsKeptAndOneFurtherIsNot) {
+  const PixelRect area{96, 96, 208, 208};
+  const struct Case {
+    const char* what;
+    float x0, y0, x1, y1;  // the fill's
+    bool clipped_away;     // drawn under a box beside the area
+    bool kept;
+  } cases[] = {
+      {"ending a pixel and a half left of it", 80, 150, 94.5f, 160, false, false},
+      {"ending a pixel left of it", 80, 150, 95, 160, false, false},
+      {"ending under a pixel left of it", 80, 150, 95.25f, 160, false, true},
+      {"starting on its right edge", 208, 150, 220, 160, false, true},
+      {"starting under a pixel right of it", 208.75f, 150, 220, 160, false, true},
+      {"starting a pixel right of it", 209, 150, 220, 160, false, false},
+      {"ending a pixel above it", 150, 80, 160, 95, false, false},
+      {"ending under a pixel above it", 150, 80, 160, 95.5f, false, true},
+      {"starting a pixel below it", 150, 209, 160, 230, false, false},
+      {"starting under a pixel below it", 150, 208.5f, 160, 230, false, true},
+      {"across it but under a box beside it", 150, 150, 400, 160, true, false},
+  };
+  for (const Case& c : cases) {
+    HeadlessToolkit toolkit(1000, 700, false);
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      if (c.clipped_away) list->PushClipRect(ImVec2(300, 100), ImVec2(500, 300), true);
+      // A fill's two triangles, whose boxes are the fill's (a shape's soft
+      // edge would reach further).
+      list->AddRectFilled(ImVec2(c.x0, c.y0), ImVec2(c.x1, c.y1), IM_COL32(90, 140, 220, 255));
+      if (c.clipped_away) list->PopClipRect();
+    });
+    const ImDrawData& data = *ImGui::GetDrawData();
+    ClippedDrawData few(data, {area}, 1000, 700);
+    EXPECT_EQ(few.triangles() > 0, c.kept) << c.what;
+    std::vector<PixelRect> many = {area};
+    for (int x = 928; x < 1000; x += 16) many.push_back(PixelRect{x, 640, x + 16, 656});
+    ClippedDrawData tiles(data, many, 1000, 700);
+    EXPECT_EQ(tiles.triangles() > 0, c.kept) << c.what << " (by the tiles)";
+  }
+}
+
+// Everything a cut hands the renderer, to compare two cuts.
+std::vector<double> described(const ImDrawData& data) {
+  std::vector<double> out{static_cast<double>(data.CmdListsCount), static_cast<double>(data.TotalVtxCount),
+                          static_cast<double>(data.TotalIdxCount)};
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    out.push_back(static_cast<double>(list.VtxBuffer.Size));
+    out.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(list.VtxBuffer.Data)));
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      out.push_back(c.UserCallback == &blending_off ? -1 : c.UserCallback == &blending_on ? -2 : c.UserCallback ? -3 : 0);
+      for (float edge : {c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w}) out.push_back(edge);
+      out.push_back(c.VtxOffset);
+      out.push_back(c.ElemCount);
+      for (unsigned i = 0; i < c.ElemCount; ++i) out.push_back(list.IdxBuffer[static_cast<int>(c.IdxOffset + i)]);
+    }
+  }
+  return out;
+}
+
+// A cut made again for each frame keeps nothing of the last one's: each
+// frame, cut to a few rectangles, to many or to none, gets what a new cut
+// gives it; and a frame like the last one is cut without allocating.
+TEST(KeptFrame, ACutMadeAgainGivesEachFrameWhatANewCutGivesWithoutAllocating) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  const PixelRect pane{96, 96, 896, 608};
+  std::vector<PixelRect> many = {PixelRect{96, 560, 896, 608}, PixelRect{0, 0, 64, 32}};
+  for (int x = 928; x < 1000; x += 16) many.push_back(PixelRect{x, 640, x + 16, 656});
+  const std::vector<std::vector<PixelRect>> rect_sets = {{pane}, many, {PixelRect{0, 0, 64, 32}}, {}, {pane}};
+  ClippedDrawData again;
+  EXPECT_EQ(again.get(), nullptr);
+  int frame = 0;
+  for (const Scene& scene : {Scene{}, Scene{37, true}, Scene{0, false, true}, Scene{90}}) {
+    toolkit.frame(InputBatch{}, [&] { draw_scene(scene); });
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    OpaqueFills opaque(ImGui::GetDrawData(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
+    for (const std::vector<PixelRect>& rects : rect_sets) {
+      const ImDrawData& data = *opaque.get();
+      ClippedDrawData fresh(data, rects, 1000, 700);
+      const ImDrawData* made = again.cut(data, rects, 1000, 700);
+      ASSERT_EQ(made, again.get());
+      EXPECT_EQ(described(*again.get()), described(*fresh.get())) << "frame " << frame << ", " << rects.size() << " rectangles";
+      EXPECT_EQ(again.triangles(), fresh.triangles());
+      EXPECT_EQ(again.draw_calls(), fresh.draw_calls());
+      allocations::start_counting();
+      again.cut(data, rects, 1000, 700);
+      EXPECT_EQ(allocations::stop_counting(), 0u) << "frame " << frame << ", " << rects.size() << " rectangles";
+      EXPECT_EQ(described(*again.get()), described(*fresh.get()));
+    }
+    ++frame;
+  }
 }
 
 // The pixels drawn again for a frame's areas: two pixels past each area,

@@ -7,10 +7,12 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "gui/shell/internal/opaque_fills.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "../counted_allocations.h"
 
 namespace tabloom::gui {
 namespace {
@@ -151,6 +153,73 @@ TEST(OpaqueFills, AFillOverOneOfItsColourThatCoversItIsLeftOut) {
       wanted.erase(wanted.begin() + static_cast<std::ptrdiff_t>(second), wanted.begin() + static_cast<std::ptrdiff_t>(second) + 2);
     }
     EXPECT_EQ(drawn, wanted);
+  }
+}
+
+// What the draw data hands the renderer, list by list: its buffers and
+// each command as it stands.
+std::vector<double> commands_of(const ImDrawData& data) {
+  std::vector<double> out{static_cast<double>(data.CmdListsCount)};
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    out.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(list.VtxBuffer.Data)));
+    out.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(list.IdxBuffer.Data)));
+    out.push_back(list.VtxBuffer.Size);
+    out.push_back(list.IdxBuffer.Size);
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      out.push_back(c.UserCallback == &blending_off ? -1 : c.UserCallback == &blending_on ? -2 : c.UserCallback ? -3 : 0);
+      for (float edge : {c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w}) out.push_back(edge);
+      out.push_back(c.IdxOffset);
+      out.push_back(c.VtxOffset);
+      out.push_back(c.ElemCount);
+    }
+  }
+  return out;
+}
+
+// Made again for each frame, the opaque fills keep nothing of the last
+// frame's: frames with and without large fills, in one list or two, each
+// get what a new one gives them; and a frame like the last one is worked
+// out without allocating.
+TEST(OpaqueFills, MadeAgainEachFrameGivesWhatANewOneGivesWithoutAllocating) {
+  const struct Frame {
+    const char* what;
+    bool background;  // a large fill in a list of its own under the others
+    bool large;       // a large opaque fill among the foreground's texts
+  } frames[] = {
+      {"two lists with large fills", true, true},
+      {"no large fill", false, false},
+      {"one list with a large fill", false, true},
+      {"a large fill only under the others", true, false},
+      {"two lists with large fills again", true, true},
+  };
+  HeadlessToolkit toolkit(1000, 800, false);
+  OpaqueFills again;
+  EXPECT_EQ(again.get(), nullptr);
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    toolkit.frame(InputBatch{}, [&] {
+      if (f.background) ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 800), IM_COL32(240, 240, 240, 255));
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      list->AddText(ImVec2(20, 20), IM_COL32(0, 0, 0, 255), "Before");
+      if (f.large) list->AddRectFilled(ImVec2(100, 100), ImVec2(600, 500), IM_COL32(255, 255, 255, 255));
+      list->AddRectFilled(ImVec2(10, 10), ImVec2(40, 40), IM_COL32(20, 40, 200, 255));
+      list->AddText(ImVec2(200, 400), IM_COL32(0, 0, 0, 255), "After");
+    });
+    ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    OpaqueFills fresh(data, ImGui::GetIO().Fonts->TexID, white.x, white.y);
+    const ImDrawData* made = again.make(data, ImGui::GetIO().Fonts->TexID, white.x, white.y);
+    EXPECT_EQ(made, again.get());
+    EXPECT_EQ(again.opaque_runs(), fresh.opaque_runs());
+    EXPECT_EQ(again.opaque_runs() > 0, f.background || f.large);
+    EXPECT_EQ(again.get() == data, fresh.get() == data);
+    EXPECT_EQ(commands_of(*again.get()), commands_of(*fresh.get()));
+    allocations::start_counting();
+    again.make(data, ImGui::GetIO().Fonts->TexID, white.x, white.y);
+    EXPECT_EQ(allocations::stop_counting(), 0u);
+    EXPECT_EQ(commands_of(*again.get()), commands_of(*fresh.get()));
   }
 }
 

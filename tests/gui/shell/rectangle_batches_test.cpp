@@ -11,6 +11,7 @@
 
 #include "gui/shell/internal/rectangle_batches.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "../counted_allocations.h"
 
 namespace tabloom::gui {
 namespace {
@@ -164,6 +165,65 @@ TEST(RectangleBatches, FourSharedCornersCoverARectangleOnlyWhereTheyMakeOne) {
       w[k] = &apart[k];
     }
     EXPECT_EQ(covers_a_rectangle(w), c.rectangle);
+  }
+}
+
+// Made again for each frame, the batches keep nothing of the last frame's:
+// frames with long runs, without and with fewer lists each get the calls
+// a new one gives them; and a frame like the last one is split without
+// allocating.
+TEST(RectangleBatches, MadeAgainEachFrameGivesWhatANewOneGivesWithoutAllocating) {
+  const struct Frame {
+    const char* what;
+    int rectangles;   // in a row, in the foreground
+    bool background;  // a list of its own under it, with a long run
+  } frames[] = {
+      {"long runs in two lists", 40, true},
+      {"no long run", 1, false},
+      {"a long run in one list", 20, false},
+      {"long runs in two lists again", 40, true},
+  };
+  HeadlessToolkit toolkit(800, 600, false);
+  RectangleBatches again;
+  EXPECT_EQ(again.get(), nullptr);
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    toolkit.frame(InputBatch{}, [&] {
+      if (f.background) {
+        for (int i = 0; i < 30; ++i) {
+          const float x = static_cast<float>(i * 20);
+          ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(x, 300), ImVec2(x + 10, 310), IM_COL32(20, 40, 200, 255));
+        }
+      }
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      list->AddCircleFilled(ImVec2(300, 300), 100, IM_COL32(20, 40, 200, 255), 64);
+      for (int i = 0; i < f.rectangles; ++i) {
+        const float x = static_cast<float>(i * 15);
+        list->AddRectFilled(ImVec2(x, 10), ImVec2(x + 10, 20), IM_COL32(200, 40, 20, 255));
+      }
+      list->AddCircleFilled(ImVec2(500, 300), 100, IM_COL32(20, 40, 200, 255), 64);
+    });
+    ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    RectangleBatches fresh(data);
+    const ImDrawData* made = again.make(data);
+    EXPECT_EQ(made, again.get());
+    EXPECT_EQ(again.get() == data, fresh.get() == data);
+    EXPECT_EQ(again.get() == data, f.rectangles < static_cast<int>(kFewestRectanglesApart) && !f.background);
+    const auto calls = [](const ImDrawData& d) {
+      std::vector<std::pair<unsigned, unsigned>> out;
+      for (int l = 0; l < d.CmdListsCount; ++l) {
+        for (const ImDrawCmd& c : d.CmdLists[l]->CmdBuffer) out.emplace_back(c.IdxOffset, c.ElemCount);
+        out.emplace_back(0, 0);  // the list's end
+      }
+      return out;
+    };
+    EXPECT_EQ(calls(*again.get()), calls(*fresh.get()));
+    EXPECT_EQ(triangles_of(*again.get()), triangles_of(*data));
+    allocations::start_counting();
+    again.make(data);
+    EXPECT_EQ(allocations::stop_counting(), 0u);
+    EXPECT_EQ(calls(*again.get()), calls(*fresh.get()));
   }
 }
 

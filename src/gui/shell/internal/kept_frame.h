@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct ImDrawData;
@@ -121,21 +122,31 @@ bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std
 // left out.
 class ClippedDrawData {
  public:
-  // Borrows `data`'s vertices, which must outlive this object.
+  // Nothing cut yet: get() gives null until cut().
+  ClippedDrawData();
+  // cut(data, rects, width, height) at once.
   ClippedDrawData(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height);
   ~ClippedDrawData();
   ClippedDrawData(const ClippedDrawData&) = delete;
   ClippedDrawData& operator=(const ClippedDrawData&) = delete;
 
+  // Cuts `data` down to `rects` of a `width` × `height` framebuffer,
+  // forgetting the last cut but keeping its room (a frame like the last
+  // one allocates nothing), and gives get(). Borrows `data`'s vertices,
+  // which must outlive the use of the draw data given.
+  ImDrawData* cut(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height);
   ImDrawData* get() { return data_.get(); }
   // The triangles kept, and the commands (callbacks among them).
   std::size_t triangles() const { return triangles_; }
   std::size_t draw_calls() const { return draw_calls_; }
 
  private:
+  struct Scratch;
   std::unique_ptr<ImDrawData> data_;
-  std::vector<std::unique_ptr<ImDrawList>> lists_;
+  std::vector<std::unique_ptr<ImDrawList>> lists_;  // the first used_ in use, the rest spare
+  std::size_t used_ = 0;
   std::vector<ImDrawList*> pointers_;
+  std::unique_ptr<Scratch> scratch_;
   std::size_t triangles_ = 0;
   std::size_t draw_calls_ = 0;
 };
@@ -207,6 +218,8 @@ class KeptFramebuffer {
   struct Gl;
   std::unique_ptr<Gl> gl_;
   FrameDamage damage_;
+  // The frame cut down to what it draws again, its room kept from frame to frame.
+  ClippedDrawData clipped_;
   std::uint64_t pixels_redrawn_ = 0;
   int moves_ = 0;
   int frames_ = 0;
@@ -215,13 +228,12 @@ class KeptFramebuffer {
   int checked_width_ = 0;
   int checked_height_ = 0;
   // What the last frame drew outside its area (see draw_within), when it
-  // was worked out for the frame now in the back buffer.
+  // was worked out for the frame now in the back buffer; each frame's
+  // written over the last one's.
   std::vector<std::uint8_t> outside_;
-  std::vector<std::uint8_t> outside_now_;
   bool outside_known_ = false;
   // The same outside the areas and the extra ones.
   std::vector<std::uint8_t> outside_more_;
-  std::vector<std::uint8_t> outside_more_now_;
   bool more_known_ = false;
   bool area_only_ = false;
 };
@@ -254,12 +266,17 @@ std::vector<PixelRect> uncovered_by_fills(const ImDrawData& data, const std::vec
 // with its texture, its scissor box and the triangles that do (a triangle
 // counts as outside unless it lies within one of them), or, when its box
 // meets none of the areas, all its indices and the vertices they reach.
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
+// The bytes are written over what `out` held (the last frame's): whether
+// they are those bytes, compared as they are written rather than copied
+// and compared after.
+bool drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, int width, int height,
                    std::vector<std::uint8_t>& out);
 // The same for `areas` into `out` and for `wider` into `out_wider`, in one
 // pass over the frame's triangles: each of `areas` must lie within one of
-// `wider` (the areas widened by more of the screen).
-void drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas, const std::vector<PixelRect>& wider,
-                   int width, int height, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider);
+// `wider` (the areas widened by more of the screen). Whether each is what
+// it held.
+std::pair<bool, bool> drawn_outside(const ImDrawData& data, const std::vector<PixelRect>& areas,
+                                    const std::vector<PixelRect>& wider, int width, int height,
+                                    std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& out_wider);
 
 }  // namespace tabloom::gui

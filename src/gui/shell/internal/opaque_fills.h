@@ -41,21 +41,30 @@ void forget_opaque_fill_program();
 
 class OpaqueFills {
  public:
-  // Borrows `data` and its lists, which must outlive this object. An
-  // untextured fill is one drawn with `font_texture` at its white pixel
-  // (`white_u`, `white_v`).
+  // Nothing made yet: get() gives null until make().
+  OpaqueFills();
+  // make(data, font_texture, white_u, white_v) at once.
   OpaqueFills(ImDrawData* data, void* font_texture, float white_u, float white_v);
+  ~OpaqueFills();
   OpaqueFills(const OpaqueFills&) = delete;
   OpaqueFills& operator=(const OpaqueFills&) = delete;
 
+  // Works out `data`'s opaque runs, forgetting the last frame's but keeping
+  // their room (a frame like the last one allocates nothing), and gives
+  // get(). Borrows `data` and its lists, which must outlive the use of the
+  // draw data given. An untextured fill is one drawn with `font_texture` at
+  // its white pixel (`white_u`, `white_v`).
+  ImDrawData* make(ImDrawData* data, void* font_texture, float white_u, float white_v);
   // The draw data to render: the original when it holds no large opaque run.
   ImDrawData* get();
   // How many runs are drawn unblended.
   int opaque_runs() const { return runs_; }
 
  private:
-  ImDrawData* original_;
+  struct Scratch;
+  ImDrawData* original_ = nullptr;
   BorrowedLists lists_;
+  std::unique_ptr<Scratch> scratch_;
   int runs_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gui/shell/internal/split_draw_data.h"
@@ -40,17 +41,26 @@ bool covers_a_rectangle(const ImDrawVert* const v[6]);
 
 class RectangleBatches {
  public:
-  // Borrows `data` and its lists, which must outlive this object.
+  // Nothing made yet: get() gives null until make().
+  RectangleBatches();
+  // make(data) at once.
   explicit RectangleBatches(ImDrawData* data);
+  ~RectangleBatches();
   RectangleBatches(const RectangleBatches&) = delete;
   RectangleBatches& operator=(const RectangleBatches&) = delete;
 
+  // Splits `data`'s runs of rectangles, forgetting the last frame's but
+  // keeping their room (a frame like the last one allocates nothing), and
+  // gives get(). Borrows `data` and its lists, which must outlive the use
+  // of the draw data given.
+  ImDrawData* make(ImDrawData* data);
   // The draw data to render: the original when no command was split.
   ImDrawData* get();
 
  private:
-  ImDrawData* original_;
+  ImDrawData* original_ = nullptr;
   BorrowedLists lists_;
+  std::vector<std::pair<unsigned, unsigned>> pieces_;
 };
 
 }  // namespace tabloom::gui

@@ -6,6 +6,7 @@
 // list's buffers. The toolkit's header stays in the shell's sources.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,10 @@ namespace tabloom::gui {
 void borrow_buffers(ImDrawList& part, const ImDrawList& list, unsigned vertex_offset);
 void release_borrowed_buffers(ImDrawList& part);
 
-// Lists that borrow another draw data's buffers, handed back when this goes,
-// and the draw data made of them.
+// Lists that borrow another draw data's buffers, handed back when this goes
+// or is cleared, and the draw data made of them. Cleared and filled again
+// each frame, it keeps its lists and their room for commands: a frame
+// like the last one allocates nothing.
 class BorrowedLists {
  public:
   BorrowedLists();
@@ -31,15 +34,26 @@ class BorrowedLists {
 
   // Takes a list whose buffers are borrowed (borrow_buffers), in drawing order.
   ImDrawList& add(std::unique_ptr<ImDrawList> part);
+  // A list without commands that borrows `list`'s buffers from
+  // `vertex_offset` on (borrow_buffers), in drawing order: one of an
+  // earlier frame's when there is one.
+  ImDrawList& next(const ImDrawList& list, unsigned vertex_offset);
+  // Hands every borrowed buffer back and forgets the lists and the draw
+  // data, keeping them for the next frame's.
+  void clear();
   // Makes the draw data of the lists added, `like`'s other fields kept.
   void make_data(const ImDrawData& like);
   // That draw data, or `original` before make_data.
   ImDrawData* get(ImDrawData* original) const;
+  // How many lists were added since the last clear.
+  int size() const { return static_cast<int>(used_); }
 
  private:
-  std::vector<std::unique_ptr<ImDrawList>> lists_;
+  std::vector<std::unique_ptr<ImDrawList>> lists_;  // the first used_ in use, the rest spare
+  std::size_t used_ = 0;
   std::vector<ImDrawList*> pointers_;
   std::unique_ptr<ImDrawData> data_;
+  bool made_ = false;
 };
 
 class SplitDrawData {
