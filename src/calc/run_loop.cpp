@@ -697,10 +697,13 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
   } else {
     run.formulas = spare_cells();
     blocks = std::move(state_.kept_run.blocks);
-    if (collect_run_formulas(workbook_, dirty, run, &blocks) == Collection::ListOutOfOrder) {
+    // A run too large to be kept notes no blocks.
+    std::vector<KeptBlock>* noted = dirty.size() <= kKeptRunCells ? &blocks : nullptr;
+    blocks.clear();
+    if (collect_run_formulas(workbook_, dirty, run, noted) == Collection::ListOutOfOrder) {
       sort_unique(dirty);
       run.formulas.recycle(std::numeric_limits<std::size_t>::max());
-      collect_run_formulas(workbook_, dirty, run, &blocks);
+      collect_run_formulas(workbook_, dirty, run, noted);
     }
   }
   RunFormulas& formulas = run.formulas;
