@@ -82,7 +82,7 @@ const Value* WorkbookCellSource::settled_formula_value(std::uint64_t sheet, Cell
   if (run_cells_ == nullptr || iterative_) return nullptr;
   const RunCell* cell = run_cells_->find(CellKey{sheet, pos.row, pos.col});
   if (cell == nullptr) return &stored;
-  return cell->computed() ? &cell->value : nullptr;
+  return run_cells_->computed(*cell) ? &cell->value : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -106,7 +106,7 @@ Value RecalcContext::cell_value(std::uint64_t sheet_index, std::uint32_t row, st
   if (const RunCell* cell = run.cells.find(key)) {
     // A computed run cell reads as its value, as every per-cell evaluation
     // gives it; a circular read in iterative calculation is noted.
-    if (cell->computed()) {
+    if (run.cells.computed(*cell)) {
       if (run.iterative && !run.tainted.empty() && run.tainted.count(key) != 0) run.read_cyclic = true;
       return cell->value;
     }
@@ -379,7 +379,7 @@ bool RecalcContext::settle_formulas_in(const AggArea& area) {
     if (!cell.has_formula()) continue;
     const CellKey key{area.sheet, pos.row, pos.col};
     const RunCell* run_cell = run.cells.find(key);
-    if (run_cell == nullptr || run_cell->computed()) continue;
+    if (run_cell == nullptr || run.cells.computed(*run_cell)) continue;
     if (run_cell->in_progress()) return false;
     pending.push_back(key);
   }

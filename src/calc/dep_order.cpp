@@ -20,9 +20,10 @@ namespace {
 // one, the members of runs a block at a time (one query over the cells of
 // the block), and a run reading its own line in one step.
 std::vector<CellKey> closure_by_blocks(const DependencyGraph& graph, const model::Workbook& workbook,
-                                       std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes) {
+                                       std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
+                                       std::vector<CellKey> result = {}) {
   ClosureMarks marks;
-  std::vector<CellKey> result;  // every key claimed, in the order found
+  result.clear();  // every key claimed, in the order found
   std::vector<CellKey> singles;  // claimed formulas of their own, to follow
   struct Block {
     std::uint64_t sheet;
@@ -135,6 +136,12 @@ std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workb
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes) {
   return closure_by_blocks(graph, workbook, seeds, spill_changes);
+}
+
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
+                                   std::vector<CellKey> room) {
+  return closure_by_blocks(graph, workbook, seeds, spill_changes, std::move(room));
 }
 
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,

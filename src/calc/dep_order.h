@@ -24,6 +24,10 @@ namespace tabloom::calc {
 // once, in the order found.
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes);
+// The same, written into `room` (emptied first), whose memory it reuses.
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
+                                   std::vector<CellKey> room);
 // What an edit of stored cells may leave out of its dirty closure.
 class ClosureFilter {
  public:

@@ -114,15 +114,22 @@ class RunCell {
   // copies rather than changes while another workbook shares them); null
   // when not known. The write-back compares with it instead of searching
   // the store once more.
+  // (A kept run's cells may point where the value lay before its block was
+  // copied; the run's KeptBlock says how far it moved.)
   const core::Value* stored() const { return reinterpret_cast<const core::Value*>(stored_bits_ & ~kMarks); }
-  bool computed() const { return (stored_bits_ & kComputed) != 0; }
   bool in_progress() const { return (stored_bits_ & kInProgress) != 0; }
-  void set_computed(bool on) { set_mark(kComputed, on); }
   void set_in_progress(bool on) { set_mark(kInProgress, on); }
   bool unchecked() const { return (stored_bits_ & kUnchecked) != 0; }
   void set_unchecked(bool on) { set_mark(kUnchecked, on); }
 
  private:
+  friend class RunCells;
+  // Whether the cell is computed is this mark read against the table's
+  // sense of it (RunCells::computed), which a table kept for another run
+  // turns around to make every cell pending at once.
+  bool done_mark() const { return (stored_bits_ & kComputed) != 0; }
+  void set_done_mark(bool on) { set_mark(kComputed, on); }
+
   static constexpr std::uintptr_t kComputed = 1;
   static constexpr std::uintptr_t kInProgress = 2;
   static constexpr std::uintptr_t kUnchecked = 4;
@@ -230,25 +237,68 @@ class RunCells {
     far_sheets_ = false;
     in_progress_.clear();
     computed_ = 0;
+    done_when_clear_ = false;
+  }
+
+  // Whether the cell holds its computed value.
+  bool computed(const RunCell& cell) const { return cell.done_mark() != done_when_clear_; }
+
+  // ---- a run's cells kept for the next run over the same keys ----
+  // Stores the i-th cell again, as a walk would store the formula (null:
+  // no run cell): pending, its tree asked for when first looked up.
+  void restore_at(std::size_t i, const model::SavedFormula* formula, const core::Value* stored) {
+    RunCell& cell = cells_[i];
+    cell = RunCell(formula, formula != nullptr ? stored : nullptr);
+    cell.set_unchecked(true);
+    cell.set_done_mark(done_when_clear_);
+    if (formula != nullptr) note_column(key_data()[i]);
+  }
+  // Makes every cell pending at once, without a write to any, once every
+  // run cell is computed (and none under evaluation): the values computed
+  // stay in the cells, unread, until computed again. Cells known to be no
+  // run cell stay so; the others keep the answer about their tree.
+  void make_all_pending() {
+    done_when_clear_ = !done_when_clear_;
+    computed_ = 0;
+  }
+  // Whether the i-th cell is a run cell whose formula has a tree, known as
+  // every run cell is once taken up.
+  bool is_run_cell(std::size_t i) const { return cells_[i].formula != nullptr && !cells_[i].unchecked(); }
+  // The room of the held keys, unused while the keys are borrowed (taken
+  // for another list of keys).
+  std::vector<CellKey> take_key_room() {
+    if (borrowed_ == nullptr) return {};
+    std::vector<CellKey> room = std::move(keys_);
+    keys_ = std::vector<CellKey>();
+    room.clear();
+    return room;
+  }
+  // Readies cells that were all made pending for a run of their own: no
+  // cell under evaluation or computed, searches starting afresh.
+  void begin_again() {
+    hint_ = 0;
+    halving_searches_ = 0;
+    in_progress_.clear();
+    computed_ = 0;
   }
 
   // The computed value of the cell, or null.
   const core::Value* computed_value(const CellKey& key) const {
     const RunCell* cell = find(key);
-    return cell != nullptr && cell->computed() ? &cell->value : nullptr;
+    return cell != nullptr && computed(*cell) ? &cell->value : nullptr;
   }
   bool is_computed(const CellKey& key) const { return computed_value(key) != nullptr; }
   std::size_t computed_count() const { return computed_; }
   void set_computed(RunCell& cell, core::Value value) {
     cell.value = std::move(value);
-    if (!cell.computed()) ++computed_;
-    cell.set_computed(true);
+    if (!computed(cell)) ++computed_;
+    cell.set_done_mark(!done_when_clear_);
   }
   // Makes the cell pending again and hands back the value it had computed.
   std::optional<core::Value> take_computed(const CellKey& key) {
     RunCell* cell = find(key);
-    if (cell == nullptr || !cell->computed()) return std::nullopt;
-    cell->set_computed(false);
+    if (cell == nullptr || !computed(*cell)) return std::nullopt;
+    cell->set_done_mark(done_when_clear_);
     --computed_;
     return std::exchange(cell->value, core::Value());
   }
@@ -453,6 +503,49 @@ class RunCells {
   bool far_sheets_ = false;
   std::vector<CellKey> in_progress_;
   std::size_t computed_ = 0;
+  // The done mark of a pending cell (see RunCell::done_mark).
+  bool done_when_clear_ = false;
+};
+
+// A block of the store whose formulas gave the cells [begin, end) of a kept
+// run (cells of that stretch without a formula lie in the block's rows and
+// stay without one while the block is unchanged): the chunk's identity and
+// stamp as the cells were stored or last written back (a null chunk: to be
+// looked up cell by cell).
+struct KeptBlock {
+  std::uint64_t sheet = 0;
+  const void* chunk = nullptr;
+  std::uint64_t stamp = 0;
+  // The bytes from where the cells' stored values were found to where they
+  // lie now, the block having been copied by write-backs since.
+  std::ptrdiff_t moved = 0;
+  std::uint32_t band = 0;
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+};
+
+// The cells of the last run, all made pending again after it, with
+// the dirty list they borrow their keys from and the blocks they were found
+// in: the next run over the same list checks the blocks against the store
+// instead of collecting the formulas again (a cell whose formula had no
+// tree stays no run cell: the same formula object, its text unchanged,
+// parses no better the next time). Nothing in it is read before
+// the check; a copy keeps nothing (its cells would borrow the original's
+// keys).
+struct KeptRun {
+  KeptRun() = default;
+  KeptRun(const KeptRun&) {}
+  KeptRun& operator=(const KeptRun& other) {
+    if (this != &other) *this = KeptRun();
+    return *this;
+  }
+  KeptRun(KeptRun&&) noexcept = default;
+  KeptRun& operator=(KeptRun&&) noexcept = default;
+
+  bool held = false;
+  std::vector<CellKey> keys;
+  RunCells cells;
+  std::vector<KeptBlock> blocks;
 };
 
 }  // namespace tabloom::calc

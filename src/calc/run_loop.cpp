@@ -3,6 +3,8 @@
 // spills that collects the next sweep's seeds; and the dirty closure.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -40,6 +42,23 @@ using internal::wall_millis;
 // The most run cells whose room a state keeps between runs (48 bytes each,
 // so at most 12 MiB held between edits).
 constexpr std::size_t kKeptRunCells = std::size_t{1} << 18;
+// The cells of a kept run outside every block it keeps are looked up again
+// one by one before the run takes it up: at most this many.
+constexpr std::size_t kMaxKeptGaps = 64;
+// The rows of a band, as cells a block usually holds down a column.
+constexpr std::size_t kBlockRows = 64;
+
+// Whether the cells of a run outside the blocks are few enough to be kept.
+bool few_gaps(const std::vector<KeptBlock>& blocks, std::size_t cells) {
+  std::size_t gaps = 0;
+  std::size_t next = 0;
+  for (const KeptBlock& block : blocks) {
+    gaps += block.begin - next;
+    next = block.end;
+  }
+  gaps += cells - next;
+  return gaps <= kMaxKeptGaps;
+}
 
 void sort_unique(std::vector<CellKey>& keys) {
   // A dirty list mostly comes sorted without duplicates, which one pass tells.
@@ -99,9 +118,11 @@ enum class Collection {
 // are not read (each is a block of its own on the heap). Every key of the
 // stretch is checked to be on `sheet_index` and after the one before it, on
 // the way: a list out of order is told without a pass of its own.
-template <class Take>
+// note(block, first, end) follows each block that handed on the list's
+// entries [first, end), these included.
+template <class Take, class Note>
 Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_index, const std::vector<CellKey>& dirty,
-                               std::size_t begin, std::size_t end, Take&& take) {
+                               std::size_t begin, std::size_t end, Take&& take, Note&& note) {
   // Positions as row then column in one number, compared at once.
   const auto packed = [](std::uint32_t row, std::uint32_t col) { return (std::uint64_t{row} << 32) | col; };
   std::size_t i = begin;
@@ -118,6 +139,10 @@ Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_in
   };
   sheet.cells.for_each_formula_block([&](const model::CellStore::FormulaBlock& block) {
     if (!ordered || i == end) return;
+    std::size_t first = end;  // the first entry the block handed on
+    const auto noted = [&] {
+      if (first != end) note(block, first, i);
+    };
     for (std::size_t e = 0; e < block.count; ++e) {
       if (!block.formulas[e]) continue;
       const core::CellRef pos = block.pos(e);
@@ -129,15 +154,17 @@ Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_in
       any = true;
       last = at;
       while (next < at) {
-        if (++i == end) return;
+        if (++i == end) return noted();
         advance();
       }
       if (next == at) {
         take(i, block.values[e], block.formulas[e]);
-        if (++i == end) return;
+        if (first == end) first = i;
+        if (++i == end) return noted();
         advance();
       }
     }
+    noted();
   });
   if (!ordered) return Collection::StoreOutOfOrder;
   // The keys after the sheet's last formula.
@@ -156,8 +183,12 @@ Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_in
 // a key and a cell. The list mostly comes sorted without duplicates, which
 // the collection checks as it goes: ListOutOfOrder when it is not, and the
 // run's formulas are then to be collected again over the sorted list.
+//
+// With `blocks`, each block of the store that handed on formulas is noted
+// there, as KeptRun keeps them; the list is left empty when some formula
+// was found otherwise (looked up, or on a walk started again).
 [[gnu::flatten]] Collection collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty,
-                                                 CollectedRun& run) {
+                                                 CollectedRun& run, std::vector<KeptBlock>* blocks = nullptr) {
   RunFormulas& formulas = run.formulas;
   auto take = [&](std::size_t index, const model::FormulaRef& formula, const Value& stored) {
     if (formula->cached_expr() != nullptr || formula->expr_view() != nullptr) {
@@ -166,6 +197,20 @@ Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_in
   };
   auto take_walked = [&](std::size_t index, const Value& stored, const model::FormulaRef& formula) {
     formulas.emplace_unchecked_at(index, formula.get(), &stored);
+  };
+  bool noting = blocks != nullptr;
+  if (noting) blocks->clear();
+  std::uint64_t noted_sheet = 0;
+  auto note = [&](const model::CellStore::FormulaBlock& block, std::size_t first, std::size_t end) {
+    if (noting) {
+      blocks->push_back(KeptBlock{.sheet = noted_sheet,
+                                  .chunk = block.identity(),
+                                  .stamp = block.stamp(),
+                                  .moved = 0,
+                                  .band = block.band,
+                                  .begin = static_cast<std::uint32_t>(first),
+                                  .end = static_cast<std::uint32_t>(end)});
+    }
   };
   // The run's cells take their keys from the list rather than a copy.
   auto collect = [&](bool may_walk) {
@@ -177,9 +222,12 @@ Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_in
       if (end < dirty.size() && !(sheet_index < dirty[end].sheet)) return Collection::ListOutOfOrder;
       const model::Sheet* sheet = workbook.sheet(sheet_index);
       if (sheet != nullptr && may_walk && (end - begin) * 4 >= sheet->cells.len()) {
-        const Collection walked = walk_dirty_formulas(*sheet, sheet_index, dirty, begin, end, take_walked);
+        noted_sheet = sheet_index;
+        const Collection walked = walk_dirty_formulas(*sheet, sheet_index, dirty, begin, end, take_walked, note);
         if (walked != Collection::Done) return walked;
       } else {
+        // Cells looked up one by one belong to no block noted.
+        if (sheet != nullptr) noting = false;
         for (std::size_t i = begin; i < end; ++i) {
           const CellKey& key = dirty[i];
           if (i > begin && !(dirty[i - 1] < key)) return Collection::ListOutOfOrder;
@@ -195,8 +243,14 @@ Collection walk_dirty_formulas(const model::Sheet& sheet, std::uint64_t sheet_in
     return Collection::Done;
   };
   const Collection walked = collect(true);
-  if (walked != Collection::StoreOutOfOrder) return walked;
+  if (walked != Collection::StoreOutOfOrder) {
+    if (walked != Collection::Done) noting = false;
+    if (!noting && blocks != nullptr) blocks->clear();
+    return walked;
+  }
   formulas = RunFormulas();
+  noting = false;
+  if (blocks != nullptr) blocks->clear();
   return collect(false);
 }
 
@@ -250,7 +304,25 @@ class SweepRunner {
   void keep_caches(RecalcContext& context);
   // With `changes`, each formula whose value changes is listed with the
   // value it had.
-  void write_values(const RunState& run, std::vector<std::pair<CellKey, Value>>* changes = nullptr);
+  // With `kept`, every run cell is made pending again on the way and the
+  // blocks are brought up to date with where the values lie after the
+  // writes; false when they could not be (the run's cells are then not to
+  // be kept).
+  // With `blocks`, the cells' kept blocks, which say how far their stored
+  // values moved since they were found. With `keeping` too, the blocks are
+  // brought up to date with where the values lie after the writes; false
+  // when they could not be, or some run cell is still pending (the cells
+  // are then not to be kept).
+  bool write_values(RunState& run, std::vector<std::pair<CellKey, Value>>* changes = nullptr,
+                    std::vector<KeptBlock>* blocks = nullptr, bool keeping = false);
+  // Takes up the kept run's cells for the dirty list when it is the kept
+  // one and every block checks out against the store (those that do not
+  // are looked up again cell by cell, up to a share of the list).
+  bool take_kept_run(const std::vector<CellKey>& dirty, RunCells& out);
+  // The room for a run's cells: the kept run's, if held, or the spare.
+  RunCells spare_cells();
+  // Keeps the room of the list (emptied) for the next dirty closure.
+  void keep_room_of(std::vector<CellKey>& dirty);
   // The recheck of the memos after the first sweep of an edit: the
   // formulas with a memo that the sweep did not evaluate and whose value
   // its changes (`changes`: formulas with their old values) may change go
@@ -377,7 +449,8 @@ bool same_value(const Value& stored, const Value& result) {
 
 // The run's cells were stored in dirty order, so they are written back in
 // that order without a probe each.
-void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKey, Value>>* changes) {
+bool SweepRunner::write_values(RunState& run, std::vector<std::pair<CellKey, Value>>* changes,
+                               std::vector<KeptBlock>* blocks, bool keeping) {
   // The cells come sheet by sheet: each sheet is looked up once.
   std::uint64_t sheet_index = 0;
   const model::Sheet* sheet = nullptr;
@@ -394,40 +467,99 @@ void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKe
     }
     return *writer;
   };
-  run.cells.for_each([&](const CellKey& key, const RunCell& run_cell) {
-    if (!run_cell.computed()) return;
-    const Value& value = run_cell.value;
-    if (!found || key.sheet != sheet_index) {
-      sheet_index = key.sheet;
-      sheet = workbook_.sheet(key.sheet);
-      target = nullptr;
-      found = true;
-    }
-    if (sheet == nullptr) return;
-    if (run_cell.stored() != nullptr) {
-      if (!same_value(*run_cell.stored(), value)) {
-        if (changes != nullptr) changes->emplace_back(key, *run_cell.stored());
-        // Mostly in the block written last, where the value found says
-        // which entry is the cell's.
-        Value written = value;
-        model::CellValueWriter& to = writable();
-        if (!to.set_found_value(run_cell.stored(), written)) to.set_value(key.row, key.col, std::move(written));
-      }
-    } else {
-      std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-      if (!cell) return;
-      if (!(cell->value() == value)) {
-        if (changes != nullptr) changes->emplace_back(key, cell->value());
-        writable().set_value(key.row, key.col, value);
-      }
-    }
-    // The stored cell of a run formula has a formula and now this value.
+  // The stored cell of a run formula has a formula and now this value.
+  const auto note_spill_blocked = [&](const CellKey& key, const Value& value) {
     if (value.is_error() && value.error_value() == CellError::Spill) {
       state_.spill_blocked.insert(key);
     } else if (!state_.spill_blocked.empty()) {
       state_.spill_blocked.erase(key);
     }
-  });
+  };
+  // Whether the value lies in the block the writer copied its block from.
+  const auto in_writer_source = [&](const Value* at) {
+    const auto from = reinterpret_cast<std::uintptr_t>(writer->source_values());
+    const auto p = reinterpret_cast<std::uintptr_t>(at);
+    return p >= from && p < from + writer->source_count() * sizeof(Value) && (p - from) % sizeof(Value) == 0;
+  };
+  RunCells& cells = run.cells;
+  bool keeps = keeping && blocks != nullptr;
+  std::size_t block = 0;             // the first block not ended before the cell
+  const void* wrote_into = nullptr;  // the writer's block the current block's writes went to
+  // A kept block written to lies in the writer's block now, moved as far
+  // as the writer's copy lies from the block it copied.
+  const auto finish_block = [&](KeptBlock& b) {
+    if (wrote_into == nullptr || b.chunk == nullptr) return;
+    if (!writer || writer->removed_a_cell() || writer->chunk_identity() != wrote_into) {
+      keeps = false;
+      return;
+    }
+    b.moved += reinterpret_cast<const char*>(writer->chunk_values()) -
+               reinterpret_cast<const char*>(writer->source_values());
+    b.chunk = wrote_into;
+    b.stamp = writer->chunk_stamp();
+  };
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const CellKey& key = cells.key_at(i);
+    const RunCell& run_cell = cells.at(i);
+    // The kept block of the cell, if any, and how far its values moved.
+    KeptBlock* in_block = nullptr;
+    if (blocks != nullptr) {
+      while (block < blocks->size() && (*blocks)[block].end <= i) ++block;
+      if (block < blocks->size() && (*blocks)[block].begin <= i) in_block = &(*blocks)[block];
+    }
+    if (run_cell.formula != nullptr && cells.computed(run_cell)) {
+      const Value& value = run_cell.value;
+      if (!found || key.sheet != sheet_index) {
+        sheet_index = key.sheet;
+        sheet = workbook_.sheet(key.sheet);
+        target = nullptr;
+        writer.reset();
+        found = true;
+      }
+      const Value* stored = run_cell.stored();
+      if (stored != nullptr && in_block != nullptr && in_block->moved != 0) {
+        stored = reinterpret_cast<const Value*>(reinterpret_cast<const char*>(stored) + in_block->moved);
+      }
+      if (sheet != nullptr) {
+        if (stored != nullptr) {
+          if (!same_value(*stored, value)) {
+            if (changes != nullptr) changes->emplace_back(key, *stored);
+            // Mostly in the block written last, where the value found says
+            // which entry is the cell's.
+            Value written = value;
+            model::CellValueWriter& to = writable();
+            if (to.set_found_value(stored, written)) {
+            } else if (!to.set_value(key.row, key.col, std::move(written)) || !in_writer_source(stored)) {
+              keeps = false;
+            }
+            if (keeps && in_block != nullptr && in_block->chunk != nullptr) {
+              // A kept block's cells lie in one block of the store.
+              if (wrote_into != nullptr && wrote_into != writer->chunk_identity()) keeps = false;
+              wrote_into = writer->chunk_identity();
+            }
+          }
+          note_spill_blocked(key, value);
+        } else {
+          keeps = false;
+          if (std::optional<model::CellView> cell = sheet->cell(key.row, key.col)) {
+            if (!(cell->value() == value)) {
+              if (changes != nullptr) changes->emplace_back(key, cell->value());
+              writable().set_value(key.row, key.col, value);
+            }
+            note_spill_blocked(key, value);
+          }
+        }
+      }
+    } else if (cells.is_run_cell(i) || run_cell.in_progress()) {
+      // Left pending: the cells cannot all be made pending at once.
+      keeps = false;
+    }
+    if (keeps && in_block != nullptr && i + 1 == in_block->end) {
+      finish_block(*in_block);
+      wrote_into = nullptr;
+    }
+  }
+  return keeps;
 }
 
 void SweepRunner::write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next) {
@@ -552,14 +684,26 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
                         const MemoRecheck* recheck, CollectedRun* collected) {
   const double collect_start = profile ? wall_millis() : 0.0;
   CollectedRun run;
+  // The blocks of the store the run's formulas came from, while the run's
+  // cells may be kept for the next run; empty when they may not.
+  std::vector<KeptBlock> blocks;
+  // The run's cells are the kept run's, on its keys.
+  bool took_kept = false;
   if (collected != nullptr) {
     run = std::move(*collected);
+  } else if (take_kept_run(dirty, run.formulas)) {
+    took_kept = true;
+    blocks = std::move(state_.kept_run.blocks);
   } else {
-    run.formulas = std::exchange(state_.spare_run_cells, RunCells());
-    if (collect_run_formulas(workbook_, dirty, run) == Collection::ListOutOfOrder) {
+    run.formulas = spare_cells();
+    blocks = std::move(state_.kept_run.blocks);
+    // A run too large to be kept notes no blocks.
+    std::vector<KeptBlock>* noted = dirty.size() <= kKeptRunCells ? &blocks : nullptr;
+    blocks.clear();
+    if (collect_run_formulas(workbook_, dirty, run, noted) == Collection::ListOutOfOrder) {
       sort_unique(dirty);
       run.formulas.recycle(std::numeric_limits<std::size_t>::max());
-      collect_run_formulas(workbook_, dirty, run);
+      collect_run_formulas(workbook_, dirty, run, noted);
     }
   }
   RunFormulas& formulas = run.formulas;
@@ -620,7 +764,15 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
   state_.circular_cells = sweep.cycle_hits();
   if (!state_.circular_cells.empty()) state_.circular_possible = true;
   std::vector<std::pair<CellKey, Value>> changes;
-  write_values(context.run, recheck != nullptr ? &changes : nullptr);
+  // The cells are kept only where the write-back is the last to read their
+  // progress (no spill, whose write-back asks which formulas were computed)
+  // and the next run can check every one of them against the store.
+  bool keep = !blocks.empty() && !settings.iterative && context.run.spills.empty() &&
+              context.run.cells.size() <= kKeptRunCells && few_gaps(blocks, context.run.cells.size());
+  keep = write_values(context.run, recheck != nullptr ? &changes : nullptr, blocks.empty() ? nullptr : &blocks,
+                      keep) &&
+         keep;
+
   if (!context.run.spills.empty()) {
     for (const CellKey& key : dirty) write_spill(key, context.run, sweep, next);
   } else {
@@ -644,8 +796,116 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
                                  next.seeds);
   }
   if (profile) std::fprintf(stderr, "  write-back %.1f ms\n", wall_millis() - write_start);
+  KeptRun& kept = state_.kept_run;
+  if (keep) {
+    kept.cells = std::move(context.run.cells);
+    kept.cells.make_all_pending();
+    kept.blocks = std::move(blocks);
+    // A run of cells collected afresh borrows the list's keys, now kept;
+    // else the list's room serves the next dirty closure.
+    if (!took_kept) {
+      kept.keys = std::move(dirty);
+      // The cells' own room for keys, idle while they borrow, serves the
+      // next closure instead (the kept list holds the room it had).
+      if (state_.spare_keys.capacity() < kept.keys.size()) state_.spare_keys = kept.cells.take_key_room();
+    } else {
+      keep_room_of(dirty);
+    }
+    kept.held = true;
+    return;
+  }
+  // The cells may borrow the kept run's keys: they let go of them first.
   state_.spare_run_cells = std::move(context.run.cells);
   state_.spare_run_cells.recycle(kKeptRunCells);
+  kept = KeptRun();
+  keep_room_of(dirty);
+}
+
+void SweepRunner::keep_room_of(std::vector<CellKey>& dirty) {
+  if (dirty.capacity() > kKeptRunCells || dirty.capacity() <= state_.spare_keys.capacity()) return;
+  dirty.clear();
+  state_.spare_keys = std::move(dirty);
+}
+
+RunCells SweepRunner::spare_cells() {
+  KeptRun& kept = state_.kept_run;
+  if (!kept.held) return std::exchange(state_.spare_run_cells, RunCells());
+  RunCells cells = std::move(kept.cells);
+  cells.recycle(kKeptRunCells);
+  kept.held = false;
+  kept.keys = std::vector<CellKey>();
+  return cells;
+}
+
+bool SweepRunner::take_kept_run(const std::vector<CellKey>& dirty, RunCells& out) {
+  KeptRun& kept = state_.kept_run;
+  if (!kept.held || kept.keys.size() != dirty.size() || dirty.empty()) return false;
+  static_assert(sizeof(CellKey) == 16 && std::has_unique_object_representations_v<CellKey>,
+                "keys compare as bytes");
+  if (std::memcmp(kept.keys.data(), dirty.data(), dirty.size() * sizeof(CellKey)) != 0) return false;
+  RunCells& cells = kept.cells;
+  std::vector<KeptBlock>& blocks = kept.blocks;
+  const std::size_t n = dirty.size();
+  // The keys outside every block had no formula: still none.
+  const auto still_without = [&](std::size_t i) {
+    const CellKey& key = dirty[i];
+    const model::Sheet* sheet = workbook_.sheet(key.sheet);
+    if (sheet == nullptr) return true;
+    const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+    return !cell || !cell->has_formula();
+  };
+  std::size_t next = 0;
+  for (const KeptBlock& block : blocks) {
+    for (std::size_t i = next; i < block.begin; ++i) {
+      if (!still_without(i)) return false;
+    }
+    next = block.end;
+  }
+  for (std::size_t i = next; i < n; ++i) {
+    if (!still_without(i)) return false;
+  }
+  // A block not found as it was has its cells looked up again, up to a
+  // share of the list: past it, collecting them all again costs less.
+  std::size_t looked_up = 0;
+  bool within = true;
+  const auto look_up_again = [&](KeptBlock& block) {
+    block.chunk = nullptr;
+    block.moved = 0;
+    looked_up += block.end - block.begin;
+    if (looked_up > n / 8 + 4 * kBlockRows) within = false;
+    if (!within) return;
+    const model::Sheet* sheet = workbook_.sheet(block.sheet);
+    for (std::size_t i = block.begin; i < block.end; ++i) {
+      const CellKey& key = dirty[i];
+      const std::optional<model::CellView> cell = sheet == nullptr ? std::nullopt : sheet->cell(key.row, key.col);
+      if (cell && cell->has_formula()) {
+        cells.restore_at(i, cell->formula().get(), &cell->value());
+      } else {
+        cells.restore_at(i, nullptr, nullptr);
+      }
+    }
+  };
+  for (std::size_t j = 0; j < blocks.size() && within;) {
+    const std::uint64_t sheet_index = blocks[j].sheet;
+    std::size_t end = j;
+    while (end < blocks.size() && blocks[end].sheet == sheet_index) ++end;
+    const model::Sheet* sheet = workbook_.sheet(sheet_index);
+    if (sheet != nullptr) {
+      // The blocks of the sheet lie in its store's order.
+      sheet->cells.for_each_chunk_stamp(
+          [&](std::uint32_t band, const void* chunk, const model::cellmap::ChunkStamp& stamp) {
+            while (j < end && blocks[j].band < band) look_up_again(blocks[j++]);
+            if (j < end && blocks[j].band == band && blocks[j].chunk == chunk && stamp.is(blocks[j].stamp)) ++j;
+          });
+    }
+    while (j < end) look_up_again(blocks[j++]);
+  }
+  if (!within) return false;
+  cells.begin_again();
+  out = std::move(cells);
+  kept.held = false;
+  ++state_.kept_run_reuses;
+  return true;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "calc/dep_order.h"
@@ -443,7 +444,7 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
     state.memo_recheck = MemoRecheck{std::vector<CellKey>(changed.begin(), changed.end()), std::move(before)};
     return closure;
   }
-  return state.dirty_closure(workbook, seeds, spill_changes);
+  return calc::dirty_closure(state.graph, workbook, seeds, spill_changes, std::exchange(state.spare_keys, {}));
 }
 
 
@@ -501,7 +502,8 @@ void CalcState::evaluate_every_formula(model::Workbook& workbook) {
   circular_possible = false;  // until the run meets a circular reference
   // Every formula cell in row order, as the walk meets them: the run skips
   // those that do not parse, as the graph does, without a sort of the graph's keys.
-  std::vector<CellKey> keys;
+  std::vector<CellKey> keys = std::exchange(spare_keys, {});
+  keys.clear();
   keys.reserve(graph.formula_count());
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula(

@@ -86,6 +86,14 @@ struct CalcState {
   bool circular_possible = true;
   // The room of the last run's formula table, reused by the next run.
   RunCells spare_run_cells;
+  // The last run's formula table itself, when the next run over the same
+  // dirty list may take it up again (see KeptRun).
+  KeptRun kept_run;
+  // The room of the last dirty list, for the next edit's closure (while
+  // the kept run holds a list of its own, a new one would be fresh pages).
+  std::vector<CellKey> spare_keys;
+  // Sweeps that took the kept table up (for tests and measurements).
+  std::uint64_t kept_run_reuses = 0;
   // Wall times of the last edit (recalc_changed) or open (recalc_on_open),
   // in milliseconds: what came before the run (an edit's graph update and
   // dirty closure, an open's graph) and the run itself. Measurements read

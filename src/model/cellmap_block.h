@@ -54,6 +54,38 @@ class Counted {
   mutable std::atomic<std::uint32_t> refs_{1};
 };
 
+// The stamp of a chunk's contents: a number from a counter shared by the
+// whole program, handed out when someone first asks for it and forgotten on
+// every change of the chunk, so that no two states of any chunks ever carry
+// the same stamp. A reader that noted a chunk's address and stamp knows,
+// finding both again, that the chunk is the same block with the same keys,
+// formulas and value slots (a chunk freed and another allocated at its
+// address starts without a stamp; a copy is a block of its own). The
+// values may have been written in their slots since.
+class ChunkStamp {
+ public:
+  ChunkStamp() = default;
+  ChunkStamp(const ChunkStamp&) noexcept {}
+  ChunkStamp& operator=(const ChunkStamp&) noexcept {
+    forget();
+    return *this;
+  }
+  // The stamp, handed out now when the chunk has none.
+  std::uint64_t observe() const noexcept {
+    std::uint64_t current = value_.load(std::memory_order_relaxed);
+    if (current != 0) return current;
+    const std::uint64_t fresh = next_.fetch_add(1, std::memory_order_relaxed);
+    return value_.compare_exchange_strong(current, fresh, std::memory_order_relaxed) ? fresh : current;
+  }
+  // True while the chunk still carries the stamp (never for 0).
+  bool is(std::uint64_t stamp) const noexcept { return stamp != 0 && value_.load(std::memory_order_relaxed) == stamp; }
+  void forget() noexcept { value_.store(0, std::memory_order_relaxed); }
+
+ private:
+  static inline std::atomic<std::uint64_t> next_{1};
+  mutable std::atomic<std::uint64_t> value_{0};
+};
+
 // A shared, otherwise read-only pointer to a Counted block. mutate() gives
 // write access after copying the block when another holder shares it.
 template <class T>
@@ -94,6 +126,8 @@ class Ref {
   // Write access; the block is copied first when it is shared.
   T* mutate() {
     if (!p_->unique()) *this = make(static_cast<const T&>(*p_));
+    // Whatever the caller changes, the stamp noted before no longer holds.
+    if constexpr (requires(T& t) { t.stamp.forget(); }) p_->stamp.forget();
     return p_;
   }
 
@@ -251,6 +285,9 @@ struct Chunk : Counted {
   std::vector<core::Value> values;
   std::vector<StyleId> styles;       // empty, or one per key
   FormulaList formulas;              // empty, or one per key
+  // Forgotten by every write access (Ref::mutate, CellMut); a value written
+  // in its slot through a CellValueWriter keeps it.
+  ChunkStamp stamp;
 
   std::size_t size() const { return keys.size(); }
   std::uint32_t first_row_offset() const { return key_row_offset(keys.front()); }

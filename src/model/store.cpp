@@ -82,18 +82,21 @@ Cell CellMut::to_cell() const { return Cell{value(), formula(), style()}; }
 
 void CellMut::set_value(Value value) {
   if (!chunk_) return;
+  chunk_->stamp.forget();
   chunk_->values[index_] = std::move(value);
   remove_if_blank();
 }
 
 void CellMut::set_style(StyleId style) {
   if (!chunk_) return;
+  chunk_->stamp.forget();
   set_style_at(*chunk_, index_, style);
   remove_if_blank();
 }
 
 void CellMut::set_formula(FormulaRef formula) {
   if (!chunk_) return;
+  chunk_->stamp.forget();
   set_formula_at(*chunk_, index_, std::move(formula));
   remove_if_blank();
 }

@@ -109,6 +109,18 @@ class CellValueWriter {
   // after it have moved); set_value then does the write.
   bool set_found_value(const core::Value* found, core::Value& value);
 
+  // The block the last write went to (null before the first write and
+  // after a removal), its stamp as of now, its values, and those of the
+  // block it was copied from (its own when it was not shared), entry for
+  // entry: a reader that kept the address of a value found before the
+  // writes finds it again at the same entry of the block written.
+  const void* chunk_identity() const { return chunk_; }
+  std::uint64_t chunk_stamp() const { return chunk_ == nullptr ? 0 : chunk_->stamp.observe(); }
+  const core::Value* chunk_values() const { return chunk_ == nullptr ? nullptr : chunk_->values.data(); }
+  const core::Value* source_values() const { return source_values_; }
+  std::size_t source_count() const { return source_count_; }
+  bool removed_a_cell() const { return removed_; }
+
  private:
   void forget() {
     chunk_ = nullptr;
@@ -270,6 +282,11 @@ class CellStore {
     const core::Value* values = nullptr;
     const FormulaRef* formulas = nullptr;
     std::size_t count = 0;
+    const cellmap::Chunk* chunk = nullptr;  // the block itself
+    std::uint32_t band = 0;                 // its band's number
+    // The block's identity and its stamp (see ChunkStamp).
+    const void* identity() const { return chunk; }
+    std::uint64_t stamp() const { return chunk->stamp.observe(); }
     core::CellRef pos(std::size_t i) const {
       return core::CellRef{first_row + cellmap::key_row_offset(keys[i]), cellmap::key_col(keys[i])};
     }
@@ -283,7 +300,24 @@ class CellStore {
         const cellmap::Chunk& c = *chunk;
         if (c.formulas.empty()) continue;
         visit(FormulaBlock{slot.number << cellmap::kBandShift, c.keys.data(), c.values.data(), &c.formulas[0],
-                           c.size()});
+                           c.size(), &c, slot.number});
+      }
+    }
+  }
+
+  // Calls visit(band number, identity, stamp) for every block of stored
+  // cells, in row order, without handing a stamp out: visit gets the
+  // chunk's stamp as a ChunkStamp to test with is().
+  template <class Visit>
+  void for_each_chunk_stamp(Visit&& visit) const {
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+      const std::size_t n = bands_.size();
+      if (b + 4 < n) __builtin_prefetch(bands_[b + 4].band.get());
+      if (b + 2 < n) __builtin_prefetch(bands_[b + 2].band->chunks.data());
+      if (b + 1 < n && !bands_[b + 1].band->chunks.empty()) __builtin_prefetch(bands_[b + 1].band->chunks.front().get());
+      const cellmap::BandSlot& slot = bands_[b];
+      for (const cellmap::Ref<cellmap::Chunk>& chunk : slot.band->chunks) {
+        visit(slot.number, static_cast<const void*>(chunk.get()), chunk->stamp);
       }
     }
   }

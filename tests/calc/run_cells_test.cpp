@@ -99,7 +99,7 @@ TEST(RunCellsTest, FormulaMapKeepsTheFirstFormulaAndTheOrderOfStoring) {
   std::vector<CellKey> walked;
   formulas.for_each([&](const CellKey& key, const RunCell& cell) {
     walked.push_back(key);
-    EXPECT_FALSE(cell.computed());
+    EXPECT_FALSE(formulas.computed(cell));
     EXPECT_FALSE(cell.in_progress());
   });
   EXPECT_EQ(walked, stored);

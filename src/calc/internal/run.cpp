@@ -146,7 +146,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
 
 Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
   RunCell* const cell = &found;
-  if (cell->computed()) {
+  if (run_.cells.computed(*cell)) {
     if (run_.iterative && run_.tainted.count(key) != 0) run_.read_cyclic = true;
     return cell->value;
   }

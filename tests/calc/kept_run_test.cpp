@@ -1,0 +1,198 @@
+// A run's formula table kept for the next run over the same dirty list:
+// whatever changed in the store between the two runs, the next run
+// calculates what a fresh state's full recalculation gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_test_util.h"
+
+namespace tabloom::calc {
+namespace kept_run_test {
+namespace {
+
+using namespace testing;
+
+constexpr std::uint32_t kRows = 200;
+constexpr std::uint32_t kCols = 4;
+
+// Every cell of the workbook's sheets, within the area the tests write,
+// equals the same cell of a fresh state's full recalculation of a copy.
+void expect_full_recalculation(const model::Workbook& wb, const std::string& where) {
+  model::Workbook expected = wb.duplicate();
+  CalcState fresh;
+  fresh.evaluation_thread = EvaluationThread::Caller;
+  fresh.recalc_all(expected);
+  for (std::uint64_t s = 0; s < wb.sheet_count(); ++s) {
+    for (std::uint32_t r = 0; r < kRows + 40; ++r) {
+      for (std::uint32_t c = 0; c < kCols + 1; ++c) {
+        ASSERT_EQ(wb.sheet(s)->value_at(r, c), expected.sheet(s)->value_at(r, c))
+            << where << " at " << s << "!" << r << "," << c;
+      }
+    }
+  }
+}
+
+class RandomCells {
+ public:
+  explicit RandomCells(unsigned seed) : rng_(seed) {}
+  unsigned pick(unsigned n) { return static_cast<unsigned>(rng_() % n); }
+  model::Cell value() { return model::Cell::from_value(Value::number(static_cast<double>(pick(9)))); }
+  model::Cell formula() {
+    static const char* const kShapes[] = {"=A{}+1",           "=B{}*2-A{}", "=SUM(A1:B{})",
+                                          "=IF(A{}>3,C{},7)", "=SUM(",      "=C{}&\"x\"",
+                                          "=Sheet1!A{}+Sheet2!B{}"};
+    std::string text = kShapes[pick(7)];
+    for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at)) {
+      text.replace(at, 2, std::to_string(pick(kRows) + 1));
+    }
+    return model::Cell::with_formula(model::SavedFormula::from_text(text));
+  }
+  // Mostly formulas, so that a run walks the sheet's blocks.
+  void fill(model::Sheet& sheet) {
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      for (std::uint32_t c = 0; c < kCols; ++c) sheet.set_cell(r, c, pick(4) == 0 ? value() : formula());
+    }
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// Random edit sequences over two-sheet workbooks: values and formulas
+// written, rows inserted and deleted, sheets added and removed, and undo
+// to the workbook as it was some steps before. After each step the state
+// that keeps its runs recalculates (a full recalculation, whose dirty list
+// is mostly the one before, or an edit of the cell changed, twice), and
+// every cell must equal a fresh full recalculation.
+TEST(KeptRunTest, RandomEditSequencesCalculateAsAFullRecalculation) {
+  functions::ScopedRegistryOverride registry_override(recalc_registry());
+  RandomCells random(29);
+  std::uint64_t reuses = 0;
+  for (int round = 0; round < 4; ++round) {
+    model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+    for (std::uint64_t s = 0; s < 2; ++s) random.fill(*wb.sheet_mut(s));
+    CalcState state;
+    state.evaluation_thread = EvaluationThread::Caller;
+    state.recalc_all(wb);
+    std::vector<model::Workbook> history;
+    for (int step = 0; step < 40; ++step) {
+      history.push_back(wb.duplicate());
+      const std::string where = "round " + std::to_string(round) + " step " + std::to_string(step);
+      const std::uint64_t sheet = random.pick(static_cast<unsigned>(wb.sheet_count()));
+      const std::uint32_t row = random.pick(kRows);
+      const std::uint32_t col = random.pick(kCols);
+      const unsigned kind = random.pick(9);
+      if (kind < 4) {
+        // A value or a formula written, calculated as an edit, twice.
+        for (int twice = 0; twice < 2; ++twice) {
+          wb.sheet_mut(sheet)->set_cell(row, col, kind < 3 ? random.value() : random.formula());
+          const CellKey key{sheet, row, col};
+          state.recalc_changed(wb, std::span<const CellKey>(&key, 1));
+        }
+      } else if (kind == 4) {
+        wb.sheet_mut(sheet)->cells.shift_rows(row, 1 + random.pick(3));
+      } else if (kind == 5) {
+        wb.sheet_mut(sheet)->cells.shift_rows(row, -static_cast<std::int64_t>(1 + random.pick(3)));
+      } else if (kind == 6) {
+        if (wb.sheet_count() > 1 && random.pick(2) == 0) {
+          wb.sheets.erase(wb.sheets.begin() + static_cast<std::ptrdiff_t>(sheet));
+        } else {
+          model::Sheet added = model::Sheet::new_named("Sheet" + std::to_string(wb.sheet_count() + 1));
+          random.fill(added);
+          wb.push_sheet(std::move(added));
+        }
+      } else if (kind == 7 && history.size() > 1) {
+        wb = history[history.size() - 1 - random.pick(static_cast<unsigned>(std::min<std::size_t>(history.size(), 4)))]
+                 .duplicate();
+      } else {
+        // Only values: the formulas stay where they are.
+        wb.sheet_mut(sheet)->set_cell(row, col, random.value());
+        wb.sheet_mut(sheet)->set_cell((row + 1) % kRows, col, random.value());
+      }
+      const std::uint64_t before = state.kept_run_reuses;
+      state.recalc_all(wb);
+      state.recalc_all(wb);
+      reuses += state.kept_run_reuses - before;
+      expect_full_recalculation(wb, where);
+      if (HasFatalFailure()) return;
+    }
+  }
+  // The kept runs were taken up, not only collected again.
+  EXPECT_GT(reuses, 100u);
+}
+
+// A chunk freed and another allocated at its address is no block of a kept
+// run: the rows of a band taken out of a calculated sheet and written again
+// with other formulas and other cells beside them (the allocator hands the
+// new chunk the freed one's address) calculate as afresh over the same
+// dirty list.
+TEST(KeptRunTest, AChunkFreedAndAllocatedAgainAtItsAddressIsNotTakenForTheKeptOne) {
+  functions::ScopedRegistryOverride registry_override(recalc_registry());
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const auto write_band = [&](std::uint32_t band, int variant) {
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    for (std::uint32_t r = band * 64; r < band * 64 + 64; ++r) {
+      if (variant == 1) sheet.set_cell(r, 1, model::Cell::from_value(Value::number(r + 1000)));
+      const std::string text = variant == 0 ? "=" + std::to_string(r) : "=B" + std::to_string(r + 1) + "*3";
+      sheet.set_cell(r, 0, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+    }
+  };
+  for (std::uint32_t band = 0; band < 4; ++band) write_band(band, 0);
+  CalcState state;
+  state.evaluation_thread = EvaluationThread::Caller;
+  state.recalc_all(wb);
+  state.recalc_all(wb);
+  ASSERT_EQ(state.kept_run_reuses, 1u);
+  // Band, chunk, band, chunk...: the third band's chunk.
+  const std::vector<const void*> old_blocks = wb.sheet(0)->cells.block_identities();
+  ASSERT_EQ(old_blocks.size(), 8u);
+  wb.sheet_mut(0)->cells.remove_range(core::RangeRef::make(128, 0, 191, 3));
+  write_band(2, 1);
+  const std::vector<const void*> new_blocks = wb.sheet(0)->cells.block_identities();
+  ASSERT_EQ(new_blocks.size(), 8u);
+  // Without a chunk at the old address the test would prove nothing.
+  ASSERT_EQ(new_blocks[5], old_blocks[5]) << "no chunk was allocated where the freed one lay";
+  state.recalc_all(wb);
+  for (std::uint32_t r = 128; r < 192; ++r) {
+    EXPECT_EQ(wb.sheet(0)->value_at(r, 0), Value::number((r + 1000) * 3.0)) << r;
+  }
+  expect_full_recalculation(wb, "rebuilt");
+}
+
+// The kept table is taken up by an edit repeated over the same cells
+// (the dirty list of the second edit is the first one's), including when
+// the edit's own block was copied for an undo copy in between.
+TEST(KeptRunTest, AnEditRepeatedOverACopyTakesTheKeptTableUp) {
+  functions::ScopedRegistryOverride registry_override(recalc_registry());
+  model::Workbook kept = workbook_with_sheets({"Sheet1"});
+  kept.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(Value::number(1)));
+  for (std::uint32_t r = 1; r < 500; ++r) {
+    kept.sheet_mut(0)->set_cell(
+        r, 0, model::Cell::with_formula(model::SavedFormula::from_text("=A" + std::to_string(r) + "+1")));
+  }
+  CalcState state;
+  state.evaluation_thread = EvaluationThread::Caller;
+  state.recalc_all(kept);
+  const CellKey head{0, 0, 0};
+  for (int edit = 0; edit < 4; ++edit) {
+    model::Workbook edited = kept.duplicate();
+    edited.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(Value::number(10 + edit)));
+    state.recalc_changed(edited, std::span<const CellKey>(&head, 1));
+    EXPECT_EQ(edited.sheet(0)->value_at(499, 0), Value::number(10 + edit + 499)) << edit;
+    // The undo copy keeps what it had.
+    EXPECT_EQ(kept.sheet(0)->value_at(499, 0), Value::number(edit == 0 ? 500 : 9 + edit + 499)) << edit;
+    kept = std::move(edited);
+  }
+  EXPECT_EQ(state.kept_run_reuses, 4u);
+  expect_full_recalculation(kept, "after the edits");
+}
+
+}  // namespace
+}  // namespace kept_run_test
+}  // namespace tabloom::calc
