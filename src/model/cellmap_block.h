@@ -60,8 +60,11 @@ class Counted {
 // the same stamp. A reader that noted a chunk's address and stamp knows,
 // finding both again, that the chunk is the same block with the same keys,
 // formulas and value slots (a chunk freed and another allocated at its
-// address starts without a stamp; a copy is a block of its own). The
-// values may have been written in their slots since.
+// address starts without a stamp; a copy is a block of its own). Taking a
+// chunk for writing (Ref::mutate, a CellMut, a CellValueWriter's first
+// write into it) forgets its stamp; a stamp noted after that stays while
+// the same CellValueWriter goes on writing values into the chunk's slots,
+// so only its caller's own writes can have changed the values since.
 class ChunkStamp {
  public:
   ChunkStamp() = default;
