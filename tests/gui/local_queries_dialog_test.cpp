@@ -92,7 +92,7 @@ TEST(LocalQueriesDialog, AtMostSixtyFourSteps) {
   remove_query_step(d, 0);
   EXPECT_TRUE(add_query_step(d));
   EXPECT_EQ(query_step_text(0, object_of(R"({"op":"select","columns":["A","B"]})")), "1. Select columns A, B");
-  EXPECT_EQ(query_step_text(2, object_of(R"({"op":"odd"})")), "3. Remove blank rows ");
+  EXPECT_EQ(query_step_text(2, object_of(R"({"op":"odd"})")), "3. Remove blank rows");
 }
 
 // The opener's values replace the dialog's (a value of the wrong kind is
@@ -106,7 +106,7 @@ TEST(LocalQueriesDialog, TheOpenersValuesReplaceTheDialogsOwn) {
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->at, "K5");
   ASSERT_EQ(q->steps.size(), 1u);
-  EXPECT_EQ(query_step_text(0, q->steps[0]), "1. Remove blank rows ");
+  EXPECT_EQ(query_step_text(0, q->steps[0]), "1. Remove blank rows");
   EXPECT_FALSE(q->operation.has_value());
   std::vector<std::string> keys;
   const JsonValue shown = dialog_values(*h.app.dialog);
