@@ -1748,7 +1748,7 @@ TEST_F(ProgramPersonPass, TheQueryEditorIsDrawnWhollyInTheInterfaceLanguage) {
     const std::optional<test::CellBox> preview = control(word("Preview"));
     ASSERT_TRUE(preview.has_value());
     click_centre(*preview);
-    const std::string_view rows_key = "{totalRows} result rows; preview shows up to 100";
+    const std::string_view rows_key = "{totalRows} {totalRows|result row|result rows}; preview shows up to 100";
     const std::vector<JsonValue> previewed = drawings_with(rows_key);
     expect_drawn(previewed, rows_key, "the preview", {{"totalRows", "1"}});
     EXPECT_TRUE(drawn_text(previewed, "Rent").has_value()) << "the preview shows the user's cells as they are";

@@ -126,7 +126,7 @@ void query_result_view(const DialogFrame& f, const QueryRowsSpan& span) {
     return;
   }
   const JsonValue* total = r.find("totalRows");
-  ui::label(ui::tr_args("{totalRows} result rows; preview shows up to 100",
+  ui::label(ui::tr_args("{totalRows} {totalRows|result row|result rows}; preview shows up to 100",
                         {{"totalRows", total != nullptr ? core::json::to_string(*total) : std::string("null")}}));
   const int columns = std::max<int>(1, static_cast<int>(headers->items().size()));
   const float z = ImGui::GetIO().FontGlobalScale;
