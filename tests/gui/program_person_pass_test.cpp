@@ -917,27 +917,38 @@ TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
   struct Size {
     int width, height;
   };
-  for (const Size size : {Size{1280, 800}, Size{800, 500}}) {
-    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+  struct Case {
+    const char* code;
+    Size size;
+  };
+  for (const Case c : {Case{"en", {1280, 800}}, Case{"en", {800, 500}}, Case{"de", {800, 500}}}) {
+    const Size size = c.size;
+    const std::string name = std::string(c.code) + "-" + std::to_string(size.width) + "x" + std::to_string(size.height);
     SCOPED_TRACE(name);
+    const i18n::Language language = i18n::language_or_english(c.code);
+    execute("app.language.set", std::string(R"({"language":")") + c.code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
     call("ui.resize", R"({"width":)" + std::to_string(size.width) + R"(,"height":)" + std::to_string(size.height) + "}");
     call("ui.dialog", R"({"name":"localQueries","range":"A1:B3","steps":[{"op":"removeBlankRows"}]})");
     ASSERT_EQ(dialog_name(), "localQueries");
     for (int i = 0; i < 4; ++i) (void)settled();
     EXPECT_FALSE(settled().find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
-    const std::optional<test::CellBox> preview = control_when_drawn("Preview");
+    const std::optional<test::CellBox> preview = control_when_drawn(i18n::translate(language, "Preview"));
     ASSERT_TRUE(preview.has_value()) << "Preview is not in sight";
     click_centre(*preview);
     for (int i = 0; i < 6; ++i) (void)settled();
     const JsonValue r = settled();
+    (void)test::save_screenshot(client(), "person-pass", "local-queries-preview-200-" + name + ".png");
     EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls with the preview";
     const JsonValue& w = *r.find("dialog")->find("window");
     const float bottom = static_cast<float>(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64());
     EXPECT_LE(bottom, static_cast<float>(size.height));
+    const float right = static_cast<float>(w.find("x")->as_number().as_f64() + w.find("width")->as_number().as_f64());
     for (const char* caption : {"Preview", "Delete saved"}) {
-      const std::optional<test::CellBox> b = control(caption);
+      const std::optional<test::CellBox> b = control(i18n::translate(language, caption));
       ASSERT_TRUE(b.has_value()) << caption << " is scrolled away";
       EXPECT_LE(b->y + b->h, bottom) << caption << " is out of sight";
+      EXPECT_LE(b->x + b->w, right) << caption << " is cut by the window's right edge";
     }
     const std::optional<test::CellBox> box = control("###query_preview");
     ASSERT_TRUE(box.has_value()) << "the preview's box is not drawn";
@@ -946,10 +957,10 @@ TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
     EXPECT_GE(box->h, 60.0f);
     const std::vector<std::string> texts = dialog_texts("localQueries");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Amount"), texts.end()) << "the preview's header is not drawn";
-    (void)test::save_screenshot(client(), "person-pass", "local-queries-preview-200-" + name + ".png");
     call("ui.dialog.cancel");
     ASSERT_EQ(dialog_name(), "");
   }
+  execute("app.language.set", R"({"language":"en"})");
 }
 
 // Find and Replace: the "Replace with" box stands under the "Find what"

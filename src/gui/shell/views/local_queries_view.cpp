@@ -185,7 +185,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ui::label(ui::tr("Saved queries:"));
   const std::vector<std::string> names = saved_query_names(f.ctx);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    ImGui::SameLine();
+    same_line_if_button_fits(ui::as_is(names[i], ui::AsIs::Name));
     if (ui::button(ui::as_is(names[i], ui::AsIs::Name), "saved." + std::to_string(i)))
       load_saved_query(f.ctx, d, names[i]);
   }
@@ -246,12 +246,13 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::EndDisabled();
   rows.end();
   span.end = ImGui::GetCursorPosY();
+  // The buttons wrap where the window is too narrow for their words.
   if (ui::button(ui::tr("Preview"))) (void)query_preview(f.ctx.commands, d);
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Save query"));
   if (ui::button(ui::tr("Save query"))) (void)query_save(f.ctx.commands, d);
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Refresh saved"));
   if (ui::button(ui::tr("Refresh saved"))) (void)query_refresh(f.ctx.commands, d);
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Delete saved"));
   if (ui::button(ui::tr("Delete saved"))) (void)query_delete(f.ctx.commands, d);
   ui::item_tooltip(ui::tr("Keeps output cells"));
   if (const std::optional<std::string> question = query_replace_question(d)) {
