@@ -3,15 +3,19 @@
 // Refresh that asks before it writes over cells.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app_harness.h"
 #include "dialog_frames.h"
 #include "engine/executor.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/local_queries/internal/state.h"
+#include "gui/i18n/message_text.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/dialog_state.h"
+#include "languages_with_tables.h"
 
 namespace tabloom::gui {
 namespace {
@@ -92,7 +96,7 @@ TEST(LocalQueriesDialog, AtMostSixtyFourSteps) {
   remove_query_step(d, 0);
   EXPECT_TRUE(add_query_step(d));
   EXPECT_EQ(query_step_text(0, object_of(R"({"op":"select","columns":["A","B"]})")), "1. Select columns A, B");
-  EXPECT_EQ(query_step_text(2, object_of(R"({"op":"odd"})")), "3. Remove blank rows ");
+  EXPECT_EQ(query_step_text(2, object_of(R"({"op":"odd"})")), "3. Remove blank rows");
 }
 
 // The opener's values replace the dialog's (a value of the wrong kind is
@@ -106,7 +110,7 @@ TEST(LocalQueriesDialog, TheOpenersValuesReplaceTheDialogsOwn) {
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->at, "K5");
   ASSERT_EQ(q->steps.size(), 1u);
-  EXPECT_EQ(query_step_text(0, q->steps[0]), "1. Remove blank rows ");
+  EXPECT_EQ(query_step_text(0, q->steps[0]), "1. Remove blank rows");
   EXPECT_FALSE(q->operation.has_value());
   std::vector<std::string> keys;
   const JsonValue shown = dialog_values(*h.app.dialog);
@@ -158,6 +162,79 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
   ASSERT_TRUE(wait_for_long_run({h.app.workers, h.app.window, h.app.clock}, h.ctx()).ok());
   EXPECT_FALSE(query_replace_question(*h.app.dialog).has_value());
   EXPECT_EQ(query_cell(h, "J2"), "ann");
+}
+
+// What the engine refuses a query for reaches the editor's error line as a
+// sentence every table translates, the user's column name kept as typed.
+TEST(LocalQueriesDialog, TheEnginesRefusalsAreSaidInEveryLanguage) {
+  Harness h;
+  query_run(h, "range.setValues", R"({"range":"A1:B3","values":[["Name","Qty"],[" ann ",3],["bob",4]]})");
+  query_run(h, "selection.set", R"({"range":"A1"})");
+  h.app.run_command("localQueries", object_of(R"({"name":"localQueries"})"));
+  ASSERT_TRUE(h.app.dialog.has_value());
+  DialogState& d = *h.app.dialog;
+  LocalQueriesDialog* q = local_queries_of(d);
+  ASSERT_NE(q, nullptr);
+  const auto finished = [&] { (void)wait_for_long_run({h.app.workers, h.app.window, h.app.clock}, h.ctx()); };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* kept;  // a part of the message that every language shows as it came
+  };
+  const Case cases[] = {
+      {"a number that is not one", [&] {
+         q->operation = "filter";
+         q->value_type = "number";
+         q->match_value = "abc";
+         EXPECT_FALSE(add_query_step(d));
+       }, ""},
+      {"a missing column", [&] {
+         q->operation = "sort";
+         q->column = "Missing";
+         ASSERT_TRUE(add_query_step(d));
+         (void)query_preview(h.app, d);
+       }, "Missing"},
+      {"a missing source sheet", [&] {
+         q->steps.clear();
+         q->source_sheet = "Nope";
+         (void)query_preview(h.app, d);
+       }, ""},
+      {"too many cells", [&] {
+         q->source_sheet = "Sheet1";
+         q->range = "A:A";
+         (void)query_preview(h.app, d);
+       }, ""},
+      {"a name with a space", [&] {
+         q->range = "A1:B3";
+         q->name = "bad name";
+         (void)query_save(h.app, d);
+       }, ""},
+      {"an output over its source", [&] {
+         q->name = "Query1";
+         q->at = "A2";
+         ASSERT_TRUE(query_save(h.app, d).ok());
+         (void)query_refresh(h.app, d);
+         finished();
+       }, ""},
+      {"no saved query", [&] {
+         q->name = "Gone";
+         (void)query_refresh(h.app, d);
+         finished();
+       }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    q->error.reset();
+    c.act();
+    const std::string error = q->error.value_or("");
+    ASSERT_FALSE(error.empty()) << "the editor shows no error";
+    for (const i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = i18n::translate_message(language, error);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": \u201c" << error << "\u201d stays English";
+      EXPECT_NE(shown.text, error) << i18n::code(language);
+      EXPECT_NE(shown.text.find(c.kept), std::string::npos) << i18n::code(language) << ": " << shown.text;
+    }
+  }
 }
 
 }  // namespace

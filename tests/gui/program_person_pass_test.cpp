@@ -905,36 +905,62 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   }
 }
 
-// At 200 % in 1280 by 800 the local data query editor's rows scroll above
-// its buttons, and when Preview shows the result under them the rows give
-// it room: the window still does not scroll, and the result's header and
-// the buttons are in sight.
+// At 200 % in 1280 by 800 and in 800 by 500 the local data query editor's
+// rows scroll above its buttons, and when Preview shows the result under
+// them the rows give it room: the window still does not scroll, the
+// result's header and the buttons are in sight, and the preview's box ends
+// inside the window.
 TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
   if (!started()) return;
   execute("range.setValues", R"({"range":"A1:B3","values":[["Item","Amount"],["Rent",900],["Food",300]]})");
-  call("ui.resize", R"({"width":1280,"height":800})");
   execute("view.interfaceScale", R"({"percent":200})");
-  call("ui.dialog", R"({"name":"localQueries","range":"A1:B3","steps":[{"op":"removeBlankRows"}]})");
-  ASSERT_EQ(dialog_name(), "localQueries");
-  for (int i = 0; i < 4; ++i) (void)settled();
-  EXPECT_FALSE(settled().find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
-  const std::optional<test::CellBox> preview = control_when_drawn("Preview");
-  ASSERT_TRUE(preview.has_value()) << "Preview is not in sight";
-  click_centre(*preview);
-  for (int i = 0; i < 4; ++i) (void)settled();
-  const JsonValue r = settled();
-  EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls with the preview";
-  const JsonValue& w = *r.find("dialog")->find("window");
-  const float bottom = static_cast<float>(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64());
-  for (const char* caption : {"Preview", "Delete saved"}) {
-    const std::optional<test::CellBox> b = control(caption);
-    ASSERT_TRUE(b.has_value()) << caption << " is scrolled away";
-    EXPECT_LE(b->y + b->h, bottom) << caption << " is out of sight";
+  struct Size {
+    int width, height;
+  };
+  struct Case {
+    const char* code;
+    Size size;
+  };
+  for (const Case c : {Case{"en", {1280, 800}}, Case{"en", {800, 500}}, Case{"de", {800, 500}}}) {
+    const Size size = c.size;
+    const std::string name = std::string(c.code) + "-" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    const i18n::Language language = i18n::language_or_english(c.code);
+    execute("app.language.set", std::string(R"({"language":")") + c.code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("ui.resize", R"({"width":)" + std::to_string(size.width) + R"(,"height":)" + std::to_string(size.height) + "}");
+    call("ui.dialog", R"({"name":"localQueries","range":"A1:B3","steps":[{"op":"removeBlankRows"}]})");
+    ASSERT_EQ(dialog_name(), "localQueries");
+    for (int i = 0; i < 4; ++i) (void)settled();
+    EXPECT_FALSE(settled().find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls";
+    const std::optional<test::CellBox> preview = control_when_drawn(i18n::translate(language, "Preview"));
+    ASSERT_TRUE(preview.has_value()) << "Preview is not in sight";
+    click_centre(*preview);
+    for (int i = 0; i < 6; ++i) (void)settled();
+    const JsonValue r = settled();
+    (void)test::save_screenshot(client(), "person-pass", "local-queries-preview-200-" + name + ".png");
+    EXPECT_FALSE(r.find("dialog")->find("contentTooTall")->as_bool()) << "the window scrolls with the preview";
+    const JsonValue& w = *r.find("dialog")->find("window");
+    const float bottom = static_cast<float>(w.find("y")->as_number().as_f64() + w.find("height")->as_number().as_f64());
+    EXPECT_LE(bottom, static_cast<float>(size.height));
+    const float right = static_cast<float>(w.find("x")->as_number().as_f64() + w.find("width")->as_number().as_f64());
+    for (const char* caption : {"Preview", "Delete saved"}) {
+      const std::optional<test::CellBox> b = control(i18n::translate(language, caption));
+      ASSERT_TRUE(b.has_value()) << caption << " is scrolled away";
+      EXPECT_LE(b->y + b->h, bottom) << caption << " is out of sight";
+      EXPECT_LE(b->x + b->w, right) << caption << " is cut by the window's right edge";
+    }
+    const std::optional<test::CellBox> box = control("###query_preview");
+    ASSERT_TRUE(box.has_value()) << "the preview's box is not drawn";
+    EXPECT_LE(box->y + box->h, bottom) << "the window cuts the preview's box";
+    // Its header and a row of values at least.
+    EXPECT_GE(box->h, 60.0f);
+    const std::vector<std::string> texts = dialog_texts("localQueries");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Amount"), texts.end()) << "the preview's header is not drawn";
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
   }
-  const std::vector<std::string> texts = dialog_texts("localQueries");
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Amount"), texts.end()) << "the preview's header is not drawn";
-  (void)test::save_screenshot(client(), "person-pass", "local-queries-preview-200.png");
-  call("ui.dialog.cancel");
+  execute("app.language.set", R"({"language":"en"})");
 }
 
 // Find and Replace: the "Replace with" box stands under the "Find what"
@@ -1622,6 +1648,154 @@ TEST_F(ProgramPersonPass, TheArgumentTipOfTheLongestDescriptionFitsTheWindowAt20
   EXPECT_LE(x + w, 1280.0) << longest.name << ": the tip is " << w << " wide";
   (void)test::save_screenshot(client(), "person-pass", "argument-tip-longest-de-200.png");
   call("ui.edit.cancel");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// The local data query editor in German and in Japanese, a Trim step and a
+// Filter step added by clicks in its lists: the operation list, the
+// comparison and value-type lists, the step list's rows and the answers'
+// sentences are the table's texts, none English and none cut by its box,
+// while the steps keep their stored operations and the user's column names.
+TEST_F(ProgramPersonPass, TheQueryEditorIsDrawnWhollyInTheInterfaceLanguage) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A1:B3","values":[["Item","Amount"],["Rent",900],["Food",300]]})");
+  call("ui.resize", R"({"width":1280,"height":800})");
+  const std::vector<std::string_view> operations = {"Trim spaces",       "Select columns", "Rename column",
+                                                    "Filter rows",       "Sort rows",      "Remove duplicates",
+                                                    "Replace value",     "Remove blank rows"};
+  const std::vector<std::string_view> comparisons = {"Equals",    "Does not equal", "Greater than",
+                                                     "At least",  "Less than",      "At most"};
+  const std::vector<std::string_view> value_types = {"Value type|Text", "Value type|Number", "Value type|Boolean",
+                                                     "Value type|Empty"};
+  struct Case {
+    const char* code;
+    const char* at;  // where the query's output goes
+  };
+  for (const Case c : {Case{"de", "J1"}, Case{"ja", "M1"}}) {
+    SCOPED_TRACE(c.code);
+    const i18n::Language language = i18n::language_or_english(c.code);
+    const auto word = [&](std::string_view key) { return std::string(i18n::translate(language, key)); };
+    const std::vector<std::string_view> held = i18n::translated_keys(language);
+    // A text of the list as the table has it: held, drawn whole, and not the
+    // English word (German writes a text's kind as English does).
+    // A template's values fill the text both ways.
+    const auto expect_drawn = [&](const std::vector<JsonValue>& drawings, std::string_view key, std::string_view what,
+                                  const std::vector<std::pair<std::string, std::string>>& values = {}) {
+      EXPECT_NE(std::find(held.begin(), held.end(), key), held.end()) << key << ": the table has no text for it";
+      const std::optional<Drawn> d = drawn_key(drawings, key);
+      ASSERT_TRUE(d.has_value()) << what << " does not draw " << key;
+      EXPECT_EQ(d->text, i18n::translate_with_args(language, key, values)) << what;
+      if (!(language == i18n::Language::de && key == "Value type|Text")) {
+        EXPECT_NE(d->text, i18n::translate_with_args(i18n::Language::en, key, values))
+            << what << " draws " << key << " in English";
+      }
+      EXPECT_LE(d->overrun, 1.0f) << what << ": " << d->text << " is cut by its box";
+    };
+    // What the dialog draws once it draws `key`, which a worker's answer may take a while to bring.
+    const auto drawings_with = [&](std::string_view key) {
+      std::vector<JsonValue> drawings;
+      for (int i = 0; i < 100; ++i) {
+        drawings = dialog_drawings("localQueries");
+        if (drawn_key(drawings, key)) break;
+      }
+      return drawings;
+    };
+    execute("app.language.set", std::string(R"({"language":")") + c.code + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    call("ui.dialog", std::string(R"({"name":"localQueries","range":"A1:B3","at":")") + c.at + "\"}");
+    ASSERT_EQ(dialog_name(), "localQueries");
+    call("ui.dialog.set", std::string(R"({"field":"name","value":"Query_)") + c.code + "\"}");
+    call("ui.dialog.set", R"({"field":"columns","value":"Item"})");
+    // The intro sentence and the first operation, chosen while none is.
+    const std::optional<test::CellBox> add = control_when_drawn(word("Add step"));
+    ASSERT_TRUE(add.has_value());
+    const std::vector<JsonValue> opened = dialog_drawings("localQueries");
+    expect_drawn(opened, "Clean and reshape workbook data without changing the source cells.", "the editor");
+    click_centre(*add);
+    // The operation list, opened from its box.
+    const std::optional<test::CellBox> operation = control_when_drawn(word("Trim spaces"));
+    ASSERT_TRUE(operation.has_value()) << "the operation box does not show " << word("Trim spaces");
+    click_centre(*operation);
+    const std::vector<JsonValue> listed = dialog_drawings("localQueries");
+    for (std::string_view key : operations) expect_drawn(listed, key, "the operation list");
+    (void)test::save_screenshot(client(), "person-pass", std::string("local-queries-operations-") + c.code + ".png");
+    const std::optional<test::CellBox> filter = control(word("Filter rows"));
+    ASSERT_TRUE(filter.has_value()) << "the list has no row " << word("Filter rows");
+    click_centre(*filter);
+    // The comparisons, then the value's kinds.
+    const std::optional<test::CellBox> equals = control_when_drawn(word("Equals"));
+    ASSERT_TRUE(equals.has_value()) << "the comparison box does not show " << word("Equals");
+    click_centre(*equals);
+    const std::vector<JsonValue> compared = dialog_drawings("localQueries");
+    for (std::string_view key : comparisons) expect_drawn(compared, key, "the comparison list");
+    const std::optional<test::CellBox> greater = control(word("Greater than"));
+    ASSERT_TRUE(greater.has_value());
+    click_centre(*greater);
+    const std::optional<test::CellBox> text_kind = control_when_drawn(word("Value type|Text"));
+    ASSERT_TRUE(text_kind.has_value()) << "the value type box does not show " << word("Value type|Text");
+    click_centre(*text_kind);
+    const std::vector<JsonValue> kinds = dialog_drawings("localQueries");
+    for (std::string_view key : value_types) expect_drawn(kinds, key, "the value type list");
+    for (std::string_view key : {"Column name", "Match value"}) expect_drawn(kinds, key, "the filter's rows");
+    const std::optional<test::CellBox> number = control(word("Value type|Number"));
+    ASSERT_TRUE(number.has_value());
+    click_centre(*number);
+    call("ui.dialog.set", R"({"field":"column","value":"Amount"})");
+    call("ui.dialog.set", R"({"field":"matchValue","value":"300"})");
+    // The filter's rows stand above the button now.
+    const std::optional<test::CellBox> add_filter = control_when_drawn(word("Add step"));
+    ASSERT_TRUE(add_filter.has_value());
+    click_centre(*add_filter);
+    // The step list: the operations in the language, the columns as typed.
+    const std::vector<JsonValue> stepped = drawings_with("{step}. Filter rows {column}");
+    expect_drawn(stepped, "{step}. Trim spaces {columns}", "the step list", {{"step", "1"}, {"columns", "Item"}});
+    expect_drawn(stepped, "{step}. Filter rows {column}", "the step list", {{"step", "2"}, {"column", "Amount"}});
+    // What Preview, Save query and Refresh saved answer.
+    const std::optional<test::CellBox> preview = control(word("Preview"));
+    ASSERT_TRUE(preview.has_value());
+    click_centre(*preview);
+    const std::string_view rows_key = "{totalRows} {totalRows|result row|result rows}; preview shows up to 100";
+    const std::vector<JsonValue> previewed = drawings_with(rows_key);
+    expect_drawn(previewed, rows_key, "the preview", {{"totalRows", "1"}});
+    EXPECT_TRUE(drawn_text(previewed, "Rent").has_value()) << "the preview shows the user's cells as they are";
+    EXPECT_FALSE(drawn_text(previewed, "Food").has_value()) << "the filter did not keep only Rent";
+    (void)test::save_screenshot(client(), "person-pass", std::string("local-queries-preview-") + c.code + ".png");
+    const std::optional<test::CellBox> save = control(word("Save query"));
+    ASSERT_TRUE(save.has_value());
+    click_centre(*save);
+    expect_drawn(drawings_with("Query saved. Refresh it to load the output."),
+                 "Query saved. Refresh it to load the output.", "Save query's answer");
+    const std::optional<test::CellBox> refresh = control(word("Refresh saved"));
+    ASSERT_TRUE(refresh.has_value());
+    click_centre(*refresh);
+    const std::vector<JsonValue> refreshed = drawings_with("Query output refreshed.");
+    expect_drawn(refreshed, "Query output refreshed.", "Refresh saved's answer");
+    // Nothing else the editor drew is left without its language's text.
+    for (const std::vector<JsonValue>* drawings : {&opened, &listed, &compared, &kinds, &stepped, &previewed, &refreshed}) {
+      for (const JsonValue& t : *drawings) {
+        const JsonValue* key = t.find("key");
+        if (key == nullptr || !key->is_string() || key->as_string().empty()) continue;
+        EXPECT_NE(std::find(held.begin(), held.end(), key->as_string()), held.end())
+            << "\u201c" << key->as_string() << "\u201d is drawn in English: the table has no text for it";
+      }
+    }
+    // The stored steps are the editor's own, in no language.
+    const JsonValue values = call("ui.dialog.set", R"({"field":"matchValue","value":"300"})");
+    const JsonValue* steps = values.find("steps");
+    ASSERT_TRUE(steps != nullptr && steps->is_array() && steps->items().size() == 2u)
+        << core::json::to_string(values);
+    EXPECT_EQ(core::json::to_string(*steps),
+              R"([{"columns":["Item"],"op":"trim"},{"column":"Amount","comparison":"gt","op":"filter","value":300.0}])");
+    EXPECT_EQ(cell_text(c.at), "Item") << "the output's header";
+    call("ui.dialog.cancel");
+    ASSERT_EQ(dialog_name(), "");
+  }
+  execute("app.language.set", R"({"language":"en"})");
 }
 
 }  // namespace

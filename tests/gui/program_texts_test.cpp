@@ -1004,6 +1004,7 @@ TEST_F(ProgramTexts, LaterDialogsAreDrawnInTheChosenLanguage) {
       {"Dialog: mergeStyles", "Open another workbook to merge its named cell styles into this workbook."},
       {"Dialog: localQueries", "Local Data Queries"},
       {"Dialog: localQueries", "Source range, including headers"},
+      {"Dialog: localQueries", "Trim spaces"},
   };
   for (const i18n::Language language : {i18n::Language::fr, i18n::Language::ru}) {
     const std::string code(i18n::code(language));

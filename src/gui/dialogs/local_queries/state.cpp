@@ -3,12 +3,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/selection.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/refusal_text.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/internal/app_commands.h"
@@ -25,12 +27,18 @@ namespace {
 
 constexpr std::string_view kOverwrites = "would overwrite existing cells";
 
-std::string query_op_label(std::string_view op) {
-  for (const QueryOption& o : query_options("operation")) {
-    if (o.value == op) return std::string(o.label);
-  }
-  return "Remove blank rows";
-}
+// Each operation's row in the step list, a template of the catalogue; the
+// last one also stands for an operation the editor does not know.
+struct QueryStepTemplate {
+  std::string_view op;
+  std::string_view key;
+};
+constexpr QueryStepTemplate kQueryStepTemplates[] = {
+    {"trim", "{step}. Trim spaces {columns}"},          {"select", "{step}. Select columns {columns}"},
+    {"rename", "{step}. Rename column {column}"},       {"filter", "{step}. Filter rows {column}"},
+    {"sort", "{step}. Sort rows {column}"},             {"distinct", "{step}. Remove duplicates {columns}"},
+    {"replace", "{step}. Replace value {column}"},      {"removeBlankRows", "{step}. Remove blank rows"},
+};
 
 JsonValue query_columns(const std::string& text) {
   JsonValue out = JsonValue::array();
@@ -91,8 +99,12 @@ const std::vector<QueryOption>& query_options(std::string_view key) {
   static const std::vector<QueryOption> comparison = {{"eq", "Equals"},       {"ne", "Does not equal"},
                                                       {"gt", "Greater than"}, {"gte", "At least"},
                                                       {"lt", "Less than"},    {"lte", "At most"}};
-  static const std::vector<QueryOption> value_type = {
-      {"text", "Text"}, {"number", "Number"}, {"boolean", "Boolean"}, {"empty", "Empty"}};
+  // "Text" and "Number" name other things elsewhere (a number format's
+  // category, a group of the ribbon): these are a value's kinds.
+  static const std::vector<QueryOption> value_type = {{"text", "Value type|Text"},
+                                                      {"number", "Value type|Number"},
+                                                      {"boolean", "Value type|Boolean"},
+                                                      {"empty", "Value type|Empty"}};
   static const std::vector<QueryOption> none;
   if (key == "operation") return operation;
   if (key == "direction") return direction;
@@ -130,8 +142,13 @@ core::Status open_local_queries_dialog(const DialogContext& ctx, const ViewRow& 
 LocalQueriesDialog* local_queries_of(DialogState& dialog) { return dialog.typed<LocalQueriesDialog>(); }
 const LocalQueriesDialog* local_queries_of(const DialogState& dialog) { return dialog.typed<LocalQueriesDialog>(); }
 
-std::string query_step_text(std::size_t index, const JsonValue& step) {
+QueryStepWords query_step_words(std::size_t index, const JsonValue& step) {
   const JsonValue* op = step.is_object() ? step.find("op") : nullptr;
+  const std::string_view name = op != nullptr && op->is_string() ? std::string_view(op->as_string()) : "";
+  std::string_view key = kQueryStepTemplates[std::size(kQueryStepTemplates) - 1].key;
+  for (const QueryStepTemplate& t : kQueryStepTemplates) {
+    if (t.op == name) key = t.key;
+  }
   std::string detail;
   if (const JsonValue* c = step.is_object() ? step.find("column") : nullptr; c != nullptr && c->is_string()) {
     detail = c->as_string();
@@ -140,8 +157,18 @@ std::string query_step_text(std::size_t index, const JsonValue& step) {
       if (v.is_string()) detail += (detail.empty() ? "" : ", ") + v.as_string();
     }
   }
-  return std::to_string(index + 1) + ". " + query_op_label(op != nullptr && op->is_string() ? op->as_string() : "") +
-         " " + detail;
+  return QueryStepWords{key, {{"step", std::to_string(index + 1)}, {"column", detail}, {"columns", detail}}};
+}
+
+std::string query_step_text(std::size_t index, const JsonValue& step) {
+  const QueryStepWords words = query_step_words(index, step);
+  return i18n::fill_placeholders(words.key, words.values);
+}
+
+std::string_view query_answer_key(const JsonValue& answer) {
+  if (answer.is_object() && answer.find("saved") != nullptr) return "Query saved. Refresh it to load the output.";
+  if (answer.is_object() && answer.find("range") != nullptr) return "Query output refreshed.";
+  return "Done.";
 }
 
 std::optional<JsonValue> built_query_step(LocalQueriesDialog& q) {
@@ -163,7 +190,7 @@ std::optional<JsonValue> built_query_step(LocalQueriesDialog& q) {
   } else if (op == "filter" || op == "replace") {
     std::optional<JsonValue> value = query_typed_value(q);
     if (!value) {
-      q.error = "Enter a valid value for the selected type.";
+      q.error = std::string(kQueryValueRefused);
       return std::nullopt;
     }
     step.set("op", op);

@@ -1,6 +1,7 @@
 // The local data query editor's body.
 #include <imgui.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "engine/engine.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/local_queries/internal/state.h"
 #include "gui/internal/ui_state.h"
@@ -49,31 +51,32 @@ void query_text_row(DialogState& d, float column, const char* key, const char* l
   if (text != value.value_or("")) value = std::move(text);
 }
 
-// A choice row: the value chosen, the first option while none is.
-std::string query_choice_row(const char* key, std::string current,
-                             const std::vector<std::pair<std::string, std::string>>& options) {
+// A choice: its stored value and what the list shows for it.
+using QueryChoice = std::pair<std::string, ui::ShownText>;
+
+// A choice row: the value chosen, the first option while none is. The box
+// is wide enough for the longest label, and 200 points at least.
+std::string query_choice_row(const char* key, std::string current, const std::vector<QueryChoice>& options) {
   if (current.empty() && !options.empty()) current = options.front().first;
-  std::string shown = current;
-  for (const auto& [value, label] : options) {
-    if (value == current) shown = label;
+  std::optional<std::size_t> chosen;
+  std::vector<ui::ShownText> labels;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (options[i].first == current) chosen = i;
+    labels.push_back(options[i].second);
   }
-  ImGui::SetNextItemWidth(200 * ImGui::GetIO().FontGlobalScale);
-  {
-    std::optional<std::size_t> chosen;
-    for (std::size_t i = 0; i < options.size(); ++i)
-      if (options[i].first == current) chosen = i;
-    ComboList list(std::string("query.") + key, ui::tr_if_key(shown, ui::AsIs::Name), options.size(), chosen);
-    for (std::size_t i = 0; list && i < options.size(); ++i) {
-      const auto& [value, label] = options[i];
-      if (list.row(i, ui::tr_if_key(label, ui::AsIs::Name), value)) current = value;
-    }
+  const ui::ShownText shown = chosen ? options[*chosen].second : ui::as_is(std::string(current), ui::AsIs::Name);
+  ImGui::SetNextItemWidth(combo_width_for(labels, 200 * ImGui::GetIO().FontGlobalScale));
+  ComboList list(std::string("query.") + key, shown, options.size(), chosen);
+  for (std::size_t i = 0; list && i < options.size(); ++i) {
+    if (list.row(i, options[i].second, options[i].first)) current = options[i].first;
   }
   return current;
 }
 
-std::vector<std::pair<std::string, std::string>> query_option_pairs(std::string_view key) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const QueryOption& o : query_options(key)) out.emplace_back(std::string(o.value), std::string(o.label));
+// The editor's own choices, drawn in the interface language.
+std::vector<QueryChoice> query_option_choices(std::string_view key) {
+  std::vector<QueryChoice> out;
+  for (const QueryOption& o : query_options(key)) out.emplace_back(std::string(o.value), ui::tr(o.label));
   return out;
 }
 
@@ -84,24 +87,52 @@ std::string query_preview_text(const JsonValue& v) {
   return value_as_text(&v);
 }
 
-void query_result_view(const DialogState& d) {
+// Where the query's rows stood in the window, from their top to the
+// cursor under them.
+struct QueryRowsSpan {
+  float top = 0, end = 0;
+};
+
+// The preview box's height in pixels: 150 points, or from the dialog's
+// first step of giving way to a short window on, no taller than what it
+// held in the last frame (`content`, negative when unknown) and what the
+// window leaves below the cursor, never less than two rows. From the
+// second step the rows above the buttons scroll and give way down to a
+// line for it, the preview's room coming first: what the rows show can be
+// scrolled to, and the box scrolls its own rows.
+float query_preview_height(const DialogFrame& f, const QueryRowsSpan& rows, float content) {
+  float natural = 150 * ImGui::GetIO().FontGlobalScale;
+  const int step = f.dialog.fields_fit.step;
+  if (step == 0) return natural;
+  if (content > 0) natural = std::min(natural, content);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float above = ImGui::GetCursorPosY();
+  if (step >= 2) above -= std::max(0.0f, rows.end - rows.top - (ImGui::GetFrameHeight() + style.ItemSpacing.y));
+  // The spacing under the box, and a pixel, spared so that rounding does
+  // not make the window scroll.
+  const float room = dialog_window_max_height(f.display, 0.0f) - above - style.WindowPadding.y - style.ItemSpacing.y - 1.0f;
+  const float least = std::min(natural, 2 * ImGui::GetFrameHeightWithSpacing());
+  return std::clamp(room, least, natural);
+}
+
+void query_result_view(const DialogFrame& f, const QueryRowsSpan& span) {
+  const DialogState& d = f.dialog;
   if (!d.result) return;
   const JsonValue& r = *d.result;
   const JsonValue* headers = r.is_object() ? r.find("headers") : nullptr;
   const JsonValue* rows = r.is_object() ? r.find("rows") : nullptr;
   if (headers == nullptr || rows == nullptr || !headers->is_array() || !rows->is_array()) {
-    const char* said = r.is_object() && r.find("saved") != nullptr   ? "Query saved. Refresh it to load the output."
-                       : r.is_object() && r.find("range") != nullptr ? "Query output refreshed."
-                                                                      : "Done.";
-    ui::label(ui::tr(said));
+    ui::label(ui::tr(query_answer_key(r)));
     return;
   }
   const JsonValue* total = r.find("totalRows");
-  ui::label(ui::tr_args("{totalRows} result rows; preview shows up to 100",
+  ui::label(ui::tr_args("{totalRows} {totalRows|result row|result rows}; preview shows up to 100",
                         {{"totalRows", total != nullptr ? core::json::to_string(*total) : std::string("null")}}));
   const int columns = std::max<int>(1, static_cast<int>(headers->items().size()));
-  const float z = ImGui::GetIO().FontGlobalScale;
-  if (ImGui::BeginChild("query_preview", ImVec2(0, 150 * z), true, ImGuiWindowFlags_HorizontalScrollbar)) {
+  const ImGuiID content_key = ImGui::GetID("query_preview.content");
+  float content = ImGui::GetStateStorage()->GetFloat(content_key, -1.0f);
+  if (ImGui::BeginChild("query_preview", ImVec2(0, query_preview_height(f, span, content)), true,
+                        ImGuiWindowFlags_HorizontalScrollbar)) {
     if (ImGui::BeginTable("query_preview_grid", std::min(columns, 64), ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders)) {
       ImGui::TableNextRow();
       for (int c = 0; c < std::min(columns, 64); ++c) {
@@ -119,8 +150,17 @@ void query_result_view(const DialogState& d) {
       }
       ImGui::EndTable();
     }
+    // How tall the box would be to hold its rows whole: the table, the
+    // padding under it, and the scroll bar across when it has one.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    content = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y +
+              (ImGui::GetScrollMaxX() > 0 ? style.ScrollbarSize : 0.0f);
   }
   ImGui::EndChild();
+  ImGui::GetStateStorage()->SetFloat(content_key, content);
+  // The box for the control channel, which tells whether it ends in sight.
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  note_dialog_control("###query_preview", a.x, a.y, b.x - a.x, b.y - a.y);
 }
 
 }  // namespace
@@ -132,13 +172,14 @@ void draw_local_queries_dialog(DialogFrame& f) {
   LocalQueriesDialog& q = *found;
   // In a short window the query's rows scroll above the buttons that
   // preview, save, refresh and delete it, and what they answer.
+  QueryRowsSpan span{ImGui::GetCursorPosY(), 0.0f};
   ShortBodyPart rows(f, "query_rows");
   (void)rows.begin_scrolled();
   ui::label_wrapped(ui::tr("Clean and reshape workbook data without changing the source cells."), 0.0f);
   ui::label(ui::tr("Saved queries:"));
   const std::vector<std::string> names = saved_query_names(f.ctx);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    ImGui::SameLine();
+    same_line_if_button_fits(ui::as_is(names[i], ui::AsIs::Name));
     if (ui::button(ui::as_is(names[i], ui::AsIs::Name), "saved." + std::to_string(i)))
       load_saved_query(f.ctx, d, names[i]);
   }
@@ -149,9 +190,10 @@ void draw_local_queries_dialog(DialogFrame& f) {
        ui::tr("New column name"), ui::tr("Match value"), ui::tr("Replacement text")},
       240);
   query_text_row(d, column, "name", "Query name", q.name);
-  std::vector<std::pair<std::string, std::string>> sheets;
+  std::vector<QueryChoice> sheets;
   if (const engine::Document* doc = f.ctx.engine.active_document()) {
-    for (const auto& sheet : doc->workbook->sheets) sheets.emplace_back(sheet->name, sheet->name);
+    for (const auto& sheet : doc->workbook->sheets)
+      sheets.emplace_back(sheet->name, ui::as_is(std::string(sheet->name), ui::AsIs::Name));
   }
   ui::field_label(ui::tr("Source sheet"));
   ImGui::SameLine(column);
@@ -166,7 +208,9 @@ void draw_local_queries_dialog(DialogFrame& f) {
   std::optional<std::size_t> remove;
   if (ImGui::BeginChild("query_steps", ImVec2(0, 95 * ImGui::GetIO().FontGlobalScale), true)) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      ui::field_label(ui::as_is(query_step_text(i, steps[i]), ui::AsIs::Name));
+      // The operation in the interface language, the user's column names as they are.
+      const QueryStepWords words = query_step_words(i, steps[i]);
+      ui::field_label(ui::tr_args(words.key, words.values));
       ImGui::SameLine();
       if (ui::small_button(ui::tr("Remove"), "remove." + std::to_string(i))) remove = i;
     }
@@ -174,7 +218,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::EndChild();
   if (remove) remove_query_step(d, *remove);
   const auto choice = [](const char* key, std::optional<std::string>& value) {
-    value = query_choice_row(key, value.value_or(""), query_option_pairs(key));
+    value = query_choice_row(key, value.value_or(""), query_option_choices(key));
   };
   choice("operation", q.operation);
   const std::string op = *q.operation;
@@ -195,12 +239,14 @@ void draw_local_queries_dialog(DialogFrame& f) {
   if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
   ImGui::EndDisabled();
   rows.end();
+  span.end = ImGui::GetCursorPosY();
+  // The buttons wrap where the window is too narrow for their words.
   if (ui::button(ui::tr("Preview"))) (void)query_preview(f.ctx.commands, d);
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Save query"));
   if (ui::button(ui::tr("Save query"))) (void)query_save(f.ctx.commands, d);
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Refresh saved"));
   if (ui::button(ui::tr("Refresh saved"))) (void)query_refresh(f.ctx.commands, d);
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Delete saved"));
   if (ui::button(ui::tr("Delete saved"))) (void)query_delete(f.ctx.commands, d);
   ui::item_tooltip(ui::tr("Keeps output cells"));
   if (const std::optional<std::string> question = query_replace_question(d)) {
@@ -212,9 +258,9 @@ void draw_local_queries_dialog(DialogFrame& f) {
     if (ui::button(ui::tr("Cancel"), "query.cancelReplace")) q.ask_replace.reset();
   }
   if (const std::string error = q.error.value_or(""); !error.empty()) {
-    alert_text(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::as_is(error, ui::AsIs::Message));
+    alert_text(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::tr_if_key(error, ui::AsIs::Message));
   }
-  query_result_view(d);
+  query_result_view(f, span);
 }
 
 }  // namespace tabloom::gui

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -77,14 +78,27 @@ core::Result<core::json::JsonValue> confirm_local_queries_dialog(const DialogCon
 
 struct QueryOption {
   std::string_view value;
-  std::string_view label;
+  std::string_view label;  // the catalogue's key of what the list shows
 };
 // The choices of `operation`, `direction`, `comparison` and `valueType`.
 const std::vector<QueryOption>& query_options(std::string_view key);
 inline constexpr std::size_t kMaxQuerySteps = 64;
 
-// A row of the step list ("1. Trim spaces Name").
+// A row of the step list as a template of the catalogue and the values it
+// is filled with: the step's number and the columns it names, which are
+// the user's and never translated.
+struct QueryStepWords {
+  std::string_view key;  // "{step}. Trim spaces {columns}"
+  std::vector<std::pair<std::string, std::string>> values;
+};
+QueryStepWords query_step_words(std::size_t index, const core::json::JsonValue& step);
+// The row in English ("1. Trim spaces Name").
 std::string query_step_text(std::size_t index, const core::json::JsonValue& step);
+// What a button's answer says when it holds no rows to preview: the
+// catalogue's key ("Query saved. Refresh it to load the output.").
+std::string_view query_answer_key(const core::json::JsonValue& answer);
+// The message the builder leaves when its typed value cannot be read.
+inline constexpr std::string_view kQueryValueRefused = "Enter a valid value for the selected type.";
 // The builder's step; none (with the dialog's error set) when its typed
 // value cannot be read.
 std::optional<core::json::JsonValue> built_query_step(LocalQueriesDialog& query);
