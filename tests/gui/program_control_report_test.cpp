@@ -62,7 +62,7 @@ TEST_F(ProgramControlReport, OkAndCancelAreFoundByTheirCaptions) {
     SCOPED_TRACE(caption);
     (void)test::control_call(client(), "ui.cell.click", R"({"cell":"B2"})");
     (void)test::control_call(client(), "ui.dialog", R"({"name":"rowHeight"})");
-    ASSERT_TRUE(settled().find("dialog")->is_object());
+    ASSERT_TRUE(dialog_settled().find("dialog")->is_object());
     (void)test::control_call(client(), "ui.dialog.set", R"({"field":"points","value":30})");
     const JsonValue values = *settled().find("dialog")->find("values");
     EXPECT_EQ(core::json::to_string(values), R"({"points":30})");

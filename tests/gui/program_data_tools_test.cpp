@@ -38,11 +38,10 @@ JsonValue tools_engine(mcp::ControlClient& client, std::string_view command, std
                     R"({"command":")" + std::string(command) + R"(","params":)" + std::string(params) + "}");
 }
 
+// Once the injected input is handled and the open dialog, if any, has come
+// to rest where the next picture or click finds it.
 void tools_settle(mcp::ControlClient& client) {
-  test::wait_input_handled(client);
-  test::wait_frames(client);
-  for (int i = 0; i < 4; ++i) (void)tools_call(client, "ui.inspect");
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  (void)test::inspect_when_still(client, "the open dialog", test::open_dialog_layout);
 }
 
 JsonValue tools_report(mcp::ControlClient& client) { return tools_call(client, "ui.inspect"); }

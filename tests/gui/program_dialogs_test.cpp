@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/json.h"
@@ -56,9 +55,10 @@ std::pair<std::string, Image> dialog_shot(mcp::ControlClient& client) {
   return {*png, image.value_or(Image{})};
 }
 
-void settle_dialogs(mcp::ControlClient& client) {
-  for (int i = 0; i < 4; ++i) (void)ask_dialog(client, "ui.inspect", "{}");
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+// The report once the injected input is handled and the open dialog, if
+// any, has come to rest where the next picture shows it.
+JsonValue settle_dialogs(mcp::ControlClient& client) {
+  return test::inspect_when_still(client, "the open dialog", test::open_dialog_layout);
 }
 
 std::string open_dialog_name(mcp::ControlClient& client) {
@@ -188,8 +188,7 @@ TEST_P(ProgramDialogsAt200Percent, EveryDialogFitsAShortWindow) {
       if (row->id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
       ASSERT_TRUE(client.call("ui.dialog", open).ok());
       // A form that gives way to the short window takes a few frames to.
-      for (int i = 0; i < 3; ++i) settle_dialogs(client);
-      const JsonValue report = ask_dialog(client, "ui.inspect", "{}");
+      const JsonValue report = settle_dialogs(client);
       const JsonValue* d = report.find("dialog");
       ASSERT_TRUE(d != nullptr && d->is_object()) << "the dialog did not open";
       const JsonValue& w = *d->find("window");

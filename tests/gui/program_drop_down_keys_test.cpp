@@ -172,7 +172,7 @@ TEST_F(ProgramDropDownKeys, TheSortDialogsListTakesTheRealKeysAndEscapeLeavesThe
   test::control_call(client(), "command", R"({"command":"range.setValues","params":{"range":"A1:A3","values":[["x"],["b"],["a"]]}})");
   test::control_call(client(), "command", R"({"command":"selection.set","params":{"range":"A1:A3"}})");
   test::control_call(client(), "ui.dialog", R"({"name":"sort"})");
-  JsonValue r = settled();
+  JsonValue r = dialog_settled();
   ASSERT_TRUE(dialog_open(r));
   std::optional<KeyedBox> box = dialog_control("Cell Values");
   ASSERT_TRUE(box.has_value());

@@ -371,6 +371,56 @@ inline core::json::JsonValue inspect_first_placed(mcp::ControlClient& client,
   return first;
 }
 
+// The `ui.inspect` report once what `layout` gives of it (a window's box and
+// the boxes of its controls) has stayed the same over three more frames. A
+// window that sizes itself to its body comes to rest over several frames: a
+// dialog too tall for the screen pairs its fields, then takes its new size
+// and is centred again. Three frames after the input are not enough where
+// frames are slow (a loaded machine), and a picture taken a few frames later
+// would not show what such an early report says. The last report, and a
+// failure naming `what`, when the layout never came to rest within the wait.
+inline core::json::JsonValue inspect_when_still(mcp::ControlClient& client, std::string_view what,
+                                                const std::function<std::string(const core::json::JsonValue&)>& layout) {
+  wait_input_handled(client);
+  wait_frames(client, 3);
+  core::json::JsonValue r = control_call(client, "ui.inspect");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgramWaitMs);
+  while (std::chrono::steady_clock::now() < until) {
+    wait_frames(client, 3);
+    core::json::JsonValue next = control_call(client, "ui.inspect");
+    const bool still = layout(next) == layout(r);
+    r = std::move(next);
+    if (still) return r;
+  }
+  ADD_FAILURE() << what << " never came to rest within " << kProgramWaitMs / 1000 << " s";
+  return r;
+}
+
+// The open dialog of a `ui.inspect` report as it lies on the screen: its
+// window's box, whether its body scrolls, and the box of the window and of
+// each control in the accessibility tree. Empty when no dialog is open; the
+// same text for two reports when nothing of the dialog moved between them.
+inline std::string open_dialog_layout(const core::json::JsonValue& report) {
+  const core::json::JsonValue* d = report.find("dialog");
+  if (d == nullptr || !d->is_object()) return {};
+  std::string out = d->find("name")->as_string();
+  if (const core::json::JsonValue* w = d->find("window")) out += " " + core::json::to_string(*w);
+  if (const core::json::JsonValue* tall = d->find("contentTooTall")) out += " " + core::json::to_string(*tall);
+  const std::string id = "dialog:" + d->find("name")->as_string();
+  const core::json::JsonValue* access = report.find("accessibility");
+  const core::json::JsonValue* nodes = access != nullptr ? access->find("nodes") : nullptr;
+  if (nodes == nullptr || !nodes->is_array()) return out;
+  for (const core::json::JsonValue& n : nodes->items()) {
+    const core::json::JsonValue* node_id = n.find("id");
+    const core::json::JsonValue* parent = n.find("parent");
+    const core::json::JsonValue* rect = n.find("rect");
+    if (node_id == nullptr || !node_id->is_string() || rect == nullptr) continue;
+    const bool in_dialog = node_id->as_string() == id || (parent != nullptr && parent->is_string() && parent->as_string() == id);
+    if (in_dialog) out += "\n" + node_id->as_string() + " " + core::json::to_string(*rect);
+  }
+  return out;
+}
+
 // A cell's screen rectangle as the program lays it out now (ui.cell.rect).
 struct CellBox {
   float x = 0, y = 0, w = 0, h = 0;
@@ -468,6 +518,9 @@ class ProgramFixture : public ::testing::Test {
     wait_frames(client(), 3);
     return control_call(client(), "ui.inspect");
   }
+  // `ui.inspect` once the injected input is handled and the open dialog has
+  // come to rest (`inspect_when_still`): what a picture taken next shows.
+  core::json::JsonValue dialog_settled() { return inspect_when_still(client(), "the open dialog", open_dialog_layout); }
   // The texts drawn over the next three frames, in drawing order.
   std::vector<std::string> drawn_texts() {
     (void)control_call(client(), "ui.drawnTexts", R"({"record":true})");

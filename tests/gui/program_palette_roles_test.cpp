@@ -427,8 +427,12 @@ TEST_P(ProgramPaletteRolesDialogs, EveryDialogReadsInTheDarkInterface) {
     // Insert Chart asks for the data first.
     command("selection.set", row.id == "recommendedCharts" ? R"({"range":"A1:B4"})" : R"({"range":"A6"})");
     if (!c.call("ui.dialog", open).ok()) continue;
-    const JsonValue report = roles_settled(c);
+    // The window and its controls where they stand once the dialog has
+    // fitted itself to the screen, as the picture after it shows them.
+    const JsonValue report = test::inspect_when_still(c, row.id, test::open_dialog_layout);
     const Image shot = test::kept_screenshot(c, "palette-dialogs-dark/" + std::string(row.id) + ".png");
+    EXPECT_EQ(test::open_dialog_layout(test::control_call(c, "ui.inspect")), test::open_dialog_layout(report))
+        << row.id << " moved its controls after the report the picture is checked against";
     const std::string dialog = "dialog:" + std::string(row.id == "comment" ? "comment" : row.id);
     std::optional<RoleRect> window;
     int looked_at = 0;

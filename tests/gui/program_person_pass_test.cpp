@@ -1075,6 +1075,15 @@ TEST_F(ProgramPersonPass, RussianNamesTheCustomValidationTheCustomFormatAndTheSt
 TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLanguage) {
   if (!started()) return;
   call("ui.resize", R"({"width":1440,"height":1800})");
+  // The gallery's tiles as a `ui.inspect` report places them.
+  const auto gallery_tiles = [](const JsonValue& report) {
+    std::string out;
+    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items()) {
+      if (ctl.find("kind")->as_string() == "galleryTile")
+        out += ctl.find("action")->as_string() + " " + core::json::to_string(*ctl.find("rect")) + "\n";
+    }
+    return out;
+  };
   // The screen rectangles of the gallery's tiles, by style name.
   const auto tile_rects = [&] {
     std::vector<std::pair<std::string, std::array<double, 4>>> out;
@@ -1097,6 +1106,10 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
       call("ui.ribbon", R"({"tab":"Home"})");
       call("ui.ribbon", R"({"click":"picker:home.cellStyles"})");
       (void)test::wait_glyphs_arrived(client());
+      // A drop-down's first frame only measures it: the gallery's texts are
+      // recorded once its tiles stand still, at the places the report after
+      // them gives.
+      (void)test::inspect_when_still(client(), "the cell style gallery", gallery_tiles);
       (void)call("ui.drawnTexts", R"({"record":true})");
       test::wait_frames(client(), 3);
       const JsonValue drawn = call("ui.drawnTexts");
@@ -1188,7 +1201,7 @@ TEST_F(ProgramPersonPass, TheCellStyleTilesNameTheirStylesWholeInTheInterfaceLan
   execute("selection.set", R"({"range":"A1"})");
   call("ui.ribbon", R"({"click":"picker:home.cellStyles"})");
   (void)test::wait_glyphs_arrived(client());
-  test::wait_frames(client(), 3);
+  (void)test::inspect_when_still(client(), "the cell style gallery", gallery_tiles);
   const auto tiles = tile_rects();
   const auto heading = std::find_if(tiles.begin(), tiles.end(), [](const auto& t) { return t.first == "Heading 1"; });
   ASSERT_NE(heading, tiles.end());

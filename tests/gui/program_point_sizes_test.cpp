@@ -293,7 +293,7 @@ TEST_F(ProgramPointSizes, TheProtectionNoteKeepsItsLinesAtEveryInterfaceSize) {
     SCOPED_TRACE(percent);
     at_size(percent);
     (void)call("ui.dialog", R"({"name":"formatCells","tab":"Protection"})");
-    const JsonValue report = settled();
+    const JsonValue report = dialog_settled();
     std::optional<Box> text;
     for (const JsonValue& n : report.find("accessibility")->find("nodes")->items())
       if (n.find("name")->as_string() == note) text = box_of(*n.find("rect"));
@@ -380,7 +380,7 @@ TEST_F(ProgramPointSizes, TheFormatCellsNumberAndBorderTabsGrowWithTheInterface)
     at_size(percent);
 
     (void)call("ui.dialog", R"({"name":"formatCells","tab":"Number"})");
-    JsonValue report = settled();
+    JsonValue report = dialog_settled();
     std::vector<DialogNode> nodes = dialog_nodes(report);
     const Image number = test::kept_screenshot(client(), "point-sizes-format-cells-number-" + std::to_string(percent) + ".png");
     std::vector<Box> rows;
@@ -410,7 +410,7 @@ TEST_F(ProgramPointSizes, TheFormatCellsNumberAndBorderTabsGrowWithTheInterface)
     (void)call("ui.dialog.cancel");
 
     (void)call("ui.dialog", R"({"name":"formatCells","tab":"Border"})");
-    report = settled();
+    report = dialog_settled();
     nodes = dialog_nodes(report);
     (void)test::kept_screenshot(client(), "point-sizes-format-cells-border-" + std::to_string(percent) + ".png");
     const std::optional<Box> preview = node_named(nodes, "Border preview");
@@ -477,7 +477,7 @@ TEST_F(ProgramPointSizes, DropDownListsShowWholeRowsAtEveryInterfaceSize) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.box);
       (void)call("ui.dialog", c.dialog);
-      JsonValue report = settled();
+      JsonValue report = dialog_settled();
       const std::optional<Box> box = node_named(dialog_nodes(report), c.box);
       ASSERT_TRUE(box.has_value());
       const std::size_t before = report.find("shadowedPopups")->items().size();
@@ -528,7 +528,7 @@ TEST_F(ProgramPointSizes, TheGoToListShowsWholeRowsAtEveryInterfaceSize) {
     const double pt = percent / 100.0;
     at_size(percent);
     (void)call("ui.dialog", R"({"name":"goTo"})");
-    const JsonValue report = settled();
+    const JsonValue report = dialog_settled();
     const std::vector<DialogNode> nodes = dialog_nodes(report);
     const Image go_to = test::kept_screenshot(client(), "point-sizes-go-to-" + std::to_string(percent) + ".png");
     std::vector<Box> rows;

@@ -201,7 +201,7 @@ TEST_F(ProgramPopupFrames, EveryPopupOutsideTheRibbonShowsFirstAtItsOnePlaceAndS
        [&] {
          call("selection.set", R"({"range":"A1:B3"})");
          call("ui.dialog", R"({"name":"sort"})");
-         (void)settled();
+         (void)dialog_settled();
          const JsonValue b = call("ui.button.rect", R"({"caption":"Cell Values"})");
          click(b.find("x")->as_number().as_f64() + b.find("width")->as_number().as_f64() / 2,
                  b.find("y")->as_number().as_f64() + b.find("height")->as_number().as_f64() / 2);
