@@ -16,10 +16,12 @@
 
 #include "engine/registry.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/i18n/translate.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/views/internal/view_registry.h"
+#include "languages_with_tables.h"
 
 namespace tabloom::gui {
 namespace {
@@ -173,6 +175,38 @@ TEST(RibbonLayout, NoTwoControlsOfAGroupShowOneIcon) {
             seen.emplace_back(*a->icon, a->target);
           }
         }
+      }
+    }
+  }
+}
+
+// Whether one of the group's controls carries the group's own name.
+bool group_names_a_control(const RibbonGroup& g) {
+  for (const RibbonColumn& c : g.columns) {
+    for (const auto& row : c.rows) {
+      for (const RibbonRow* r : row) {
+        const UiAction* a = find_ui_action(r->action);
+        if (a != nullptr && (action_label(*a) == g.name || r->caption == g.name)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// In no language is a group captioned with the name of the tab it is on
+// ("Affichage" the View tab holding a group "Affichage"): a person reads
+// the caption as the tab's name again and the group's own as missing.
+TEST(RibbonLayout, NoGroupIsCaptionedAsItsTab) {
+  for (const i18n::Language language : test::languages_with_tables()) {
+    for (std::string_view tab : fixed_ribbon_tabs()) {
+      const std::string_view tab_text = i18n::translate(language, ribbon_tab_key(tab));
+      for (const RibbonGroup& g : ribbon_groups(tab)) {
+        // A group named as its tab in English, or as one of its own
+        // controls (Page Setup and its dialog, "Mise en page" as the French
+        // tab), takes the command's name.
+        if (g.name == tab || group_names_a_control(g)) continue;
+        EXPECT_NE(i18n::translate(language, ribbon_group_key(g.name)), tab_text)
+            << i18n::code(language) << ": the " << tab << " tab's group " << g.name;
       }
     }
   }
