@@ -9,7 +9,8 @@
 //   outside its group, a group's caption on the row of its controls or
 //   outside the group;
 // - a status bar notice running under the view buttons or the zoom slider;
-// - a menu row drawn over another or outside the window.
+// - a menu row drawn over another or outside the window;
+// - a name drawn as it is that the language's table translates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,10 +84,23 @@ class ProgramPersonLook : public test::ProgramFixture, public ::testing::WithPar
   void command(std::string_view name, std::string_view params) {
     call("command", std::string(R"({"command":")") + std::string(name) + R"(","params":)" + std::string(params) + "}");
   }
-  // Lets the frames draw what was done and keeps a picture named `name`.
+  // Lets the frames draw what was done and keeps a picture named `name`;
+  // fails on a text drawn as it is (a name, a figure) that the language's
+  // table translates, so that it shows in English where the table has it.
   JsonValue look(const std::string& name) {
     test::wait_input_handled(client());
     test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    if (const JsonValue* texts = drawn.find("texts"); texts != nullptr && texts->is_array()) {
+      for (const JsonValue& t : texts->items()) {
+        const JsonValue* as_is = t.find("asIs");
+        const std::string text = t.find("text")->as_string();
+        if (as_is == nullptr || !as_is->is_string() || as_is->as_string() != "name") continue;
+        EXPECT_EQ(std::string(i18n::translate(GetParam().language, text)), text)
+            << prefix_ << name << ": \u201c" << t.find("screen")->as_string() << "\u201d draws \u201c" << text
+            << "\u201d as it is although the table translates it";
+      }
+    }
     const JsonValue shot = call("ui.screenshot");
     if (const std::optional<std::string> png = io::decode_base64(shot.find("base64")->as_string())) {
       std::ofstream(folder_ / (prefix_ + name + ".png"), std::ios::binary | std::ios::trunc) << *png;
@@ -129,6 +143,7 @@ TEST_P(ProgramPersonLook, NothingADrawnScreenShowsCoversAnotherThingOrLeavesItsP
   command("app.language.set", R"({"language":")" + code + R"("})");
   command("view.interfaceScale", R"({"percent":)" + std::to_string(at.scale) + "}");
   ASSERT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
+  call("ui.drawnTexts", R"({"record":true})");
   const LookBox window{0, 0, static_cast<double>(at.width), static_cast<double>(at.height)};
 
   // Every tab of the ribbon: its controls apart from each other and inside
