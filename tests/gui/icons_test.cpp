@@ -102,7 +102,7 @@ TEST(Icons, SharedPicturesAreIdentical) {
 }
 
 TEST(Icons, EveryIconDrawsInsideItsSquare) {
-  ASSERT_EQ(kIconCount, 123u);
+  ASSERT_EQ(kIconCount, 136u);
   for (std::size_t i = 0; i < kIconCount; ++i) {
     const std::vector<IconShape> shapes = record_icon(static_cast<Icon>(i), {100, 50, 40, 32});
     EXPECT_FALSE(shapes.empty()) << i;

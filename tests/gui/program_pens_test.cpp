@@ -445,7 +445,7 @@ TEST_F(ProgramPens, TheDrawTabsGroupsRowsAndNames) {
       EXPECT_LE(b.x, x + 8 * z) << tool;
       EXPECT_NEAR(b.y, groups[0].box.y, 0.5) << tool;
       EXPECT_NEAR(b.w, 74 * z, 0.5) << tool;
-      EXPECT_NEAR(b.h, 64 * z, 0.5) << tool;
+      EXPECT_NEAR(b.h, 62 * z, 0.5) << tool;  // above the group's caption
       x = b.x + b.w;
     }
     x = groups[1].box.x;

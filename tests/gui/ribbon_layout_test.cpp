@@ -10,14 +10,18 @@
 
 #include <array>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/registry.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/i18n/translate.h"
+#include "gui/icons/internal/icons.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/views/internal/view_registry.h"
+#include "languages_with_tables.h"
 
 namespace tabloom::gui {
 namespace {
@@ -144,6 +148,68 @@ TEST(RibbonLayout, EveryMenuIsReachedAndEveryTabHasGroups) {
   std::size_t presets = 0;
   for (std::string_view e : menu_actions("borders")) presets += e.starts_with("home.borders:") ? 1 : 0;
   EXPECT_EQ(presets, 14u);
+}
+
+// Within one group of any tab no two controls that do different things
+// show one icon: a person tells the buttons of a group apart by their
+// pictures before their captions ("Shapes" and "Icons" side by side), and
+// a group narrowed to icons shows nothing else.
+TEST(RibbonLayout, NoTwoControlsOfAGroupShowOneIcon) {
+  std::vector<std::string_view> tabs(fixed_ribbon_tabs().begin(), fixed_ribbon_tabs().end());
+  for (const ContextualTab& t : contextual_tab_rows()) tabs.push_back(t.caption);
+  for (std::string_view tab : tabs) {
+    for (const RibbonGroup& g : ribbon_groups(tab)) {
+      std::vector<std::pair<Icon, std::string_view>> seen;  // each icon and the command it stands for
+      for (const RibbonColumn& c : g.columns) {
+        for (const auto& row : c.rows) {
+          for (const RibbonRow* r : row) {
+            const UiAction* a = find_ui_action(r->action);
+            // Custom controls draw their own pictures; lists and cells draw none.
+            if (a == nullptr || !a->icon || r->kind == RibbonKind::Custom || r->kind == RibbonKind::Combo ||
+                r->size == RibbonSize::Cell)
+              continue;
+            for (const auto& [icon, target] : seen) {
+              EXPECT_FALSE(icon == *a->icon && target != a->target)
+                  << tab << " / " << g.name << ": " << r->action << " shows the icon of " << target;
+            }
+            seen.emplace_back(*a->icon, a->target);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Whether one of the group's controls carries the group's own name.
+bool group_names_a_control(const RibbonGroup& g) {
+  for (const RibbonColumn& c : g.columns) {
+    for (const auto& row : c.rows) {
+      for (const RibbonRow* r : row) {
+        const UiAction* a = find_ui_action(r->action);
+        if (a != nullptr && (action_label(*a) == g.name || r->caption == g.name)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// In no language is a group captioned with the name of the tab it is on
+// ("Affichage" the View tab holding a group "Affichage"): a person reads
+// the caption as the tab's name again and the group's own as missing.
+TEST(RibbonLayout, NoGroupIsCaptionedAsItsTab) {
+  for (const i18n::Language language : test::languages_with_tables()) {
+    for (std::string_view tab : fixed_ribbon_tabs()) {
+      const std::string_view tab_text = i18n::translate(language, ribbon_tab_key(tab));
+      for (const RibbonGroup& g : ribbon_groups(tab)) {
+        // A group named as its tab in English, or as one of its own
+        // controls (Page Setup and its dialog, "Mise en page" as the French
+        // tab), takes the command's name.
+        if (g.name == tab || group_names_a_control(g)) continue;
+        EXPECT_NE(i18n::translate(language, ribbon_group_key(g.name)), tab_text)
+            << i18n::code(language) << ": the " << tab << " tab's group " << g.name;
+      }
+    }
+  }
 }
 
 TEST(RibbonLayout, NoPressIsClaimedByTheWorksheetAndTheRibbonBoth) {

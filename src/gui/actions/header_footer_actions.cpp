@@ -46,9 +46,9 @@ std::vector<UiAction> header_footer_action_rows() {
   constexpr std::string_view kPreset = "ui.headerFooter.preset";
   return {
       {.id = "picker:headerFooter.header", .kind = ActionKind::Picker, .target = "headerFooter.headerPresets",
-       .label = "Header", .icon = Icon::HeaderFooter},
+       .label = "Header", .icon = Icon::GoToHeader},
       {.id = "picker:headerFooter.footer", .kind = ActionKind::Picker, .target = "headerFooter.footerPresets",
-       .label = "Footer", .icon = Icon::HeaderFooter},
+       .label = "Footer", .icon = Icon::GoToFooter},
       row("headerFooter.header:0", kPreset, R"({"index":0})", "(none)", ""),
       row("headerFooter.header:1", kPreset, R"({"index":1})", "Page 1", ""),
       row("headerFooter.header:2", kPreset, R"({"index":2})", "Page 1 of ?", ""),

@@ -735,6 +735,86 @@ void paint_picture_c(const Pen& p, Icon icon) {
       paint_eye(p, p.c.muted);
       p.poly({{2.5f, 13.5f}, {13.5f, 2.5f}}, p.c.main, 1.4f);
       break;
+    case Icon::Icons:
+      // A smiling face, the first of the pictures the gallery offers.
+      p.circle(8, 8, 6, kIconGold, p.c.main);
+      p.circle(6, 6.5f, 0.8f, p.c.main, std::nullopt);
+      p.circle(10, 6.5f, 0.8f, p.c.main, std::nullopt);
+      p.poly({{5, 9.5f}, {6.5f, 11}, {9.5f, 11}, {11, 9.5f}}, p.c.main, 1.2f);
+      break;
+    case Icon::CommentsPane:
+      // A speech bubble holding the lines of a thread.
+      paint_speech_bubble(p, kIconWhite);
+      p.lines(4, 12, {5.5f, 8});
+      break;
+    case Icon::ZoomHundred:
+      // The magnifier over the figure it returns to.
+      p.text(8, 5.5f, "100", 7, p.c.main, true);
+      p.poly({{3, 9}, {13, 9}}, p.c.muted, 1.0f);
+      p.circle(8, 12, 2.2f, std::nullopt, p.c.main);
+      p.poly({{9.6f, 13.6f}, {11.5f, 15}}, p.c.main, 1.3f);
+      break;
+    case Icon::ZoomSelection:
+      // A selected range and the magnifier over it.
+      p.rect(1.5f, 1.5f, 9, 7, kIconLightBlue, p.c.main);
+      p.circle(9.5f, 9.5f, 3, kIconWhite, p.c.main);
+      p.poly({{11.7f, 11.7f}, {14.5f, 14.5f}}, p.c.main, 1.5f);
+      break;
+    case Icon::BringForward:
+      // The orange square over the blue one.
+      p.rect(2, 2, 8, 8, kIconLightBlue, p.c.muted);
+      p.rect(6, 6, 8, 8, kIconOrange, p.c.main);
+      break;
+    case Icon::SendBackward:
+      // The orange square under the blue one.
+      p.rect(6, 6, 8, 8, kIconOrange, p.c.muted);
+      p.rect(2, 2, 8, 8, kIconLightBlue, p.c.main);
+      break;
+    case Icon::SelectionPane:
+      // A pane listing the sheet's objects, each with its eye.
+      p.rect(2.5f, 1.5f, 11, 13, kIconWhite, p.c.main);
+      for (float y : {5.0f, 8.5f, 12.0f}) {
+        p.circle(5, y, 1, kIconBlue, std::nullopt);
+        p.line({{7, y}, {11.5f, y}}, p.c.muted);
+      }
+      break;
+    case Icon::TraceDependents:
+      // From the cell to the cells that use it, down and right.
+      p.circle(3.5f, 4, 1.5f, p.c.main, std::nullopt);
+      p.circle(12.5f, 12, 1.5f, p.c.main, std::nullopt);
+      p.poly({{4.5f, 5}, {10, 9.8f}}, kIconBlue, 1.2f);
+      p.fill({{11.2f, 10.8f}, {8, 10.4f}, {10.4f, 7.8f}}, kIconBlue);
+      break;
+    case Icon::TraceError:
+      // The arrow to a cell showing an error, in red.
+      p.circle(3.5f, 12, 1.5f, p.c.main, std::nullopt);
+      p.poly({{4.5f, 11}, {9, 7}}, kIconRed, 1.2f);
+      p.fill({{10.2f, 6}, {7, 6.4f}, {9.4f, 9}}, kIconRed);
+      p.text(12, 4.5f, "!", 8, kIconRed, true);
+      break;
+    case Icon::AdvancedFilter:
+      paint_funnel(p, 1.5f, 2.5f, 10);
+      p.circle(12, 11.5f, 2.5f, std::nullopt, p.c.main);
+      p.circle(12, 11.5f, 0.8f, p.c.main, std::nullopt);
+      break;
+    case Icon::RecordMacro:
+      p.page(2.5f, 1.5f, 11, 13);
+      p.circle(8, 8.5f, 3, kIconRed, std::nullopt);
+      break;
+    case Icon::VisualBasic:
+      // A page of code.
+      p.page(2.5f, 1.5f, 11, 13);
+      p.poly({{6.5f, 5}, {4.5f, 7.5f}, {6.5f, 10}}, kIconBlue, 1.2f);
+      p.poly({{9.5f, 5}, {11.5f, 7.5f}, {9.5f, 10}}, kIconBlue, 1.2f);
+      p.line({{4.5f, 12.5f}, {11.5f, 12.5f}}, p.c.muted);
+      break;
+    case Icon::RecommendedCharts:
+      // The bar chart and the star of a suggestion.
+      paint_bar_chart(p);
+      p.fill({{12.5f, 0.8f}, {13.4f, 2.9f}, {15.6f, 3.1f}, {13.9f, 4.5f}, {14.4f, 6.6f}, {12.5f, 5.5f}, {10.6f, 6.6f},
+              {11.1f, 4.5f}, {9.4f, 3.1f}, {11.6f, 2.9f}},
+             kIconGold);
+      break;
     default:
       break;
   }

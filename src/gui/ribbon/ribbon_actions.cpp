@@ -168,6 +168,9 @@ JsonValue ribbon_report(const RibbonState& r, const UiState& ui, const Contextua
   for (std::size_t i = 0; i < r.group_fits.size() && i < groups.items().size(); ++i) {
     groups.items()[i].set("fit", r.group_fits[i]);
   }
+  for (std::size_t i = 0; i < r.group_captions.size() && i < groups.items().size(); ++i) {
+    if (r.group_captions[i].w > 0) groups.items()[i].set("caption", rect_json(r.group_captions[i]));
+  }
   out.set("groups", std::move(groups));
   JsonValue controls = JsonValue::array();
   for (const DrawnControl& c : r.controls) {

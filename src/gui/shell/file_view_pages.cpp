@@ -169,7 +169,7 @@ void show_template_row(FileViewFrame& f) {
     // The row wraps when the next tile does not fit the page.
     if (ImGui::GetItemRectMax().x + pts(18 + 150) <= right) ImGui::SameLine();
     const std::string id = "tile:" + std::string(kSampleTemplates[i].key);
-    if (template_tile(f, id, ui::as_is(kSampleTemplates[i].label, ui::AsIs::Name), static_cast<std::uint32_t>(i))) {
+    if (template_tile(f, id, ui::tr(kSampleTemplates[i].label), static_cast<std::uint32_t>(i))) {
       choose_template(f.context.commands, i, f.nav);
     }
   }

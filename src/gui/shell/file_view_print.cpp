@@ -119,7 +119,10 @@ void page_setup_combo(FileViewFrame& f, std::string_view id, const ui::ShownText
 }
 
 ui::ShownText orientation_label(std::size_t i) { return i == 0 ? ui::tr("Portrait Orientation") : ui::tr("Landscape Orientation"); }
-ui::ShownText paper_label(std::size_t i) { return ui::as_is(print_paper_names()[i], ui::AsIs::Name); }
+// A paper's name: in the interface language where it has one ("Letter",
+// "Legal"), else as it is ("A4").
+ui::ShownText paper_text(std::string_view name) { return ui::tr_if_key(name, ui::AsIs::Name); }
+ui::ShownText paper_label(std::size_t i) { return paper_text(print_paper_names()[i]); }
 ui::ShownText margins_label(std::size_t i) { return ui::tr(print_margin_presets()[i].label); }
 ui::ShownText scaling_label(std::size_t i) { return ui::tr(print_scaling_presets()[i]); }
 
@@ -135,7 +138,7 @@ void sheet_setup_controls(FileViewFrame& f) {
   int paper = -1;
   for (std::size_t i = 0; i < papers.size(); ++i)
     if (papers[i] == now.paper) paper = static_cast<int>(i);
-  page_setup_combo(f, "printPaper", ui::as_is(now.paper, ui::AsIs::Name), papers.size(), paper, paper_label,
+  page_setup_combo(f, "printPaper", paper_text(now.paper), papers.size(), paper, paper_label,
                    [&c, papers](std::size_t i) { set_sheet_paper(c, papers[i]); });
   page_setup_combo(f, "printMargins", now.margins >= 0 ? margins_label(static_cast<std::size_t>(now.margins)) : ui::tr("Custom Margins"),
                    print_margin_presets().size(), now.margins, margins_label,

@@ -855,7 +855,7 @@ void draw_symbol_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a
 
 // The Draw tab's rows: widths and heights at 100 %, times the zoom.
 float width_ink_tool(RibbonPaint& p, const RibbonRow&, const UiAction& action) { return ink_tool_width(p, action); }
-float height_ink_tool(RibbonPaint& p) { return 64 * p.z; }
+float height_ink_tool(RibbonPaint& p) { return kInkToolPoints * p.z; }
 float width_pen_gallery(RibbonPaint& p, const RibbonRow&, const UiAction&) {
   float w = 0;
   for (const BuiltInPen& pen : kBuiltInPens) w += (pen.tile_width + 4) * p.z;
@@ -864,7 +864,9 @@ float width_pen_gallery(RibbonPaint& p, const RibbonRow&, const UiAction&) {
 float height_pen_gallery(RibbonPaint& p) { return 35 * p.z; }
 // A row holding a 24-point slider.
 float height_slider_row(RibbonPaint& p) { return std::max(ImGui::GetFrameHeight(), 24 * p.z); }
-float width_pens_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 350 * p.z; }
+float width_pens_row(RibbonPaint& p, const RibbonRow&, const UiAction&) {
+  return std::max(350 * p.z, custom_pens_width(p.z));
+}
 float width_style_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 310 * p.z; }
 float width_brush_row(RibbonPaint& p, const RibbonRow&, const UiAction&) {
   return std::max(310 * p.z, brush_choice_width(p.z));

@@ -552,8 +552,33 @@ float row_control_height(RibbonPaint& p, const RibbonRow& row) {
 // caption at 14 points, 2 points above the bottom.
 float draw_stacked_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
   const float z = p.z;
-  const float group_w = group.width * z;
+  const ui::ShownText caption = caption_text(ribbon_group_key(group.name));
+  ImFont* font = ImGui::GetFont();
+  const float size = 14 * z;
+  const std::string shown(caption.shown());
+  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
+  // As wide as its widest row in the interface language (a longer label
+  // widens the group rather than running into the next one), and its rows'
+  // gaps shrink so that the last row stays above the caption.
+  float group_w = std::max(group.width * z, ts.x + 8 * z), rows_h = 0;
+  std::size_t rows = 0;
+  for (const RibbonColumn& column : group.columns) {
+    for (const auto& row : column.rows) {
+      float row_w = 0, row_h = 0;
+      for (const RibbonRow* c : row) {
+        const UiAction* a = find_ui_action(c->action);
+        if (a == nullptr) continue;
+        row_w += (row_w > 0 ? 4 * z : 0) + row_control_width(p, *c, *a);
+        row_h = std::max(row_h, row_control_height(p, *c));
+      }
+      group_w = std::max(group_w, row_w);
+      rows_h += row_h;
+      ++rows;
+    }
+  }
   if (!draw) return group_w;
+  const float room = height - 2 * z - ts.y;
+  const float gap = rows > 1 ? std::clamp((room - rows_h) / static_cast<float>(rows - 1), 0.0f, 4 * z) : 0.0f;
   float y = top;
   for (const RibbonColumn& column : group.columns) {
     for (const auto& row : column.rows) {
@@ -566,16 +591,11 @@ float draw_stacked_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
         rx += w + 4 * z;
         row_h = std::max(row_h, h);
       }
-      y += row_h + 4 * z;
+      y += row_h + gap;
     }
   }
-  const ui::ShownText caption = caption_text(ribbon_group_key(group.name));
-  ImFont* font = ImGui::GetFont();
-  const float size = 14 * z;
-  const std::string shown(caption.shown());
-  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
-  ui::text_at(p.dl, font, size, x + (group_w - ts.x) / 2, top + height - 2 * z - ts.y, paint_colour(p.pal.text_secondary),
-              caption);
+  p.group_caption = Rect{x + (group_w - ts.x) / 2, top + height - 2 * z - ts.y, ts.x, ts.y};
+  ui::text_at(p.dl, font, size, p.group_caption.x, p.group_caption.y, paint_colour(p.pal.text_secondary), caption);
   return group_w;
 }
 
@@ -586,7 +606,8 @@ void draw_group_caption(RibbonPaint& p, const ui::ShownText& caption, float cent
   const float size = ImGui::GetFontSize() * 0.85f;
   const std::string shown(caption.shown());
   const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
-  ui::text_at(p.dl, font, size, centre - ts.x / 2, bottom - ts.y - 1 * p.z, paint_colour(p.pal.text_secondary), caption);
+  p.group_caption = Rect{centre - ts.x / 2, bottom - ts.y - 1 * p.z, ts.x, ts.y};
+  ui::text_at(p.dl, font, size, p.group_caption.x, p.group_caption.y, paint_colour(p.pal.text_secondary), caption);
 }
 
 // A group of cells: its controls in their rows' order, two a row, each
@@ -683,6 +704,7 @@ float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, f
   if (draw && in_body) {
     p.parts.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
     p.parts.ribbon.group_fits.emplace_back(group_fit_name(fit));
+    p.parts.ribbon.group_captions.push_back(p.group_caption);
   }
   return w;
 }
@@ -841,6 +863,7 @@ float lay_out_body(RibbonPaint& p, std::string_view tab, const BodyFit& fit, flo
       const float w = draw_group_opener(p, tab, id, ribbon_group_key(groups[i].name), group_icon(groups[i]), one, cx, top, height, true);
       p.parts.ribbon.groups.emplace_back(std::string(groups[i].name), Rect{cx, top, w, height});
       p.parts.ribbon.group_fits.emplace_back(group_fit_name(GroupFit::Collapsed));
+      p.parts.ribbon.group_captions.emplace_back();  // the button's own caption names it
       cx += w;
     } else {
       cx += draw_group(p, fitted_ribbon_group(tab, i, fit.fits[i]), cx, top, height, true, fit.fits[i]);
@@ -858,6 +881,7 @@ float lay_out_body(RibbonPaint& p, std::string_view tab, const BodyFit& fit, flo
     for (const RibbonGroup* g : rest) {
       p.parts.ribbon.groups.emplace_back(std::string(g->name), Rect{cx, top, w, height});
       p.parts.ribbon.group_fits.emplace_back("overflow");
+      p.parts.ribbon.group_captions.emplace_back();
     }
     cx += w;
   }
@@ -999,6 +1023,7 @@ float show_ribbon(const RibbonParts& parts, float top, float width) {
   state.tabs.clear();
   state.groups.clear();
   state.group_fits.clear();
+  state.group_captions.clear();
   // The title bar, drawn just before, recorded its controls first: they
   // stay, the entries of its open drop-down (which lie below the bar) too.
   const std::size_t kept = state.title_bar ? std::min(state.title_control_count, state.controls.size()) : 0;
@@ -1010,7 +1035,7 @@ float show_ribbon(const RibbonParts& parts, float top, float width) {
   const Rect panel{0, top, width, m.panel};
   state.panel = panel;
   const bool dark = effective_dark(parts.ui, parts.display);
-  RibbonPaint p{parts, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}, nullptr, std::nullopt, {}};
+  RibbonPaint p{parts, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}, nullptr, std::nullopt, {}, Rect{}};
   if (parts.keytip_mode.active) p.typed = parts.keytip_mode.typed;
 
   ImGui::SetNextWindowPos(v2(panel.x, panel.y));

@@ -276,10 +276,10 @@ void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action,
   const std::vector<std::string_view> lines = caption_lines(all);
   ImFont* font = ImGui::GetFont();
   const float size = kInkToolCaptionPoints * z;
-  const float first = r.y + (lines.size() == 1 ? 49 : 44) * z;
+  const float first = r.y + (lines.size() == 1 ? 48 : 42) * z;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, lines[i].data(), lines[i].data() + lines[i].size());
-    const float cy = first + 13 * z * static_cast<float>(i);
+    const float cy = first + 12 * z * static_cast<float>(i);
     ui::text_at(p.dl, font, size, cx - ts.x / 2, cy - ts.y / 2, text, ui::reshown(caption, std::string(lines[i])));
   }
   if (hovered) control_tooltip(action);
@@ -336,6 +336,12 @@ void draw_pen_gallery(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
         parts.commands.execute_and_report(id, std::move(params));
     }
   }
+}
+
+float custom_pens_width(float z) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return ui::text_width(ui::tr("Custom pen")) + style.ItemSpacing.x + 140 * z + style.ItemSpacing.x +
+         ui::text_width(ui::tr("Manage pens\xE2\x80\xA6")) + 2 * style.FramePadding.x;
 }
 
 void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const Rect& r) {

@@ -93,7 +93,7 @@ float show_title_bar(const RibbonParts& parts, float width) {
   state.title_bar = Rect{0, 0, width, h};
   const bool dark = effective_dark(parts.ui, parts.display);
   RibbonPaint p{parts, Palette::of(dark), z,           nullptr, Rect{0, 0, width, h + 20 * z}, std::nullopt,
-                {},    nullptr,           std::nullopt, {}};
+                {},    nullptr,           std::nullopt, {},      Rect{}};
   if (parts.keytip_mode.active) p.typed = parts.keytip_mode.typed;
   ImGui::SetNextWindowPos(tv2(0, 0));
   ImGui::SetNextWindowSize(tv2(width, h));

@@ -25,9 +25,11 @@ enum class Icon : std::uint8_t {
   Validation, Group, Ungroup, Subtotal, Lock, Spelling, FreezePanes, Zoom, Sheet, Theme, Margins,
   PageOrientation, RightToLeft, PaperSize, PrintArea, Macros, Pen, Share, Search, Settings, DarkMode,
   SheetGrid, AllSheets, Book, Folder, GoToHeader, GoToFooter, PageNumber, NumberOfPages, CurrentDate,
-  CurrentTime, FileName, Back, NewDocument, Open, Info, Print, Eye, EyeHidden,
+  CurrentTime, FileName, Back, NewDocument, Open, Info, Print, Eye, EyeHidden, Icons,
+  CommentsPane, ZoomHundred, ZoomSelection, BringForward, SendBackward, SelectionPane, TraceDependents, TraceError,
+  AdvancedFilter, RecordMacro, VisualBasic, RecommendedCharts,
 };
-inline constexpr std::size_t kIconCount = static_cast<std::size_t>(Icon::EyeHidden) + 1;
+inline constexpr std::size_t kIconCount = static_cast<std::size_t>(Icon::RecommendedCharts) + 1;
 
 // Premultiplied RGBA, as the toolkit's colours are.
 struct IconColor {

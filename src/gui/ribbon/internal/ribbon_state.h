@@ -101,6 +101,8 @@ struct RibbonState {
   // How far each of `groups` was narrowed to fit: "full", "small",
   // "icons", "collapsed", or "overflow" (behind the body's last button).
   std::vector<std::string> group_fits;
+  // Where each of `groups` drew its caption.
+  std::vector<Rect> group_captions;
   // A control ran its action since the flag was cleared: a collapsed
   // group's panel clears it before drawing its controls and closes after one.
   bool ran_in_panel = false;

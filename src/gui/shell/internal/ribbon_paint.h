@@ -41,6 +41,8 @@ struct RibbonPaint {
   std::optional<std::string> keytip_close;
   // How many controls were recorded when each open drop-down began.
   std::vector<std::size_t> popup_controls;
+  // Where the last group laid out drew its caption.
+  Rect group_caption;
 };
 
 std::uint32_t paint_colour(Rgba c);

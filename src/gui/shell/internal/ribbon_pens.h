@@ -18,6 +18,9 @@ void start_draw_tab(RibbonPaint& p);
 // while the eraser is on (the Eraser); as wide as its caption's widest
 // line and no narrower than 74 points.
 inline constexpr float kInkToolCaptionPoints = 15.0f;
+// An ink tool's height: its icon and a caption of two lines, above the
+// group's caption.
+inline constexpr float kInkToolPoints = 62.0f;
 float ink_tool_width(const RibbonPaint& p, const UiAction& action);
 void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r);
 // The ready-made pens as one row of tiles, each lit while the pen draws with
@@ -26,6 +29,8 @@ void draw_pen_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& acti
 // The custom-pen choice and "Manage pens…", whose pop-up names the brush
 // and saves it as a new pen, updates the active one or deletes it.
 void draw_custom_pens(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r);
+// That row's width in the interface language: its label, list and button.
+float custom_pens_width(float z);
 // The brush's kind and its ink effect; the width of that row, its effect
 // list as wide as its longest preview in the interface language.
 float brush_choice_width(float z);

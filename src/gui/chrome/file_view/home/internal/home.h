@@ -16,7 +16,7 @@ class AppCommands;
 
 struct SampleTemplate {
   std::string_view key;    // the "sample" of "file.new"
-  std::string_view label;  // the tile's caption, shown untranslated
+  std::string_view label;  // the tile's caption, in English
 };
 inline constexpr std::array<SampleTemplate, 3> kSampleTemplates{{
     {"budget", "Household Budget"},
