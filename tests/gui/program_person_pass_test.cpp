@@ -1624,5 +1624,81 @@ TEST_F(ProgramPersonPass, TheArgumentTipOfTheLongestDescriptionFitsTheWindowAt20
   call("ui.edit.cancel");
 }
 
+// A list scrolled inside its window opens at its top again: Insert
+// Function's list and the Comments pane's cards, each scrolled down by the
+// wheel, stay where the wheel left them frame after frame while open, and
+// show their first row where it first stood once closed and opened again.
+TEST_F(ProgramPersonPass, AListScrolledInsideItsWindowOpensAtItsTopAgain) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":700})");
+  for (int i = 1; i <= 30; ++i) {
+    execute("review.newComment",
+            R"({"cell":"A)" + std::to_string(i) + R"(","text":"Comment )" + std::to_string(i) + R"(","author":"Ana"})");
+  }
+  struct Case {
+    const char* what;
+    const char* first_row;  // the list's first row: a dialog's row caption, a pane's control
+  };
+  const Case cases[] = {{"insertFunction", "ABS"}, {"comments", "reply:A1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool dialog = std::string_view(c.what) == "insertFunction";
+    const auto open = [&] {
+      if (dialog) {
+        call("ui.dialog", R"({"name":")" + std::string(c.what) + "\"}");
+        ASSERT_EQ(dialog_name(), c.what);
+      } else {
+        execute("review.showComments", R"({"on":true})");
+      }
+      (void)test::wait_glyphs_arrived(client());
+      for (int i = 0; i < 3; ++i) (void)settled();
+    };
+    const auto close = [&] {
+      if (dialog) call("ui.dialog.cancel");
+      else execute("review.showComments", R"({"on":false})");
+      (void)settled();
+    };
+    // The first row's box as the last frame drew it; none when it is not drawn.
+    const auto first_row = [&]() -> std::optional<test::CellBox> {
+      if (dialog) return control(c.first_row);
+      const JsonValue report = settled();
+      for (const JsonValue& ctl : report.find("paneControls")->items()) {
+        if (ctl.find("name")->as_string() != c.first_row) continue;
+        const auto n = [&](std::string_view k) { return static_cast<float>(ctl.find(k)->as_number().as_f64()); };
+        return test::CellBox{n("x"), n("y"), n("w"), n("h"), true};
+      }
+      return std::nullopt;
+    };
+    // Whether the first row stands higher than `top` or out of sight.
+    const auto scrolled_past = [&](float top) {
+      const std::optional<test::CellBox> b = first_row();
+      return !b || b->y < top - 1.0f;
+    };
+    open();
+    const std::optional<test::CellBox> start = first_row();
+    ASSERT_TRUE(start.has_value()) << c.first_row << " is not drawn at the list's top";
+    for (int notch = 0; notch < 6; ++notch) {
+      JsonValue wheel = JsonValue::object();
+      wheel.set("x", static_cast<double>(start->x + start->w / 2));
+      wheel.set("y", static_cast<double>(start->y + start->h / 2));
+      wheel.set("dy", -48.0);
+      (void)client().call("ui.wheel", std::move(wheel));
+      (void)settled();
+    }
+    ASSERT_TRUE(scrolled_past(start->y)) << "the wheel did not scroll the list";
+    // While open the list stays where the wheel left it.
+    for (int i = 0; i < 5; ++i) (void)settled();
+    EXPECT_TRUE(scrolled_past(start->y)) << "the list went back to its top while open";
+    (void)test::save_screenshot(client(), "person-pass", std::string("reopened-list-") + c.what + "-scrolled.png");
+    close();
+    open();
+    const std::optional<test::CellBox> again = first_row();
+    ASSERT_TRUE(again.has_value()) << "opened again, the list does not show " << c.first_row;
+    EXPECT_NEAR(again->y, start->y, 1.0f) << "opened again, the list is not at its top";
+    (void)test::save_screenshot(client(), "person-pass", std::string("reopened-list-") + c.what + "-again.png");
+    close();
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

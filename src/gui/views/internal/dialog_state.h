@@ -169,6 +169,9 @@ struct DialogState {
     std::array<float, 4> area{};
   };
   std::optional<BodyScroll> body_scroll;
+  // The dialog has been drawn since it opened: its window and the lists in
+  // it start at their top on the first frame only.
+  bool drawn = false;
   // The message box was shown in the last frame: an Enter that dismisses it
   // does not also confirm the dialog.
   bool message_was_open = false;
