@@ -1700,5 +1700,125 @@ TEST_F(ProgramPersonPass, AListScrolledInsideItsWindowOpensAtItsTopAgain) {
   }
 }
 
+// The Solver in German and Japanese from its model to its results: saving
+// the model says where it went, saving again over it asks to replace it,
+// loading it says so, and the Solver Results dialog names how the solve
+// ended, the choice between the solution and the original values and the
+// three reports, each in the language's own words and none cut. Restoring
+// puts the original values back; keeping the solution with the Answer
+// report leaves the solution in the cells.
+TEST_F(ProgramPersonPass, TheSolversModelMessagesAndResultsSpeakTheLanguageWhole) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1600,"height":1000})");
+  // Max 3x + 2y with x + y <= 4 and x <= 3: x = 3, y = 1.
+  execute("cell.set", R"({"cell":"H3","input":"=3*H1+2*H2"})");
+  execute("cell.set", R"({"cell":"H4","input":"=H1+H2"})");
+  // The texts drawn on `screen` over the next frames.
+  const auto drawings_on = [&](std::string_view screen) {
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<JsonValue> out;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() == screen) out.push_back(t);
+    }
+    return out;
+  };
+  // Each key drawn on `screen` as the language's text, whole.
+  const auto shown_whole = [&](i18n::Language language, std::string_view screen,
+                               const std::vector<std::string_view>& keys) {
+    const std::vector<JsonValue> drawings = drawings_on(screen);
+    for (const std::string_view key : keys) {
+      SCOPED_TRACE(std::string(key));
+      const std::optional<Drawn> d = drawn_key(drawings, key);
+      ASSERT_TRUE(d.has_value()) << "not drawn on " << screen;
+      // A button's caption may be padded to the button's least width.
+      std::string text = d->text;
+      text.erase(0, text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(' ') + 1);
+      EXPECT_EQ(text, i18n::translate(language, key));
+      EXPECT_NE(text, key) << "left in English";
+      EXPECT_LE(d->overrun, 1.0f) << "cut by its box";
+    }
+  };
+  // The message box says `shown`, whole, and is dismissed.
+  const auto message_says = [&](const std::string& shown) {
+    const JsonValue r = settled();
+    ASSERT_TRUE(r.find("message")->is_object()) << "no message box";
+    const std::vector<JsonValue> drawings = drawings_on("Message box");
+    EXPECT_TRUE(drawn_text(drawings, shown).has_value()) << "the message box does not say " << shown;
+    EXPECT_TRUE(cut_texts("Message box").empty());
+  };
+  const auto press = [&](i18n::Language language, std::string_view key) {
+    const std::optional<test::CellBox> b = control_when_drawn(i18n::translate(language, key));
+    ASSERT_TRUE(b.has_value()) << key << " is not drawn";
+    click_centre(*b);
+  };
+  for (const char* code : {"de", "ja"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    // Each language's model in cells of its own, clear of the other's block.
+    const std::string at = std::string(code) == "de" ? "J1" : "J20";
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    execute("range.setValues", R"({"range":"H1:H2","values":[[0],[0]]})");
+    execute("selection.set", R"({"range":"H3"})");
+    call("ui.dialog", R"({"name":"solver"})");
+    ASSERT_EQ(dialog_name(), "solver");
+    call("ui.dialog.set", R"({"field":"objective","value":"H3"})");
+    call("ui.dialog.set", R"({"field":"variables","value":"H1:H2"})");
+    call("ui.dialog.set", R"({"field":"method","value":"simplex"})");
+    call("ui.dialog.set", R"({"field":"constraints","value":["H4 <= 4","H1 <= 3"]})");
+    call("ui.dialog.set", R"({"field":"saveAt","value":")" + at + "\"}");
+    call("ui.dialog.set", R"({"field":"loadFrom","value":")" + at + "\"}");
+    (void)test::wait_glyphs_arrived(client());
+    (void)settled();
+
+    press(language, "Save Model");
+    message_says(i18n::translate_with_args(language, "Notice|Model saved beginning at {cell}.", {{"cell", at}}));
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-saved-") + code + ".png");
+    call("ui.message.dismiss");
+    // Saved again over the same cells, it asks before replacing them.
+    press(language, "Save Model");
+    EXPECT_FALSE(settled().find("message")->is_object()) << "a message box instead of the question";
+    shown_whole(language, "Dialog: solver",
+                {"Replace saved model", "Cancel replace",
+                 "Those cells contain data. Confirm Replace saved model to overwrite them."});
+    EXPECT_TRUE(cut_texts("Dialog: solver").empty());
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-replace-") + code + ".png");
+    press(language, "Cancel replace");
+    ASSERT_TRUE(control_when_drawn(i18n::translate(language, "Save Model")).has_value());
+
+    press(language, "Load Model");
+    message_says(std::string(i18n::translate(language, "Saved model loaded into Solver Parameters.")));
+    call("ui.message.dismiss");
+
+    press(language, "Solve");
+    // The solve runs on a worker; each look settles a few frames.
+    for (int looks = 0; looks < 100 && dialog_name() != "solverResults"; ++looks) (void)settled();
+    ASSERT_EQ(dialog_name(), "solverResults");
+    (void)test::wait_glyphs_arrived(client());
+    shown_whole(language, "Dialog: solverResults",
+                {"Solver found an optimal solution. All constraints are satisfied.", "Keep Solver Solution",
+                 "Restore Original Values", "Reports:", "Answer", "Sensitivity", "Limits", "Cancel"});
+    EXPECT_TRUE(cut_texts("Dialog: solverResults").empty());
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-results-") + code + ".png");
+    EXPECT_EQ(cell_text("H1"), "3");
+    if (std::string(code) == "de") {
+      press(language, "Restore Original Values");
+      call("ui.dialog.confirm");
+      ASSERT_EQ(dialog_name(), "");
+      EXPECT_EQ(cell_text("H1"), "0");
+      EXPECT_EQ(cell_text("H2"), "0");
+    } else {
+      press(language, "Answer");
+      call("ui.dialog.confirm");
+      ASSERT_EQ(dialog_name(), "");
+      EXPECT_EQ(cell_text("H1"), "3");
+      EXPECT_EQ(cell_text("H2"), "1");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
