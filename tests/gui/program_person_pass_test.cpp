@@ -1820,5 +1820,78 @@ TEST_F(ProgramPersonPass, TheSolversModelMessagesAndResultsSpeakTheLanguageWhole
   }
 }
 
+// A workbook's own cell style with a long name of no space: in the Cell
+// Styles gallery its button keeps within the gallery's width, a third of
+// it, the name at the interface's size (never below 8 pixels at 100 %,
+// scaled with the interface) and ending in an ellipsis there, whole in the
+// button's tooltip; a short name shows whole.
+TEST_F(ProgramPersonPass, ACustomCellStylesLongNameEndsInAnEllipsisWithinItsButtonAndShowsWholeInItsTooltip) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":1800})");
+  const std::string long_name = "QuarterlyRevenueForecastHighlightedTotalsForTheBoard";
+  execute("home.newCellStyle", R"({"name":")" + long_name + "\"}");
+  execute("home.newCellStyle", R"({"name":"Mine"})");
+  for (const int percent : {100, 200}) {
+    SCOPED_TRACE(percent);
+    const double z = percent / 100.0;
+    execute("view.interfaceScale", R"({"percent":)" + std::to_string(percent) + "}");
+    call("ui.ribbon", R"({"tab":"Home"})");
+    call("ui.ribbon", R"({"click":"picker:home.cellStyles"})");
+    (void)test::wait_glyphs_arrived(client());
+    (void)settled();
+    // The gallery's controls by id: the custom buttons and the tiles.
+    std::map<std::string, std::array<double, 4>> rects;
+    const JsonValue report = settled();
+    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items()) {
+      if (ctl.find("kind")->as_string() != "galleryTile") continue;
+      const std::vector<JsonValue>& r = ctl.find("rect")->items();
+      rects[ctl.find("action")->as_string()] = {r[0].as_number().as_f64(), r[1].as_number().as_f64(),
+                                                r[2].as_number().as_f64(), r[3].as_number().as_f64()};
+    }
+    ASSERT_TRUE(rects.count("Normal") && rects.count("customStyle:" + long_name) && rects.count("customStyle:Mine"));
+    const double left = rects["Normal"][0];
+    const auto& button = rects["customStyle:" + long_name];
+    EXPECT_GE(button[0], left - 0.5);
+    EXPECT_LE(button[0] + button[2], left + 520 * z + 0.5) << "the button runs past the gallery";
+    EXPECT_LE(button[2], (520 - 8) * z / 3 + 0.5) << "the button is wider than a third of the gallery";
+    // What the buttons show.
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::optional<JsonValue> caption;
+    bool mine = false;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      const std::string& text = t.find("text")->as_string();
+      if (text == "Mine") mine = true;
+      if (text.rfind("Quarterly", 0) == 0) caption = t;
+    }
+    EXPECT_TRUE(mine) << "the short name is not drawn whole";
+    ASSERT_TRUE(caption.has_value()) << "the long name is not drawn";
+    const std::string shown = caption->find("text")->as_string();
+    EXPECT_NE(shown, long_name) << "drawn whole past its button";
+    EXPECT_TRUE(shown.size() > 3 && shown.ends_with("\u2026")) << shown;
+    EXPECT_TRUE(long_name.starts_with(shown.substr(0, shown.size() - 3))) << shown;
+    EXPECT_GE(caption->find("pixels")->as_number().as_f64(), 8 * z - 0.05) << "the name is drawn tiny";
+    if (const JsonValue* box = caption->find("box")) {
+      const double bx = box->find("x")->as_number().as_f64(), bw = box->find("w")->as_number().as_f64();
+      EXPECT_GE(bx, button[0] - 0.5);
+      EXPECT_LE(bx + bw, button[0] + button[2] + 0.5) << "the name runs past its button";
+    }
+    // The pointer on the button: its tooltip names the style whole.
+    JsonValue move = JsonValue::object();
+    move.set("x", button[0] + button[2] / 2);
+    move.set("y", button[1] + button[3] / 2);
+    (void)client().call("ui.move", std::move(move));
+    for (int i = 0; i < 3; ++i) (void)settled();
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), long_name), texts.end()) << "no tooltip names the style whole";
+    (void)test::save_screenshot(client(), "person-pass", "cell-styles-long-custom-" + std::to_string(percent) + ".png");
+    call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+  }
+  execute("view.interfaceScale", R"({"percent":100})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
