@@ -1700,9 +1700,10 @@ TEST_F(ProgramPersonPass, AListScrolledInsideItsWindowOpensAtItsTopAgain) {
   }
 }
 
-// The Solver in German and Japanese from its model to its results: saving
-// the model says where it went, saving again over it asks to replace it,
-// loading it says so, and the Solver Results dialog names how the solve
+// The Solver in German and Japanese from its model to its results: loading
+// from cells that hold none says why, saving the model says where it went,
+// saving again over it asks to replace it, loading it says so, and the
+// Solver Results dialog names how the solve
 // ended, the choice between the solution and the original values and the
 // three reports, each in the language's own words and none cut. Restoring
 // puts the original values back; keeping the solution with the Answer
@@ -1742,12 +1743,23 @@ TEST_F(ProgramPersonPass, TheSolversModelMessagesAndResultsSpeakTheLanguageWhole
       EXPECT_LE(d->overrun, 1.0f) << "cut by its box";
     }
   };
-  // The message box says `shown`, whole, and is dismissed.
-  const auto message_says = [&](const std::string& shown) {
+  // The message box says the catalogue's `key` (its placeholders filled with
+  // `args`) in the language, whole.
+  const auto message_says = [&](i18n::Language language, std::string_view key,
+                                const std::vector<std::pair<std::string, std::string>>& args) {
+    const std::string shown = i18n::translate_with_args(language, key, args);
+    EXPECT_NE(shown, i18n::translate_with_args(i18n::Language::en, key, args)) << "the table lacks " << key;
     const JsonValue r = settled();
     ASSERT_TRUE(r.find("message")->is_object()) << "no message box";
-    const std::vector<JsonValue> drawings = drawings_on("Message box");
-    EXPECT_TRUE(drawn_text(drawings, shown).has_value()) << "the message box does not say " << shown;
+    // Its lines one after another, without the spaces where it wrapped.
+    const auto spaceless = [](std::string t) {
+      std::erase(t, ' ');
+      return t;
+    };
+    std::string said;
+    for (const JsonValue& t : drawings_on("Message box")) said += t.find("text")->as_string();
+    EXPECT_NE(spaceless(said).find(spaceless(shown)), std::string::npos)
+        << "the message box does not say " << shown << "; it says " << said;
     EXPECT_TRUE(cut_texts("Message box").empty());
   };
   const auto press = [&](i18n::Language language, std::string_view key) {
@@ -1770,12 +1782,21 @@ TEST_F(ProgramPersonPass, TheSolversModelMessagesAndResultsSpeakTheLanguageWhole
     call("ui.dialog.set", R"({"field":"method","value":"simplex"})");
     call("ui.dialog.set", R"({"field":"constraints","value":["H4 <= 4","H1 <= 3"]})");
     call("ui.dialog.set", R"({"field":"saveAt","value":")" + at + "\"}");
-    call("ui.dialog.set", R"({"field":"loadFrom","value":")" + at + "\"}");
+    call("ui.dialog.set", R"({"field":"loadFrom","value":"A40"})");
     (void)test::wait_glyphs_arrived(client());
     (void)settled();
 
+    // Loaded from cells that hold no model, it says why in the language.
+    press(language, "Load Model");
+    message_says(language,
+                 "Notice|{cell} holds no formula before the model's options row, so {start} doesn't start a complete "
+                 "model saved with Save Model.",
+                 {{"cell", "A40"}, {"start", "A40"}});
+    call("ui.message.dismiss");
+    call("ui.dialog.set", R"({"field":"loadFrom","value":")" + at + "\"}");
+
     press(language, "Save Model");
-    message_says(i18n::translate_with_args(language, "Notice|Model saved beginning at {cell}.", {{"cell", at}}));
+    message_says(language, "Notice|Model saved beginning at {cell}.", {{"cell", at}});
     (void)test::save_screenshot(client(), "person-pass", std::string("solver-saved-") + code + ".png");
     call("ui.message.dismiss");
     // Saved again over the same cells, it asks before replacing them.
@@ -1790,7 +1811,7 @@ TEST_F(ProgramPersonPass, TheSolversModelMessagesAndResultsSpeakTheLanguageWhole
     ASSERT_TRUE(control_when_drawn(i18n::translate(language, "Save Model")).has_value());
 
     press(language, "Load Model");
-    message_says(std::string(i18n::translate(language, "Saved model loaded into Solver Parameters.")));
+    message_says(language, "Saved model loaded into Solver Parameters.", {});
     call("ui.message.dismiss");
 
     press(language, "Solve");
