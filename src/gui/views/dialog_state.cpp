@@ -144,7 +144,6 @@ DialogState::DialogState(const DialogState& other)
       window_area(other.window_area),
       content_too_wide(other.content_too_wide),
       body_scroll(other.body_scroll),
-      drawn(other.drawn),
       message_was_open(other.message_was_open),
       drop_blank_optional(other.drop_blank_optional),
       file_pick(other.file_pick),

@@ -98,10 +98,10 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, low), ImVec2(width, high > 0 ? high : FLT_MAX));
   const std::string id = "dialog." + d.kind;
   const std::string title = heading.bold_face ? "###" + id : ui::window_title(shown_title, id);
-  // Each opening shows its lists from their top; a dialog returned to from
-  // one it opened goes on where it was.
-  if (!d.drawn) scroll_window_to_start(title);
-  d.drawn = true;
+  // Each opening shows its lists from their top (on its first frame, which
+  // has no window area yet); a dialog returned to from one it opened goes
+  // on where it was.
+  if (!d.window_area) scroll_window_to_start(title);
   ImGui::Begin(title.c_str(), &out.window_open,
                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   if (heading.bold_face) draw_heading_title(shown_title, heading);

@@ -151,7 +151,8 @@ struct DialogState {
   bool show_password = false;
   ReferencePick pick;
   // Where the window lay in the last frame (x, y, width, height), so that
-  // presses outside it may go to the grid while a pick waits.
+  // presses outside it may go to the grid while a pick waits; none before
+  // its first frame since it opened.
   std::optional<std::array<float, 4>> window_area;
   // The body was wider than the window in the last frame, so that part of
   // it was cut off or scrolled out of sight.
@@ -169,9 +170,6 @@ struct DialogState {
     std::array<float, 4> area{};
   };
   std::optional<BodyScroll> body_scroll;
-  // The dialog has been drawn since it opened: its window and the lists in
-  // it start at their top on the first frame only.
-  bool drawn = false;
   // The message box was shown in the last frame: an Enter that dismisses it
   // does not also confirm the dialog.
   bool message_was_open = false;
