@@ -3,6 +3,10 @@
 // by the grid's cell painter so a tile shows the look the sheet will.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "app_harness.h"
 #include "engine/engine.h"
 #include "gui/ribbon/internal/gallery_samples.h"
@@ -78,6 +82,66 @@ TEST(GallerySamples, CellStyleTilesShowTheStylesFill) {
     EXPECT_NEAR(got.b, want.b, 2);
     for (const view::Rgba& other : seen) EXPECT_FALSE(other.r == got.r && other.g == got.g && other.b == got.b);
     seen.push_back(got);
+  }
+}
+
+// The texts a painting drew, each with its size and where its pen started.
+class TextRecorder final : public view::Painter {
+ public:
+  struct Run {
+    std::string text;
+    float size, x, width;
+  };
+  std::vector<Run> runs;
+  void fill_rect(const view::RectF&, view::Rgba) override {}
+  void fill_polygon(std::span<const view::PointF>, view::Rgba) override {}
+  void line(view::PointF, view::PointF, const view::Stroke&) override {}
+  void draw_text(const view::TextRun& run) override {
+    runs.push_back({std::string(run.text), run.font.size, run.origin.x, run.width});
+  }
+  void draw_image(const view::RectF&, const view::ImageView&) override {}
+  void push_clip(const view::RectF&) override {}
+  void pop_clip() override {}
+  view::RectF clip() const override { return view::RectF{0, 0, 1e6f, 1e6f}; }
+};
+
+// With a face so wide that every name must shrink, a tile's one-word name is drawn
+// at no less than 8 pixels at 100 % (16 at 200 %), its start and an
+// ellipsis inside the tile; a table style's letters are left as the cell
+// painter draws them (smaller than a name's floor in a tile of that size).
+TEST(GallerySamples, ACellStylesNameShrinksNoSmallerThanTheFloorAndEndsInAnEllipsis) {
+  test::Harness h;
+  const GallerySamples& samples = cell_style_samples(h.app.engine);
+  const view::FixedAdvanceMeasure wide(3.0f);
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    for (const char* style : {"Normal", "Calculation", "Neutral", "Percent", "Accent1"}) {
+      SCOPED_TRACE(style);
+      TextRecorder painter;
+      const view::RectF tile{10, 10, 10 + 82 * scale, 10 + 24 * scale};
+      ASSERT_TRUE(paint_gallery_sample(painter, wide, samples, style, tile));
+      ASSERT_FALSE(painter.runs.empty());
+      for (const TextRecorder::Run& run : painter.runs) {
+        EXPECT_GE(run.size, 8 * scale - 0.01f) << run.text;
+        EXPECT_TRUE(run.text.ends_with("\u2026")) << run.text;
+        EXPECT_LE(run.x + run.width, tile.right + 0.01f) << run.text;
+        EXPECT_GE(run.x, tile.left) << run.text;
+      }
+    }
+  }
+  // With the test face's usual width the names of the offered styles fit
+  // above the floor and are drawn whole.
+  TextRecorder plain;
+  ASSERT_TRUE(paint_gallery_sample(plain, view::FixedAdvanceMeasure(), samples, "Normal", view::RectF{0, 0, 82, 24}));
+  ASSERT_EQ(plain.runs.size(), 1u);
+  EXPECT_EQ(plain.runs[0].text, "Normal");
+  const GallerySamples& tables = table_style_samples(h.app.engine);
+  TextRecorder letters;
+  ASSERT_TRUE(paint_gallery_sample(letters, wide, tables, "TableStyleMedium2", view::RectF{0, 0, 54, 38}));
+  ASSERT_FALSE(letters.runs.empty());
+  for (const TextRecorder::Run& run : letters.runs) {
+    EXPECT_LT(run.size, 8.0f) << run.text << ": a table's letter is drawn at a name's floor";
+    EXPECT_FALSE(run.text.ends_with("\u2026")) << run.text;
   }
 }
 

@@ -1663,6 +1663,296 @@ TEST_F(ProgramPersonPass, TheArgumentTipOfTheLongestDescriptionFitsTheWindowAt20
   call("ui.edit.cancel");
 }
 
+// A list scrolled inside its window opens at its top again: Insert
+// Function's list and the Comments pane's cards, each scrolled down by the
+// wheel, stay where the wheel left them frame after frame while open, and
+// show their first row where it first stood once closed and opened again.
+TEST_F(ProgramPersonPass, AListScrolledInsideItsWindowOpensAtItsTopAgain) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1280,"height":700})");
+  for (int i = 1; i <= 30; ++i) {
+    execute("review.newComment",
+            R"({"cell":"A)" + std::to_string(i) + R"(","text":"Comment )" + std::to_string(i) + R"(","author":"Ana"})");
+  }
+  struct Case {
+    const char* what;
+    const char* first_row;  // the list's first row: a dialog's row caption, a pane's control
+  };
+  const Case cases[] = {{"insertFunction", "ABS"}, {"comments", "reply:A1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool dialog = std::string_view(c.what) == "insertFunction";
+    const auto open = [&] {
+      if (dialog) {
+        call("ui.dialog", R"({"name":")" + std::string(c.what) + "\"}");
+        ASSERT_EQ(dialog_name(), c.what);
+      } else {
+        execute("review.showComments", R"({"on":true})");
+      }
+      (void)test::wait_glyphs_arrived(client());
+      for (int i = 0; i < 3; ++i) (void)settled();
+    };
+    const auto close = [&] {
+      if (dialog) call("ui.dialog.cancel");
+      else execute("review.showComments", R"({"on":false})");
+      (void)settled();
+    };
+    // The first row's box as the last frame drew it; none when it is not drawn.
+    const auto first_row = [&]() -> std::optional<test::CellBox> {
+      if (dialog) return control(c.first_row);
+      const JsonValue report = settled();
+      for (const JsonValue& ctl : report.find("paneControls")->items()) {
+        if (ctl.find("name")->as_string() != c.first_row) continue;
+        const auto n = [&](std::string_view k) { return static_cast<float>(ctl.find(k)->as_number().as_f64()); };
+        return test::CellBox{n("x"), n("y"), n("w"), n("h"), true};
+      }
+      return std::nullopt;
+    };
+    // Whether the first row stands higher than `top` or out of sight.
+    const auto scrolled_past = [&](float top) {
+      const std::optional<test::CellBox> b = first_row();
+      return !b || b->y < top - 1.0f;
+    };
+    open();
+    const std::optional<test::CellBox> start = first_row();
+    ASSERT_TRUE(start.has_value()) << c.first_row << " is not drawn at the list's top";
+    for (int notch = 0; notch < 6; ++notch) {
+      JsonValue wheel = JsonValue::object();
+      wheel.set("x", static_cast<double>(start->x + start->w / 2));
+      wheel.set("y", static_cast<double>(start->y + start->h / 2));
+      wheel.set("dy", -48.0);
+      (void)client().call("ui.wheel", std::move(wheel));
+      (void)settled();
+    }
+    ASSERT_TRUE(scrolled_past(start->y)) << "the wheel did not scroll the list";
+    // While open the list stays where the wheel left it.
+    for (int i = 0; i < 5; ++i) (void)settled();
+    EXPECT_TRUE(scrolled_past(start->y)) << "the list went back to its top while open";
+    (void)test::save_screenshot(client(), "person-pass", std::string("reopened-list-") + c.what + "-scrolled.png");
+    close();
+    open();
+    const std::optional<test::CellBox> again = first_row();
+    ASSERT_TRUE(again.has_value()) << "opened again, the list does not show " << c.first_row;
+    EXPECT_NEAR(again->y, start->y, 1.0f) << "opened again, the list is not at its top";
+    (void)test::save_screenshot(client(), "person-pass", std::string("reopened-list-") + c.what + "-again.png");
+    close();
+  }
+}
+
+// The Solver in German and Japanese from its model to its results: loading
+// from cells that hold none says why, saving the model says where it went,
+// saving again over it asks to replace it, loading it says so, and the
+// Solver Results dialog names how the solve
+// ended, the choice between the solution and the original values and the
+// three reports, each in the language's own words and none cut. Restoring
+// puts the original values back; keeping the solution with the Answer
+// report leaves the solution in the cells.
+TEST_F(ProgramPersonPass, TheSolversModelMessagesAndResultsSpeakTheLanguageWhole) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1600,"height":1000})");
+  // Max 3x + 2y with x + y <= 4 and x <= 3: x = 3, y = 1.
+  execute("cell.set", R"({"cell":"H3","input":"=3*H1+2*H2"})");
+  execute("cell.set", R"({"cell":"H4","input":"=H1+H2"})");
+  // The texts drawn on `screen` over the next frames.
+  const auto drawings_on = [&](std::string_view screen) {
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::vector<JsonValue> out;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("screen")->as_string() == screen) out.push_back(t);
+    }
+    return out;
+  };
+  // Each key drawn on `screen` as the language's text, whole.
+  const auto shown_whole = [&](i18n::Language language, std::string_view screen,
+                               const std::vector<std::string_view>& keys) {
+    const std::vector<JsonValue> drawings = drawings_on(screen);
+    for (const std::string_view key : keys) {
+      SCOPED_TRACE(std::string(key));
+      const std::optional<Drawn> d = drawn_key(drawings, key);
+      ASSERT_TRUE(d.has_value()) << "not drawn on " << screen;
+      // A button's caption may be padded to the button's least width.
+      std::string text = d->text;
+      text.erase(0, text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(' ') + 1);
+      EXPECT_EQ(text, i18n::translate(language, key));
+      EXPECT_NE(text, key) << "left in English";
+      EXPECT_LE(d->overrun, 1.0f) << "cut by its box";
+    }
+  };
+  // The message box says the catalogue's `key` (its placeholders filled with
+  // `args`) in the language, whole.
+  const auto message_says = [&](i18n::Language language, std::string_view key,
+                                const std::vector<std::pair<std::string, std::string>>& args) {
+    const std::string shown = i18n::translate_with_args(language, key, args);
+    EXPECT_NE(shown, i18n::translate_with_args(i18n::Language::en, key, args)) << "the table lacks " << key;
+    const JsonValue r = settled();
+    ASSERT_TRUE(r.find("message")->is_object()) << "no message box";
+    // Its lines one after another, without the spaces where it wrapped.
+    const auto spaceless = [](std::string t) {
+      std::erase(t, ' ');
+      return t;
+    };
+    std::string said;
+    for (const JsonValue& t : drawings_on("Message box")) said += t.find("text")->as_string();
+    EXPECT_NE(spaceless(said).find(spaceless(shown)), std::string::npos)
+        << "the message box does not say " << shown << "; it says " << said;
+    EXPECT_TRUE(cut_texts("Message box").empty());
+  };
+  const auto press = [&](i18n::Language language, std::string_view key) {
+    const std::optional<test::CellBox> b = control_when_drawn(i18n::translate(language, key));
+    ASSERT_TRUE(b.has_value()) << key << " is not drawn";
+    click_centre(*b);
+  };
+  for (const char* code : {"de", "ja"}) {
+    SCOPED_TRACE(code);
+    const i18n::Language language = i18n::language_or_english(code);
+    // Each language's model in cells of its own, clear of the other's block.
+    const std::string at = std::string(code) == "de" ? "J1" : "J20";
+    execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
+    execute("range.setValues", R"({"range":"H1:H2","values":[[0],[0]]})");
+    execute("selection.set", R"({"range":"H3"})");
+    call("ui.dialog", R"({"name":"solver"})");
+    ASSERT_EQ(dialog_name(), "solver");
+    call("ui.dialog.set", R"({"field":"objective","value":"H3"})");
+    call("ui.dialog.set", R"({"field":"variables","value":"H1:H2"})");
+    call("ui.dialog.set", R"({"field":"method","value":"simplex"})");
+    call("ui.dialog.set", R"({"field":"constraints","value":["H4 <= 4","H1 <= 3"]})");
+    call("ui.dialog.set", R"({"field":"saveAt","value":")" + at + "\"}");
+    call("ui.dialog.set", R"({"field":"loadFrom","value":"A40"})");
+    (void)test::wait_glyphs_arrived(client());
+    (void)settled();
+
+    // Loaded from cells that hold no model, it says why in the language.
+    press(language, "Load Model");
+    message_says(language,
+                 "Notice|{cell} holds no formula before the model's options row, so {start} doesn't start a complete "
+                 "model saved with Save Model.",
+                 {{"cell", "A40"}, {"start", "A40"}});
+    call("ui.message.dismiss");
+    call("ui.dialog.set", R"({"field":"loadFrom","value":")" + at + "\"}");
+
+    press(language, "Save Model");
+    message_says(language, "Notice|Model saved beginning at {cell}.", {{"cell", at}});
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-saved-") + code + ".png");
+    call("ui.message.dismiss");
+    // Saved again over the same cells, it asks before replacing them.
+    press(language, "Save Model");
+    EXPECT_FALSE(settled().find("message")->is_object()) << "a message box instead of the question";
+    shown_whole(language, "Dialog: solver",
+                {"Replace saved model", "Cancel replace",
+                 "Those cells contain data. Confirm Replace saved model to overwrite them."});
+    EXPECT_TRUE(cut_texts("Dialog: solver").empty());
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-replace-") + code + ".png");
+    press(language, "Cancel replace");
+    ASSERT_TRUE(control_when_drawn(i18n::translate(language, "Save Model")).has_value());
+
+    press(language, "Load Model");
+    message_says(language, "Saved model loaded into Solver Parameters.", {});
+    call("ui.message.dismiss");
+
+    press(language, "Solve");
+    // The solve runs on a worker; each look settles a few frames.
+    for (int looks = 0; looks < 100 && dialog_name() != "solverResults"; ++looks) (void)settled();
+    ASSERT_EQ(dialog_name(), "solverResults");
+    (void)test::wait_glyphs_arrived(client());
+    shown_whole(language, "Dialog: solverResults",
+                {"Solver found an optimal solution. All constraints are satisfied.", "Keep Solver Solution",
+                 "Restore Original Values", "Reports:", "Answer", "Sensitivity", "Limits", "Cancel"});
+    EXPECT_TRUE(cut_texts("Dialog: solverResults").empty());
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-results-") + code + ".png");
+    EXPECT_EQ(cell_text("H1"), "3");
+    if (std::string(code) == "de") {
+      press(language, "Restore Original Values");
+      call("ui.dialog.confirm");
+      ASSERT_EQ(dialog_name(), "");
+      EXPECT_EQ(cell_text("H1"), "0");
+      EXPECT_EQ(cell_text("H2"), "0");
+    } else {
+      press(language, "Answer");
+      call("ui.dialog.confirm");
+      ASSERT_EQ(dialog_name(), "");
+      EXPECT_EQ(cell_text("H1"), "3");
+      EXPECT_EQ(cell_text("H2"), "1");
+    }
+  }
+}
+
+// A workbook's own cell style with a long name of no space: in the Cell
+// Styles gallery its button keeps within the gallery's width, a third of
+// it, the name at the interface's size (never below 8 pixels at 100 %,
+// scaled with the interface) and ending in an ellipsis there, whole in the
+// button's tooltip; a short name shows whole.
+TEST_F(ProgramPersonPass, ACustomCellStylesLongNameEndsInAnEllipsisWithinItsButtonAndShowsWholeInItsTooltip) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1440,"height":1800})");
+  const std::string long_name = "QuarterlyRevenueForecastHighlightedTotalsForTheBoard";
+  execute("home.newCellStyle", R"({"name":")" + long_name + "\"}");
+  execute("home.newCellStyle", R"({"name":"Mine"})");
+  for (const int percent : {100, 200}) {
+    SCOPED_TRACE(percent);
+    const double z = percent / 100.0;
+    execute("view.interfaceScale", R"({"percent":)" + std::to_string(percent) + "}");
+    call("ui.ribbon", R"({"tab":"Home"})");
+    call("ui.ribbon", R"({"click":"picker:home.cellStyles"})");
+    (void)test::wait_glyphs_arrived(client());
+    (void)settled();
+    // The gallery's controls by id: the custom buttons and the tiles.
+    std::map<std::string, std::array<double, 4>> rects;
+    const JsonValue report = settled();
+    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items()) {
+      if (ctl.find("kind")->as_string() != "galleryTile") continue;
+      const std::vector<JsonValue>& r = ctl.find("rect")->items();
+      rects[ctl.find("action")->as_string()] = {r[0].as_number().as_f64(), r[1].as_number().as_f64(),
+                                                r[2].as_number().as_f64(), r[3].as_number().as_f64()};
+    }
+    ASSERT_TRUE(rects.count("Normal") && rects.count("customStyle:" + long_name) && rects.count("customStyle:Mine"));
+    const double left = rects["Normal"][0];
+    const auto& button = rects["customStyle:" + long_name];
+    EXPECT_GE(button[0], left - 0.5);
+    EXPECT_LE(button[0] + button[2], left + 520 * z + 0.5) << "the button runs past the gallery";
+    EXPECT_LE(button[2], (520 - 8) * z / 3 + 0.5) << "the button is wider than a third of the gallery";
+    // What the buttons show.
+    (void)call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    (void)call("ui.drawnTexts", R"({"record":false})");
+    std::optional<JsonValue> caption;
+    bool mine = false;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      const std::string& text = t.find("text")->as_string();
+      if (text == "Mine") mine = true;
+      if (text.rfind("Quarterly", 0) == 0) caption = t;
+    }
+    EXPECT_TRUE(mine) << "the short name is not drawn whole";
+    ASSERT_TRUE(caption.has_value()) << "the long name is not drawn";
+    const std::string shown = caption->find("text")->as_string();
+    EXPECT_NE(shown, long_name) << "drawn whole past its button";
+    EXPECT_TRUE(shown.size() > 3 && shown.ends_with("\u2026")) << shown;
+    EXPECT_TRUE(long_name.starts_with(shown.substr(0, shown.size() - 3))) << shown;
+    EXPECT_GE(caption->find("pixels")->as_number().as_f64(), 8 * z - 0.05) << "the name is drawn tiny";
+    if (const JsonValue* box = caption->find("box")) {
+      const double bx = box->find("x")->as_number().as_f64(), bw = box->find("w")->as_number().as_f64();
+      EXPECT_GE(bx, button[0] - 0.5);
+      EXPECT_LE(bx + bw, button[0] + button[2] + 0.5) << "the name runs past its button";
+    }
+    // The pointer on the button: its tooltip names the style whole.
+    JsonValue move = JsonValue::object();
+    move.set("x", button[0] + button[2] / 2);
+    move.set("y", button[1] + button[3] / 2);
+    (void)client().call("ui.move", std::move(move));
+    for (int i = 0; i < 3; ++i) (void)settled();
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), long_name), texts.end()) << "no tooltip names the style whole";
+    (void)test::save_screenshot(client(), "person-pass", "cell-styles-long-custom-" + std::to_string(percent) + ".png");
+    call("ui.key", R"({"key":"Escape"})");
+    (void)settled();
+  }
+  execute("view.interfaceScale", R"({"percent":100})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
 

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "core/json.h"
+#include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -225,6 +227,67 @@ float sample_text_size(const GallerySamples& samples, const view::TextMeasure& m
   return widest > room && widest > 0 ? font.size * room / widest : font.size;
 }
 
+// The smallest a tile's name is drawn, in pixels at the interface's size
+// of 100 % (a tile 82 points wide): below it the name ends in an ellipsis.
+constexpr float kSmallestNamePixels = 8;
+
+// Hands every drawing on to `inner`, except that a text the cell painter
+// shrank below `floor` pixels is drawn at `floor`, as much of it as reaches
+// no further right than `right` followed by an ellipsis.
+class FlooredText final : public view::Painter {
+ public:
+  FlooredText(view::Painter& inner, const view::TextMeasure& measure, float floor, float right)
+      : inner_(inner), measure_(measure), floor_(floor), right_(right) {}
+  void fill_rect(const view::RectF& rect, view::Rgba color) override { inner_.fill_rect(rect, color); }
+  void fill_polygon(std::span<const view::PointF> points, view::Rgba color) override {
+    inner_.fill_polygon(points, color);
+  }
+  void line(view::PointF a, view::PointF b, const view::Stroke& stroke) override { inner_.line(a, b, stroke); }
+  void draw_text(const view::TextRun& run) override {
+    std::string shown;
+    inner_.draw_text(floored(run, shown));
+  }
+  void draw_text_in(const view::TextRun& run, const view::RectF& box) override {
+    std::string shown;
+    inner_.draw_text_in(floored(run, shown), box);
+  }
+  void draw_image(const view::RectF& dest, const view::ImageView& image) override { inner_.draw_image(dest, image); }
+  void push_clip(const view::RectF& rect) override { inner_.push_clip(rect); }
+  void pop_clip() override { inner_.pop_clip(); }
+  view::RectF clip() const override { return inner_.clip(); }
+
+ private:
+  // The run as drawn; `shown` holds its text when that changed.
+  view::TextRun floored(const view::TextRun& run, std::string& shown) const {
+    if (!(run.font.size < floor_) || run.text.empty()) return run;
+    view::TextRun r = run;
+    r.font.size = floor_;
+    const float room = right_ - run.origin.x;
+    const auto fits = [&](std::string_view t) { return measure_.advance(t, r.font) <= room; };
+    if (fits(run.text)) {
+      shown = std::string(run.text);
+    } else {
+      std::size_t low = 0, high = run.text.size();
+      while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (fits(std::string(core::utf8_prefix(run.text, mid)) + "\u2026")) {
+          low = mid;
+        } else {
+          high = mid - 1;
+        }
+      }
+      shown = std::string(core::utf8_prefix(run.text, low)) + "\u2026";
+    }
+    r.text = shown;
+    r.width = measure_.advance(shown, r.font);
+    return r;
+  }
+
+  view::Painter& inner_;
+  const view::TextMeasure& measure_;
+  float floor_, right_;
+};
+
 struct Cached {
   std::optional<SampleKey> key;
   GallerySamples samples;
@@ -364,9 +427,16 @@ bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measu
                                     {},
                                     view_colour(Palette::light().sheet.gridline),
                                     view_colour(Palette::light().sheet.background)};
-  view::ClipScope clip(painter, spec.cells_rect);
-  painter.fill_rect(spec.cells_rect, view_colour(Palette::light().sheet.background));
-  view::paint_cells(painter, ctx, block->start.row, block->end.row, block->start.col, block->end.col);
+  // A cell style's name is drawn no smaller than the floor, 8 pixels at
+  // 100 % in the tile's proportion; what the floor leaves no room for ends
+  // in "…".
+  const float floor = kSmallestNamePixels * (tile.right - tile.left) / 82;
+  FlooredText floored(painter, measure, floor, spec.cells_rect.right - view::kCellTextPadding * zoom);
+  // Only a cell style's one cell holds a name; a table style's block holds letters.
+  view::Painter& out = block->start == block->end ? static_cast<view::Painter&>(floored) : painter;
+  view::ClipScope clip(out, spec.cells_rect);
+  out.fill_rect(spec.cells_rect, view_colour(Palette::light().sheet.background));
+  view::paint_cells(out, ctx, block->start.row, block->end.row, block->start.col, block->end.col);
   return true;
 }
 

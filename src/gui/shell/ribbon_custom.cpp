@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -564,14 +565,39 @@ void gallery_heading(std::string_view key) {
   if (bold != nullptr) ImGui::PopFont();
 }
 
-// The workbook's own named styles, three buttons a row.
+// A custom style's name as far as `width` shows it: whole when it fits,
+// else its longest start that fits with an ellipsis after it.
+ui::ShownText style_name_within(const std::string& name, float width) {
+  const ui::ShownText whole = ui::as_is(name, ui::AsIs::Name);
+  const auto fits = [&](std::string_view s) { return ui::text_width(ui::reshown(whole, std::string(s))) <= width; };
+  if (fits(name)) return whole;
+  std::size_t low = 0, high = name.size();
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (fits(std::string(core::utf8_prefix(name, mid)) + "\u2026")) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return ui::reshown(whole, std::string(core::utf8_prefix(name, low)) + "\u2026");
+}
+
+// The workbook's own named styles, three buttons a row, each at most a
+// third of the row wide: a longer name ends in an ellipsis there (never
+// drawn smaller) and shows whole in the button's tooltip.
 void custom_style_buttons(RibbonPaint& p, const model::Workbook& workbook) {
   const float z = p.z;
+  const float most = (520 * z - 2 * 4 * z) / 3;
+  const float room = most - 2 * ImGui::GetStyle().FramePadding.x;
   std::size_t i = 0;
   for (const auto& [name, style] : workbook.cell_styles) {
     if (i++ % 3 != 0) ImGui::SameLine(0, 4 * z);
     const std::string id = "customStyle:" + name;
-    const bool clicked = ui::button(ui::as_is(name, ui::AsIs::Name), id, 0, 24 * z);
+    const ui::ShownText caption = style_name_within(name, room);
+    const bool shortened = caption.shown() != name;
+    const bool clicked = ui::button(caption, id, shortened ? most : 0, 24 * z);
+    if (shortened) ui::item_tooltip(ui::as_is(name, ui::AsIs::Name));
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_named_control(p.parts.ribbon, id, "galleryTile", Rect{min.x, min.y, max.x - min.x, max.y - min.y},
                          false, true, name);

@@ -21,6 +21,7 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/scroll_start.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/internal/dialog_context.h"
@@ -104,6 +105,8 @@ Rect pane_at_right(PaneHost& panes, Rect area, PaneFrame& frame, bool dark, cons
   const Palette& p = Palette::of(dark);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(p.surface));
   ImGui::PushStyleColor(ImGuiCol_Text, im_colour(p.text));
+  // A pane opened again shows its lists from their top.
+  scroll_window_to_start_on_opening(frame.id);
   ImGui::Begin(frame.id, nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);

@@ -19,6 +19,7 @@
 #include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/scroll_start.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/state/internal/user_messages.h"
@@ -97,6 +98,10 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, low), ImVec2(width, high > 0 ? high : FLT_MAX));
   const std::string id = "dialog." + d.kind;
   const std::string title = heading.bold_face ? "###" + id : ui::window_title(shown_title, id);
+  // Each opening shows its lists from their top (on its first frame, which
+  // has no window area yet); a dialog returned to from one it opened goes
+  // on where it was.
+  if (!d.window_area) scroll_window_to_start(title);
   ImGui::Begin(title.c_str(), &out.window_open,
                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   if (heading.bold_face) draw_heading_title(shown_title, heading);

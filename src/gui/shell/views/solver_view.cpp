@@ -136,6 +136,21 @@ void solver_constraints(DialogFrame& f, SolverDialog& s) {
   ImGui::EndDisabled();
 }
 
+// The next button, captioned `caption`, beside the last item when the
+// window's width has room for it there, else on a line of its own at
+// `indent` (under the reference fields), so that no caption runs past the
+// window's edge.
+void button_beside_if_room(const ui::ShownText& caption, float indent) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float needed = ui::text_width(caption) + 2 * style.FramePadding.x;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + needed <= right + 0.5f) {
+    ImGui::SameLine();
+  } else {
+    ImGui::SetCursorPosX(indent);
+  }
+}
+
 void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   ui::label_wrapped(ui::tr("Save or load this Solver model on the worksheet:"), 0.0f);
@@ -145,12 +160,13 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   ImGui::SameLine(column);
   if (solver_reference(f, "saveAt", 150)) s.save_overwrite_confirm.reset();
   const bool confirming = s.save_overwrite_confirm.value_or(false);
-  ImGui::SameLine();
-  if (ui::button(ui::tr(confirming ? "Replace saved model" : "Save Model"), "model.save"))
-    (void)solver_save_model(f.ctx, d);
+  const ui::ShownText save = ui::tr(confirming ? "Replace saved model" : "Save Model");
+  button_beside_if_room(save, column);
+  if (ui::button(save, "model.save")) (void)solver_save_model(f.ctx, d);
   if (confirming) {
-    ImGui::SameLine();
-    if (ui::button(ui::tr("Cancel replace"), "model.cancelReplace")) s.save_overwrite_confirm.reset();
+    const ui::ShownText cancel = ui::tr("Cancel replace");
+    button_beside_if_room(cancel, column);
+    if (ui::button(cancel, "model.cancelReplace")) s.save_overwrite_confirm.reset();
   }
   if (s.save_overwrite_confirm.value_or(false)) {
     warning_note(Palette::of(effective_dark(f.ctx.ui_state, f.display)),
@@ -160,8 +176,9 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   ui::field_label(ui::tr("Load from:"));
   ImGui::SameLine(column);
   (void)solver_reference(f, "loadFrom", 150);
-  ImGui::SameLine();
-  if (ui::button(ui::tr("Load Model"), "model.load")) (void)solver_load_model(f.ctx, d);
+  const ui::ShownText load = ui::tr("Load Model");
+  button_beside_if_room(load, column);
+  if (ui::button(load, "model.load")) (void)solver_load_model(f.ctx, d);
   if (ui::button(ui::tr("Reset All"), "model.reset")) (void)solver_reset(f.ctx, d);
   ImGui::SameLine();
   if (ui::button(ui::tr("Options"), "model.options")) open_solver_options(d);
@@ -238,7 +255,9 @@ void draw_solver_results_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
   SolverResultsDialog* results = solver_results_dialog_of(d);
   if (results == nullptr) return;
-  ui::label_wrapped(ui::as_is(results->message, ui::AsIs::Message), 0.0f);
+  // The engine says how the solve ended in one of its sentences, which the
+  // catalogue holds.
+  ui::label_wrapped(ui::tr_if_key(results->message, ui::AsIs::Message), 0.0f);
   if (results->changed) {
     ImGui::Dummy(ImVec2(0, 4));
     const bool restore = results->restore.value_or(false);

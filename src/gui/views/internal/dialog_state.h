@@ -151,7 +151,8 @@ struct DialogState {
   bool show_password = false;
   ReferencePick pick;
   // Where the window lay in the last frame (x, y, width, height), so that
-  // presses outside it may go to the grid while a pick waits.
+  // presses outside it may go to the grid while a pick waits; none before
+  // its first frame since it opened.
   std::optional<std::array<float, 4>> window_area;
   // The body was wider than the window in the last frame, so that part of
   // it was cut off or scrolled out of sight.
