@@ -283,6 +283,21 @@ TEST(LocalQueriesDialog, TheQueryCommandsRefusalsAreSaidInEveryLanguage) {
   Harness h;
   query_run(h, "range.setValues", R"({"range":"A1:B3","values":[["Name","Qty"],[" ann ",3],["bob",4]]})");
   query_run(h, "formulas.defineName", R"({"name":"_yxo_query_Odd","refersTo":"=1"})");
+  // A saved query as the workbook holds it: its definition in a hidden
+  // name's text, quotes doubled.
+  const auto saved = [&](std::string_view name, std::string_view json) {
+    std::string text = "=\"";
+    for (const char ch : json) text += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    text += '"';
+    JsonValue p = JsonValue::object();
+    p.set("name", "_yxo_query_" + std::string(name));
+    p.set("refersTo", text);
+    core::Result<JsonValue> r = engine::execute(h.app.engine, "formulas.defineName", p);
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error();
+  };
+  const std::string definition = R"({"sourceSheet":"Sheet1","range":"A1:B3","destinationSheet":"Sheet1","at":"J1","steps":[])";
+  saved("BadOut", definition + R"(,"outputRange":"J1:"})");
+  saved("FarOut", definition + R"(,"outputRange":"J2:K4"})");
   struct Case {
     const char* command;
     const char* params;
@@ -293,6 +308,8 @@ TEST(LocalQueriesDialog, TheQueryCommandsRefusalsAreSaidInEveryLanguage) {
        "Supply a query name."},
       {"data.queryPreview", R"({})", "Supply a query definition."},
       {"data.refreshQuery", R"({"name":"Odd"})", "Invalid saved query."},
+      {"data.refreshQuery", R"({"name":"BadOut"})", "Invalid saved query output range."},
+      {"data.refreshQuery", R"({"name":"FarOut"})", "The saved query output range exceeds its limits."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.params);
