@@ -13,6 +13,7 @@
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/local_queries/internal/state.h"
 #include "gui/i18n/message_text.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/dialog_state.h"
 #include "languages_with_tables.h"
@@ -180,6 +181,7 @@ TEST(LocalQueriesDialog, TheEnginesRefusalsAreSaidInEveryLanguage) {
     const char* what;
     std::function<void()> act;
     const char* kept;  // a part of the message that every language shows as it came
+    const char* said = nullptr;  // the English sentence, where the case names it
   };
   const Case cases[] = {
       {"a number that is not one", [&] {
@@ -221,6 +223,41 @@ TEST(LocalQueriesDialog, TheEnginesRefusalsAreSaidInEveryLanguage) {
          (void)query_refresh(h.app, d);
          finished();
        }, ""},
+      {"an output below the last row", [&] {
+         q->name = "Tall";
+         q->at = "A1048576";
+         ASSERT_TRUE(query_save(h.app, d).ok());
+         (void)query_refresh(h.app, d);
+         finished();
+       }, "", "Query output exceeds sheet rows."},
+      {"an output past the last column", [&] {
+         q->name = "Wide";
+         q->at = "XFD1";
+         ASSERT_TRUE(query_save(h.app, d).ok());
+         (void)query_refresh(h.app, d);
+         finished();
+       }, "", "Query output exceeds sheet columns."},
+      {"a web address for a source", [&] {
+         q->at = "J1";
+         q->source_sheet = "https://example.com/sales";
+         (void)query_preview(h.app, d);
+       }, "", "A local query reads only the sheets of this workbook; a web address cannot be its source."},
+      {"a source sheet name past the limit", [&] {
+         q->source_sheet = std::string(129, 'S');
+         (void)query_preview(h.app, d);
+       }, "", "The query exceeds its definition limits."},
+      {"a definition past 8192 bytes", [&] {
+         q->source_sheet = "Sheet1";
+         q->steps.clear();
+         q->operation = "replace";
+         q->column = "Name";
+         q->value_type = "text";
+         q->match_value = "x";
+         q->replacement = std::string(150, 'r');
+         for (int i = 0; i < 64; ++i) ASSERT_TRUE(add_query_step(d));
+         q->name = "Long";
+         (void)query_save(h.app, d);
+       }, "", "The saved query exceeds the 8192-byte definition limit."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,11 +265,62 @@ TEST(LocalQueriesDialog, TheEnginesRefusalsAreSaidInEveryLanguage) {
     c.act();
     const std::string error = q->error.value_or("");
     ASSERT_FALSE(error.empty()) << "the editor shows no error";
+    if (c.said != nullptr) {
+      EXPECT_EQ(error, c.said);
+    }
     for (const i18n::Language language : test::languages_with_tables()) {
       const i18n::TranslatedMessage shown = i18n::translate_message(language, error);
       EXPECT_TRUE(shown.whole) << i18n::code(language) << ": \u201c" << error << "\u201d stays English";
       EXPECT_NE(shown.text, error) << i18n::code(language);
       EXPECT_NE(shown.text.find(c.kept), std::string::npos) << i18n::code(language) << ": " << shown.text;
+    }
+  }
+}
+
+// The refusals a script meets and the editor never sends, and a saved query
+// that is not one, are said in every language too.
+TEST(LocalQueriesDialog, TheQueryCommandsRefusalsAreSaidInEveryLanguage) {
+  Harness h;
+  query_run(h, "range.setValues", R"({"range":"A1:B3","values":[["Name","Qty"],[" ann ",3],["bob",4]]})");
+  query_run(h, "formulas.defineName", R"({"name":"_yxo_query_Odd","refersTo":"=1"})");
+  // A saved query as the workbook holds it: its definition in a hidden
+  // name's text, quotes doubled.
+  const auto saved = [&](std::string_view name, std::string_view json) {
+    std::string text = "=\"";
+    for (const char ch : json) text += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    text += '"';
+    JsonValue p = JsonValue::object();
+    p.set("name", "_yxo_query_" + std::string(name));
+    p.set("refersTo", text);
+    core::Result<JsonValue> r = engine::execute(h.app.engine, "formulas.defineName", p);
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error();
+  };
+  const std::string definition = R"({"sourceSheet":"Sheet1","range":"A1:B3","destinationSheet":"Sheet1","at":"J1","steps":[])";
+  saved("BadOut", definition + R"(,"outputRange":"J1:"})");
+  saved("FarOut", definition + R"(,"outputRange":"J2:K4"})");
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"data.saveQuery", R"({"definition":{"sourceSheet":"Sheet1","range":"A1:B3","destinationSheet":"Sheet1","at":"J1","steps":[]}})",
+       "Supply a query name."},
+      {"data.queryPreview", R"({})", "Supply a query definition."},
+      {"data.refreshQuery", R"({"name":"Odd"})", "Invalid saved query."},
+      {"data.refreshQuery", R"({"name":"BadOut"})", "Invalid saved query output range."},
+      {"data.refreshQuery", R"({"name":"FarOut"})", "The saved query output range exceeds its limits."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    core::Result<JsonValue> r = engine::execute(h.app.engine, c.command, object_of(c.params));
+    ASSERT_FALSE(r.ok());
+    const std::string error = user_error_text(r.error());
+    EXPECT_EQ(error, c.said);
+    for (const i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = i18n::translate_message(language, error);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": \u201c" << error << "\u201d stays English";
+      EXPECT_NE(shown.text, error) << i18n::code(language);
     }
   }
 }
