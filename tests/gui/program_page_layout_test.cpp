@@ -107,9 +107,25 @@ TEST_F(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   const float band_y = (page[1] + inner[1]) / 2;
   const std::string bx = std::to_string(inner[0] + 20), by = std::to_string(band_y);
   test::control_call(client, "ui.drag", R"({"x":)" + bx + R"(,"y":)" + by + R"(,"toX":)" + bx + R"(,"toY":)" + by + R"(,"steps":1})");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The text is typed once the editor is open, and the click that ends the
+  // edit comes once the editor holds it, however slow the frames are.
+  const auto editor_until = [&](const auto& holds) {
+    for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
+      const JsonValue report = test::pages_report(client);
+      const JsonValue* ed = report.find("headerEditor");
+      if (ed != nullptr && holds(*ed)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  const auto is_open = [](const JsonValue& ed) { return ed.find("open") != nullptr && ed.find("open")->is_bool() && ed.find("open")->as_bool(); };
+  ASSERT_TRUE(editor_until(is_open)) << "a click on the header band opened no editor";
   test::control_call(client, "ui.text", R"({"text":"R&D"})");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(editor_until([&](const JsonValue& ed) {
+    const JsonValue* texts = ed.find("texts");
+    return is_open(ed) && texts != nullptr && texts->is_array() && !texts->items().empty() &&
+           texts->items()[0].is_string() && texts->items()[0].as_string().find("R&D") != std::string::npos;
+  })) << "the typed text did not reach the header's left section";
   layout_screenshot(client, "gui-header-editor.png");
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(inner[0] + 20) + R"(,"y":)" + std::to_string(inner[1] + 30) + "}");
   std::string header;
