@@ -267,34 +267,53 @@ TEST_P(ProgramDialogOverlaps, NoTwoThingsOfADialogLieOverEachOther) {
       if (row->id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
       (void)texts_of_screen(client, {});
       ASSERT_TRUE(client.call("ui.dialog", open).ok()) << row->id;
-      // A form that gives way to the window's size takes a few frames to:
-      // what it drew is taken once two frames apart drew it alike.
-      test::wait_input_handled(client);
-      JsonValue report;
-      std::vector<Drawn> drawn;
-      for (int turn = 0; turn < 10; ++turn) {
-        test::wait_frames(client, 2);
-        report = ask(client, "ui.inspect");
-        std::vector<Drawn> again = drawn_in_dialog(report);
-        const bool settled = turn > 0 && again == drawn;
-        drawn = std::move(again);
-        if (settled) break;
-      }
-      EXPECT_FALSE(drawn.empty()) << row->id << " drew nothing one could read";
-      std::vector<Drawn> texts = texts_of_screen(client, "Dialog: " + std::string(row->id));
-      clip_to_body(drawn, report);
-      clip_to_body(texts, report);
-      std::vector<std::string> found = overlaps(drawn);
-      for (std::string& f : overlaps(texts)) found.push_back(std::move(f));
-      if (const auto left = kOverlapsLeftToTheirRework.find(row->id);
-          !found.empty() && left != kOverlapsLeftToTheirRework.end()) {
-        std::cout << "[ left     ] " << row->id << " " << tab << " in " << code << " at " << percent << "%, " << left->second << ": "
-                  << found.front() << "\n";
-      } else if (!found.empty()) {
-        std::string lines;
-        for (const std::string& f : found) lines += "\n  " + f;
-        ADD_FAILURE() << row->id << " " << tab << " in " << code << " at " << percent << "%:" << lines;
-        keep_picture(client, std::string(row->id) + std::string(tab) + "-" + percent + "-" + code);
+      // Checks what the dialog shows now, `where` in its body.
+      const auto check = [&](std::string_view where) {
+        // A form that gives way to the window's size takes a few frames to:
+        // what it drew is taken once two frames apart drew it alike.
+        test::wait_input_handled(client);
+        JsonValue report;
+        std::vector<Drawn> drawn;
+        for (int turn = 0; turn < 10; ++turn) {
+          test::wait_frames(client, 2);
+          report = ask(client, "ui.inspect");
+          std::vector<Drawn> again = drawn_in_dialog(report);
+          const bool settled = turn > 0 && again == drawn;
+          drawn = std::move(again);
+          if (settled) break;
+        }
+        EXPECT_FALSE(drawn.empty()) << row->id << " drew nothing one could read";
+        std::vector<Drawn> texts = texts_of_screen(client, "Dialog: " + std::string(row->id));
+        clip_to_body(drawn, report);
+        clip_to_body(texts, report);
+        std::vector<std::string> found = overlaps(drawn);
+        for (std::string& f : overlaps(texts)) found.push_back(std::move(f));
+        const std::string named = std::string(row->id) + (tab.empty() ? "" : " " + std::string(tab)) +
+                                  std::string(where) + " in " + code + " at " + percent + "%";
+        if (const auto left = kOverlapsLeftToTheirRework.find(row->id);
+            !found.empty() && left != kOverlapsLeftToTheirRework.end()) {
+          std::cout << "[ left     ] " << named << ", " << left->second << ": " << found.front() << "\n";
+        } else if (!found.empty()) {
+          std::string lines;
+          for (const std::string& f : found) lines += "\n  " + f;
+          ADD_FAILURE() << named << ":" << lines;
+          keep_picture(client, std::string(row->id) + std::string(tab) + (where.empty() ? "" : "-end") + "-" + percent +
+                                   "-" + code);
+        }
+        return report;
+      };
+      const JsonValue report = check("");
+      // A body that scrolls is wheeled to its end and checked there too.
+      const JsonValue* d = report.find("dialog");
+      const JsonValue* scroll = d != nullptr && d->is_object() ? d->find("bodyScroll") : nullptr;
+      if (scroll != nullptr && scroll->is_object() && scroll->find("max")->as_number().as_f64() > 0.5) {
+        const auto& body = scroll->find("rect")->items();
+        JsonValue wheel = JsonValue::object();
+        wheel.set("x", body[0].as_number().as_f64() + body[2].as_number().as_f64() / 2);
+        wheel.set("y", body[1].as_number().as_f64() + body[3].as_number().as_f64() / 2);
+        wheel.set("dy", -48 * 40);
+        (void)ask(client, "ui.wheel", wheel);
+        (void)check(", its body scrolled to the end,");
       }
       ++checked;
       (void)ask(client, "ui.dialog.cancel");
