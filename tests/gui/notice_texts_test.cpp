@@ -300,6 +300,74 @@ TEST(NoticeText, RefusalsOfTheWindowAreTranslated) {
   }
 }
 
+// The Solver's refusals to save or load a model, as the engine words them:
+// each reads as its catalogue entry in every language, its cells and
+// counts as they came.
+TEST(NoticeText, TheSolversModelRefusalsAreTranslatedWithTheirCells) {
+  using Parts = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    std::string engine;
+    std::string key;
+    Parts parts;
+  };
+  const std::string options = "Notice|The saved model's options fill {range}, but ";
+  const std::vector<Case> cases = {
+      {"Save Model needs each side of a constraint to be one range.",
+       "Save Model needs each side of a constraint to be one range.", {}},
+      {"The range doesn't hold a Solver model saved with Save Model.",
+       "The range doesn't hold a Solver model saved with Save Model.", {}},
+      {"The model's options row doesn't hold the 8 or more numbers Save Model writes, so the range isn't a complete "
+       "model saved with Save Model.",
+       "The model's options row doesn't hold the 8 or more numbers Save Model writes, so the range isn't a complete "
+       "model saved with Save Model.",
+       {}},
+      {"The saved model doesn't fit below that cell.", "The saved model doesn't fit below that cell.", {}},
+      {"The saved model's options need 10 cells to the right from XFA9; choose another place to save it.",
+       "Notice|The saved model's options need {count} {count|cell|cells} to the right from {cell}; choose another "
+       "place to save it.",
+       {{"count", "10"}, {"cell", "XFA9"}}},
+      {"The saved model's options fill B9:J9, but C9 is a cell of the model; choose another place to save it.",
+       options + "{cell} is a cell of the model; choose another place to save it.",
+       {{"range", "B9:J9"}, {"cell", "C9"}}},
+      {"The saved model's options fill B9:J9, but D9 isn't empty; choose another place to save it.",
+       options + "{cell} isn't empty; choose another place to save it.", {{"range", "B9:J9"}, {"cell", "D9"}}},
+      {"The saved model's options fill B9:J9, but E9 holds the values of another formula; choose another place to "
+       "save it.",
+       options + "{cell} holds the values of another formula; choose another place to save it.",
+       {{"range", "B9:J9"}, {"cell", "E9"}}},
+      {"The saved model's options fill B9:J9, but merged cells are in the way; choose another place to save it.",
+       options + "merged cells are in the way; choose another place to save it.", {{"range", "B9:J9"}}},
+      {"The saved model's options fill B9:J9, but a table is in the way; choose another place to save it.",
+       options + "a table is in the way; choose another place to save it.", {{"range", "B9:J9"}}},
+      {"Load Model reads a model saved on the active sheet.", "Load Model reads a model saved on the active sheet.",
+       {}},
+      {"No options row ends the model within 1003 cells of H2, so it isn't a model saved with Save Model.",
+       "Notice|No options row ends the model within {count} {count|cell|cells} of {cell}, so it isn't a model saved "
+       "with Save Model.",
+       {{"count", "1003"}, {"cell", "H2"}}},
+      {"The range is too large for a saved model (at most 1003 cells).",
+       "Notice|The range is too large for a saved model (at most {count} {count|cell|cells}).", {{"count", "1003"}}},
+      {"K7 holds no formula, so the range isn't a model saved with Save Model.",
+       "Notice|{cell} holds no formula, so the range isn't a model saved with Save Model.", {{"cell", "K7"}}},
+      {"K5:K9 doesn't end with the model's options row, so it isn't a complete model saved with Save Model.",
+       "Notice|{range} doesn't end with the model's options row, so it isn't a complete model saved with Save Model.",
+       {{"range", "K5:K9"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    ASSERT_EQ(i18n::translate_with_args(Language::en, c.key, c.parts), c.engine) << "the key's English differs";
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, c.engine);
+      EXPECT_TRUE(m.whole) << i18n::code(language) << ": " << m.text;
+      EXPECT_NE(m.text, c.engine) << i18n::code(language);
+      EXPECT_EQ(m.text, i18n::translate_with_args(language, c.key, c.parts)) << i18n::code(language);
+      for (const auto& [name, value] : c.parts) {
+        EXPECT_NE(m.text.find(value), std::string::npos) << i18n::code(language) << ": " << m.text;
+      }
+    }
+  }
+}
+
 // The messages the window composes with changing parts, from their
 // templates: each is a notice template of the catalogue and is shown in
 // every language with its parts as they came and a box's label translated.

@@ -1832,6 +1832,14 @@ TEST_F(ProgramPersonPass, TheSolversModelMessagesAndResultsSpeakTheLanguageWhole
                  "model saved with Save Model.",
                  {{"cell", "A40"}, {"start", "A40"}});
     call("ui.message.dismiss");
+    // So it does when the cells are a range with no options row at its end.
+    call("ui.dialog.set", R"({"field":"loadFrom","value":"A40:A41"})");
+    press(language, "Load Model");
+    message_says(language,
+                 "Notice|{range} doesn't end with the model's options row, so it isn't a complete model saved with "
+                 "Save Model.",
+                 {{"range", "A40:A41"}});
+    call("ui.message.dismiss");
     call("ui.dialog.set", R"({"field":"loadFrom","value":")" + at + "\"}");
 
     press(language, "Save Model");
