@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -19,6 +20,7 @@ namespace tabloom::model {
 namespace store_test {
 namespace {
 
+using core::CellError;
 using core::CellRef;
 using core::RangeRef;
 using core::Value;
@@ -435,6 +437,100 @@ TEST(CellStoreTest, OrderedValueWritesMatchWritingEachCell) {
       EXPECT_EQ(got->style(), cell.style());
     }
     EXPECT_EQ(contents(before), kept);
+  }
+}
+
+// Every stored cell's value, keyed by position.
+std::map<std::pair<std::uint32_t, std::uint32_t>, Value> values_of(const CellStore& s) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Value> out;
+  for (auto [pos, cell] : s.iter()) out[{pos.row, pos.col}] = cell.value();
+  return out;
+}
+
+// A writer that writes only some of the values of blocks shared with a
+// copy (numbers, texts, errors and blanks that remove their cells, over
+// one chunk, several chunks and several bands) leaves the copy's blocks as
+// they were, and its own blocks hold the values written and, in every
+// other slot, exactly the shared block's value. Texts stay readable in
+// either store after the other is dropped.
+TEST(CellStoreTest, PartialWritesIntoSharedBlocksKeepEveryOtherValue) {
+  struct Case {
+    const char* name;
+    std::uint32_t rows;
+    std::uint32_t cols;
+    std::uint32_t write_every;  // the cells written: every n-th stored cell, from the first
+    bool blanks;                // some of the writes are blanks that remove plain cells
+    bool drop_source_first;
+  };
+  const Case cases[] = {
+      {"one chunk, every other cell", 20, 4, 2, false, true},
+      {"one chunk, one cell in seven, blanks", 30, 3, 7, true, false},
+      {"wide rows over several chunks", 3, 400, 3, false, false},
+      {"several bands, one cell in five, blanks", 200, 2, 5, true, true},
+      {"several bands, all but the last cells", 130, 1, 1, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto original = [](std::uint32_t r, std::uint32_t c) {
+      switch ((r * 7 + c) % 4) {
+        case 0: return Value::number(r * 1000.0 + c);
+        case 1: return Value::text("text of a cell kept by reference " + std::to_string(r) + "," + std::to_string(c));
+        case 2: return Value::error(CellError::Div0);
+        default: return Value::boolean(r % 2 == 0);
+      }
+    };
+    auto source = std::make_unique<CellStore>();
+    for (std::uint32_t r = 0; r < k.rows; ++r) {
+      for (std::uint32_t c = 0; c < k.cols; ++c) {
+        Cell cell = Cell::from_value(original(r, c));
+        // Every third cell has a formula and stays stored when written blank.
+        if ((r + c) % 3 == 0) cell.formula = std::make_shared<const SavedFormula>(SavedFormula::from_text("=1"));
+        source->insert(r, c, std::move(cell));
+      }
+    }
+    const auto source_values = values_of(*source);
+    auto copy = std::make_unique<CellStore>(*source);
+    auto expected = source_values;
+    std::size_t written = 0;
+    {
+      CellValueWriter writer(*copy);
+      std::size_t n = 0;
+      for (const auto& [pos, old] : source_values) {
+        const std::size_t index = n++;
+        if (index % k.write_every != 0) continue;
+        if (k.write_every == 1 && index + 5 >= source_values.size()) continue;
+        const auto [r, c] = pos;
+        Value value;
+        switch (index % 5) {
+          case 0: value = Value::number(-1.0 - r - c); break;
+          case 1: value = Value::text("written " + std::to_string(r) + "," + std::to_string(c)); break;
+          case 2: value = Value::error(CellError::NA); break;
+          case 3: value = k.blanks ? Value() : Value::number(0.5); break;
+          default: value = Value::text("another written text of some length"); break;
+        }
+        const bool has_formula = (r + c) % 3 == 0;
+        if (value.is_empty() && !has_formula) {
+          expected.erase(pos);
+        } else {
+          expected[pos] = value;
+        }
+        EXPECT_TRUE(writer.set_value(r, c, std::move(value))) << r << "," << c;
+        ++written;
+      }
+    }
+    ASSERT_GT(written, 0u);
+    ASSERT_LT(written, source_values.size());
+    EXPECT_EQ(values_of(*source), source_values);
+    EXPECT_EQ(values_of(*copy), expected);
+    // Each store holds its texts on its own: dropping one leaves the other's
+    // texts (those the two shared included) as they were.
+    if (k.drop_source_first) {
+      source.reset();
+      EXPECT_EQ(values_of(*copy), expected);
+    } else {
+      copy.reset();
+      EXPECT_EQ(values_of(*source), source_values);
+    }
   }
 }
 
