@@ -859,7 +859,7 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   if (!started()) return;
   call("ui.resize", R"({"width":1280,"height":800})");
   execute("view.interfaceScale", R"({"percent":200})");
-  for (const char* code : {"en", "de"}) {
+  for (const char* code : {"en", "de", "ru"}) {
     SCOPED_TRACE(code);
     const i18n::Language language = i18n::language_or_english(code);
     const std::string options(i18n::translate(language, "Options")), close(i18n::translate(language, "Close"));
@@ -874,7 +874,13 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
     const float left = static_cast<float>(w.find("x")->as_number().as_f64());
     const float top = static_cast<float>(w.find("y")->as_number().as_f64());
     const float bottom = top + static_cast<float>(w.find("height")->as_number().as_f64());
+    const float right = left + static_cast<float>(w.find("width")->as_number().as_f64());
     EXPECT_LE(bottom, 800.0f);
+    // The method's box, however long the method's name, ends inside the window.
+    const std::optional<test::CellBox> method = control_when_drawn(std::string(i18n::translate(language, "GRG Nonlinear")));
+    ASSERT_TRUE(method.has_value()) << "the solving method's box is not drawn";
+    EXPECT_LE(method->x + method->w, right) << "the solving method's box runs past the window";
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-200-") + code + ".png");
     // Options, in the model's rows near the end, is scrolled out of sight.
     EXPECT_FALSE(control(options).has_value()) << "the rows do not scroll, or start scrolled";
     std::optional<test::CellBox> shown;

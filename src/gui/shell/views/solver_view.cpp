@@ -224,7 +224,11 @@ void draw_solver_dialog(DialogFrame& f) {
     const auto& methods = solver_methods();
     std::vector<ui::ShownText> labels;
     for (const auto& m : methods) labels.push_back(ui::tr(std::string(m.label)));
-    ImGui::SetNextItemWidth(combo_width_for(labels, 160 * ImGui::GetIO().FontGlobalScale));
+    // The box beside its label when the longest method fits there, else on
+    // a line of its own, never wider than the window.
+    const float wanted = combo_width_for(labels, 160 * ImGui::GetIO().FontGlobalScale);
+    if (ImGui::GetContentRegionAvail().x < wanted) ImGui::NewLine();
+    ImGui::SetNextItemWidth(std::min(wanted, ImGui::GetContentRegionAvail().x));
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < methods.size(); ++i)
       if (s->method == methods[i].id) chosen = i;
