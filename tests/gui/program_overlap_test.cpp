@@ -260,7 +260,10 @@ TEST_P(ProgramDialogOverlaps, NoTwoThingsOfADialogLieOverEachOther) {
     (void)ask(client, "command",
               core::json::parse(std::string(R"({"command":"app.language.set","params":{"language":")") + code + "\"}}").value());
     (void)test::wait_glyphs_arrived(client);
-    for (const auto& [row, tab] : part) {
+    for (const auto& entry : part) {
+      // Named apart, not bound, so that the checks below can capture them.
+      const auto& row = entry.first;
+      const auto& tab = entry.second;
       JsonValue open = JsonValue::object();
       open.set("name", std::string(row->id));
       if (!tab.empty()) open.set("tab", std::string(tab));

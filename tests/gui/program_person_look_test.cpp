@@ -164,7 +164,8 @@ TEST_P(ProgramPersonLook, NothingADrawnScreenShowsCoversAnotherThingOrLeavesItsP
     }
     const std::string where = code + " " + std::to_string(at.scale) + "% " + std::string(tab);
     for (std::size_t i = 0; i < controls.size(); ++i) {
-      const auto& [action, b] = controls[i];
+      const auto& action = controls[i].first;
+      const auto& b = controls[i].second;
       const bool in_a_group = std::any_of(groups.begin(), groups.end(), [&](const auto& g) {
         return b.x >= g.second.x - 0.5 && b.right() <= g.second.right() + 0.5 && b.y >= g.second.y - 0.5 &&
                b.bottom() <= g.second.bottom() + 0.5;
