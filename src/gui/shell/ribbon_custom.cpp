@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -565,24 +564,6 @@ void gallery_heading(std::string_view key) {
   if (bold != nullptr) ImGui::PopFont();
 }
 
-// A custom style's name as far as `width` shows it: whole when it fits,
-// else its longest start that fits with an ellipsis after it.
-ui::ShownText style_name_within(const std::string& name, float width) {
-  const ui::ShownText whole = ui::as_is(name, ui::AsIs::Name);
-  const auto fits = [&](std::string_view s) { return ui::text_width(ui::reshown(whole, std::string(s))) <= width; };
-  if (fits(name)) return whole;
-  std::size_t low = 0, high = name.size();
-  while (low < high) {
-    const std::size_t mid = (low + high + 1) / 2;
-    if (fits(std::string(core::utf8_prefix(name, mid)) + "\u2026")) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
-  }
-  return ui::reshown(whole, std::string(core::utf8_prefix(name, low)) + "\u2026");
-}
-
 // The workbook's own named styles, three buttons a row, each at most a
 // third of the row wide: a longer name ends in an ellipsis there (never
 // drawn smaller) and shows whole in the button's tooltip.
@@ -594,7 +575,7 @@ void custom_style_buttons(RibbonPaint& p, const model::Workbook& workbook) {
   for (const auto& [name, style] : workbook.cell_styles) {
     if (i++ % 3 != 0) ImGui::SameLine(0, 4 * z);
     const std::string id = "customStyle:" + name;
-    const ui::ShownText caption = style_name_within(name, room);
+    const ui::ShownText caption = ui::within_width(ui::as_is(name, ui::AsIs::Name), room);
     const bool shortened = caption.shown() != name;
     const bool clicked = ui::button(caption, id, shortened ? most : 0, 24 * z);
     if (shortened) ui::item_tooltip(ui::as_is(name, ui::AsIs::Name));

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/unicode.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
@@ -27,27 +26,6 @@
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
-
-namespace {
-
-// A folder's name as far as `width` shows it: the whole name when it fits,
-// else its longest start that fits with an ellipsis after it.
-std::string name_within(const std::string& name, float width) {
-  const auto fits = [&](const std::string& s) { return ui::text_width(ui::as_is(s, ui::AsIs::FileName)) <= width; };
-  if (fits(name)) return name;
-  std::size_t low = 0, high = name.size();
-  while (low < high) {
-    const std::size_t mid = (low + high + 1) / 2;
-    if (fits(std::string(core::utf8_prefix(name, mid)) + "\u2026")) {
-      low = mid;
-    } else {
-      high = mid - 1;
-    }
-  }
-  return std::string(core::utf8_prefix(name, low)) + "\u2026";
-}
-
-}  // namespace
 
 void draw_file_chooser_dialog(DialogFrame& f) {
   FileChooserDialog* chooser = file_chooser_of(f.dialog);
@@ -123,10 +101,9 @@ void draw_file_chooser_dialog(DialogFrame& f) {
       // A long folder name is cut with an ellipsis inside the column, and
       // its whole path is shown while the pointer rests on it.
       const float room = ImGui::GetContentRegionAvail().x - 2 * ImGui::GetStyle().FramePadding.x;
-      const std::string within = name_within(std::string(shown.shown()), room);
-      const ui::ShownText row = within == shown.shown() ? shown : ui::reshown(shown, within);
+      const ui::ShownText row = ui::within_width(shown, room);
       if (ui::selectable(row, p.folder == d.folder, "place." + std::to_string(i))) into = p.folder;
-      if (within != shown.shown()) ui::item_tooltip(ui::as_is(p.folder, ui::AsIs::FileName));
+      if (row.shown() != shown.shown()) ui::item_tooltip(ui::as_is(p.folder, ui::AsIs::FileName));
     }
   }
   ImGui::EndChild();
