@@ -18,6 +18,7 @@
 
 #include "core/json.h"
 #include "dialog_fit.h"
+#include "dialogs_workbook.h"
 #include "gui/i18n/language.h"
 #include "gui/i18n/translate.h"
 #include "gui/views/internal/view_registry.h"
@@ -82,19 +83,10 @@ int window_pixels(const Image& image, const Image& bare) {
   return n;
 }
 
-// The program over the workbook the gallery's dialogs open on: figures,
-// a defined name, a rule, a chart (returned, for Select Data) and something
-// copied, so that Paste Special has what to paste and opens.
+// The workbook the dialogs open on (see test::dialogs_workbook).
 JsonValue gallery_workbook(mcp::ControlClient& client) {
-  run_in_dialogs(client, "range.setValues", R"({"range":"A1:B4","values":[["Item","Amount"],["Rent",900],["Food",300],["Rent",50]]})");
-  run_in_dialogs(client, "formulas.defineName", R"({"name":"Amounts","refersTo":"=Sheet1!$B$2:$B$4"})");
-  run_in_dialogs(client, "home.conditionalFormat",
-      R"({"range":"B2:B4","rule":{"type":"cellIs","operator":"greater","value":"100","preset":"redText"}})");
-  run_in_dialogs(client, "selection.set", R"({"range":"A1:B4"})");
-  const JsonValue chart = run_in_dialogs(client, "insert.chart", R"({"type":"column"})");
-  run_in_dialogs(client, "edit.copy", R"({"range":"A1:B4"})");
-  run_in_dialogs(client, "selection.set", R"({"range":"A5"})");
-  return chart;
+  return test::dialogs_workbook(
+      [&](std::string_view command, std::string_view params) { return run_in_dialogs(client, command, params); });
 }
 
 std::filesystem::path dialog_gallery() {

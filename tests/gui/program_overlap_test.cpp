@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "dialogs_workbook.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/views/internal/view_registry.h"
 #include "io/base64.h"
@@ -61,18 +62,10 @@ JsonValue run(mcp::ControlClient& client, std::string_view command, std::string_
   return ask(client, "engine.execute", p);
 }
 
-// The workbook the dialogs open on: figures, a name, a rule, a chart (its
-// id returned, for Select Data) and something copied for Paste Special.
+// The workbook the dialogs open on (see test::dialogs_workbook).
 JsonValue dialogs_workbook(mcp::ControlClient& client) {
-  run(client, "range.setValues", R"({"range":"A1:B4","values":[["Item","Amount"],["Rent",900],["Food",300],["Rent",50]]})");
-  run(client, "formulas.defineName", R"({"name":"Amounts","refersTo":"=Sheet1!$B$2:$B$4"})");
-  run(client, "home.conditionalFormat",
-      R"({"range":"B2:B4","rule":{"type":"cellIs","operator":"greater","value":"100","preset":"redText"}})");
-  run(client, "selection.set", R"({"range":"A1:B4"})");
-  const JsonValue chart = run(client, "insert.chart", R"({"type":"column"})");
-  run(client, "edit.copy", R"({"range":"A1:B4"})");
-  run(client, "selection.set", R"({"range":"A5"})");
-  return chart;
+  return test::dialogs_workbook(
+      [&](std::string_view command, std::string_view params) { return run(client, command, params); });
 }
 
 // One thing the dialog drew, where it lay.
