@@ -293,7 +293,10 @@ float menu_number(const JsonValue& v) { return static_cast<float>(v.as_number().
 
 std::vector<MenuRow> menu_rows(const JsonValue& report) {
   std::vector<MenuRow> out;
-  for (const JsonValue& m : report.find("bottom")->find("menu")->items()) {
+  const JsonValue* bottom = report.find("bottom");
+  const JsonValue* menu = bottom != nullptr ? bottom->find("menu") : nullptr;
+  if (menu == nullptr || !menu->is_array()) return out;
+  for (const JsonValue& m : menu->items()) {
     const auto& r = m.find("rect")->items();
     out.push_back(MenuRow{m.find("label")->as_string(), m.find("enabled")->as_bool(), menu_number(r[0]),
                           menu_number(r[1]), menu_number(r[2]), menu_number(r[3])});
@@ -329,13 +332,20 @@ TEST(ProgramSheetTabs, TheTabMenuScrollsInAShortWindow) {
     click(client, tabs[0].x + tabs[0].w / 2, tabs[0].y + tabs[0].h / 2, 1, "right");
     for (int step = 0; step < 40; ++step) {
       const JsonValue report = ask_tabs(client, "ui.inspect");
-      const JsonValue* frame = report.find("bottom")->find("menuFrame");
-      if (frame == nullptr) return std::nullopt;
+      // A slow frame may not have drawn the menu yet: asked again, never read
+      // past what the report holds.
+      const JsonValue* bottom = report.find("bottom");
+      const JsonValue* frame = bottom != nullptr ? bottom->find("menuFrame") : nullptr;
+      const JsonValue* max_scroll = bottom != nullptr ? bottom->find("menuMaxScroll") : nullptr;
+      if (frame == nullptr || !frame->is_array() || frame->items().size() != 4 || max_scroll == nullptr) {
+        settle(client);
+        continue;
+      }
       const auto& f = frame->items();
       const float fy = menu_number(f[1]), fh = menu_number(f[3]);
       EXPECT_GE(fy, 0.0f);
       EXPECT_LE(fy + fh, window_h);
-      EXPECT_GT(menu_number(*report.find("bottom")->find("menuMaxScroll")), 0.0f);
+      EXPECT_GT(menu_number(*max_scroll), 0.0f);
       std::optional<MenuRow> found;
       for (const MenuRow& r : menu_rows(report)) {
         EXPECT_LT(r.y, fy + fh) << r.label;
