@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "dialog_fit.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/translate.h"
 #include "program_launcher.h"
 #include "program_x_keys.h"
 #include "program_screenshot.h"
@@ -76,9 +79,8 @@ class ProgramChromeClicks : public test::ProgramFixture {
       for (const JsonValue& row : r.find("bottom")->find("menu")->items())
         if (row.find("label")->as_string() == label) at = chrome_box(row.find("rect"));
       ASSERT_TRUE(at.has_value()) << label << " " << core::json::to_string(*r.find("bottom")->find("menu"));
-      if (!item.empty() && label == item) {
-        (void)test::kept_screenshot(client(), entry == "Tab Color" ? "gui-chrome-tab-color-palette.png"
-                                                                   : "gui-chrome-tab-unhide-list.png");
+      if (!item.empty() && label == item && entry == "Tab Color") {
+        (void)test::kept_screenshot(client(), "gui-chrome-tab-color-palette.png");
       }
       click_at(at->x + std::min(at->w / 2, 20.0f), at->cy());
     }
@@ -88,6 +90,24 @@ class ProgramChromeClicks : public test::ProgramFixture {
     if (d == nullptr || !d->is_object()) return std::nullopt;
     const JsonValue* id = d->find("name");
     return id != nullptr && id->is_string() ? std::optional<std::string>(id->as_string()) : std::string("?");
+  }
+  // The sheets the open Unhide dialog lists, as its list field offers them.
+  std::vector<std::string> hidden_listed(const JsonValue& r) {
+    std::vector<std::string> names;
+    const JsonValue* d = r.find("dialog");
+    if (d == nullptr || !d->is_object()) return names;
+    for (const JsonValue& f : d->find("fields")->items()) {
+      if (f.find("kind")->as_string() != "sheetList" || f.find("options") == nullptr) continue;
+      for (const JsonValue& o : f.find("options")->items()) names.push_back(o.as_string());
+    }
+    return names;
+  }
+  // "Visible" or "Hidden", as the workbook holds the sheet.
+  std::string visibility_of(std::string_view sheet) {
+    const JsonValue doc = test::control_call(client(), "document.inspect");
+    for (const JsonValue& s : doc.find("sheets")->items())
+      if (s.find("name")->as_string() == sheet) return s.find("visibility")->as_string();
+    return "no such sheet";
   }
   std::string cell_value(std::string_view cell) {
     const JsonValue v = test::control_call(client(), "cell.get", R"({"cell":")" + std::string(cell) + R"("})");
@@ -164,13 +184,31 @@ TEST_F(ProgramChromeClicks, EveryEntryOfATabsMenuDoesItsPartWhenClicked) {
     }
   EXPECT_GT(red, static_cast<int>(plan->w / 2));
 
-  // Hide takes the tab away; Unhide…'s list brings it back.
+  // Hide takes the tab away; Unhide… opens its dialog over the hidden
+  // sheets in the workbook's order, and its OK shows the one picked there.
   tab_menu("Plan", "Hide");
   r = report_when([&](const JsonValue& x) { return tab_names(x).size() == 3; });
   EXPECT_EQ(tab_names(r).back(), copied[2]);
-  tab_menu("Sheet1", "Unhide\u2026", "Plan");
+  tab_menu("Second", "Hide");
+  r = report_when([&](const JsonValue& x) { return tab_names(x).size() == 2; });
+  tab_menu("Sheet1", "Unhide\u2026");
+  r = report_when([&](const JsonValue& x) { return dialog_id(x) == "unhideSheet"; });
+  ASSERT_EQ(dialog_id(r), "unhideSheet");
+  EXPECT_TRUE(r.find("bottom")->find("menu")->items().empty()) << "the tab menu stayed open";
+  EXPECT_EQ(hidden_listed(r), (std::vector<std::string>{"Second", "Plan"}));
+  (void)test::kept_screenshot(client(), "gui-chrome-tab-unhide-dialog.png");
+  ASSERT_TRUE(test::press_dialog_control(client(), "Plan"));
+  r = settled();
+  EXPECT_EQ(r.find("dialog")->find("values")->find("sheet")->as_string(), "Plan");
+  ASSERT_TRUE(test::press_dialog_control(client(), "OK"));
+  r = report_when([&](const JsonValue& x) { return !dialog_id(x).has_value() && tab_names(x).size() == 3; });
+  EXPECT_FALSE(dialog_id(r).has_value());
+  EXPECT_EQ(tab_names(r), (std::vector<std::string>{"Sheet1", copied[2], "Plan"}));
+  EXPECT_EQ(visibility_of("Plan"), "Visible");
+  EXPECT_EQ(visibility_of("Second"), "Hidden");
+  command("sheet.unhide", R"({"sheet":1})");
   r = report_when([&](const JsonValue& x) { return tab_names(x).size() == 4; });
-  EXPECT_EQ(tab_names(r).back(), "Plan");
+  EXPECT_EQ(tab_names(r), (std::vector<std::string>{"Sheet1", "Second", copied[2], "Plan"}));
 
   // Select All Sheets closes the menu and changes nothing.
   const std::vector<std::string> before = tab_names(r);
@@ -209,6 +247,47 @@ TEST_F(ProgramChromeClicks, EveryEntryOfATabsMenuDoesItsPartWhenClicked) {
   test::control_call(client(), "ui.key", R"({"key":"Escape"})");
   r = settled();
   EXPECT_TRUE(r.find("bottom")->find("focus")->is_null());
+}
+
+// In German the Unhide dialog the tab menu opens is the table's: its
+// title and its list's caption, drawn and read so.
+TEST_F(ProgramChromeClicks, TheTabMenusUnhideDialogSpeaksTheInterfaceLanguage) {
+  for (const char* name : {"B", "C", "D"}) command("home.insertSheet", R"({"name":")" + std::string(name) + R"("})");
+  command("sheet.activate", R"({"sheet":0})");
+  JsonValue r = report_when([&](const JsonValue& x) { return tab_names(x).size() == 4; });
+  ASSERT_EQ(tab_names(r), (std::vector<std::string>{"Sheet1", "B", "C", "D"}));
+  command("sheet.hide", R"({"sheet":3})");
+  command("sheet.hide", R"({"sheet":1})");
+  command("app.language.set", R"({"language":"de"})");
+  r = report_when([&](const JsonValue& x) {
+    return x.find("ui")->find("language")->as_string() == "de" && tab_names(x).size() == 2;
+  });
+  ASSERT_EQ(tab_names(r), (std::vector<std::string>{"Sheet1", "C"}));
+  tab_menu("C", "Unhide\u2026");
+  r = report_when([&](const JsonValue& x) { return dialog_id(x) == "unhideSheet"; });
+  ASSERT_EQ(dialog_id(r), "unhideSheet");
+  EXPECT_EQ(hidden_listed(r), (std::vector<std::string>{"B", "D"}));
+  (void)test::kept_screenshot(client(), "gui-chrome-tab-unhide-dialog-de.png");
+  const i18n::Language de = i18n::Language::de;
+  const std::string title(i18n::translate(de, "Unhide"));
+  const std::string caption(i18n::translate(de, "Unhide sheet:"));
+  EXPECT_NE(title, "Unhide");
+  EXPECT_NE(caption, "Unhide sheet:");
+  bool titled = false, captioned = false;
+  for (const JsonValue& n : r.find("accessibility")->find("nodes")->items()) {
+    const JsonValue* name = n.find("name");
+    if (name == nullptr || !name->is_string()) continue;
+    titled = titled || name->as_string() == title;
+    captioned = captioned || name->as_string() == caption;
+  }
+  EXPECT_TRUE(titled) << title << " " << core::json::to_string(*r.find("accessibility"));
+  EXPECT_TRUE(captioned) << caption;
+  ASSERT_TRUE(test::press_dialog_control(client(), "D"));
+  ASSERT_TRUE(test::press_dialog_control(client(), std::string(i18n::translate(de, "OK"))));
+  r = report_when([&](const JsonValue& x) { return !dialog_id(x).has_value() && tab_names(x).size() == 3; });
+  EXPECT_EQ(tab_names(r), (std::vector<std::string>{"Sheet1", "C", "D"}));
+  EXPECT_EQ(visibility_of("D"), "Visible");
+  EXPECT_EQ(visibility_of("B"), "Hidden");
 }
 
 TEST_F(ProgramChromeClicks, TheStatusBarCopiesAStatisticSlidesTheZoomAndSwitchesTheView) {

@@ -9,6 +9,7 @@
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/app/internal/accessibility_tree.h"
 #include "model/workbook.h"
 
@@ -263,6 +264,7 @@ TEST(SheetTabs, MenuRowsSendTheirCommandsForTheRightClickedSheet) {
            {TabMenuEntry::Hide, TabMenuAction::Route::Command, "sheet.hide", R"({"sheet":2})"},
            {TabMenuEntry::Protect, TabMenuAction::Route::Dialog, "protectSheet", "{}"},
            {TabMenuEntry::Unprotect, TabMenuAction::Route::Dialog, "unprotectSheet", "{}"},
+           {TabMenuEntry::Unhide, TabMenuAction::Route::Command, "sheet.unhide", "{}"},
            {TabMenuEntry::SelectAllSheets, TabMenuAction::Route::Close, "", "{}"},
        }) {
     const TabMenuAction a = tab_menu_action(c.entry, 2);
@@ -278,6 +280,7 @@ TEST(SheetTabs, MenuRowsSendTheirCommandsForTheRightClickedSheet) {
   EXPECT_EQ(locked[8].label, "Unprotect Sheet\u2026");
   EXPECT_FALSE(plain[7].enabled);  // Unhide… with nothing hidden
   EXPECT_TRUE(locked[7].enabled);
+  EXPECT_FALSE(locked[7].submenu) << "Unhide… opens a dialog, not a list beside the menu";
 }
 
 TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
@@ -308,9 +311,17 @@ TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
   choose(TabMenuEntry::TabColor);
   choose_item("No Color");
   EXPECT_FALSE(book(h.app).sheet(3)->tab_color.has_value());
-  // Unhide… lists the hidden sheet; choosing it shows it again.
+  // Unhide… opens the Unhide dialog over the hidden sheet; its OK shows it again.
   choose(TabMenuEntry::Unhide);
-  choose_item("Hidden");
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.menu.has_value());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "unhideSheet");
+  ASSERT_EQ(h.app.dialog->fields.size(), 2u);  // the list and the note naming the hidden sheets
+  ASSERT_EQ(h.app.dialog->fields[0].options.size(), 1u);
+  EXPECT_EQ(h.app.dialog->fields[0].options[0].value, "Hidden");
+  const core::Result<JsonValue> shown = submit_dialog(dialog_context_of(h.app));
+  ASSERT_TRUE(shown.ok()) << shown.error();
+  EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(book(h.app).sheet(1)->visibility, model::Visibility::Visible);
   // Rename from the menu starts the field on that sheet.
   lay_out(h.app);

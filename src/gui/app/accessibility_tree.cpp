@@ -399,8 +399,9 @@ void dialog_nodes(const AccessibleScene& scene, NodeList& out) {
       left = std::min(left, c.x), top = std::min(top, c.y);
       right = std::max(right, c.x + c.width), bottom = std::max(bottom, c.y + c.height);
     }
-    AccessibleNode& d = out.add("dialog:" + scene.dialog->kind, "", AccessRole::Dialog, scene.dialog->title, left, top,
-                                right - left, bottom - top);
+    // The window is read by its title as drawn, in the interface language.
+    AccessibleNode& d = out.add("dialog:" + scene.dialog->kind, "", AccessRole::Dialog,
+                                message_text(scene, scene.dialog->title), left, top, right - left, bottom - top);
     const std::string parent = d.id;
     for (const DialogControl& c : controls) {
       std::string name = c.caption.substr(0, c.caption.find("###"));

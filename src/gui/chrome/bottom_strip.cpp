@@ -158,7 +158,6 @@ std::vector<TabSubmenuItem> submenu_items(const engine::Engine& engine, const Ta
   const model::Workbook* wb = active_workbook(engine);
   if (wb == nullptr || !menu.submenu) return {};
   if (*menu.submenu == TabMenuEntry::TabColor) return tab_color_items(*wb);
-  if (*menu.submenu == TabMenuEntry::Unhide) return unhide_items(*wb);
   return {};
 }
 
@@ -170,7 +169,7 @@ TabMenuGeometry current_tab_menu_geometry(const SheetTabsState& tabs, const engi
   const model::Workbook* wb = active_workbook(engine);
   const model::Sheet* active = wb != nullptr ? wb->active() : nullptr;
   bool any_hidden = false;
-  if (wb != nullptr) any_hidden = !unhide_items(*wb).empty();
+  if (wb != nullptr) any_hidden = any_sheet_hidden(*wb);
   return tab_menu_geometry(menu,
                            tab_menu_rows(active != nullptr && active->protection.has_value(), any_hidden),
                            submenu_items(engine, menu), display.window_size, tabs.menu_metrics);

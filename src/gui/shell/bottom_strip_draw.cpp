@@ -199,7 +199,6 @@ TabMenuMetrics measure_tab_menus(const SheetTabParts& ctx, float pt) {
   widest(m.item_text, ui::tr("No Color"));
   const engine::Document* doc = ctx.engine.active_document();
   if (doc == nullptr) return m;
-  for (const TabSubmenuItem& item : unhide_items(*doc->workbook)) widest(m.item_text, ui::tr_if_key(item.label, ui::AsIs::Name));
   for (const SheetTab& tab : sheet_tab_list(*doc->workbook)) widest(m.list_text, ui::as_is(tab.name, ui::AsIs::Name));
   return m;
 }

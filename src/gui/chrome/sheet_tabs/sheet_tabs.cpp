@@ -212,7 +212,7 @@ std::vector<TabMenuRow> tab_menu_rows(bool active_sheet_protected, bool any_hidd
       {TabMenuEntry::Duplicate, "Duplicate"},
       {TabMenuEntry::TabColor, "Tab Color", false, true},
       {TabMenuEntry::Hide, "Hide", true},
-      {TabMenuEntry::Unhide, "Unhide\u2026", false, true, any_hidden},
+      {TabMenuEntry::Unhide, "Unhide\u2026", false, false, any_hidden},
       active_sheet_protected ? TabMenuRow{TabMenuEntry::Unprotect, "Unprotect Sheet\u2026", true}
                              : TabMenuRow{TabMenuEntry::Protect, "Protect Sheet\u2026", true},
       {TabMenuEntry::SelectAllSheets, "Select All Sheets"},
@@ -260,17 +260,20 @@ TabMenuAction tab_menu_action(TabMenuEntry entry, std::uint64_t index) {
       a.route = TabMenuAction::Route::Dialog;
       a.id = "unprotectSheet";
       break;
-    case TabMenuEntry::TabColor:
     case TabMenuEntry::Unhide:
+      // Without a sheet the command asks for the Unhide dialog over the hidden sheets.
+      command("sheet.unhide");
+      break;
+    case TabMenuEntry::TabColor:
     case TabMenuEntry::SelectAllSheets:
-      break;  // submenus open in place; Select All Sheets only closes the menu
+      break;  // Tab Color's palette opens in place; Select All Sheets only closes the menu
   }
   return a;
 }
 
 std::vector<TabSubmenuItem> tab_color_items(const model::Workbook& workbook) {
   std::vector<TabSubmenuItem> items;
-  items.push_back(TabSubmenuItem{"No Color", JsonValue("none"), std::nullopt, std::nullopt, std::nullopt});
+  items.push_back(TabSubmenuItem{"No Color", JsonValue("none"), std::nullopt, std::nullopt});
   static constexpr const char* kStandardNames[kPaletteColumns] = {"Dark Red", "Red",        "Orange", "Yellow",
                                                                   "Light Green", "Green",   "Light Blue", "Blue",
                                                                   "Dark Blue", "Purple"};
@@ -280,33 +283,26 @@ std::vector<TabSubmenuItem> tab_color_items(const model::Workbook& workbook) {
       std::string text = palette_color_text(workbook.theme, cell);
       const std::uint32_t rgb = static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
       std::string label = row + 1 == kPaletteRows ? std::string(kStandardNames[column]) : text;
-      items.push_back(TabSubmenuItem{std::move(label), JsonValue(std::move(text)), rgb, std::nullopt, cell});
+      items.push_back(TabSubmenuItem{std::move(label), JsonValue(std::move(text)), rgb, cell});
     }
   }
   return items;
 }
 
-std::vector<TabSubmenuItem> unhide_items(const model::Workbook& workbook) {
-  std::vector<TabSubmenuItem> items;
+bool any_sheet_hidden(const model::Workbook& workbook) {
   for (std::uint64_t i = 0; i < workbook.sheet_count(); ++i) {
     const model::Sheet* sheet = workbook.sheet(i);
-    if (sheet == nullptr || sheet->visibility != model::Visibility::Hidden) continue;
-    items.push_back(TabSubmenuItem{sheet->name, JsonValue(), std::nullopt, i, std::nullopt});
+    if (sheet != nullptr && sheet->visibility == model::Visibility::Hidden) return true;
   }
-  return items;
+  return false;
 }
 
 TabMenuAction tab_submenu_action(const TabSubmenuItem& item, std::uint64_t index) {
   TabMenuAction a;
   a.route = TabMenuAction::Route::Command;
-  if (item.unhide) {
-    a.id = "sheet.unhide";
-    a.params.set("sheet", *item.unhide);
-  } else {
-    a.id = "sheet.tabColor";
-    a.params.set("sheet", index);
-    a.params.set("color", item.color);
-  }
+  a.id = "sheet.tabColor";
+  a.params.set("sheet", index);
+  a.params.set("color", item.color);
   return a;
 }
 

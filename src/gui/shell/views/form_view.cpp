@@ -293,8 +293,11 @@ void sheet_list_row(DialogFrame& f, const DialogField& field) {
   d.list_index = std::min(d.list_index, matches.size() - 1);
   if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
   else if (key_pressed(Key::ArrowDown) && d.list_index + 1 < matches.size()) ++d.list_index;
-  const float row_h = ImGui::GetTextLineHeightWithSpacing();
-  const float h = std::min(180.0f * ImGui::GetIO().FontGlobalScale, row_h * static_cast<float>(matches.size()) + 8.0f);
+  // A row is as tall as a selectable row stands (the program's row height
+  // with its spacing), so the list shows every match up to its cap.
+  const float row_h = std::max(ImGui::GetTextLineHeightWithSpacing(), ui::widget_min_height());
+  const float h = std::min(180.0f * ImGui::GetIO().FontGlobalScale,
+                           row_h * static_cast<float>(matches.size()) + 2 * ImGui::GetStyle().WindowPadding.y);
   const std::string list_id = "##list." + field.key;
   if (ImGui::BeginChild(list_id.c_str(), ImVec2(field_width(), h), true)) {
     for (std::size_t i = 0; i < matches.size(); ++i) {

@@ -153,20 +153,19 @@ struct TabMenuAction {
 };
 TabMenuAction tab_menu_action(TabMenuEntry entry, std::uint64_t index);
 
-// One choice of a submenu: a tab colour ("none" or a colour argument) or a
-// hidden sheet to show again.
+// One choice of the Tab Color submenu: "none" or a colour argument.
 struct TabSubmenuItem {
   std::string label;
-  core::json::JsonValue color;             // Tab Color's items
+  core::json::JsonValue color;
   std::optional<std::uint32_t> swatch;     // 0xRRGGBB drawn for the item
-  std::optional<std::uint64_t> unhide;     // Unhide's items: the sheet's index
   std::optional<PaletteFocus> cell;        // a swatch's place in the colour palette
 };
 // Tab Color's items: "No Color", then the colour palette's swatches (the
 // workbook theme's colours in their tints, then the standard colours), each
 // sending the colour text the shared palette menu gives for it.
 std::vector<TabSubmenuItem> tab_color_items(const model::Workbook& workbook);
-std::vector<TabSubmenuItem> unhide_items(const model::Workbook& workbook);
+// Whether some sheet is hidden, which "Unhide…" is live for.
+bool any_sheet_hidden(const model::Workbook& workbook);
 // The command a submenu item sends for the tab at `index`.
 TabMenuAction tab_submenu_action(const TabSubmenuItem& item, std::uint64_t index);
 
@@ -198,8 +197,8 @@ struct TabMenuGeometry {
 };
 // What the tab menus' sizes are measured in: the pixels of a point at the
 // interface size, and the widest texts the frame draws in them (in
-// pixels): a row's label, a submenu item's (a hidden sheet's name, "No
-// Color") and a sheet's name in the "All sheets" list.
+// pixels): a row's label, a submenu item's ("No Color") and a sheet's
+// name in the "All sheets" list.
 struct TabMenuMetrics {
   float pixels_per_point = 1;
   float row_text = 0;
