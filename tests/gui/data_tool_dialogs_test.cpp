@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -29,10 +30,13 @@
 #include "gui/dialogs/scenarios/internal/state.h"
 #include "gui/dialogs/solver/internal/state.h"
 #include "gui/dialogs/sort/internal/state.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/message_text.h"
 #include "gui/dialogs/spelling/internal/state.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
+#include "languages_with_tables.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -572,6 +576,57 @@ TEST(DataToolDialogs, SolverModelSaveAsksBeforeReplacingAndLoadNeedsAModel) {
   ASSERT_TRUE(solver_load_model(h.ctx(), d).ok());
   EXPECT_EQ(h.app.messages.message_box->text, "Saved model loaded into Solver Parameters.");
   EXPECT_NE(s.objective, "B9");
+}
+
+// What Solver refuses in its own boxes is said as a sentence that names the
+// box to fill, never the command's parameter, and reads in every language.
+TEST(DataToolDialogs, SolverRefusalsNameTheBoxToFillInEveryLanguage) {
+  Harness h;
+  linear_model(h);
+  open(h, "solver");
+  DialogState& d = *h.app.dialog;
+  state_linear_model(d);
+  SolverDialog& s = *solver_dialog_of(d);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* said;
+  };
+  const auto save = [&] { (void)solver_save_model(h.ctx(), d); };
+  const auto load = [&] { (void)solver_load_model(h.ctx(), d); };
+  const auto solve = [&] { (void)dialogs_answered(h.app, solver_solve(h.ctx(), d)); };
+  const Case cases[] = {
+      {"Save at left empty", [&] { s.save_at = ""; save(); }, "Enter a cell in Save at."},
+      {"Save at not a cell", [&] { s.save_at = "xyz"; save(); }, "Enter a cell in Save at."},
+      {"Save at on another sheet", [&] { s.save_at = "Other!H1"; save(); },
+       "Enter a cell of the objective cell's sheet in Save at."},
+      {"Load from left empty", [&] { s.load_from = ""; load(); }, "Enter the saved model's range in Load from."},
+      {"Load from not a range", [&] { s.load_from = "xyz"; load(); }, "Enter the saved model's range in Load from."},
+      {"Value Of not a number", [&] { s.goal = "value"; s.value = std::string("abc"); solve(); },
+       "Enter the number the objective should reach in Value Of."},
+      {"an objective without a formula", [&] { s.goal = "max"; s.objective = "B1"; solve(); },
+       "The objective cell must contain a formula."},
+      {"variable cells holding a formula", [&] { s.objective = "B3"; s.variables = "B4"; solve(); },
+       "Variable cells must hold constants, not formulas."},
+      {"variable cells that are no reference", [&] { s.variables = "xyz"; solve(); },
+       "The variable cells must be a reference like B2:B4."},
+  };
+  run_on(h, "home.insertSheet", R"({"name":"Other"})");
+  run_on(h, "sheet.activate", R"({"sheet":0})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.app.messages.message_box.reset();
+    c.act();
+    ASSERT_TRUE(h.app.messages.message_box.has_value());
+    const std::string said = h.app.messages.message_box->text;
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(said.find('`'), std::string::npos);
+    for (const i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = i18n::translate_message(language, said);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": \u201c" << said << "\u201d stays English";
+      EXPECT_NE(shown.text, said) << i18n::code(language);
+    }
+  }
 }
 
 // The Scenario Manager's add form: its value rows follow the changing cells

@@ -368,6 +368,73 @@ TEST(NoticeText, TheSolversModelRefusalsAreTranslatedWithTheirCells) {
   }
 }
 
+// The Solver's and the query engine's refusals that no dialog box names, as
+// the engine words them for scripts: the window says each as a sentence
+// with no parameter names, and every table translates it.
+TEST(NoticeText, TheSolversAndQueriesRemainingRefusalsAreSentencesInEveryLanguage) {
+  using engine::CommandError;
+  struct Case {
+    CommandError error;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {CommandError::failed("The objective must be a single cell."), "The objective must be a single cell."},
+      {CommandError::failed("Too many variable cells (at most 200)."), "Too many variable cells (at most 200)."},
+      {CommandError::failed("The variable cells must be on the objective cell's sheet."),
+       "The variable cells must be on the objective cell's sheet."},
+      {CommandError::failed("Constraint cells must be on the objective cell's sheet."),
+       "Constraint cells must be on the objective cell's sheet."},
+      {CommandError::failed("Integer, binary, and AllDifferent constraints must be on variable cells."),
+       "Integer, binary, and AllDifferent constraints must be on variable cells."},
+      {CommandError::failed("The constraint's two sides must be the same size (or the right side one cell)."),
+       "The constraint's two sides must be the same size (or the right side one cell)."},
+      {CommandError::failed("Too many constraints (at most 1000 cells)."), "Too many constraints (at most 1000 cells)."},
+      {CommandError::failed("Too many constraints (at most 1000)."), "Too many constraints (at most 1000)."},
+      {CommandError::failed("Too many report sheets."), "Too many report sheets."},
+      {CommandError::failed("The workbook is protected and cannot be changed."),
+       "The workbook is protected and cannot be changed."},
+      {CommandError::failed("The Sensitivity report does not apply to integer or binary models."),
+       "The Sensitivity report does not apply to integer or binary models."},
+      {CommandError::failed("The Sensitivity report currently requires the Simplex LP method."),
+       "The Sensitivity report currently requires the Simplex LP method."},
+      {CommandError::failed("The Sensitivity report needs an objective to maximise or minimise."),
+       "The Sensitivity report needs an objective to maximise or minimise."},
+      {CommandError::failed("The Limits report doesn't apply to models with integer, binary, or AllDifferent constraints."),
+       "The Limits report doesn't apply to models with integer, binary, or AllDifferent constraints."},
+      {CommandError::invalid_params("data.solver", "all cells of a reference must be on one sheet"),
+       "All cells of a reference must be on one sheet."},
+      {CommandError::invalid_params("data.solver", "not a reference: `B5:`"),
+       "A constraint's cells must be a reference such as B5 or B5:B9."},
+      {CommandError::invalid_params("data.solver", "missing the constraint's right side"),
+       "A constraint needs a number or a reference on its right side."},
+      {CommandError::invalid_params("data.solver", "the constraint's right side must be a number"),
+       "A constraint needs a number or a reference on its right side."},
+      {CommandError::invalid_params("data.solverSaveModel", "missing `to` (the first cell of the saved model)"),
+       "Enter a cell in Save at."},
+      {CommandError::invalid_params("data.solverLoadModel", "missing `from` (the saved model's range)"),
+       "Enter the saved model's range in Load from."},
+      {CommandError::failed("no such sheet"), "The sheet is no longer in the workbook."},
+      {CommandError::invalid_params("sheet.move", "no such sheet"), "The sheet is no longer in the workbook."},
+      {CommandError::invalid_params("data.query", "Query output exceeds 1000000 cells"),
+       "Query output exceeds 1000000 cells."},
+      {CommandError::invalid_params("data.query", "Invalid source"), "Invalid source."},
+      {CommandError::invalid_params("data.query", "The saved query is too large"), "The saved query is too large."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.text());
+    const std::string said = user_error_text(c.error);
+    EXPECT_EQ(said, c.said);
+    for (Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage m = translate_message(language, said);
+      EXPECT_TRUE(m.whole) << i18n::code(language) << ": " << m.text;
+      EXPECT_NE(m.text, said) << i18n::code(language);
+    }
+  }
+  // A sheet named in the message keeps the engine's own sentence.
+  EXPECT_NE(user_error_text(CommandError::invalid_params("formulas.defineName", "no such sheet `Plan`")).find("Plan"),
+            std::string::npos);
+}
+
 // The messages the window composes with changing parts, from their
 // templates: each is a notice template of the catalogue and is shown in
 // every language with its parts as they came and a box's label translated.

@@ -10,16 +10,17 @@ namespace tabloom::gui {
 
 namespace {
 
-// The engine's message (or a part of it) and what the window says instead;
-// `command` empty: whichever command said it.
+// The engine's message (or a part of it, or all of it where `whole`) and
+// what the window says instead; `command` empty: whichever command said it.
 struct Sentence {
   std::string_view command;
   std::string_view says;
   std::string_view sentence;
   bool notice;
+  bool whole = false;
 };
 
-constexpr std::array<Sentence, 21> kSentences{{
+constexpr std::array<Sentence, 31> kSentences{{
     {"", "the clipboard is empty", "Nothing to paste.", true},
     {"", "Nothing to paste.", "Nothing to paste.", true},
     {"", "nothing to undo", "There is nothing to undo.", true},
@@ -44,6 +45,22 @@ constexpr std::array<Sentence, 21> kSentences{{
     {"data.goalSeek", "`to` must be a number", "Enter a number in To value.", false},
     {"data.dataTable", "give `rowInput`, `columnInput` or both", "Enter a row input cell, a column input cell or both.", false},
     {"data.consolidate", "give at least one source range in `sources`", "Enter at least one range in References.", false},
+    // Solver names its boxes: Save at, Load from, Value Of and the constraints' sides. The cell of
+    // Save at is read as the parameter `to`, the only cell a command reads under that name.
+    {"data.solverSaveModel", "missing `to`", "Enter a cell in Save at.", false},
+    {"cell", "for `to` names a sheet other", "Enter a cell of the objective cell's sheet in Save at.", false},
+    {"cell", "for `to`", "Enter a cell in Save at.", false},
+    {"data.solverLoadModel", "missing `from`", "Enter the saved model's range in Load from.", false},
+    {"data.solverLoadModel", "not a range: ", "Enter the saved model's range in Load from.", false},
+    {"data.solver", "goal `value` needs a number in `value`", "Enter the number the objective should reach in Value Of.",
+     false},
+    {"data.solver", "not a reference: ", "A constraint's cells must be a reference such as B5 or B5:B9.", false},
+    {"data.solver", "missing the constraint's right side", "A constraint needs a number or a reference on its right side.",
+     false},
+    {"data.solver", "the constraint's right side must be a number",
+     "A constraint needs a number or a reference on its right side.", false},
+    // A sheet the command was given has gone (the one a model or a dialog was on).
+    {"", "no such sheet", "The sheet is no longer in the workbook.", false, true},
 }};
 
 // "invalid parameters for `X`: M", "command `X` is not available right
@@ -159,7 +176,8 @@ std::string as_sentence(std::string text, bool wrapped) {
 RefusalText shown_as(const Parts& p) {
   for (const Sentence& s : kSentences) {
     if (!s.command.empty() && s.command != p.command) continue;
-    if (p.message.find(s.says) != std::string_view::npos) return RefusalText{std::string(s.sentence), s.notice};
+    const bool says = s.whole ? p.message == s.says : p.message.find(s.says) != std::string_view::npos;
+    if (says) return RefusalText{std::string(s.sentence), s.notice};
   }
   if (p.internal) return RefusalText{"Something went wrong, and the workbook was kept as it was.", false};
   std::string text = without_script_clauses(p.message);
