@@ -87,35 +87,24 @@ std::string query_preview_text(const JsonValue& v) {
   return value_as_text(&v);
 }
 
-// Where the query's rows stood in the window, from their top to the
-// cursor under them.
-struct QueryRowsSpan {
-  float top = 0, end = 0;
-};
-
 // The preview box's height in pixels: 150 points, or from the dialog's
 // first step of giving way to a short window on, no taller than what it
-// held in the last frame (`content`, negative when unknown) and what the
-// window leaves below the cursor, never less than two rows. From the
-// second step the rows above the buttons scroll and give way down to a
-// line for it, the preview's room coming first: what the rows show can be
-// scrolled to, and the box scrolls its own rows.
-float query_preview_height(const DialogFrame& f, const QueryRowsSpan& rows, float content) {
+// held in the last frame (`content`, negative when unknown) and `room`,
+// never less than two rows: the box scrolls its own rows.
+float query_preview_height(const DialogFrame& f, float room, float content) {
   float natural = 150 * ImGui::GetIO().FontGlobalScale;
-  const int step = f.dialog.fields_fit.step;
-  if (step == 0) return natural;
+  if (f.dialog.fields_fit.step == 0) return natural;
   if (content > 0) natural = std::min(natural, content);
-  const ImGuiStyle& style = ImGui::GetStyle();
-  float above = ImGui::GetCursorPosY();
-  if (step >= 2) above -= std::max(0.0f, rows.end - rows.top - (ImGui::GetFrameHeight() + style.ItemSpacing.y));
-  // The spacing under the box, and a pixel, spared so that rounding does
-  // not make the window scroll.
-  const float room = dialog_window_max_height(f.display, 0.0f) - above - style.WindowPadding.y - style.ItemSpacing.y - 1.0f;
   const float least = std::min(natural, 2 * ImGui::GetFrameHeightWithSpacing());
   return std::clamp(room, least, natural);
 }
 
-void query_result_view(const DialogFrame& f, const QueryRowsSpan& span) {
+// What Preview answered. Under the buttons while the query's rows stand in
+// the window; once they scroll in a part of their own (a short window),
+// at the end of that part, so that the rows keep the part's whole height
+// to be edited in: the box is then no taller than the part shows at once
+// with its line above, and a new answer is scrolled into sight.
+void query_result_view(const DialogFrame& f, bool in_scrolled_rows) {
   const DialogState& d = f.dialog;
   if (!d.result) return;
   const JsonValue& r = *d.result;
@@ -128,10 +117,21 @@ void query_result_view(const DialogFrame& f, const QueryRowsSpan& span) {
   const JsonValue* total = r.find("totalRows");
   ui::label(ui::tr_args("{totalRows} {totalRows|result row|result rows}; preview shows up to 100",
                         {{"totalRows", total != nullptr ? core::json::to_string(*total) : std::string("null")}}));
+  const ImGuiStyle& style = ImGui::GetStyle();
+  // The spacing under the box, and a pixel, spared so that rounding does
+  // not make the window scroll; in the scrolled part, the line above the
+  // box shows with it.
+  const float room = in_scrolled_rows
+                         ? ImGui::GetWindowHeight() - ImGui::GetItemRectSize().y - style.ItemSpacing.y - 1.0f
+                         : dialog_window_max_height(f.display, 0.0f) - ImGui::GetCursorPosY() - style.WindowPadding.y -
+                               style.ItemSpacing.y - 1.0f;
   const int columns = std::max<int>(1, static_cast<int>(headers->items().size()));
+  ImGuiStorage& kept = *ImGui::GetStateStorage();
   const ImGuiID content_key = ImGui::GetID("query_preview.content");
-  float content = ImGui::GetStateStorage()->GetFloat(content_key, -1.0f);
-  if (ImGui::BeginChild("query_preview", ImVec2(0, query_preview_height(f, span, content)), true,
+  const ImGuiID shown_key = ImGui::GetID("query_preview.shown");
+  const ImGuiID since_key = ImGui::GetID("query_preview.since");
+  float content = kept.GetFloat(content_key, -1.0f);
+  if (ImGui::BeginChild("query_preview", ImVec2(0, query_preview_height(f, room, content)), true,
                         ImGuiWindowFlags_HorizontalScrollbar)) {
     if (ImGui::BeginTable("query_preview_grid", std::min(columns, 64), ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders)) {
       ImGui::TableNextRow();
@@ -152,15 +152,23 @@ void query_result_view(const DialogFrame& f, const QueryRowsSpan& span) {
     }
     // How tall the box would be to hold its rows whole: the table, the
     // padding under it, and the scroll bar across when it has one.
-    const ImGuiStyle& style = ImGui::GetStyle();
     content = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y +
               (ImGui::GetScrollMaxX() > 0 ? style.ScrollbarSize : 0.0f);
   }
   ImGui::EndChild();
-  ImGui::GetStateStorage()->SetFloat(content_key, content);
-  // The box for the control channel, which tells whether it ends in sight.
+  kept.SetFloat(content_key, content);
+  // The box for the control channel, which tells whether it ends in sight,
+  // while some of it is in sight.
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  note_dialog_control("###query_preview", a.x, a.y, b.x - a.x, b.y - a.y);
+  if (ImGui::IsRectVisible(a, b)) note_dialog_control("###query_preview", a.x, a.y, b.x - a.x, b.y - a.y);
+  // A new answer in the scrolled part is brought into sight for the first
+  // frames it is drawn in (while the part grows to hold it).
+  const int frame = ImGui::GetFrameCount();
+  const int last = kept.GetInt(shown_key, -2);
+  const int since = last == frame - 1 ? kept.GetInt(since_key, frame) : frame;
+  kept.SetInt(shown_key, frame);
+  kept.SetInt(since_key, since);
+  if (in_scrolled_rows && frame - since < 3) ImGui::SetScrollHereY(1.0f);
 }
 
 }  // namespace
@@ -170,11 +178,11 @@ void draw_local_queries_dialog(DialogFrame& f) {
   LocalQueriesDialog* found = local_queries_of(d);
   if (found == nullptr) return;
   LocalQueriesDialog& q = *found;
-  // In a short window the query's rows scroll above the buttons that
-  // preview, save, refresh and delete it, and what they answer.
-  QueryRowsSpan span{ImGui::GetCursorPosY(), 0.0f};
+  // In a short window the query's rows, and what Preview answers, scroll
+  // above the buttons that preview, save, refresh and delete it.
   ShortBodyPart rows(f, "query_rows");
-  (void)rows.begin_scrolled();
+  const bool scrolled = rows.begin_scrolled();
+  note_scrolled_body(d, scrolled);
   ui::label_wrapped(ui::tr("Clean and reshape workbook data without changing the source cells."), 0.0f);
   ui::label(ui::tr("Saved queries:"));
   const std::vector<std::string> names = saved_query_names(f.ctx);
@@ -238,8 +246,8 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::BeginDisabled(q.steps.size() >= kMaxQuerySteps);
   if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
   ImGui::EndDisabled();
+  if (scrolled) query_result_view(f, true);
   rows.end();
-  span.end = ImGui::GetCursorPosY();
   // The buttons wrap where the window is too narrow for their words.
   if (ui::button(ui::tr("Preview"))) (void)query_preview(f.ctx.commands, d);
   same_line_if_button_fits(ui::tr("Save query"));
@@ -260,7 +268,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
   if (const std::string error = q.error.value_or(""); !error.empty()) {
     alert_text(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::tr_if_key(error, ui::AsIs::Message));
   }
-  query_result_view(f, span);
+  if (!scrolled) query_result_view(f, false);
 }
 
 }  // namespace tabloom::gui
