@@ -851,16 +851,24 @@ TEST_F(ProgramPersonPass, InsertFunctionFitsAShortWindowAt200Percent) {
   }
 }
 
-// At 200 % in 1280 by 800 the Solver's rows scroll in a part of their own
-// above Close and Solve: the wheel over them brings Options into sight
-// while Close stays in the window, and Options opens a view whose OK is in
-// the window too, in English and in German.
+// At 200 % in 1280 by 800 and in 800 by 500 the Solver's rows scroll in a
+// part of their own above Close and Solve: the wheel over them brings the
+// method's box and Options into sight while Close stays in the window, and
+// Options opens a view whose OK is in the window too, in English, German
+// and Russian.
 TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   if (!started()) return;
-  call("ui.resize", R"({"width":1280,"height":800})");
   execute("view.interfaceScale", R"({"percent":200})");
-  for (const char* code : {"en", "de", "ru"}) {
-    SCOPED_TRACE(code);
+  struct Case {
+    const char* code;
+    int width, height;
+  };
+  for (const Case c : {Case{"en", 1280, 800}, Case{"de", 1280, 800}, Case{"ru", 1280, 800}, Case{"en", 800, 500},
+                       Case{"de", 800, 500}, Case{"ru", 800, 500}}) {
+    const char* code = c.code;
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(std::string(code) + " " + size);
+    call("ui.resize", R"({"width":)" + std::to_string(c.width) + R"(,"height":)" + std::to_string(c.height) + "}");
     const i18n::Language language = i18n::language_or_english(code);
     const std::string options(i18n::translate(language, "Options")), close(i18n::translate(language, "Close"));
     execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
@@ -875,8 +883,8 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
     const float top = static_cast<float>(w.find("y")->as_number().as_f64());
     const float bottom = top + static_cast<float>(w.find("height")->as_number().as_f64());
     const float right = left + static_cast<float>(w.find("width")->as_number().as_f64());
-    EXPECT_LE(bottom, 800.0f);
-    (void)test::save_screenshot(client(), "person-pass", std::string("solver-200-") + code + ".png");
+    EXPECT_LE(bottom, static_cast<float>(c.height));
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-200-") + code + "-" + size + ".png");
     // Options, in the model's rows near the end, is scrolled out of sight.
     EXPECT_FALSE(control(options).has_value()) << "the rows do not scroll, or start scrolled";
     // The method's box, above Options, comes into sight on the way there
@@ -890,10 +898,11 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
                            R"(,"dy":-48})");
       (void)settled();
       shown = control(options);
-      if (!method) method = control(method_name);
-      const std::optional<test::CellBox> c = control(close);
-      ASSERT_TRUE(c.has_value()) << "Close is scrolled away with the rows";
-      EXPECT_LE(c->y + c->h, bottom) << "Close is out of sight";
+      if (!method && (method = control(method_name)))
+        (void)test::save_screenshot(client(), "person-pass", std::string("solver-method-200-") + code + "-" + size + ".png");
+      const std::optional<test::CellBox> closing = control(close);
+      ASSERT_TRUE(closing.has_value()) << "Close is scrolled away with the rows";
+      EXPECT_LE(closing->y + closing->h, bottom) << "Close is out of sight";
     }
     ASSERT_TRUE(shown.has_value()) << "the wheel does not bring Options into sight";
     EXPECT_LE(shown->y + shown->h, bottom);
@@ -907,7 +916,7 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
     const std::optional<test::CellBox> ok = control_when_drawn(i18n::translate(language, "OK"));
     ASSERT_TRUE(ok.has_value()) << "the Options view's OK is not drawn";
     EXPECT_LE(ok->y + ok->h, bottom);
-    (void)test::save_screenshot(client(), "person-pass", std::string("solver-options-200-") + code + ".png");
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-options-200-") + code + "-" + size + ".png");
     click_centre(*ok);
     EXPECT_TRUE(control_when_drawn(i18n::translate(language, "Solve")).has_value()) << "OK did not go back";
     call("ui.dialog.cancel");
@@ -953,7 +962,8 @@ TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
     const char* code;
     Size size;
   };
-  for (const Case c : {Case{"en", {1280, 800}}, Case{"en", {800, 500}}, Case{"de", {800, 500}}}) {
+  for (const Case c : {Case{"en", {1280, 800}}, Case{"de", {1280, 800}}, Case{"ru", {1280, 800}}, Case{"en", {800, 500}},
+                       Case{"de", {800, 500}}, Case{"ru", {800, 500}}}) {
     const Size size = c.size;
     const std::string name = std::string(c.code) + "-" + std::to_string(size.width) + "x" + std::to_string(size.height);
     SCOPED_TRACE(name);

@@ -31,14 +31,16 @@ using core::json::JsonValue;
 
 namespace {
 
-// A text row, its field at `column` and 320 points wide: an edit (of at most 1024 bytes) drops
-// the last answer.
+// A text row, its field at `column` and 320 points wide, or as wide as the
+// window leaves it there: an edit (of at most 1024 bytes) drops the last
+// answer.
 void query_text_row(DialogState& d, float column, const char* key, const char* label, std::string& value) {
   ui::field_label(ui::tr(label));
   ImGui::SameLine(column);
   std::string text = value;
   const std::string id = std::string("##") + key;
-  if (edit_text(id.c_str(), text, 320 * ImGui::GetIO().FontGlobalScale) && text.size() <= 1024) {
+  const float width = std::min(320 * ImGui::GetIO().FontGlobalScale, ImGui::GetContentRegionAvail().x);
+  if (edit_text(id.c_str(), text, width) && text.size() <= 1024) {
     value = std::move(text);
     d.result.reset();
   }
@@ -55,7 +57,8 @@ void query_text_row(DialogState& d, float column, const char* key, const char* l
 using QueryChoice = std::pair<std::string, ui::ShownText>;
 
 // A choice row: the value chosen, the first option while none is. The box
-// is wide enough for the longest label, and 200 points at least.
+// is wide enough for the longest label, and 200 points at least, where the
+// window leaves it that much.
 std::string query_choice_row(const char* key, std::string current, const std::vector<QueryChoice>& options) {
   if (current.empty() && !options.empty()) current = options.front().first;
   std::optional<std::size_t> chosen;
@@ -65,7 +68,8 @@ std::string query_choice_row(const char* key, std::string current, const std::ve
     labels.push_back(options[i].second);
   }
   const ui::ShownText shown = chosen ? options[*chosen].second : ui::as_is(std::string(current), ui::AsIs::Name);
-  ImGui::SetNextItemWidth(combo_width_for(labels, 200 * ImGui::GetIO().FontGlobalScale));
+  ImGui::SetNextItemWidth(
+      std::min(combo_width_for(labels, 200 * ImGui::GetIO().FontGlobalScale), ImGui::GetContentRegionAvail().x));
   ComboList list(std::string("query.") + key, shown, options.size(), chosen);
   for (std::size_t i = 0; list && i < options.size(); ++i) {
     if (list.row(i, options[i].second, options[i].first)) current = options[i].first;
