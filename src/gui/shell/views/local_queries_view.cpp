@@ -218,7 +218,17 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::Separator();
   const std::vector<JsonValue> steps = q.steps;
   std::optional<std::size_t> remove;
-  if (ImGui::BeginChild("query_steps", ImVec2(0, 95 * ImGui::GetIO().FontGlobalScale), true)) {
+  // The steps' list is 95 points high; in a short window no taller than
+  // its steps were in the last frame, a row's height at least, so that the
+  // rows around it keep the room.
+  ImGuiStorage& kept = *ImGui::GetStateStorage();
+  const ImGuiID steps_key = ImGui::GetID("query_steps.content");
+  float steps_height = 95 * ImGui::GetIO().FontGlobalScale;
+  if (const float held = kept.GetFloat(steps_key, -1.0f); d.fields_fit.step > 0 && held > 0) {
+    const float least = ImGui::GetFrameHeightWithSpacing() + 2 * ImGui::GetStyle().WindowPadding.y;
+    steps_height = std::clamp(held, std::min(least, steps_height), steps_height);
+  }
+  if (ImGui::BeginChild("query_steps", ImVec2(0, steps_height), true)) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       // The operation in the interface language, the user's column names as they are.
       const QueryStepWords words = query_step_words(i, steps[i]);
@@ -226,6 +236,9 @@ void draw_local_queries_dialog(DialogFrame& f) {
       ImGui::SameLine();
       if (ui::small_button(ui::tr("Remove"), "remove." + std::to_string(i))) remove = i;
     }
+    // How tall the list would be to hold its steps whole.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    kept.SetFloat(steps_key, ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y);
   }
   ImGui::EndChild();
   if (remove) remove_query_step(d, *remove);
