@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,17 +36,6 @@ namespace {
 namespace dialog_overlaps {
 
 using core::json::JsonValue;
-
-// Dialogs whose bodies are being reworked elsewhere right now; what this
-// test finds in them is left to that work.
-const std::map<std::string_view, std::string_view> kOverlapsLeftToTheirRework = {
-    // At 200% its own scrolling body tells of "Trim spaces" scrolled below
-    // its edge, under the Preview and Save query buttons.
-    {"localQueries", "its body is being reworked"},
-    // At 200% its scrolling body tells of the method's combo box half out of
-    // sight, under Close and Solve; in Russian the box is wider than the window.
-    {"solver", "its body is being reworked"},
-};
 
 JsonValue ask(mcp::ControlClient& client, std::string_view method, const JsonValue& params = JsonValue::object()) {
   core::Result<JsonValue> r = client.call(method, params);
@@ -286,10 +273,7 @@ TEST_P(ProgramDialogOverlaps, NoTwoThingsOfADialogLieOverEachOther) {
         for (std::string& f : overlaps(texts)) found.push_back(std::move(f));
         const std::string named = std::string(row->id) + (tab.empty() ? "" : " " + std::string(tab)) +
                                   std::string(where) + " in " + code + " at " + percent + "%";
-        if (const auto left = kOverlapsLeftToTheirRework.find(row->id);
-            !found.empty() && left != kOverlapsLeftToTheirRework.end()) {
-          std::cout << "[ left     ] " << named << ", " << left->second << ": " << found.front() << "\n";
-        } else if (!found.empty()) {
+        if (!found.empty()) {
           std::string lines;
           for (const std::string& f : found) lines += "\n  " + f;
           ADD_FAILURE() << named << ":" << lines;

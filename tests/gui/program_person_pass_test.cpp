@@ -851,16 +851,24 @@ TEST_F(ProgramPersonPass, InsertFunctionFitsAShortWindowAt200Percent) {
   }
 }
 
-// At 200 % in 1280 by 800 the Solver's rows scroll in a part of their own
-// above Close and Solve: the wheel over them brings Options into sight
-// while Close stays in the window, and Options opens a view whose OK is in
-// the window too, in English and in German.
+// At 200 % in 1280 by 800 and in 800 by 500 the Solver's rows scroll in a
+// part of their own above Close and Solve: the wheel over them brings the
+// method's box and Options into sight while Close stays in the window, and
+// Options opens a view whose OK is in the window too, in English, German
+// and Russian.
 TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   if (!started()) return;
-  call("ui.resize", R"({"width":1280,"height":800})");
   execute("view.interfaceScale", R"({"percent":200})");
-  for (const char* code : {"en", "de", "ru"}) {
-    SCOPED_TRACE(code);
+  struct Case {
+    const char* code;
+    int width, height;
+  };
+  for (const Case c : {Case{"en", 1280, 800}, Case{"de", 1280, 800}, Case{"ru", 1280, 800}, Case{"en", 800, 500},
+                       Case{"de", 800, 500}, Case{"ru", 800, 500}}) {
+    const char* code = c.code;
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(std::string(code) + " " + size);
+    call("ui.resize", R"({"width":)" + std::to_string(c.width) + R"(,"height":)" + std::to_string(c.height) + "}");
     const i18n::Language language = i18n::language_or_english(code);
     const std::string options(i18n::translate(language, "Options")), close(i18n::translate(language, "Close"));
     execute("app.language.set", std::string(R"({"language":")") + code + "\"}");
@@ -875,14 +883,14 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
     const float top = static_cast<float>(w.find("y")->as_number().as_f64());
     const float bottom = top + static_cast<float>(w.find("height")->as_number().as_f64());
     const float right = left + static_cast<float>(w.find("width")->as_number().as_f64());
-    EXPECT_LE(bottom, 800.0f);
-    // The method's box, however long the method's name, ends inside the window.
-    const std::optional<test::CellBox> method = control_when_drawn(std::string(i18n::translate(language, "GRG Nonlinear")));
-    ASSERT_TRUE(method.has_value()) << "the solving method's box is not drawn";
-    EXPECT_LE(method->x + method->w, right) << "the solving method's box runs past the window";
-    (void)test::save_screenshot(client(), "person-pass", std::string("solver-200-") + code + ".png");
+    EXPECT_LE(bottom, static_cast<float>(c.height));
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-200-") + code + "-" + size + ".png");
     // Options, in the model's rows near the end, is scrolled out of sight.
     EXPECT_FALSE(control(options).has_value()) << "the rows do not scroll, or start scrolled";
+    // The method's box, above Options, comes into sight on the way there
+    // (where it starts out of sight, it is not told of).
+    const std::string method_name(i18n::translate(language, "GRG Nonlinear"));
+    std::optional<test::CellBox> method = control(method_name);
     std::optional<test::CellBox> shown;
     for (int notches = 0; notches < 20 && !shown; ++notches) {
       // Over the labels at the left of the rows.
@@ -890,12 +898,17 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
                            R"(,"dy":-48})");
       (void)settled();
       shown = control(options);
-      const std::optional<test::CellBox> c = control(close);
-      ASSERT_TRUE(c.has_value()) << "Close is scrolled away with the rows";
-      EXPECT_LE(c->y + c->h, bottom) << "Close is out of sight";
+      if (!method && (method = control(method_name)))
+        (void)test::save_screenshot(client(), "person-pass", std::string("solver-method-200-") + code + "-" + size + ".png");
+      const std::optional<test::CellBox> closing = control(close);
+      ASSERT_TRUE(closing.has_value()) << "Close is scrolled away with the rows";
+      EXPECT_LE(closing->y + closing->h, bottom) << "Close is out of sight";
     }
     ASSERT_TRUE(shown.has_value()) << "the wheel does not bring Options into sight";
     EXPECT_LE(shown->y + shown->h, bottom);
+    // The method's box, however long the method's name, ends inside the window.
+    ASSERT_TRUE(method.has_value()) << "the solving method's box is never in sight";
+    EXPECT_LE(method->x + method->w, right) << "the solving method's box runs past the window";
     click_centre(*shown);
     for (int i = 0; i < 4; ++i) (void)settled();
     r = settled();
@@ -903,7 +916,7 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
     const std::optional<test::CellBox> ok = control_when_drawn(i18n::translate(language, "OK"));
     ASSERT_TRUE(ok.has_value()) << "the Options view's OK is not drawn";
     EXPECT_LE(ok->y + ok->h, bottom);
-    (void)test::save_screenshot(client(), "person-pass", std::string("solver-options-200-") + code + ".png");
+    (void)test::save_screenshot(client(), "person-pass", std::string("solver-options-200-") + code + "-" + size + ".png");
     click_centre(*ok);
     EXPECT_TRUE(control_when_drawn(i18n::translate(language, "Solve")).has_value()) << "OK did not go back";
     call("ui.dialog.cancel");
@@ -911,11 +924,33 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   }
 }
 
+// How many lines of the open dialog `name` lie whole inside `area`
+// (x, y, width, height): its texts, boxes and buttons, those beside each
+// other counted once.
+int lines_whole_inside(const std::vector<std::pair<std::string, test::CellBox>>& nodes, const std::vector<JsonValue>& area) {
+  const float top = static_cast<float>(area[1].as_number().as_f64());
+  const float bottom = top + static_cast<float>(area[3].as_number().as_f64());
+  std::vector<std::pair<float, float>> spans;
+  for (const auto& [name, box] : nodes) {
+    if (box.y >= top - 0.5f && box.y + box.h <= bottom + 0.5f) spans.emplace_back(box.y, box.y + box.h);
+  }
+  std::sort(spans.begin(), spans.end());
+  int lines = 0;
+  float end = -1e9f;
+  for (const auto& [from, to] : spans) {
+    if (from >= end - 1.5f) ++lines;
+    end = std::max(end, to);
+  }
+  return lines;
+}
+
 // At 200 % in 1280 by 800 and in 800 by 500 the local data query editor's
-// rows scroll above its buttons, and when Preview shows the result under
-// them the rows give it room: the window still does not scroll, the
-// result's header and the buttons are in sight, and the preview's box ends
-// inside the window.
+// rows scroll above its buttons, and what Preview shows scrolls with them,
+// at their end: the window still does not scroll, the buttons stay in
+// sight, the result's header and its whole box are brought into sight, and
+// wheeled back to the top the rows show at least three lines whole to be
+// edited in, the preview still open and its box reachable whole again at
+// the end.
 TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
   if (!started()) return;
   execute("range.setValues", R"({"range":"A1:B3","values":[["Item","Amount"],["Rent",900],["Food",300]]})");
@@ -927,7 +962,8 @@ TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
     const char* code;
     Size size;
   };
-  for (const Case c : {Case{"en", {1280, 800}}, Case{"en", {800, 500}}, Case{"de", {800, 500}}}) {
+  for (const Case c : {Case{"en", {1280, 800}}, Case{"de", {1280, 800}}, Case{"ru", {1280, 800}}, Case{"en", {800, 500}},
+                       Case{"de", {800, 500}}, Case{"ru", {800, 500}}}) {
     const Size size = c.size;
     const std::string name = std::string(c.code) + "-" + std::to_string(size.width) + "x" + std::to_string(size.height);
     SCOPED_TRACE(name);
@@ -963,6 +999,30 @@ TEST_F(ProgramPersonPass, TheQueryEditorsRowsGiveRoomToItsPreviewAt200Percent) {
     EXPECT_GE(box->h, 60.0f);
     const std::vector<std::string> texts = dialog_texts("localQueries");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Amount"), texts.end()) << "the preview's header is not drawn";
+    // The rows scroll in a part of their own, the preview's box whole in it.
+    const JsonValue* scroll = r.find("dialog")->find("bodyScroll");
+    ASSERT_TRUE(scroll != nullptr && scroll->is_object()) << "the rows do not scroll in a part of their own";
+    const std::vector<JsonValue> area = scroll->find("rect")->items();
+    const float area_top = static_cast<float>(area[1].as_number().as_f64());
+    const float area_bottom = area_top + static_cast<float>(area[3].as_number().as_f64());
+    EXPECT_GE(box->y, area_top - 0.5f) << "the preview's box starts above the rows' part";
+    EXPECT_LE(box->y + box->h, area_bottom + 0.5f) << "the preview's box is not in sight whole";
+    // Wheeled over the rows' left edge, where their labels stand.
+    const auto wheel = [&](int dy) {
+      call("ui.wheel", R"({"x":)" + std::to_string(area[0].as_number().as_f64() + 10) + R"(,"y":)" +
+                           std::to_string(area_top + 10) + R"(,"dy":)" + std::to_string(dy) + "}");
+      for (int i = 0; i < 4; ++i) (void)settled();
+    };
+    wheel(48 * 40);
+    EXPECT_LE(settled().find("dialog")->find("bodyScroll")->find("y")->as_number().as_f64(), 0.5)
+        << "the rows do not scroll back to their top";
+    const int lines = lines_whole_inside(dialog_nodes("localQueries"), area);
+    (void)test::save_screenshot(client(), "person-pass", "local-queries-rows-200-" + name + ".png");
+    EXPECT_GE(lines, 3) << "the rows show too few lines to be edited in beside the preview";
+    wheel(-48 * 40);
+    const std::optional<test::CellBox> again = control("###query_preview");
+    ASSERT_TRUE(again.has_value()) << "the preview's box is not reached at the rows' end";
+    EXPECT_LE(again->y + again->h, area_bottom + 0.5f) << "the preview's bottom cannot be scrolled to";
     call("ui.dialog.cancel");
     ASSERT_EQ(dialog_name(), "");
   }

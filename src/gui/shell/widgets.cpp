@@ -784,8 +784,13 @@ ComboList::ComboList(std::string_view id, const ui::ShownText& preview, std::siz
     const float height = std::ceil(shown * ui::selectable_row_pitch() - style.ItemSpacing.y + 2 * style.WindowPadding.y);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, height));
   }
+  // Told of only where a click would reach it, as every other control:
+  // its centre inside what its window shows (a box scrolled out of a
+  // dialog's body is not there to press).
+  const ImVec2 centre(at.x + size.x / 2, at.y + size.y / 2);
+  const bool shown = ImGui::IsRectVisible(centre, ImVec2(centre.x + 1, centre.y + 1));
   const bool open = ui::begin_combo(id, preview);
-  note_dialog_control(preview.shown(), at.x, at.y, size.x, size.y, DialogControl::Kind::ComboBox, open, held);
+  if (shown) note_dialog_control(preview.shown(), at.x, at.y, size.x, size.y, DialogControl::Kind::ComboBox, open, held);
   if (open) {
     keys_.emplace(rows, chosen);
   } else if (held && !focus) {

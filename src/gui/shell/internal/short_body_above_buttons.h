@@ -17,6 +17,12 @@ struct DialogState;
 // or a preview that stands among other rows.
 float short_body_height(const DialogState& dialog, float points, float short_points);
 
+// Tells the control channel where the rows that scroll in a part of their
+// own lie and how far they are scrolled (the dialog's `body_scroll`), to be
+// called inside that part once `begin_scrolled` answered `scrolled`; while
+// the rows do not scroll, that no part of the body does.
+void note_scrolled_body(DialogState& dialog, bool scrolled);
+
 // A part of a body that gives way to a short window: a list that takes what
 // the window leaves it, or the rows above the buttons, which scroll. It
 // starts where the cursor stands when it is made, in the dialog's window;

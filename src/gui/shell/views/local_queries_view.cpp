@@ -31,14 +31,16 @@ using core::json::JsonValue;
 
 namespace {
 
-// A text row, its field at `column` and 320 points wide: an edit (of at most 1024 bytes) drops
-// the last answer.
+// A text row, its field at `column` and 320 points wide, or as wide as the
+// window leaves it there: an edit (of at most 1024 bytes) drops the last
+// answer.
 void query_text_row(DialogState& d, float column, const char* key, const char* label, std::string& value) {
   ui::field_label(ui::tr(label));
   ImGui::SameLine(column);
   std::string text = value;
   const std::string id = std::string("##") + key;
-  if (edit_text(id.c_str(), text, 320 * ImGui::GetIO().FontGlobalScale) && text.size() <= 1024) {
+  const float width = std::min(320 * ImGui::GetIO().FontGlobalScale, ImGui::GetContentRegionAvail().x);
+  if (edit_text(id.c_str(), text, width) && text.size() <= 1024) {
     value = std::move(text);
     d.result.reset();
   }
@@ -55,7 +57,8 @@ void query_text_row(DialogState& d, float column, const char* key, const char* l
 using QueryChoice = std::pair<std::string, ui::ShownText>;
 
 // A choice row: the value chosen, the first option while none is. The box
-// is wide enough for the longest label, and 200 points at least.
+// is wide enough for the longest label, and 200 points at least, where the
+// window leaves it that much.
 std::string query_choice_row(const char* key, std::string current, const std::vector<QueryChoice>& options) {
   if (current.empty() && !options.empty()) current = options.front().first;
   std::optional<std::size_t> chosen;
@@ -65,7 +68,8 @@ std::string query_choice_row(const char* key, std::string current, const std::ve
     labels.push_back(options[i].second);
   }
   const ui::ShownText shown = chosen ? options[*chosen].second : ui::as_is(std::string(current), ui::AsIs::Name);
-  ImGui::SetNextItemWidth(combo_width_for(labels, 200 * ImGui::GetIO().FontGlobalScale));
+  ImGui::SetNextItemWidth(
+      std::min(combo_width_for(labels, 200 * ImGui::GetIO().FontGlobalScale), ImGui::GetContentRegionAvail().x));
   ComboList list(std::string("query.") + key, shown, options.size(), chosen);
   for (std::size_t i = 0; list && i < options.size(); ++i) {
     if (list.row(i, options[i].second, options[i].first)) current = options[i].first;
@@ -87,35 +91,24 @@ std::string query_preview_text(const JsonValue& v) {
   return value_as_text(&v);
 }
 
-// Where the query's rows stood in the window, from their top to the
-// cursor under them.
-struct QueryRowsSpan {
-  float top = 0, end = 0;
-};
-
 // The preview box's height in pixels: 150 points, or from the dialog's
 // first step of giving way to a short window on, no taller than what it
-// held in the last frame (`content`, negative when unknown) and what the
-// window leaves below the cursor, never less than two rows. From the
-// second step the rows above the buttons scroll and give way down to a
-// line for it, the preview's room coming first: what the rows show can be
-// scrolled to, and the box scrolls its own rows.
-float query_preview_height(const DialogFrame& f, const QueryRowsSpan& rows, float content) {
+// held in the last frame (`content`, negative when unknown) and `room`,
+// never less than two rows: the box scrolls its own rows.
+float query_preview_height(const DialogFrame& f, float room, float content) {
   float natural = 150 * ImGui::GetIO().FontGlobalScale;
-  const int step = f.dialog.fields_fit.step;
-  if (step == 0) return natural;
+  if (f.dialog.fields_fit.step == 0) return natural;
   if (content > 0) natural = std::min(natural, content);
-  const ImGuiStyle& style = ImGui::GetStyle();
-  float above = ImGui::GetCursorPosY();
-  if (step >= 2) above -= std::max(0.0f, rows.end - rows.top - (ImGui::GetFrameHeight() + style.ItemSpacing.y));
-  // The spacing under the box, and a pixel, spared so that rounding does
-  // not make the window scroll.
-  const float room = dialog_window_max_height(f.display, 0.0f) - above - style.WindowPadding.y - style.ItemSpacing.y - 1.0f;
   const float least = std::min(natural, 2 * ImGui::GetFrameHeightWithSpacing());
   return std::clamp(room, least, natural);
 }
 
-void query_result_view(const DialogFrame& f, const QueryRowsSpan& span) {
+// What Preview answered. Under the buttons while the query's rows stand in
+// the window; once they scroll in a part of their own (a short window),
+// at the end of that part, so that the rows keep the part's whole height
+// to be edited in: the box is then no taller than the part shows at once
+// with its line above, and a new answer is scrolled into sight.
+void query_result_view(const DialogFrame& f, bool in_scrolled_rows) {
   const DialogState& d = f.dialog;
   if (!d.result) return;
   const JsonValue& r = *d.result;
@@ -128,10 +121,21 @@ void query_result_view(const DialogFrame& f, const QueryRowsSpan& span) {
   const JsonValue* total = r.find("totalRows");
   ui::label(ui::tr_args("{totalRows} {totalRows|result row|result rows}; preview shows up to 100",
                         {{"totalRows", total != nullptr ? core::json::to_string(*total) : std::string("null")}}));
+  const ImGuiStyle& style = ImGui::GetStyle();
+  // The spacing under the box, and a pixel, spared so that rounding does
+  // not make the window scroll; in the scrolled part, the line above the
+  // box shows with it.
+  const float room = in_scrolled_rows
+                         ? ImGui::GetWindowHeight() - ImGui::GetItemRectSize().y - style.ItemSpacing.y - 1.0f
+                         : dialog_window_max_height(f.display, 0.0f) - ImGui::GetCursorPosY() - style.WindowPadding.y -
+                               style.ItemSpacing.y - 1.0f;
   const int columns = std::max<int>(1, static_cast<int>(headers->items().size()));
+  ImGuiStorage& kept = *ImGui::GetStateStorage();
   const ImGuiID content_key = ImGui::GetID("query_preview.content");
-  float content = ImGui::GetStateStorage()->GetFloat(content_key, -1.0f);
-  if (ImGui::BeginChild("query_preview", ImVec2(0, query_preview_height(f, span, content)), true,
+  const ImGuiID shown_key = ImGui::GetID("query_preview.shown");
+  const ImGuiID since_key = ImGui::GetID("query_preview.since");
+  float content = kept.GetFloat(content_key, -1.0f);
+  if (ImGui::BeginChild("query_preview", ImVec2(0, query_preview_height(f, room, content)), true,
                         ImGuiWindowFlags_HorizontalScrollbar)) {
     if (ImGui::BeginTable("query_preview_grid", std::min(columns, 64), ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders)) {
       ImGui::TableNextRow();
@@ -152,15 +156,23 @@ void query_result_view(const DialogFrame& f, const QueryRowsSpan& span) {
     }
     // How tall the box would be to hold its rows whole: the table, the
     // padding under it, and the scroll bar across when it has one.
-    const ImGuiStyle& style = ImGui::GetStyle();
     content = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y +
               (ImGui::GetScrollMaxX() > 0 ? style.ScrollbarSize : 0.0f);
   }
   ImGui::EndChild();
-  ImGui::GetStateStorage()->SetFloat(content_key, content);
-  // The box for the control channel, which tells whether it ends in sight.
+  kept.SetFloat(content_key, content);
+  // The box for the control channel, which tells whether it ends in sight,
+  // while some of it is in sight.
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  note_dialog_control("###query_preview", a.x, a.y, b.x - a.x, b.y - a.y);
+  if (ImGui::IsRectVisible(a, b)) note_dialog_control("###query_preview", a.x, a.y, b.x - a.x, b.y - a.y);
+  // A new answer in the scrolled part is brought into sight for the first
+  // frames it is drawn in (while the part grows to hold it).
+  const int frame = ImGui::GetFrameCount();
+  const int last = kept.GetInt(shown_key, -2);
+  const int since = last == frame - 1 ? kept.GetInt(since_key, frame) : frame;
+  kept.SetInt(shown_key, frame);
+  kept.SetInt(since_key, since);
+  if (in_scrolled_rows && frame - since < 3) ImGui::SetScrollHereY(1.0f);
 }
 
 }  // namespace
@@ -170,11 +182,11 @@ void draw_local_queries_dialog(DialogFrame& f) {
   LocalQueriesDialog* found = local_queries_of(d);
   if (found == nullptr) return;
   LocalQueriesDialog& q = *found;
-  // In a short window the query's rows scroll above the buttons that
-  // preview, save, refresh and delete it, and what they answer.
-  QueryRowsSpan span{ImGui::GetCursorPosY(), 0.0f};
+  // In a short window the query's rows, and what Preview answers, scroll
+  // above the buttons that preview, save, refresh and delete it.
   ShortBodyPart rows(f, "query_rows");
-  (void)rows.begin_scrolled();
+  const bool scrolled = rows.begin_scrolled();
+  note_scrolled_body(d, scrolled);
   ui::label_wrapped(ui::tr("Clean and reshape workbook data without changing the source cells."), 0.0f);
   ui::label(ui::tr("Saved queries:"));
   const std::vector<std::string> names = saved_query_names(f.ctx);
@@ -206,7 +218,17 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::Separator();
   const std::vector<JsonValue> steps = q.steps;
   std::optional<std::size_t> remove;
-  if (ImGui::BeginChild("query_steps", ImVec2(0, 95 * ImGui::GetIO().FontGlobalScale), true)) {
+  // The steps' list is 95 points high; in a short window no taller than
+  // its steps were in the last frame, a row's height at least, so that the
+  // rows around it keep the room.
+  ImGuiStorage& kept = *ImGui::GetStateStorage();
+  const ImGuiID steps_key = ImGui::GetID("query_steps.content");
+  float steps_height = 95 * ImGui::GetIO().FontGlobalScale;
+  if (const float held = kept.GetFloat(steps_key, -1.0f); d.fields_fit.step > 0 && held > 0) {
+    const float least = ImGui::GetFrameHeightWithSpacing() + 2 * ImGui::GetStyle().WindowPadding.y;
+    steps_height = std::clamp(held, std::min(least, steps_height), steps_height);
+  }
+  if (ImGui::BeginChild("query_steps", ImVec2(0, steps_height), true)) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       // The operation in the interface language, the user's column names as they are.
       const QueryStepWords words = query_step_words(i, steps[i]);
@@ -214,6 +236,9 @@ void draw_local_queries_dialog(DialogFrame& f) {
       ImGui::SameLine();
       if (ui::small_button(ui::tr("Remove"), "remove." + std::to_string(i))) remove = i;
     }
+    // How tall the list would be to hold its steps whole.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    kept.SetFloat(steps_key, ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y);
   }
   ImGui::EndChild();
   if (remove) remove_query_step(d, *remove);
@@ -238,8 +263,8 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::BeginDisabled(q.steps.size() >= kMaxQuerySteps);
   if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
   ImGui::EndDisabled();
+  if (scrolled) query_result_view(f, true);
   rows.end();
-  span.end = ImGui::GetCursorPosY();
   // The buttons wrap where the window is too narrow for their words.
   if (ui::button(ui::tr("Preview"))) (void)query_preview(f.ctx.commands, d);
   same_line_if_button_fits(ui::tr("Save query"));
@@ -260,7 +285,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
   if (const std::string error = q.error.value_or(""); !error.empty()) {
     alert_text(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::tr_if_key(error, ui::AsIs::Message));
   }
-  query_result_view(f, span);
+  if (!scrolled) query_result_view(f, false);
 }
 
 }  // namespace tabloom::gui

@@ -25,6 +25,15 @@ float short_body_height(const DialogState& dialog, float points, float short_poi
   return shown * ImGui::GetIO().FontGlobalScale;
 }
 
+void note_scrolled_body(DialogState& dialog, bool scrolled) {
+  if (!scrolled) {
+    dialog.body_scroll.reset();
+    return;
+  }
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  dialog.body_scroll = DialogState::BodyScroll{ImGui::GetScrollY(), ImGui::GetScrollMaxY(), {at.x, at.y, size.x, size.y}};
+}
+
 ShortBodyPart::ShortBodyPart(const DialogFrame& frame, std::string_view id) : frame_(frame) {
   const std::string name(id);
   below_key_ = ImGui::GetID((name + ".below").c_str());

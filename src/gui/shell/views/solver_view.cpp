@@ -36,13 +36,14 @@ const DialogField& solver_field(const DialogState& d, std::string_view key) {
   return none;
 }
 
-// A reference row `points` wide at the interface size, edited through the
-// dialog's values by its key; true when its text changed this frame.
+// A reference row `points` wide at the interface size, or as wide as the
+// window leaves it where it starts, edited through the dialog's values by
+// its key; true when its text changed this frame.
 bool solver_reference(DialogFrame& f, std::string_view key, float points) {
   const JsonValue before = dialog_value(f.dialog, key);
   const DialogField field = solver_field(f.dialog, key);
   ImGui::PushID(field.key.c_str());
-  draw_reference_field(f, field, points * ImGui::GetIO().FontGlobalScale);
+  draw_reference_field(f, field, std::min(points * ImGui::GetIO().FontGlobalScale, ImGui::GetContentRegionAvail().x));
   ImGui::PopID();
   return dialog_value(f.dialog, key) != before;
 }
@@ -65,7 +66,7 @@ void solver_options_view(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   // In a short window the options scroll above Cancel and OK.
   ShortBodyPart rows(f, "solver_options");
-  (void)rows.begin_scrolled();
+  note_scrolled_body(d, rows.begin_scrolled());
   // The labels' column is as wide as the longest label in the interface
   // language, so none is cut; the boxes follow it.
   if (ImGui::BeginTable("solverOptions", 2, ImGuiTableFlags_SizingFixedFit)) {
@@ -102,8 +103,9 @@ void solver_constraints(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   const std::vector<std::string> texts = solver_constraint_texts(s);
   const float z = ImGui::GetIO().FontGlobalScale;
-  // 100 points high, 60 in a short window.
-  if (ImGui::BeginChild("solver_constraints", ImVec2(420 * z, short_body_height(d, 100, 60)), true)) {
+  // 420 points wide or the window's width, 100 points high, 60 in a short window.
+  const ImVec2 size(std::min(420 * z, ImGui::GetContentRegionAvail().x), short_body_height(d, 100, 60));
+  if (ImGui::BeginChild("solver_constraints", size, true)) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (ui::selectable(ui::as_is(texts[i], ui::AsIs::Reference), i == d.list_index, "c." + std::to_string(i)))
         d.list_index = i;
@@ -196,7 +198,7 @@ void draw_solver_dialog(DialogFrame& f) {
   }
   // In a short window the rows scroll above Close and Solve.
   ShortBodyPart rows(f, "solver_rows");
-  (void)rows.begin_scrolled();
+  note_scrolled_body(d, rows.begin_scrolled());
   ui::field_label(ui::tr("Set Objective:"));
   ImGui::SameLine(label_column_width({ui::tr("Set Objective:")}, 110));
   (void)solver_reference(f, "objective", 300);
