@@ -121,6 +121,17 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
   screens.push_back({"the PivotTable Fields pane", [&] { call("ui.cell.click", R"({"cell":"D9"})"); },
                      [&] { call("ui.cell.click", R"({"cell":"A1"})"); }});
 
+  // A font whose name is longer than the font box: the box shortens it.
+  const std::string long_font = "Long Named Display Family Condensed Extra Bold";
+  screens.push_back({"the Home tab with a long font name",
+                     [&] {
+                       call("ui.ribbon", R"({"tab":"Home"})");
+                       call("selection.set", R"({"range":"B2"})");
+                       call("command", R"({"command":"home.fontName","params":{"name":")" + long_font + R"("}})");
+                     },
+                     [&] { call("selection.set", R"({"range":"A1"})"); }});
+  bool shortened = false;
+
   std::set<std::string> faults, opened;
   const auto fail = [&](const std::string& told, const std::string& picture) {
     if (!faults.insert(told).second) return;
@@ -130,6 +141,12 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
   for (const Shown& s : screens) {
     s.show();
     const JsonValue closed = look();
+    for (const JsonValue& t : closed.find("texts")->items()) {
+      const std::string text = t.find("text")->as_string();
+      if (t.find("screen")->as_string() == "Ribbon" && text != long_font && text.starts_with("Long") &&
+          text.ends_with("\u2026") && long_font.starts_with(text.substr(0, text.size() - 3)))
+        shortened = true;
+    }
     for (const JsonValue& c : closed.find("combos")->items()) {
       const std::string id = c.find("id")->as_string(), screen = c.find("screen")->as_string();
       const double x = num(c, "x"), y = num(c, "y"), w = num(c, "w"), h = num(c, "h");
@@ -173,6 +190,9 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
   if (at.percent == 100) {
     for (const char* id : {"picker:home.fontName", "picker:home.fontSize", "picker:home.numberFormat"})
       EXPECT_TRUE(opened.contains(id)) << "the box " << id << " was not opened";
+  }
+  if (at.percent == 100) {
+    EXPECT_TRUE(shortened) << "the font box did not shorten " << long_font << " with an ellipsis";
   }
   EXPECT_GE(opened.size(), 5u) << "only " << opened.size() << " combo boxes were opened";
 }

@@ -194,7 +194,10 @@ void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
     for (const std::string& n : names) items.push_back({n, n});
     made_from = names.size();
   }
-  if (std::optional<std::string> pick = filter_combo(p, a, r, "font", current, ui::as_is(current, ui::AsIs::Name), items, false)) {
+  // A name longer than the box ends in an ellipsis, inside the padding and
+  // left of the arrow (the list shows it whole).
+  const ui::ShownText shown = ui::within_width(ui::as_is(current, ui::AsIs::Name), r.w - 19 * p.z);
+  if (std::optional<std::string> pick = filter_combo(p, a, r, "font", current, shown, items, false)) {
     JsonValue params = JsonValue::object();
     params.set("name", *pick);
     issue(p.parts, "home.fontName", std::move(params));
