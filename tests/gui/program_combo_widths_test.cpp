@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct Sweep {
   i18n::Language language;
   int percent;
 };
+
+// Named in the test's listing.
+void PrintTo(const Sweep& s, std::ostream* os) { *os << i18n::code(s.language) << " " << s.percent << "%"; }
 
 std::vector<Sweep> sweeps() {
   std::vector<Sweep> out;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -98,6 +99,9 @@ struct Sweep {
   int part;
 };
 constexpr int kParts = 2;
+
+// Named in the test's listing.
+void PrintTo(const Sweep& s, std::ostream* os) { *os << i18n::code(s.language) << " " << s.percent << "% part " << s.part + 1; }
 
 std::vector<Sweep> sweeps() {
   std::vector<Sweep> out;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ struct Sweep {
   i18n::Language language;
   Window window;
 };
+
+// Named in the test's listing.
+void PrintTo(const Sweep& s, std::ostream* os) { *os << i18n::code(s.language) << " " << s.window.width << "x" << s.window.height; }
 
 std::vector<Sweep> sweeps() {
   std::vector<Sweep> out;
