@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -46,7 +47,8 @@ void PrintTo(const Sweep& s, std::ostream* os) { *os << i18n::code(s.language) <
 
 std::vector<Sweep> sweeps() {
   std::vector<Sweep> out;
-  for (const i18n::Language language : {i18n::Language::en, i18n::Language::de, i18n::Language::ja, i18n::Language::ru}) {
+  for (const i18n::Language language :
+       {i18n::Language::en, i18n::Language::de, i18n::Language::ja, i18n::Language::ru}) {
     for (const int percent : {100, 200}) out.push_back({language, percent});
   }
   return out;
@@ -107,9 +109,11 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
   call("ui.resize", R"({"width":1440,"height":900})");
   call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
   call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + percent + "}}");
-  call("engine.execute",
-       R"({"command":"range.setValues","params":{"range":"A1:B3","values":[["Fruit","Qty"],["Apple",3],["Pear",5]]}})");
-  call("insert.pivotTable", R"({"range":"A1:B3","destination":"Sheet1!D8","rows":["Fruit"],"values":["Qty"]})");
+  call(
+      "engine.execute",
+      R"({"command":"range.setValues","params":{"range":"A1:B3","values":[["Fruit","Qty"],["Apple",3],["Pear",5]]}})");
+  call("insert.pivotTable",
+       R"({"range":"A1:B3","destination":"Sheet1!D8","rows":["Fruit"],"values":["Qty"]})");
   call("selection.set", R"({"range":"A1"})");
   call("ui.drawnTexts", R"({"record":true})");
   ASSERT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
@@ -118,9 +122,10 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
   screens.push_back({"the Home tab", [&] { call("ui.ribbon", R"({"tab":"Home"})"); }, [] {}});
   for (std::size_t i = 0; i < kBackstagePageCount; ++i) {
     const std::string page(page_key(static_cast<BackstagePage>(i)));
-    screens.push_back({"the File view's page " + page,
-                       [&, page] { call("command", R"({"command":"ui.backstage","params":{"page":")" + page + R"("}})"); },
-                       [&] { call("ui.key", R"({"key":"Escape"})"); }});
+    screens.push_back(
+        {"the File view's page " + page,
+         [&, page] { call("command", R"({"command":"ui.backstage","params":{"page":")" + page + R"("}})"); },
+         [&] { call("ui.key", R"({"key":"Escape"})"); }});
   }
   screens.push_back({"the PivotTable Fields pane", [&] { call("ui.cell.click", R"({"cell":"D9"})"); },
                      [&] { call("ui.cell.click", R"({"cell":"A1"})"); }});
@@ -131,7 +136,8 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
                      [&] {
                        call("ui.ribbon", R"({"tab":"Home"})");
                        call("selection.set", R"({"range":"B2"})");
-                       call("command", R"({"command":"home.fontName","params":{"name":")" + long_font + R"("}})");
+                       call("command",
+                            R"({"command":"home.fontName","params":{"name":")" + long_font + R"("}})");
                      },
                      [&] { call("selection.set", R"({"range":"A1"})"); }});
   bool shortened = false;
@@ -144,51 +150,68 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
   };
   for (const Shown& s : screens) {
     s.show();
-    const JsonValue closed = look();
-    for (const JsonValue& t : closed.find("texts")->items()) {
-      const std::string text = t.find("text")->as_string();
-      if (t.find("screen")->as_string() == "Ribbon" && text != long_font && text.starts_with("Long") &&
-          text.ends_with("\u2026") && long_font.starts_with(text.substr(0, text.size() - 3)))
-        shortened = true;
-    }
-    for (const JsonValue& c : closed.find("combos")->items()) {
-      const std::string id = c.find("id")->as_string(), screen = c.find("screen")->as_string();
-      const double x = num(c, "x"), y = num(c, "y"), w = num(c, "w"), h = num(c, "h");
-      // Only a box in sight can be opened by a click.
-      if (w <= 0 || x < 0 || y < 0 || x + w > 1440 || y + h > 900) continue;
-      const std::string where = s.name + ", \u201c" + screen + "\u201d's box " + id;
-      if (kShorteningBoxes.contains(id) && num(c, "shown") > w + 1)
-        fail(where + " cuts its choice: it is " + std::to_string(static_cast<int>(num(c, "shown"))) +
-                 " px wide in a room of " + std::to_string(static_cast<int>(w)) + " px, shown without an ellipsis",
-             s.name + "-" + id);
-      call("ui.click", R"({"x":)" + std::to_string(x + w / 2) + R"(,"y":)" + std::to_string(y + h / 2) + "}");
-      const JsonValue open = look();
-      const JsonValue* list = nullptr;
-      for (const JsonValue& o : open.find("combos")->items()) {
-        if (o.find("id")->as_string() == id && o.find("screen")->as_string() == screen && o.find("open")->as_bool())
-          list = &o;
+    // A File view page taller than the window is wheeled down a notch at a
+    // time, and the boxes that come into sight are opened in their turn.
+    std::set<std::string> checked_here;
+    for (int round = 0; round < 8; ++round) {
+      const JsonValue closed = look();
+      bool any_new = false;
+      for (const JsonValue& t : closed.find("texts")->items()) {
+        const std::string text = t.find("text")->as_string();
+        if (t.find("screen")->as_string() == "Ribbon" && text != long_font && text.starts_with("Long") &&
+            text.ends_with("\u2026") && long_font.starts_with(text.substr(0, text.size() - 3)))
+          shortened = true;
       }
-      if (list == nullptr) {
-        ADD_FAILURE() << code << " " << percent << "%, " << where << ": a click on it opened no list";
-      } else if (list->find("widestText") != nullptr) {  // a list with rows (no printer: none)
-        opened.insert(id);
-        const double widest = num(*list, "widestItem");
-        if (!kShorteningBoxes.contains(id) && widest > w + 1)
-          fail(where + " is " + std::to_string(static_cast<int>(w)) + " px wide for its text, but its item \u201c" +
-                   list->find("widestText")->as_string() + "\u201d needs " + std::to_string(static_cast<int>(widest)) +
-                   " px: chosen, it shows cut",
+      for (const JsonValue& c : closed.find("combos")->items()) {
+        const std::string id = c.find("id")->as_string(), screen = c.find("screen")->as_string();
+        const double x = num(c, "x"), y = num(c, "y"), w = num(c, "w"), h = num(c, "h");
+        // Only a box in sight can be opened by a click.
+        if (w <= 0 || x < 0 || y < 0 || x + w > 1440 || y + h > 900) continue;
+        if (!checked_here.insert(screen + "/" + id).second) continue;
+        any_new = true;
+        const std::string where = s.name + ", \u201c" + screen + "\u201d's box " + id;
+        if (kShorteningBoxes.contains(id) && num(c, "shown") > w + 1)
+          fail(where + " cuts its choice: it is " + std::to_string(static_cast<int>(num(c, "shown"))) +
+                   " px wide in a room of " + std::to_string(static_cast<int>(w)) +
+                   " px, shown without an ellipsis",
                s.name + "-" + id);
-        if (num(*list, "leastSpare") < -1)
-          fail(where + "'s open list cuts its row \u201c" + list->find("tightestText")->as_string() + "\u201d: " +
-                   std::to_string(static_cast<int>(-num(*list, "leastSpare"))) + " px past its row",
-               s.name + "-" + id + "-list");
+        call("ui.click",
+             R"({"x":)" + std::to_string(x + w / 2) + R"(,"y":)" + std::to_string(y + h / 2) + "}");
+        const JsonValue open = look();
+        const JsonValue* list = nullptr;
+        for (const JsonValue& o : open.find("combos")->items()) {
+          if (o.find("id")->as_string() == id && o.find("screen")->as_string() == screen &&
+              o.find("open")->as_bool())
+            list = &o;
+        }
+        if (list == nullptr) {
+          ADD_FAILURE() << code << " " << percent << "%, " << where << ": a click on it opened no list";
+        } else if (list->find("widestText") != nullptr) {  // a list with rows (no printer: none)
+          opened.insert(id);
+          const double widest = num(*list, "widestItem");
+          if (!kShorteningBoxes.contains(id) && widest > w + 1)
+            fail(where + " is " + std::to_string(static_cast<int>(w)) +
+                     " px wide for its text, but its item \u201c" + list->find("widestText")->as_string() +
+                     "\u201d needs " + std::to_string(static_cast<int>(widest)) + " px: chosen, it shows cut",
+                 s.name + "-" + id);
+          if (num(*list, "leastSpare") < -1)
+            fail(where + "'s open list cuts its row \u201c" + list->find("tightestText")->as_string() +
+                     "\u201d: " + std::to_string(static_cast<int>(-num(*list, "leastSpare"))) +
+                     " px past its row",
+                 s.name + "-" + id + "-list");
+        }
+        call("ui.key", R"({"key":"Escape"})");
+        (void)look();
       }
-      call("ui.key", R"({"key":"Escape"})");
-      (void)look();
+      if (!s.name.starts_with("the File view") || (!any_new && round > 0)) break;
+      call("ui.wheel", R"({"x":900,"y":500,"dy":-240})");
     }
     s.leave();
     (void)look();
   }
+  std::string names;
+  for (const std::string& id : opened) names += " " + id;
+  std::cout << "[ combos   ] " << opened.size() << " opened:" << names << "\n";
   // The boxes were reached and opened: the ribbon's in its body at 100%
   // (at 200% their group folds into a button of its own).
   if (at.percent == 100) {
