@@ -1,8 +1,8 @@
 // The real program under Xvfb in English, German, Japanese and Russian at
 // the interface sizes of 100% and of 200%: no text is drawn over an icon.
 // Every ribbon tab (the contextual ones too), every page of the File view,
-// the status bar and the cell's, column header's, row header's and sheet
-// tab's menus are drawn while the program records where each text and each
+// the status bar, the cell's, column header's, row header's and sheet tab's
+// menus and every task pane are drawn while the program records where each text and each
 // icon lay; a text whose line overlaps an icon of its screen by more than a
 // pixel each way is a label over its own button's picture or a neighbour's,
 // a menu row's text over its icon, or a caption under a pane's buttons.
@@ -28,6 +28,7 @@
 #include "gui/i18n/translate.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/state/internal/file_view_state.h"
+#include "gui/views/internal/view_registry.h"
 #include "io/base64.h"
 #include "program_launcher.h"
 
@@ -242,6 +243,13 @@ std::vector<Shown> ProgramIconTexts::everything() {
                  },
                  escape});
   out.push_back({"the sheet tab's menu", [this] { open_tab_menu(); }, escape});
+  // Every task pane, with its icon buttons, beside the grid.
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind != ViewKind::Pane) continue;
+    const std::string id(row.id);
+    out.push_back({"the pane " + id, [this, id] { call("ui.dialog", R"({"name":")" + id + R"("})"); },
+                   [this] { call("ui.key", R"({"key":"Escape"})"); }});
+  }
   return out;
 }
 
@@ -274,6 +282,12 @@ TEST_P(ProgramIconTexts, NoTextIsDrawnOverAnIcon) {
     const JsonValue record = look();
     icons_seen += record.find("icons")->items().size();
     texts_seen += record.find("texts")->items().size();
+    if (s.name.starts_with("the pane ")) {
+      const auto& texts = record.find("texts")->items();
+      EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                              [](const JsonValue& t) { return t.find("screen")->as_string().starts_with("Pane: "); }))
+          << code << " " << percent << "%, " << s.name << " drew nothing";
+    }
     const std::vector<TextOverIcon> found = texts_over_icons(record, s.name);
     if (!found.empty()) {
       std::string file = code + "-" + percent + "-" + s.name + ".png";
