@@ -148,6 +148,33 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
     ADD_FAILURE() << code << " " << percent << "%, " << told;
     keep_picture(code + "-" + percent + "-" + picture);
   };
+  // The open list of the box `id` of `screen`, whose choice shows in a room
+  // `room` wide: its widest choice fits that room, its rows their texts.
+  const auto check_open_list = [&](const JsonValue& open, const std::string& shown_on, const std::string& screen,
+                                   const std::string& id, double room) {
+    const std::string where = shown_on + ", \u201c" + screen + "\u201d's box " + id;
+    const JsonValue* list = nullptr;
+    for (const JsonValue& o : open.find("combos")->items()) {
+      if (o.find("id")->as_string() == id && o.find("screen")->as_string() == screen && o.find("open")->as_bool())
+        list = &o;
+    }
+    if (list == nullptr) {
+      ADD_FAILURE() << code << " " << percent << "%, " << where << ": its list did not open";
+      return;
+    }
+    if (list->find("widestText") == nullptr) return;  // a list with no rows (no printer)
+    opened.insert(id);
+    const double widest = num(*list, "widestItem");
+    if (!kShorteningBoxes.contains(id) && widest > room + 1)
+      fail(where + " is " + std::to_string(static_cast<int>(room)) + " px wide for its text, but its item \u201c" +
+               list->find("widestText")->as_string() + "\u201d needs " + std::to_string(static_cast<int>(widest)) +
+               " px: chosen, it shows cut",
+           shown_on + "-" + id);
+    if (num(*list, "leastSpare") < -1)
+      fail(where + "'s open list cuts its row \u201c" + list->find("tightestText")->as_string() + "\u201d: " +
+               std::to_string(static_cast<int>(-num(*list, "leastSpare"))) + " px past its row",
+           shown_on + "-" + id + "-list");
+  };
   for (const Shown& s : screens) {
     s.show();
     // A File view page taller than the window is wheeled down a notch at a
@@ -177,29 +204,7 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
                s.name + "-" + id);
         call("ui.click",
              R"({"x":)" + std::to_string(x + w / 2) + R"(,"y":)" + std::to_string(y + h / 2) + "}");
-        const JsonValue open = look();
-        const JsonValue* list = nullptr;
-        for (const JsonValue& o : open.find("combos")->items()) {
-          if (o.find("id")->as_string() == id && o.find("screen")->as_string() == screen &&
-              o.find("open")->as_bool())
-            list = &o;
-        }
-        if (list == nullptr) {
-          ADD_FAILURE() << code << " " << percent << "%, " << where << ": a click on it opened no list";
-        } else if (list->find("widestText") != nullptr) {  // a list with rows (no printer: none)
-          opened.insert(id);
-          const double widest = num(*list, "widestItem");
-          if (!kShorteningBoxes.contains(id) && widest > w + 1)
-            fail(where + " is " + std::to_string(static_cast<int>(w)) +
-                     " px wide for its text, but its item \u201c" + list->find("widestText")->as_string() +
-                     "\u201d needs " + std::to_string(static_cast<int>(widest)) + " px: chosen, it shows cut",
-                 s.name + "-" + id);
-          if (num(*list, "leastSpare") < -1)
-            fail(where + "'s open list cuts its row \u201c" + list->find("tightestText")->as_string() +
-                     "\u201d: " + std::to_string(static_cast<int>(-num(*list, "leastSpare"))) +
-                     " px past its row",
-                 s.name + "-" + id + "-list");
-        }
+        check_open_list(look(), s.name, screen, id, w);
         call("ui.key", R"({"key":"Escape"})");
         (void)look();
       }
@@ -209,15 +214,28 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
     s.leave();
     (void)look();
   }
+  // The ribbon's boxes that a narrow ribbon folds into their group's button:
+  // asked open, the group's panel opens with the box's list.
+  call("ui.ribbon", R"({"tab":"Home"})");
+  for (const char* id : {"picker:home.fontName", "picker:home.fontSize", "picker:home.numberFormat"}) {
+    if (opened.contains(id)) continue;
+    call("ui.ribbon", R"({"click":")" + std::string(id) + R"("})");
+    const JsonValue open = look();
+    double room = 0;
+    for (const JsonValue& o : open.find("combos")->items()) {
+      if (o.find("id")->as_string() == id) room = num(o, "w");
+    }
+    check_open_list(open, "the Home tab's folded groups", "Ribbon", id, room);
+    call("ui.key", R"({"key":"Escape"})");
+    call("ui.key", R"({"key":"Escape"})");
+    (void)look();
+  }
   std::string names;
   for (const std::string& id : opened) names += " " + id;
   std::cout << "[ combos   ] " << opened.size() << " opened:" << names << "\n";
-  // The boxes were reached and opened: the ribbon's in its body at 100%
-  // (at 200% their group folds into a button of its own).
-  if (at.percent == 100) {
-    for (const char* id : {"picker:home.fontName", "picker:home.fontSize", "picker:home.numberFormat"})
-      EXPECT_TRUE(opened.contains(id)) << "the box " << id << " was not opened";
-  }
+  // The boxes were reached and opened.
+  for (const char* id : {"picker:home.fontName", "picker:home.fontSize", "picker:home.numberFormat"})
+    EXPECT_TRUE(opened.contains(id)) << "the box " << id << " was not opened";
   if (at.percent == 100) {
     EXPECT_TRUE(shortened) << "the font box did not shorten " << long_font << " with an ellipsis";
   }
