@@ -177,8 +177,8 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
   };
   for (const Shown& s : screens) {
     s.show();
-    // A File view page taller than the window is wheeled down a notch at a
-    // time, and the boxes that come into sight are opened in their turn.
+    // A File view page or a pane taller than the window is wheeled down a
+    // notch at a time, and the boxes that come into sight are opened in turn.
     std::set<std::string> checked_here;
     for (int round = 0; round < 8; ++round) {
       const JsonValue closed = look();
@@ -208,8 +208,10 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
         call("ui.key", R"({"key":"Escape"})");
         (void)look();
       }
-      if (!s.name.starts_with("the File view") || (!any_new && round > 0)) break;
-      call("ui.wheel", R"({"x":900,"y":500,"dy":-240})");
+      const bool pane = s.name.ends_with("pane");
+      if ((!s.name.starts_with("the File view") && !pane) || (!any_new && round > 0)) break;
+      // The pane lies along the window's right side.
+      call("ui.wheel", pane ? R"({"x":1300,"y":600,"dy":-240})" : R"({"x":900,"y":500,"dy":-240})");
     }
     s.leave();
     (void)look();
@@ -239,7 +241,7 @@ TEST_P(ProgramComboWidths, EveryComboBoxShowsItsItemsWhole) {
   if (at.percent == 100) {
     EXPECT_TRUE(shortened) << "the font box did not shorten " << long_font << " with an ellipsis";
   }
-  EXPECT_GE(opened.size(), 5u) << "only " << opened.size() << " combo boxes were opened";
+  EXPECT_GE(opened.size(), 14u) << "only " << opened.size() << " combo boxes were opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguageAndSize, ProgramComboWidths, ::testing::ValuesIn(sweeps()), sweep_name);
