@@ -232,6 +232,16 @@ JsonValue frame_time_percentiles(const FrameTimes& times) {
   return out;
 }
 
+// A box as {x, y, w, h}.
+JsonValue drawn_box_json(const i18n::DrawnBox& b) {
+  JsonValue box = JsonValue::object();
+  box.set("h", static_cast<double>(b.bottom - b.top));
+  box.set("w", static_cast<double>(b.right - b.left));
+  box.set("x", static_cast<double>(b.left));
+  box.set("y", static_cast<double>(b.top));
+  return box;
+}
+
 // {"record": true} starts recording the texts the frames draw (false stops
 // it); without it, the distinct texts drawn since then, each with its
 // screen and either the English key it was translated from or why it is
@@ -264,6 +274,8 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
       box.set("y", static_cast<double>(d.box->top));
       t.set("box", std::move(box));
     }
+    if (!d.box && d.line) t.set("line", drawn_box_json(*d.line));
+    if (d.in_icon) t.set("inIcon", true);
     if (d.in_cell) {
       // The table cell's top and sides, and where the text starts in it.
       JsonValue cell = JsonValue::object();
@@ -277,9 +289,43 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
     }
     texts.push_back(std::move(t));
   }
+  // The icons drawn with them, each square once, and the hover tips shown.
+  JsonValue icons = JsonValue::array();
+  for (const i18n::DrawnIcon& d : i18n::take_drawn_icons()) {
+    JsonValue icon = drawn_box_json(d.box);
+    icon.set("icon", static_cast<double>(d.icon));
+    icon.set("screen", d.screen);
+    icons.push_back(std::move(icon));
+  }
+  JsonValue tips = JsonValue::array();
+  for (const i18n::ShownTip& d : i18n::take_shown_tips()) {
+    JsonValue tip = drawn_box_json(d.box);
+    tip.set("text", d.text);
+    tips.push_back(std::move(tip));
+  }
+  // The combo boxes: the room each shows its choice in, and its open list's rows.
+  JsonValue combos = JsonValue::array();
+  for (const i18n::DrawnCombo& d : i18n::take_drawn_combos()) {
+    JsonValue combo = drawn_box_json(d.room);
+    combo.set("id", d.id);
+    combo.set("screen", d.screen);
+    combo.set("shown", static_cast<double>(d.shown));
+    combo.set("open", d.open);
+    if (!d.widest_text.empty()) {
+      combo.set("widestItem", static_cast<double>(d.widest_item));
+      combo.set("widestText", d.widest_text);
+      combo.set("tightestText", d.tightest_text);
+      combo.set("tightestRoom", static_cast<double>(d.least_row_room));
+      combo.set("leastSpare", static_cast<double>(d.least_spare));
+    }
+    combos.push_back(std::move(combo));
+  }
   JsonValue r = JsonValue::object();
+  r.set("combos", std::move(combos));
+  r.set("icons", std::move(icons));
   r.set("language", std::string(i18n::code(i18n::frame_language())));
   r.set("texts", std::move(texts));
+  r.set("tips", std::move(tips));
   return ok(std::move(r));
 }
 

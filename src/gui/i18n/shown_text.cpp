@@ -2,6 +2,7 @@
 #include "gui/i18n/shown_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <tuple>
 
@@ -20,6 +21,11 @@ Language g_language = Language::en;
 bool g_recording = false;
 std::vector<std::string> g_screens;
 std::set<DrawnText> g_drawn;
+std::set<DrawnIcon> g_icons;
+std::set<ShownTip> g_tips;
+std::vector<DrawnCombo> g_combos;
+int g_icon_depth = 0;
+std::size_t g_open_combo = SIZE_MAX;  // the combo box in g_combos whose list is drawn
 
 }  // namespace
 
@@ -126,6 +132,10 @@ TextScreen::~TextScreen() { g_screens.pop_back(); }
 void record_drawn_texts(bool on) {
   g_recording = on;
   g_drawn.clear();
+  g_icons.clear();
+  g_tips.clear();
+  g_combos.clear();
+  g_open_combo = SIZE_MAX;
 }
 
 bool recording_drawn_texts() { return g_recording; }
@@ -143,10 +153,85 @@ void note_drawn(const ShownText& text, const DrawnFace& face) {
   at->overrun = std::max(at->overrun, face.overrun);
   if (face.box) at->box = face.box;
   if (face.in_cell) at->in_cell = face.in_cell;
+  if (face.line) at->line = face.line;
+  at->in_icon = g_icon_depth > 0;
 }
 
 float overrun_of(float left, float right, float box_left, float box_right) {
   return std::max({0.0f, right - box_right, box_left - left});
+}
+
+namespace {
+auto box_tie(const DrawnBox& b) { return std::tie(b.left, b.top, b.right, b.bottom); }
+}  // namespace
+
+bool operator<(const DrawnIcon& a, const DrawnIcon& b) {
+  return std::tie(a.screen, a.icon) < std::tie(b.screen, b.icon) ||
+         (std::tie(a.screen, a.icon) == std::tie(b.screen, b.icon) && box_tie(a.box) < box_tie(b.box));
+}
+
+bool operator<(const ShownTip& a, const ShownTip& b) {
+  return a.text < b.text || (a.text == b.text && box_tie(a.box) < box_tie(b.box));
+}
+
+void note_drawn_icon(int icon, const DrawnBox& box) {
+  if (!g_recording) return;
+  g_icons.insert(DrawnIcon{g_screens.empty() ? std::string("(no screen named)") : g_screens.back(), icon, box});
+}
+
+DrawingIcon::DrawingIcon() { ++g_icon_depth; }
+DrawingIcon::~DrawingIcon() { --g_icon_depth; }
+
+std::vector<DrawnIcon> take_drawn_icons() {
+  std::vector<DrawnIcon> out(g_icons.begin(), g_icons.end());
+  g_icons.clear();
+  return out;
+}
+
+void note_shown_tip(std::string_view text, const DrawnBox& box) {
+  if (g_recording) g_tips.insert(ShownTip{std::string(text), box});
+}
+
+std::vector<ShownTip> take_shown_tips() {
+  std::vector<ShownTip> out(g_tips.begin(), g_tips.end());
+  g_tips.clear();
+  return out;
+}
+
+void note_combo(std::string_view id, const DrawnBox& room, float shown, bool open) {
+  if (!g_recording) return;
+  const std::string screen = g_screens.empty() ? std::string("(no screen named)") : g_screens.back();
+  std::size_t at = 0;
+  while (at < g_combos.size() && (g_combos[at].screen != screen || g_combos[at].id != id)) ++at;
+  if (at == g_combos.size()) g_combos.emplace_back();
+  DrawnCombo& c = g_combos[at];
+  c.screen = screen;
+  c.id = std::string(id);
+  c.room = room;
+  c.shown = shown;
+  c.open = c.open || open;
+  g_open_combo = open ? at : SIZE_MAX;
+}
+
+void note_combo_row(std::string_view text, float text_width, float room, float chosen_width) {
+  if (!g_recording || g_open_combo >= g_combos.size()) return;
+  DrawnCombo& c = g_combos[g_open_combo];
+  if (chosen_width > c.widest_item) {
+    c.widest_item = chosen_width;
+    c.widest_text = std::string(text);
+  }
+  if (c.tightest_text.empty() || room - text_width < c.least_spare) {
+    c.least_spare = room - text_width;
+    c.least_row_room = room;
+    c.tightest_text = std::string(text);
+  }
+}
+
+std::vector<DrawnCombo> take_drawn_combos() {
+  std::vector<DrawnCombo> out = std::move(g_combos);
+  g_combos.clear();
+  g_open_combo = SIZE_MAX;
+  return out;
 }
 
 std::vector<DrawnText> take_drawn_texts() {

@@ -127,6 +127,11 @@ struct DrawnText {
   mutable std::optional<DrawnBox> box;
   // The table cell of its last drawing, when it was drawn in one.
   mutable std::optional<DrawnInCell> in_cell;
+  // The line its last drawing took (as wide as the text, a line high), when
+  // the drawing knew only that.
+  mutable std::optional<DrawnBox> line;
+  // Whether it was drawn as a part of an icon's picture (the "B" of Bold).
+  mutable bool in_icon = false;
   friend bool operator<(const DrawnText& a, const DrawnText& b);
 };
 // The size a text is drawn at and the name of the font drawing it, and for
@@ -137,6 +142,7 @@ struct DrawnFace {
   float overrun = 0;
   std::optional<DrawnBox> box = std::nullopt;
   std::optional<DrawnInCell> in_cell = std::nullopt;
+  std::optional<DrawnBox> line = std::nullopt;
 };
 // How far the span [left, right] reaches past [box_left, box_right] on
 // either side; 0 when it lies inside.
@@ -159,5 +165,63 @@ bool recording_drawn_texts();
 void note_drawn(const ShownText& text, const DrawnFace& face = {});
 // The distinct texts drawn since recording started or since the last call.
 std::vector<DrawnText> take_drawn_texts();
+
+// One icon as a screen drew it: which one (its number in the icon set) and
+// the square it was drawn into.
+struct DrawnIcon {
+  std::string screen;
+  int icon = 0;
+  DrawnBox box;
+  friend bool operator<(const DrawnIcon& a, const DrawnIcon& b);
+};
+// Called by the icon painter for every icon it draws while texts are recorded.
+void note_drawn_icon(int icon, const DrawnBox& box);
+// While one lives, the texts drawn are parts of an icon's picture.
+class DrawingIcon {
+ public:
+  DrawingIcon();
+  ~DrawingIcon();
+  DrawingIcon(const DrawingIcon&) = delete;
+  DrawingIcon& operator=(const DrawingIcon&) = delete;
+};
+// The distinct icons drawn since recording started or since the last call.
+std::vector<DrawnIcon> take_drawn_icons();
+
+// A combo box as it was drawn closed: the room its chosen item shows in
+// (inside its padding, left of its arrow) and how wide that item's text is;
+// when its list was open too, how wide the widest row's text was and the
+// least room a row gave its text.
+struct DrawnCombo {
+  std::string screen;
+  std::string id;
+  DrawnBox room;
+  float shown = 0;
+  bool open = false;
+  float widest_item = 0;
+  std::string widest_text;
+  float least_row_room = 0;
+  std::string tightest_text;  // the row whose text had the least room to spare
+  float least_spare = 0;
+};
+// Called for every combo box drawn while texts are recorded; `open` when its
+// list is drawn in the same frame, whose rows then call note_combo_row.
+void note_combo(std::string_view id, const DrawnBox& room, float shown, bool open);
+// A row of the open list of the combo box noted last: its text's width, the
+// room the row gives it and the width of what the box shows once the row is
+// chosen (its text, or less where the row adds a sample).
+void note_combo_row(std::string_view text, float text_width, float room, float chosen_width);
+// The combo boxes drawn since recording started or since the last call.
+std::vector<DrawnCombo> take_drawn_combos();
+
+// A hover tip as it was shown: its text and the box of its window.
+struct ShownTip {
+  std::string text;
+  DrawnBox box;
+  friend bool operator<(const ShownTip& a, const ShownTip& b);
+};
+// Called for every hover tip shown while texts are recorded.
+void note_shown_tip(std::string_view text, const DrawnBox& box);
+// The distinct tips shown since recording started or since the last call.
+std::vector<ShownTip> take_shown_tips();
 
 }  // namespace tabloom::gui::i18n

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "gui/i18n/shown_text.h"
 #include "gui/icons/internal/icons.h"
 
 namespace tabloom::gui {
@@ -823,6 +824,10 @@ void paint_picture_c(const Pen& p, Icon icon) {
 }  // namespace
 
 void paint_icon(IconPainter& painter, IconRect rect, Icon icon, IconColor colour) {
+  // A test that records the texts drawn sees where the icons lie beside them.
+  if (i18n::recording_drawn_texts())
+    i18n::note_drawn_icon(static_cast<int>(icon), i18n::DrawnBox{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h});
+  const i18n::DrawingIcon drawing;
   const IconCanvas canvas = icon_canvas(painter, rect, colour);
   const Pen pen{canvas};
   // Each part draws its own icons and passes over the others.

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine/document.h"
 #include "engine/engine.h"
@@ -25,6 +26,7 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/widgets.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -347,7 +349,11 @@ void show_save_as_page(FileViewFrame& f) {
   ImGui::AlignTextToFramePadding();
   ui::label(ui::tr("Save as type"));
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(pts(280));
+  {
+    std::vector<ui::ShownText> choices;
+    for (const SaveAsType& t : kSaveAsTypes) choices.push_back(ui::tr(t.label));
+    ImGui::SetNextItemWidth(combo_width_for(choices, pts(280)));
+  }
   {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < std::size(kSaveAsTypes); ++i)

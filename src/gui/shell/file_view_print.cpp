@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/document.h"
 #include "engine/engine.h"
@@ -16,6 +17,7 @@
 #include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/widgets.h"
 
 namespace tabloom::gui {
 
@@ -87,7 +89,12 @@ void print_panel_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_
   note_item(f, "drag:copies", std::to_string(panel.copies));
   print_pages_controls(f, panel, page_count);
   ui::label(ui::tr("Two-sided printing"));
-  ImGui::SetNextItemWidth(w);
+  {
+    // As wide as its longest choice, so that the chosen one shows whole.
+    std::vector<ui::ShownText> choices;
+    for (std::size_t i = 0; i < kDuplexChoices; ++i) choices.push_back(ui::tr(duplex_label(i)));
+    ImGui::SetNextItemWidth(combo_width_for(choices, w));
+  }
   const ui::ShownText sides = ui::tr(duplex_label(duplex_index(panel)));
   {
     const std::size_t chosen = duplex_index(panel);
@@ -108,7 +115,10 @@ void print_panel_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_
 template <typename Choose>
 void page_setup_combo(FileViewFrame& f, std::string_view id, const ui::ShownText& shown, std::size_t count,
                       int current, ui::ShownText (*label)(std::size_t), Choose choose) {
-  ImGui::SetNextItemWidth(pts(230));
+  std::vector<ui::ShownText> choices;
+  for (std::size_t i = 0; i < count; ++i) choices.push_back(label(i));
+  choices.push_back(shown);
+  ImGui::SetNextItemWidth(combo_width_for(choices, pts(230)));
   PageCombo list(f, id, "combo:" + std::string(id), shown, count,
                  current >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(current)) : std::nullopt);
   for (std::size_t i = 0; list && i < count; ++i) {

@@ -104,12 +104,14 @@ std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const
   dl->PushClipRect(cv2(r.x, r.y), cv2(r.x + r.w - 14 * z, r.y + r.h), true);
   ui::text_at(dl, r.x + 5 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, paint_colour(p.pal.text), shown);
   dl->PopClipRect();
+  const std::string popup = "ribbon_combo_" + std::string(name);
+  i18n::note_combo(a.id, i18n::DrawnBox{r.x + 5 * z, r.y, r.x + r.w - 14 * z, r.y + r.h}, ui::text_width(shown),
+                   ImGui::IsPopupOpen(popup.c_str()));
   DrawListIconPainter painter(dl);
   paint_icon(painter, IconRect{r.x + r.w - 13 * z, r.y + r.h / 2 - 5 * z, 10 * z, 10 * z}, Icon::ChevronDown,
              icon_colour(paint_colour(p.pal.text_secondary)));
   record_control(parts.ribbon, a.id, "combo", r, false, true);
   own_badge(p, a, r);
-  const std::string popup = "ribbon_combo_" + std::string(name);
   if (clicked) toggle_popup(popup);
   if (take_open_request(parts, a.target) && !ImGui::IsPopupOpen(popup.c_str()))
     ImGui::OpenPopup(popup.c_str());
@@ -145,9 +147,16 @@ std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const ComboItem& item = items[rows[r]];
       const bool lit = static_cast<std::int32_t>(r) == highlight;
+      const float text_left = ImGui::GetCursorScreenPos().x;
       if (ui::selectable(combo_row_text(item), lit, item.value)) {
         picked = item.value;
       }
+      // A number format's row adds the active cell in it, the box shows its
+      // name; More Number Formats… opens a dialog and is never shown there.
+      const ui::ShownText chosen = item.value == kMoreNumberFormats ? ui::as_is("", ui::AsIs::Name)
+                                   : item.key.empty()               ? combo_row_text(item)
+                                                                    : ui::tr(item.key);
+      ui::note_combo_list_row(combo_row_text(item), text_left, &chosen);
       if (ImGui::IsItemHovered()) highlight = static_cast<std::int32_t>(r);
       if (lit && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
     }
@@ -185,7 +194,10 @@ void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
     for (const std::string& n : names) items.push_back({n, n});
     made_from = names.size();
   }
-  if (std::optional<std::string> pick = filter_combo(p, a, r, "font", current, ui::as_is(current, ui::AsIs::Name), items, false)) {
+  // A name longer than the box ends in an ellipsis, inside the padding and
+  // left of the arrow (the list shows it whole).
+  const ui::ShownText shown = ui::within_width(ui::as_is(current, ui::AsIs::Name), r.w - 19 * p.z);
+  if (std::optional<std::string> pick = filter_combo(p, a, r, "font", current, shown, items, false)) {
     JsonValue params = JsonValue::object();
     params.set("name", *pick);
     issue(p.parts, "home.fontName", std::move(params));

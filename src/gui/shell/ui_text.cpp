@@ -344,7 +344,7 @@ void note_drawn_in(const ShownText& text, const ImFont* font, float size, float 
   if (!i18n::recording_drawn_texts()) return;
   const char* name = font != nullptr && font->ConfigData != nullptr ? font->ConfigData->Name : "";
   if (!line) line = box;
-  i18n::note_drawn(text, i18n::DrawnFace{size, name, overrun, box, line ? table_cell_of(*line) : std::nullopt});
+  i18n::note_drawn(text, i18n::DrawnFace{size, name, overrun, box, line ? table_cell_of(*line) : std::nullopt, line});
 }
 void note_drawn_here(const ShownText& text) { note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize()); }
 
@@ -746,7 +746,20 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
   const float text_top = row_top + std::max(0.0f, (height > 0 ? height : ImGui::GetTextLineHeight()) -
                                                       ImGui::GetTextLineHeight()) * align_y;
   note_drawn_in_item(text, text_left, text_left + text_width(text), 0, text_top);
+  // A row of a combo box's open list: its text against the room the row gives it.
+  if (i18n::recording_drawn_texts()) {
+    const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+    if (window != nullptr && std::string_view(window->Name).starts_with("##Combo_"))
+      note_combo_list_row(text, text_left);
+  }
   return pressed;
+}
+
+void note_combo_list_row(const ShownText& text, float text_left, const ShownText* chosen) {
+  if (!i18n::recording_drawn_texts() || !ImGui::IsItemVisible()) return;
+  const float width = text_width(text);
+  i18n::note_combo_row(text.shown(), width, ImGui::GetItemRectMax().x - text_left,
+                       chosen != nullptr ? text_width(*chosen) : width);
 }
 
 bool begin_menu(const ShownText& text, std::string_view id) {
@@ -897,6 +910,7 @@ bool collapsing_header(const ShownText& text, std::string_view id) {
 bool begin_combo(std::string_view id, const ShownText& preview) {
   const std::string hidden = "##" + std::string(id);
   const std::string shown(Visual(preview.shown()).view());
+  i18n::DrawnBox room;
   {
     // The choice shows inside the frame's padding, left of the arrow: a
     // longer one is cut there.
@@ -907,8 +921,14 @@ bool begin_combo(std::string_view id, const ShownText& preview) {
     const ImVec2 top(left, from.y), bottom(right, from.y + ImGui::GetFrameHeight());
     const float overrun = clipped_overrun(top, bottom, top, ImVec2(left + shaped_width_here(preview.shown()), bottom.y));
     note_drawn_in(preview, ImGui::GetFont(), ImGui::GetFontSize(), overrun);
+    room = i18n::DrawnBox{left, top.y, right, bottom.y};
   }
-  if (!interface_text_in_faces(preview.shown())) return ImGui::BeginCombo(hidden.c_str(), shown.c_str());
+  // Told after the list is begun: its rows follow.
+  const auto noted = [&](bool open) {
+    if (i18n::recording_drawn_texts()) i18n::note_combo(id, room, shaped_width_here(preview.shown()), open);
+    return open;
+  };
+  if (!interface_text_in_faces(preview.shown())) return noted(ImGui::BeginCombo(hidden.c_str(), shown.c_str()));
   // The toolkit draws the frame and the arrow; the shaped choice goes where
   // it puts its own, inside the padding and left of the arrow, into the
   // window of the combo box (an open list is a window of its own).
@@ -925,7 +945,7 @@ bool begin_combo(std::string_view id, const ShownText& preview) {
   list->PushClipRect(clip_min, clip_max, true);
   draw_label(list, font, size, at.x + padding.x, at.y + padding.y, colour, preview.shown());
   list->PopClipRect();
-  return open;
+  return noted(open);
 }
 
 void item_tooltip(const ShownText& text) {
@@ -935,16 +955,33 @@ void item_tooltip(const ShownText& text) {
   if (ImGui::IsItemHovered() && !text.shown().empty()) tooltip(text);
 }
 
+namespace {
+// Notes where the hover tip being drawn lies, once it is laid out and shown.
+void note_tip_window(const ShownText& text) {
+  if (!i18n::recording_drawn_texts()) return;
+  const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+  if (window == nullptr || window->Hidden || window->SkipItems) return;
+  i18n::note_shown_tip(text.shown(), i18n::DrawnBox{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x,
+                                                     window->Pos.y + window->Size.y});
+}
+}  // namespace
+
 void tooltip(const ShownText& text) {
   if (interface_text_in_faces(text.shown())) {
     ImGui::BeginTooltip();
     label(text);
+    note_tip_window(text);
     ImGui::EndTooltip();
     return;
   }
+  // As the toolkit's own one-text tip: it takes the place of an earlier tip
+  // of the same frame.
   const Visual v(text.shown());
-  ImGui::SetTooltip("%.*s", static_cast<int>(v.view().size()), v.begin());
+  ImGui::BeginTooltipEx(ImGuiTooltipFlags_OverridePreviousTooltip, ImGuiWindowFlags_None);
+  ImGui::TextUnformatted(v.begin(), v.end());
   note_drawn_here(text);
+  note_tip_window(text);
+  ImGui::EndTooltip();
 }
 
 std::string window_title(const ShownText& text, std::string_view id) {

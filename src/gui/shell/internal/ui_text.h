@@ -106,6 +106,10 @@ bool collapsing_header(const ShownText& text, std::string_view id = {});
 // A combo box showing `preview`; true while its list is open (end it with
 // the toolkit's EndCombo).
 bool begin_combo(std::string_view id, const ShownText& preview);
+// Notes the row just drawn in a combo box's open list, its text starting
+// at `text_left`, for a test that records the texts drawn; `chosen` is what
+// the box shows once the row is chosen, when not the row's text.
+void note_combo_list_row(const ShownText& text, float text_left, const ShownText* chosen = nullptr);
 // The tooltip of the item under the pointer (drawn when it is hovered).
 void item_tooltip(const ShownText& text);
 // A tooltip now.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/engine.h"
 #include "gui/state/internal/desktop_theme.h"
@@ -174,7 +175,11 @@ void draw_pivot_fields_pane(const PaneParts& parts) {
   const ui::ShownText calc = ui::tr("Calculated Field\xE2\x80\xA6");
   if (ui::button(calc, "pv_calc", place(text_w(calc)))) action = pivot_calculated_field(*name);
   note_pane_control(parts.panes, "pivotFields.calculatedField", calc.shown());
-  ImGui::SetNextItemWidth(place(140.0f * z));
+  {
+    std::vector<ui::ShownText> choices;
+    for (const auto& e : pivot_layout_entries(*name)) choices.push_back(ui::tr(e.label));
+    ImGui::SetNextItemWidth(place(combo_width_for(choices, 140.0f * z)));
+  }
   {
     const auto entries = pivot_layout_entries(*name);
     ComboList list("pv_layout", ui::tr("Report Layout"), entries.size(), std::nullopt);
