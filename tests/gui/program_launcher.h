@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -323,6 +324,33 @@ inline std::vector<std::string> drawn_text_list(const core::json::JsonValue& rep
   for (const core::json::JsonValue& t : texts->items()) {
     const core::json::JsonValue* s = t.find("text");
     if (s != nullptr && s->is_string()) out.push_back(s->as_string());
+  }
+  return out;
+}
+
+// The member of a report reached through the keys of `path` in turn
+// ("bottom", "menuFrame"), or null when one of them is missing or its value
+// is not an object: what a frame has not drawn yet is absent from its
+// report, and a test reads it as missing, never past the report's end.
+inline const core::json::JsonValue* report_member(const core::json::JsonValue& report,
+                                                  std::initializer_list<std::string_view> path) {
+  const core::json::JsonValue* at = &report;
+  for (const std::string_view key : path) {
+    if (!at->is_object()) return nullptr;
+    at = at->find(key);
+    if (at == nullptr) return nullptr;
+  }
+  return at;
+}
+
+// The `count` numbers of an array of numbers (a rectangle's x, y, width and
+// height), none when the value is missing or is not such an array.
+inline std::optional<std::vector<float>> report_numbers(const core::json::JsonValue* value, std::size_t count) {
+  if (value == nullptr || !value->is_array() || value->items().size() != count) return std::nullopt;
+  std::vector<float> out;
+  for (const core::json::JsonValue& v : value->items()) {
+    if (!v.is_number()) return std::nullopt;
+    out.push_back(static_cast<float>(v.as_number().as_f64()));
   }
   return out;
 }
