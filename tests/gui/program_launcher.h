@@ -399,6 +399,15 @@ inline core::json::JsonValue inspect_first_placed(mcp::ControlClient& client,
   return first;
 }
 
+// Whether the open dialog of a `ui.inspect` report is still giving way to a
+// body too tall for its window: it tries a tighter layout every few frames,
+// so that what it shows may stay the same over a few frames and still not
+// be where it comes to rest.
+inline bool dialog_fitting(const core::json::JsonValue& report) {
+  const core::json::JsonValue* fitting = report_member(report, {"dialog", "fitting"});
+  return fitting != nullptr && fitting->is_bool() && fitting->as_bool();
+}
+
 // The `ui.inspect` report once what `layout` gives of it (a window's box and
 // the boxes of its controls) has stayed the same over three more frames. A
 // window that sizes itself to its body comes to rest over several frames: a
@@ -416,7 +425,7 @@ inline core::json::JsonValue inspect_when_still(mcp::ControlClient& client, std:
   while (std::chrono::steady_clock::now() < until) {
     wait_frames(client, 3);
     core::json::JsonValue next = control_call(client, "ui.inspect");
-    const bool still = layout(next) == layout(r);
+    const bool still = layout(next) == layout(r) && !dialog_fitting(next);
     r = std::move(next);
     if (still) return r;
   }
