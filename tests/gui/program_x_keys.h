@@ -31,13 +31,18 @@ inline std::string x_client_environment(const std::string& xauthority, const Scr
   }
   const std::string entries = read_all(listed);
   std::istringstream lines(entries);
+  // Without xdotool to ask, the last display tried: the one its server started on.
+  const bool can_ask = xdotool_installed();
+  std::string last;
   for (std::string entry; std::getline(lines, entry);) {
     const std::size_t colon = entry.find(':');
     if (colon == std::string::npos) continue;
     const std::string env =
         "XAUTHORITY=" + xauthority + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
-    if (std::system((env + " xdotool getdisplaygeometry > /dev/null 2>&1").c_str()) == 0) return env;
+    if (can_ask && std::system((env + " xdotool getdisplaygeometry > /dev/null 2>&1").c_str()) == 0) return env;
+    last = env;
   }
+  if (!can_ask && !last.empty()) return last;
   ADD_FAILURE() << "no display of the authority file lets a client in: " << entries;
   return {};
 }
