@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -327,6 +328,33 @@ inline std::vector<std::string> drawn_text_list(const core::json::JsonValue& rep
   return out;
 }
 
+// The member of a report reached through the keys of `path` in turn
+// ("bottom", "menuFrame"), or null when one of them is missing or its value
+// is not an object: what a frame has not drawn yet is absent from its
+// report, and a test reads it as missing, never past the report's end.
+inline const core::json::JsonValue* report_member(const core::json::JsonValue& report,
+                                                  std::initializer_list<std::string_view> path) {
+  const core::json::JsonValue* at = &report;
+  for (const std::string_view key : path) {
+    if (!at->is_object()) return nullptr;
+    at = at->find(key);
+    if (at == nullptr) return nullptr;
+  }
+  return at;
+}
+
+// The `count` numbers of an array of numbers (a rectangle's x, y, width and
+// height), none when the value is missing or is not such an array.
+inline std::optional<std::vector<float>> report_numbers(const core::json::JsonValue* value, std::size_t count) {
+  if (value == nullptr || !value->is_array() || value->items().size() != count) return std::nullopt;
+  std::vector<float> out;
+  for (const core::json::JsonValue& v : value->items()) {
+    if (!v.is_number()) return std::nullopt;
+    out.push_back(static_cast<float>(v.as_number().as_f64()));
+  }
+  return out;
+}
+
 // A control call with its parameters as JSON text; a refused call fails the
 // test and gives null.
 inline core::json::JsonValue control_call(mcp::ControlClient& client, std::string_view method,
@@ -371,6 +399,15 @@ inline core::json::JsonValue inspect_first_placed(mcp::ControlClient& client,
   return first;
 }
 
+// Whether the open dialog of a `ui.inspect` report is still giving way to a
+// body too tall for its window: it tries a tighter layout every few frames,
+// so that what it shows may stay the same over a few frames and still not
+// be where it comes to rest.
+inline bool dialog_fitting(const core::json::JsonValue& report) {
+  const core::json::JsonValue* fitting = report_member(report, {"dialog", "fitting"});
+  return fitting != nullptr && fitting->is_bool() && fitting->as_bool();
+}
+
 // The `ui.inspect` report once what `layout` gives of it (a window's box and
 // the boxes of its controls) has stayed the same over three more frames. A
 // window that sizes itself to its body comes to rest over several frames: a
@@ -388,7 +425,7 @@ inline core::json::JsonValue inspect_when_still(mcp::ControlClient& client, std:
   while (std::chrono::steady_clock::now() < until) {
     wait_frames(client, 3);
     core::json::JsonValue next = control_call(client, "ui.inspect");
-    const bool still = layout(next) == layout(r);
+    const bool still = layout(next) == layout(r) && !dialog_fitting(next);
     r = std::move(next);
     if (still) return r;
   }

@@ -261,7 +261,7 @@ TEST_P(ProgramDialogOverlaps, NoTwoThingsOfADialogLieOverEachOther) {
           test::wait_frames(client, 2);
           report = ask(client, "ui.inspect");
           std::vector<Drawn> again = drawn_in_dialog(report);
-          const bool settled = turn > 0 && again == drawn;
+          const bool settled = turn > 0 && again == drawn && !test::dialog_fitting(report);
           drawn = std::move(again);
           if (settled) break;
         }

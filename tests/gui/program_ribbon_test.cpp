@@ -21,6 +21,7 @@
 #include "io/base64.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_x_keys.h"
 
 namespace tabloom::gui {
 namespace {
@@ -153,15 +154,7 @@ class ProgramRibbon : public test::ProgramFixture {
     (void)ribbon_ask(*started_.client, "ui.message.dismiss");
   }
   // The X display of the program, for xdotool and xprop.
-  std::string x_env() {
-    const std::string auth = started_.program->xauthority();
-    const std::string listed = dir_.str("xauth-list.txt");
-    if (std::system(("xauth -f " + auth + " list > " + listed + " 2>/dev/null").c_str()) != 0) return {};
-    const std::string entry = test::read_all(listed);
-    const std::size_t colon = entry.find(':');
-    if (colon == std::string::npos) return {};
-    return "XAUTHORITY=" + auth + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
-  }
+  std::string x_env() { return test::x_client_environment(started_.program->xauthority(), dir_); }
   // The first of the window tests' tools that is not installed; none.
   static const char* missing_window_tool() {
     for (const char* tool : {"xdotool", "xprop", "openbox"}) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <functional>
@@ -91,13 +92,14 @@ struct Tab {
 std::vector<Tab> tabs_of(mcp::ControlClient& client) {
   std::vector<Tab> out;
   const JsonValue report = ask_tabs(client, "ui.inspect");
-  const JsonValue* bottom = report.find("bottom");
-  if (bottom == nullptr) return out;
-  for (const JsonValue& t : bottom->find("tabs")->items()) {
-    const auto& r = t.find("rect")->items();
-    out.push_back(Tab{t.find("name")->as_string(), t.find("active")->as_bool(),
-                      static_cast<float>(r[0].as_number().as_f64()), static_cast<float>(r[1].as_number().as_f64()),
-                      static_cast<float>(r[2].as_number().as_f64()), static_cast<float>(r[3].as_number().as_f64())});
+  const JsonValue* tabs = test::report_member(report, {"bottom", "tabs"});
+  if (tabs == nullptr || !tabs->is_array()) return out;
+  for (const JsonValue& t : tabs->items()) {
+    const JsonValue* name = t.find("name");
+    const JsonValue* active = t.find("active");
+    const std::optional<std::vector<float>> r = test::report_numbers(t.find("rect"), 4);
+    if (name == nullptr || active == nullptr || !r) continue;
+    out.push_back(Tab{name->as_string(), active->as_bool(), (*r)[0], (*r)[1], (*r)[2], (*r)[3]});
   }
   return out;
 }
@@ -109,10 +111,11 @@ std::vector<std::string> names_of(const std::vector<Tab>& tabs) {
 }
 
 // Injected input is handled one batch a frame after the request that
-// queued it: the report is asked for until it shows what is awaited (or 5 s pass).
+// queued it: the report is asked for until it shows what is awaited, or
+// until the generous wait for a loaded machine has passed.
 JsonValue report_until(mcp::ControlClient& client, const std::function<bool(const JsonValue&)>& ready) {
   JsonValue report;
-  for (int waited = 0; waited < 5000; waited += 20) {
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
     report = ask_tabs(client, "ui.inspect");
     if (ready(report)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -138,6 +141,76 @@ void click(mcp::ControlClient& client, float x, float y, int count = 1, std::str
   p.set("button", std::string(button));
   ask_with(client, "ui.click", p);
   settle(client);
+}
+
+struct MenuRow {
+  std::string label;
+  bool enabled = false;
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+float menu_number(const JsonValue& v) { return static_cast<float>(v.as_number().as_f64()); }
+
+std::vector<MenuRow> menu_rows(const JsonValue& report) {
+  std::vector<MenuRow> out;
+  const JsonValue* bottom = report.find("bottom");
+  const JsonValue* menu = bottom != nullptr ? bottom->find("menu") : nullptr;
+  if (menu == nullptr || !menu->is_array()) return out;
+  for (const JsonValue& m : menu->items()) {
+    const JsonValue* label = m.find("label");
+    const JsonValue* enabled = m.find("enabled");
+    const std::optional<std::vector<float>> r = test::report_numbers(m.find("rect"), 4);
+    if (label == nullptr || enabled == nullptr || !r) continue;
+    out.push_back(MenuRow{label->as_string(), enabled->as_bool(), (*r)[0], (*r)[1], (*r)[2], (*r)[3]});
+  }
+  return out;
+}
+
+// The open tab menu's frame (x, y, width, height) and how far it scrolls,
+// none while no menu is drawn: a slow frame may not have drawn the menu a
+// click opened yet.
+struct MenuFrame {
+  float x = 0, y = 0, w = 0, h = 0, max_scroll = 0;
+};
+std::optional<MenuFrame> menu_frame(const JsonValue& report) {
+  const std::optional<std::vector<float>> f = test::report_numbers(test::report_member(report, {"bottom", "menuFrame"}), 4);
+  const JsonValue* max_scroll = test::report_member(report, {"bottom", "menuMaxScroll"});
+  if (!f || max_scroll == nullptr || !max_scroll->is_number()) return std::nullopt;
+  return MenuFrame{(*f)[0], (*f)[1], (*f)[2], (*f)[3], menu_number(*max_scroll)};
+}
+
+// The report once the tab menu is drawn (the last report when it never is).
+JsonValue report_with_menu(mcp::ControlClient& client) {
+  return report_until(client, [](const JsonValue& r) { return menu_frame(r).has_value(); });
+}
+
+// The tabs once the window has taken the size asked for and the strip is
+// laid out for it: a resize comes back from the window system some frames
+// later, and the strip is laid out again at a new interface size a frame
+// after that. Two reports some frames apart agree on every tab's place
+// (none when they never do within the wait).
+std::vector<Tab> tabs_when_laid_out(mcp::ControlClient& client, float width, float height) {
+  const auto sized = [&](const JsonValue& r) {
+    const std::optional<std::vector<float>> size = test::report_numbers(r.find("window"), 2);
+    return size && (*size)[0] == width && (*size)[1] == height;
+  };
+  (void)report_until(client, sized);
+  std::vector<Tab> tabs = tabs_of(client);
+  const auto same_places = [](const std::vector<Tab>& a, const std::vector<Tab>& b) {
+    return !a.empty() && a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Tab& x, const Tab& y) {
+             return x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h;
+           });
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kProgramWaitMs);
+  while (std::chrono::steady_clock::now() < until) {
+    test::wait_frames(client, 3);
+    const std::vector<Tab> again = tabs_of(client);
+    const bool still = same_places(again, tabs) && sized(ask_tabs(client, "ui.inspect"));
+    tabs = again;
+    if (still) return tabs;
+  }
+  ADD_FAILURE() << "the sheet tabs were never laid out for a window of " << width << " by " << height;
+  return {};
 }
 
 TEST(ProgramSheetTabs, TabsSwitchRenameMoveAndTheStatusBarSumsTheSelection) {
@@ -231,8 +304,10 @@ TEST(ProgramSheetTabs, TabsSwitchRenameMoveAndTheStatusBarSumsTheSelection) {
 
   // The right-click menu opens above the tab with its rows; Hide hides that sheet.
   click(client, tabs[2].x + tabs[2].w / 2, tabs[2].y + tabs[2].h / 2, 1, "right");
-  report = ask_tabs(client, "ui.inspect");
-  const JsonValue& menu = *report.find("bottom")->find("menu");
+  report = report_with_menu(client);
+  const JsonValue* menu_rows_drawn = test::report_member(report, {"bottom", "menu"});
+  ASSERT_TRUE(menu_rows_drawn != nullptr && menu_rows_drawn->is_array()) << "the right click drew no tab menu";
+  const JsonValue& menu = *menu_rows_drawn;
   ASSERT_EQ(menu.items().size(), 10u);
   shot = screenshot(client, "gui-sheet-tab-menu.png");
   float hide_x = 0, hide_y = 0;
@@ -283,26 +358,6 @@ TEST(ProgramSheetTabs, TabsSwitchRenameMoveAndTheStatusBarSumsTheSelection) {
 namespace tabloom::gui {
 namespace {
 
-struct MenuRow {
-  std::string label;
-  bool enabled = false;
-  float x = 0, y = 0, w = 0, h = 0;
-};
-
-float menu_number(const JsonValue& v) { return static_cast<float>(v.as_number().as_f64()); }
-
-std::vector<MenuRow> menu_rows(const JsonValue& report) {
-  std::vector<MenuRow> out;
-  const JsonValue* bottom = report.find("bottom");
-  const JsonValue* menu = bottom != nullptr ? bottom->find("menu") : nullptr;
-  if (menu == nullptr || !menu->is_array()) return out;
-  for (const JsonValue& m : menu->items()) {
-    const auto& r = m.find("rect")->items();
-    out.push_back(MenuRow{m.find("label")->as_string(), m.find("enabled")->as_bool(), menu_number(r[0]),
-                          menu_number(r[1]), menu_number(r[2]), menu_number(r[3])});
-  }
-  return out;
-}
 
 // At 200 % in a window of 1280 by 500 the tab menu is taller than the
 // window: its frame fills the window's height, the rows it shows lie in it,
@@ -321,6 +376,8 @@ TEST(ProgramSheetTabs, TheTabMenuScrollsInAShortWindow) {
   ask_tabs(client, "command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
   settle(client);
   const float window_h = 500;
+  // The tabs are clicked where the short window at 200 % draws them.
+  ASSERT_EQ(tabs_when_laid_out(client, 1280, window_h).size(), 3u);
   const std::vector<std::string> all{"Insert Sheet", "Delete", "Rename", "Move or Copy\u2026", "Duplicate",
                                      "Tab Color", "Hide", "Unhide\u2026", "Protect Sheet\u2026", "Select All Sheets"};
 
@@ -331,21 +388,18 @@ TEST(ProgramSheetTabs, TheTabMenuScrollsInAShortWindow) {
     if (tabs.empty()) return std::nullopt;
     click(client, tabs[0].x + tabs[0].w / 2, tabs[0].y + tabs[0].h / 2, 1, "right");
     for (int step = 0; step < 40; ++step) {
-      const JsonValue report = ask_tabs(client, "ui.inspect");
-      // A slow frame may not have drawn the menu yet: asked again, never read
+      // A slow frame may not have drawn the menu yet: waited for, never read
       // past what the report holds.
-      const JsonValue* bottom = report.find("bottom");
-      const JsonValue* frame = bottom != nullptr ? bottom->find("menuFrame") : nullptr;
-      const JsonValue* max_scroll = bottom != nullptr ? bottom->find("menuMaxScroll") : nullptr;
-      if (frame == nullptr || !frame->is_array() || frame->items().size() != 4 || max_scroll == nullptr) {
-        settle(client);
-        continue;
+      const JsonValue report = report_with_menu(client);
+      const std::optional<MenuFrame> frame = menu_frame(report);
+      if (!frame) {
+        ADD_FAILURE() << "the tab menu was not drawn within " << test::kProgramWaitMs / 1000 << " s";
+        return std::nullopt;
       }
-      const auto& f = frame->items();
-      const float fy = menu_number(f[1]), fh = menu_number(f[3]);
+      const float fy = frame->y, fh = frame->h;
       EXPECT_GE(fy, 0.0f);
       EXPECT_LE(fy + fh, window_h);
-      EXPECT_GT(menu_number(*max_scroll), 0.0f);
+      EXPECT_GT(frame->max_scroll, 0.0f);
       std::optional<MenuRow> found;
       for (const MenuRow& r : menu_rows(report)) {
         EXPECT_LT(r.y, fy + fh) << r.label;
@@ -358,7 +412,7 @@ TEST(ProgramSheetTabs, TheTabMenuScrollsInAShortWindow) {
       }
       if (found) return found;
       JsonValue p = JsonValue::object();
-      p.set("x", static_cast<double>(menu_number(f[0]) + menu_number(f[2]) / 2));
+      p.set("x", static_cast<double>(frame->x + frame->w / 2));
       p.set("y", static_cast<double>(fy + fh / 2));
       p.set("dy", -48.0);
       ask_with(client, "ui.wheel", p);
@@ -372,9 +426,10 @@ TEST(ProgramSheetTabs, TheTabMenuScrollsInAShortWindow) {
   ASSERT_FALSE(tabs.empty());
   click(client, tabs[0].x + tabs[0].w / 2, tabs[0].y + tabs[0].h / 2, 1, "right");
   {
-    const JsonValue opened = ask_tabs(client, "ui.inspect");
-    const auto& f = opened.find("bottom")->find("menuFrame")->items();
-    const float fy = menu_number(f[1]), fh = menu_number(f[3]);
+    const JsonValue opened = report_with_menu(client);
+    const std::optional<MenuFrame> frame = menu_frame(opened);
+    ASSERT_TRUE(frame.has_value()) << "the right click drew no tab menu";
+    const float fy = frame->y, fh = frame->h;
     std::size_t whole = 0;
     for (const MenuRow& r : menu_rows(opened)) whole += r.y >= fy && r.y + r.h <= fy + fh ? 1 : 0;
     EXPECT_LT(whole, all.size());
@@ -389,7 +444,10 @@ TEST(ProgramSheetTabs, TheTabMenuScrollsInAShortWindow) {
   ASSERT_TRUE(protect.has_value()) << "Protect Sheet\u2026 is never whole in the frame";
   screenshot(client, "gui-sheet-tab-menu-scrolled.png");
   click(client, protect->x + 20, protect->y + protect->h / 2);
-  JsonValue report = ask_tabs(client, "ui.inspect");
+  JsonValue report = report_until(client, [](const JsonValue& r) {
+    const JsonValue* dialog = r.find("dialog");
+    return dialog != nullptr && dialog->is_object();
+  });
   ASSERT_NE(report.find("dialog"), nullptr);
   EXPECT_NE(core::json::to_string(*report.find("dialog")).find("protectSheet"), std::string::npos)
       << core::json::to_string(*report.find("dialog"));
@@ -460,11 +518,10 @@ TEST(ProgramSheetTabs, TheTabMenuAt200PercentLeavesItsTabInSight) {
       std::vector<std::string> seen;
       std::optional<MenuRow> last;
       for (int step = 0; step < 40 && !last; ++step) {
-        const JsonValue report = ask_tabs(client, "ui.inspect");
-        const JsonValue* frame = report.find("bottom")->find("menuFrame");
-        ASSERT_NE(frame, nullptr) << where;
-        const auto& f = frame->items();
-        const float fx = menu_number(f[0]), fy = menu_number(f[1]), fw = menu_number(f[2]), fh = menu_number(f[3]);
+        const JsonValue report = report_with_menu(client);
+        const std::optional<MenuFrame> frame = menu_frame(report);
+        ASSERT_TRUE(frame.has_value()) << where << ": the tab menu was not drawn";
+        const float fx = frame->x, fy = frame->y, fw = frame->w, fh = frame->h;
         EXPECT_FALSE(overlaps(fx, fy, fw, fh, tab)) << where << ": the frame covers the tab";
         EXPECT_GE(fy, 0.0f) << where;
         EXPECT_LE(fy + fh, static_cast<float>(height)) << where;

@@ -431,16 +431,20 @@ struct Opened {
 class ProgramTextsInEveryLanguage : public ProgramTexts, public ::testing::WithParamInterface<LanguagePart> {
  protected:
   // The rectangle of the sheet tab's menu row whose English label is `label`.
+  // A slow frame may not have drawn the menu yet: it is waited for.
   std::optional<std::array<double, 4>> tab_menu_row(std::string_view label) {
-    const JsonValue report = control_call(client(), "ui.inspect");
-    const JsonValue* menu = report.find("bottom")->find("menu");
-    for (const JsonValue& row : menu->items()) {
-      if (row.find("label")->as_string() != label) continue;
-      const auto& r = row.find("rect")->items();
-      return std::array<double, 4>{r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(),
-                                   r[3].as_number().as_f64()};
-    }
-    return std::nullopt;
+    const auto row_of = [label](const JsonValue& report) -> std::optional<std::array<double, 4>> {
+      const JsonValue* menu = test::report_member(report, {"bottom", "menu"});
+      if (menu == nullptr || !menu->is_array()) return std::nullopt;
+      for (const JsonValue& row : menu->items()) {
+        const JsonValue* shown = row.find("label");
+        if (shown == nullptr || !shown->is_string() || shown->as_string() != label) continue;
+        const std::optional<std::vector<float>> r = test::report_numbers(row.find("rect"), 4);
+        if (r) return std::array<double, 4>{(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
+      }
+      return std::nullopt;
+    };
+    return row_of(test::inspect_until(client(), [&](const JsonValue& r) { return row_of(r).has_value(); }));
   }
   void click(double x, double y) {
     call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
@@ -448,10 +452,16 @@ class ProgramTextsInEveryLanguage : public ProgramTexts, public ::testing::WithP
   // A right click on the first sheet tab.
   void open_tab_menu() {
     const JsonValue report = control_call(client(), "ui.inspect");
-    const auto& rect = report.find("bottom")->find("tabs")->items()[0].find("rect")->items();
-    call("ui.click", R"({"x":)" + std::to_string(rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2) +
-                         R"(,"y":)" + std::to_string(rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2) +
-                         R"(,"button":"right"})");
+    const JsonValue* tabs = test::report_member(report, {"bottom", "tabs"});
+    const std::optional<std::vector<float>> rect =
+        tabs != nullptr && tabs->is_array() && !tabs->items().empty() ? test::report_numbers(tabs->items()[0].find("rect"), 4)
+                                                                      : std::nullopt;
+    if (!rect) {
+      ADD_FAILURE() << "the report shows no sheet tab to open the menu of";
+      return;
+    }
+    call("ui.click", R"({"x":)" + std::to_string((*rect)[0] + (*rect)[2] / 2) + R"(,"y":)" +
+                         std::to_string((*rect)[1] + (*rect)[3] / 2) + R"(,"button":"right"})");
   }
   // What a contextual tab needs shown: the active cell in the table, the
   // chart selected, a header being edited.
@@ -514,11 +524,17 @@ std::vector<Opened> ProgramTextsInEveryLanguage::everything(
                    call("selection.set", R"({"range":"A1"})");
                    const std::optional<test::CellBox> e1 = test::cell_box(client(), "E1");
                    ASSERT_TRUE(e1.has_value());
-                   step([&] { click(e1->x + e1->w - 8, e1->y + e1->h / 2); });
-                   const JsonValue report = control_call(client(), "ui.inspect");
-                   const JsonValue& open = *report.find("popup")->find("open");
-                   EXPECT_TRUE(open.is_object() && open.find("kind")->as_string() == "filterMenu")
-                       << "the AutoFilter menu did not open";
+                   // The menu's texts are taken once a slow frame has drawn it.
+                   const auto filter_menu_open = [](const JsonValue& r) {
+                     const JsonValue* kind = test::report_member(r, {"popup", "open", "kind"});
+                     return kind != nullptr && kind->is_string() && kind->as_string() == "filterMenu";
+                   };
+                   JsonValue report;
+                   step([&] {
+                     click(e1->x + e1->w - 8, e1->y + e1->h / 2);
+                     report = test::inspect_until(client(), filter_menu_open);
+                   });
+                   EXPECT_TRUE(filter_menu_open(report)) << "the AutoFilter menu did not open";
                    (void)shot(client(), picture("filter-menu"));
                    step([&] { call("ui.key", R"({"key":"Escape"})"); });
                  }});
@@ -527,17 +543,26 @@ std::vector<Opened> ProgramTextsInEveryLanguage::everything(
                    call("selection.set", R"({"range":"C2"})");
                    two_frames(client());
                    const JsonValue report = control_call(client(), "ui.inspect");
-                   const JsonValue* button = report.find("popup")->find("listButton");
-                   ASSERT_TRUE(button != nullptr && button->is_object()) << "C2 shows no list button";
-                   const double x = button->find("x")->as_number().as_f64() + button->find("w")->as_number().as_f64() / 2;
-                   const double y = button->find("y")->as_number().as_f64() + button->find("h")->as_number().as_f64() / 2;
+                   const JsonValue* button = test::report_member(report, {"popup", "listButton"});
+                   const auto number = [button](std::string_view key) {
+                     const JsonValue* n = button != nullptr && button->is_object() ? button->find(key) : nullptr;
+                     return n != nullptr && n->is_number() ? std::optional<double>(n->as_number().as_f64()) : std::nullopt;
+                   };
+                   ASSERT_TRUE(number("x") && number("y") && number("w") && number("h")) << "C2 shows no list button";
+                   const double x = *number("x") + *number("w") / 2;
+                   const double y = *number("y") + *number("h") / 2;
                    step([&] { click(x, y); });
                    step([&] { call("ui.key", R"({"key":"Escape"})"); });
                    call("selection.set", R"({"range":"A1"})");
                  }});
   // The sheet tab's menu and its two submenus.
   out.push_back({"the sheet tab's menu", [this, picture] {
-                   step([&] { open_tab_menu(); });
+                   step([&] {
+                     open_tab_menu();
+                     (void)test::inspect_until(client(), [](const JsonValue& r) {
+                       return test::report_member(r, {"bottom", "menuFrame"}) != nullptr;
+                     });
+                   });
                    (void)shot(client(), picture("sheet-tab-menu"));
                    for (const char* submenu : {"Tab Color", "Unhide\u2026"}) {
                      const std::optional<std::array<double, 4>> row = tab_menu_row(submenu);
@@ -549,11 +574,10 @@ std::vector<Opened> ProgramTextsInEveryLanguage::everything(
   // The Name Box's list of names.
   out.push_back({"the Name Box's list", [this] {
                    const JsonValue report = control_call(client(), "ui.inspect");
-                   const auto& arrow = report.find("formulaBarRow")->find("nameBoxArrow")->items();
-                   step([&] {
-                     click(arrow[0].as_number().as_f64() + arrow[2].as_number().as_f64() / 2,
-                           arrow[1].as_number().as_f64() + arrow[3].as_number().as_f64() / 2);
-                   });
+                   const std::optional<std::vector<float>> arrow =
+                       test::report_numbers(test::report_member(report, {"formulaBarRow", "nameBoxArrow"}), 4);
+                   ASSERT_TRUE(arrow.has_value()) << "the report shows no Name Box arrow";
+                   step([&] { click((*arrow)[0] + (*arrow)[2] / 2, (*arrow)[1] + (*arrow)[3] / 2); });
                    step([&] { call("ui.key", R"({"key":"Escape"})"); });
                  }});
   // Every tab of the ribbon, fixed and contextual, then each of its

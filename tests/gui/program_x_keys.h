@@ -17,20 +17,34 @@ namespace tabloom::gui::test {
 inline bool xdotool_installed() { return std::system("command -v xdotool > /dev/null 2>&1") == 0; }
 
 // "XAUTHORITY=… DISPLAY=:N", to put before an X client's command; empty
-// (and the test failed) when the authority file names no display.
+// (and the test failed) when no display of the authority file answers.
+// xvfb-run adds an entry for each display it tries before starting its
+// server on one: where the display it tried first was taken meanwhile (by a
+// server of a test beside this one, or one still going down), the file
+// names that display first. The display is the one that lets a client in
+// with this file's cookie, which is new for every server.
 inline std::string x_client_environment(const std::string& xauthority, const ScratchDir& dir) {
   const std::string listed = dir.str("xauth-list.txt");
   if (std::system(("xauth -f " + xauthority + " list > " + listed + " 2>/dev/null").c_str()) != 0) {
     ADD_FAILURE() << "xauth could not list " << xauthority;
     return {};
   }
-  const std::string entry = read_all(listed);
-  const std::size_t colon = entry.find(':');
-  if (colon == std::string::npos) {
-    ADD_FAILURE() << "no display in the authority file: " << entry;
-    return {};
+  const std::string entries = read_all(listed);
+  std::istringstream lines(entries);
+  // Without xdotool to ask, the last display tried: the one its server started on.
+  const bool can_ask = xdotool_installed();
+  std::string last;
+  for (std::string entry; std::getline(lines, entry);) {
+    const std::size_t colon = entry.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string env =
+        "XAUTHORITY=" + xauthority + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+    if (can_ask && std::system((env + " xdotool getdisplaygeometry > /dev/null 2>&1").c_str()) == 0) return env;
+    last = env;
   }
-  return "XAUTHORITY=" + xauthority + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+  if (!can_ask && !last.empty()) return last;
+  ADD_FAILURE() << "no display of the authority file lets a client in: " << entries;
+  return {};
 }
 
 // Real key presses, as xdotool names them ("Down", "ctrl+c"), one after
