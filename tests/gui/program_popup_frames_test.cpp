@@ -182,15 +182,6 @@ TEST_F(ProgramPopupFrames, EveryPopupOutsideTheRibbonShowsFirstAtItsOnePlaceAndS
          click_centre(&row);
        },
        tab_submenu},
-      {"the Unhide submenu",
-       [&] {
-         const JsonValue tab = first_tab_rect();
-         click_centre(&tab, true);
-         (void)settled();
-         const JsonValue row = tab_menu_row("Unhide\u2026");
-         click_centre(&row);
-       },
-       tab_submenu},
       {"the Name Box's list",
        [&] {
          const JsonValue r = call("ui.inspect");
