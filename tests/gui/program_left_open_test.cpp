@@ -325,6 +325,7 @@ TEST_F(ProgramLeftOpen, FileViewPagesAndThePivotPaneAreSizedInPoints) {
       {"options", {"combo:theme", "combo:language", "combo:region"}},
       {"saveAs", {"combo:saveAsType", "tile:saveAs"}},
       {"open", {"tile:browse"}},
+      {"export", {"export:pdf", "export:csv", "export:html"}},
   };
   using Sizes = std::map<std::string, std::pair<double, double>>;
   auto file_view_sizes = [&](const Page& page) {
@@ -376,7 +377,15 @@ TEST_F(ProgramLeftOpen, FileViewPagesAndThePivotPaneAreSizedInPoints) {
     for (const char* id : pages[p].ids) {
       SCOPED_TRACE(std::string(pages[p].page) + " " + id);
       ASSERT_TRUE(at100[p].count(id) && at200[p].count(id));
-      EXPECT_NEAR(at200[p][id].first, 2 * at100[p][id].first, 2.0);
+      if (std::string_view(pages[p].page) == "export") {
+        // An Export row is twice as high, to hold its two lines, and as
+        // wide as the page leaves, up to twice its width.
+        EXPECT_NEAR(at200[p][id].second, 2 * at100[p][id].second, 2.0);
+        EXPECT_GT(at200[p][id].first, at100[p][id].first);
+        EXPECT_LE(at200[p][id].first, 2 * at100[p][id].first + 2.0);
+      } else {
+        EXPECT_NEAR(at200[p][id].first, 2 * at100[p][id].first, 2.0);
+      }
     }
   }
   // The Report Layout box is twice as wide, the area boxes twice as high.
