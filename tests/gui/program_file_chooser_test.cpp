@@ -534,6 +534,99 @@ TEST(ProgramFileChooser, PdfWebPageCellPictureAndTextureGoThroughTheProgramsOwnC
   EXPECT_EQ(sent.items()[journal].find("params")->find("name")->as_string(), "second");
 }
 
+// Where a dialog helper is on the PATH (zenity here, a stand-in that
+// answers from a list and notes what it was asked) every pick goes through
+// it and never through the program's own chooser: Save As, Create PDF,
+// CSV, a picture over cells and in a cell, a brush texture and Save a Copy.
+TEST(ProgramFileChooser, WithADialogHelperEveryPickGoesThroughIt) {
+  const test::ScratchDir dir("file-chooser-helper");
+  const std::filesystem::path docs = dir.path() / "docs";
+  std::filesystem::create_directories(docs);
+  const std::vector<std::uint8_t> png = io::testing::make_png(4, 4, 120);
+  std::ofstream(docs / "logo.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                         static_cast<std::streamsize>(png.size()));
+  const std::string bin = test::path_without_dialog_helpers(dir);
+  const std::filesystem::path answers = dir.path() / "answers", asked = dir.path() / "asked";
+  {
+    std::ofstream script(std::filesystem::path(bin) / "zenity");
+    script << "#!/bin/sh\necho \"$*\" >> '" << asked.string() << "'\nhead -n 1 '" << answers.string()
+           << "'\nsed -i 1d '" << answers.string() << "'\n";
+  }
+  std::filesystem::permissions(std::filesystem::path(bin) / "zenity", std::filesystem::perms::owner_all);
+  const auto answer = [&](const std::filesystem::path& path) { std::ofstream(answers, std::ios::app) << path.string() << "\n"; };
+  const auto questions = [&] {
+    std::vector<std::string> lines;
+    std::ifstream in(asked);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+  (void)fc_call(*client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Ledger"}})");
+
+  // Ctrl+S, then Create PDF and CSV from the Export page: each written where the helper said.
+  answer(docs / "Saved.xlsx");
+  fc_key(*client, "S", true);
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_EQ(fc_saved_a1((docs / "Saved.xlsx").string()), "Ledger");
+  for (const char* kind : {"pdf", "csv"}) {
+    SCOPED_TRACE(kind);
+    const std::filesystem::path target = docs / (std::string("Exported.") + kind);
+    answer(target);
+    (void)fc_call(*client, "command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+    fc_click_item(*client, chooser_settled(*client), std::string("export:") + kind);
+    const JsonValue report = chooser_settled(*client);
+    EXPECT_EQ(fc_dialog(report), "");
+    EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(*report.find("message"));
+    EXPECT_TRUE(std::filesystem::exists(target)) << target;
+  }
+  EXPECT_TRUE(test::read_all((docs / "Exported.pdf").string()).starts_with("%PDF"));
+  EXPECT_NE(test::read_all((docs / "Exported.csv").string()).find("Ledger"), std::string::npos);
+
+  // Browse... in the picture, texture and copy dialogs: the helper's answer is the dialog's file.
+  struct Pick {
+    std::string kind, params;
+    std::filesystem::path answer;
+    std::string field, named;  // the field the file names, and what it says
+  };
+  const std::vector<Pick> picks = {
+      {"insertPicture", R"("placement":"overCells")", docs / "logo.png", "alt", "logo.png"},
+      {"insertPicture", R"("placement":"cell")", docs / "logo.png", "alt", "logo.png"},
+      {"drawTextureImport", "", docs / "logo.png", "name", "logo"},
+      {"saveCopy", R"("format":"xlsx")", docs / "Copy.xlsx", "path", (docs / "Copy.xlsx").string()},
+  };
+  for (const Pick& pick : picks) {
+    SCOPED_TRACE(pick.kind + " " + pick.params);
+    answer(pick.answer);
+    (void)fc_call(*client, "ui.dialog",
+                  R"({"name":")" + pick.kind + "\"" + (pick.params.empty() ? "" : "," + pick.params) + "}");
+    ASSERT_EQ(fc_dialog(chooser_settled(*client)), pick.kind);
+    chooser_press(*client, "Browse\u2026");
+    const JsonValue report = chooser_settled(*client);
+    ASSERT_EQ(fc_dialog(report), pick.kind) << "the program's own chooser came up instead";
+    EXPECT_EQ(fc_value(report, pick.field), pick.named);
+    if (pick.kind != "saveCopy") {
+      EXPECT_EQ(fc_value(report, "path"), pick.answer.string());
+    }
+    fc_key(*client, "Escape");
+    EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  }
+  // Each pick asked the helper once: to save four times, to open a picture four.
+  const std::vector<std::string> lines = questions();
+  ASSERT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool save = i < 3 || i == 6;
+    EXPECT_EQ(lines[i].find("--save") != std::string::npos, save) << lines[i];
+  }
+  EXPECT_NE(lines[0].find("--filename=Book1.xlsx"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("--filename=Saved.pdf"), std::string::npos) << lines[1];
+  (void)fc_call(*client, "app.quit");
+}
+
 // The folders the chooser was used in are kept across runs: a second run of
 // the program starts the chooser in the folder the first one saved into and
 // lists it under Recent folders, while a folder removed in between is gone.
