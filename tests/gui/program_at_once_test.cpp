@@ -353,5 +353,53 @@ TEST_F(ProgramAtOnce, TheKeyboardStaysInTheCommentsPaneAndMovesASelectedShape) {
   EXPECT_EQ(std::find(later.begin(), later.end(), kTold), later.end());
 }
 
+// A chart, a picture and a text box selected by a click, each in turn: the
+// arrow keys move the object one pixel (Ctrl: one cell), never the hidden
+// active cell, and the object stays selected, so that Delete removes it.
+TEST_F(ProgramAtOnce, TheArrowsMoveASelectedChartPictureOrTextBoxNotTheActiveCell) {
+  if (!started()) return;
+  const float zoom = static_cast<float>(
+      test::inspect_when_drawn(client()).find("sheetView")->find("viewport")->find("zoom")->as_number().as_f64());
+  ASSERT_GT(zoom, 0.0f);
+  execute("range.setValues", R"({"range":"A1:B3","values":[["Region","Sales"],["North",10],["South",20]]})");
+  const std::string png =
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  struct Case {
+    std::string kind, command, params;  // a text box is a shape with text
+  };
+  const std::vector<Case> cases = {
+      {"chart", "insert.chart", R"({"range":"A1:B3","type":"column","at":"C5","width":200,"height":120})"},
+      {"image", "insert.picture",
+       R"({"base64":")" + png + R"(","mime":"image/png","at":"C5","width":120,"height":60,"placement":"overCells"})"},
+      {"shape", "insert.textBox", R"({"at":"C5","width":160,"height":60,"text":"Plan"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const JsonValue made = execute(c.command, c.params);
+    (void)test::control_call(client(), "ui.cell.click", R"({"cell":"A20"})");
+    settled();
+    const test::CellBox c5 = test::cell_box(client(), "C5").value_or(test::CellBox{});
+    click(c5.x + 20 * zoom, c5.y + 20 * zoom);
+    ASSERT_FALSE(settled().find("selectedChart")->is_null()) << core::json::to_string(made);
+    key("Right");
+    const std::string moved = last_journal();
+    EXPECT_TRUE(moved.starts_with(R"(object.move {"at":"C5","dx":)" +
+                                  core::json::to_string(JsonValue(std::round(100.0 / zoom) / 100.0)) + R"(,"dy":0.0,)"))
+        << moved;
+    EXPECT_NE(moved.find(R"("kind":")" + c.kind + "\""), std::string::npos) << moved;
+    key("Down", true);
+    EXPECT_TRUE(last_journal().starts_with(R"(object.move {"at":"C6")")) << last_journal();
+    EXPECT_EQ(core::json::to_string(*execute("document.inspect", "{}").find("selection")), R"("A20")");
+    EXPECT_EQ(cell_text("A20"), "");
+    (void)shot("at-once-arrows-" + c.kind + ".png");
+    const std::size_t before = journal_size();
+    key("Delete");
+    EXPECT_EQ(journal_size(), before + 1);
+    EXPECT_TRUE(last_journal().starts_with("object.delete")) << last_journal();
+  }
+  const JsonValue objects = execute("arrange.selectionPane", "{}");
+  EXPECT_TRUE(objects.is_array() && objects.items().empty()) << core::json::to_string(objects);
+}
+
 }  // namespace
 }  // namespace tabloom::gui
