@@ -217,6 +217,71 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
   (void)shot("at-once-trace-other-sheet.png");
 }
 
+// What a trace drew over `range`: the arrow lines of a colour, the dashed
+// segments among them, and the white boxes framed in black (the icon of
+// another sheet, drawn as a white page and its black frame).
+struct TraceMarks {
+  int lines = 0;
+  int white_boxes = 0;
+};
+TraceMarks trace_marks(const JsonValue& report, std::string_view colour) {
+  TraceMarks out;
+  const JsonValue* view = report.find("sheetView");
+  const JsonValue* list = view != nullptr ? view->find("displayList") : nullptr;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const JsonValue& shape : list->items()) {
+    const std::string kind = shape.find("kind")->as_string();
+    const std::string color = core::json::to_string(*shape.find("color"));
+    const std::vector<JsonValue>& r = shape.find("rect")->items();
+    const double w = r[2].as_number().as_f64(), h = r[3].as_number().as_f64();
+    if (kind == "line" && color == colour) ++out.lines;
+    if (kind == "rect" && color == "[255,255,255,255]" && std::abs(w - 18) < 0.5 && std::abs(h - 14) < 0.5) ++out.white_boxes;
+  }
+  return out;
+}
+
+// Trace Dependents on a cell used on this sheet and on another: the blue
+// arrow to the cell here, and a dashed black arrow to the worksheet icon
+// for the other sheet; with the dependents on the other sheet only, the
+// icon's arrow and the word that they are there.
+TEST_F(ProgramAtOnce, TraceDependentsDrawsTheWorksheetIconForAnotherSheet) {
+  if (!started()) return;
+  execute("cell.set", R"({"cell":"B2","input":"5"})");
+  execute("cell.set", R"({"cell":"D4","input":"=B2+1"})");
+  execute("home.insertSheet", "{}");
+  execute("cell.set", R"({"cell":"B1","input":"=Sheet1!B2*2"})");
+  execute("sheet.activate", R"({"sheet":0})");
+  (void)test::control_call(client(), "ui.ribbon", R"({"tab":"Formulas"})");
+  const char* kBlue = "[31,95,201,255]";
+  const char* kBlack = "[0,0,0,255]";
+  struct Case {
+    bool here;  // D4 still uses B2
+    const char* screenshot;
+  };
+  for (const Case c : {Case{true, "at-once-trace-both-sheets.png"}, Case{false, "at-once-trace-other-sheet-icon.png"}}) {
+    SCOPED_TRACE(c.here);
+    if (!c.here) execute("cell.set", R"({"cell":"D4","input":""})");
+    (void)test::control_call(client(), "ui.cell.click", R"({"cell":"B2"})");
+    settled();
+    (void)test::control_call(client(), "ui.ribbon", R"({"click":"formulas.traceDependents"})");
+    const JsonValue drawn = inspect_until(
+        [&](const JsonValue& r) { return trace_marks(r, kBlack).white_boxes > 0; }, R"({"range":"A1:E5"})");
+    const TraceMarks black = trace_marks(drawn, kBlack);
+    EXPECT_EQ(black.white_boxes, 1) << "one icon for the other sheet";
+    EXPECT_GE(black.lines, 3 + 3) << "a dashed line and the icon's frame and cells";
+    EXPECT_EQ(trace_marks(drawn, kBlue).lines > 0, c.here) << "the arrow to the dependent on this sheet";
+    const JsonValue* toast = drawn.find("toast");
+    const bool told = toast != nullptr && toast->is_string() &&
+                      toast->as_string() == "The formulas that use this cell are on other sheets.";
+    EXPECT_EQ(told, !c.here);
+    (void)shot(c.screenshot);
+    (void)test::control_call(client(), "ui.ribbon", R"({"click":"formulas.removeArrows"})");
+    const JsonValue removed = inspect_until(
+        [&](const JsonValue& r) { return trace_marks(r, kBlack).white_boxes == 0; }, R"({"range":"A1:E5"})");
+    EXPECT_EQ(trace_marks(removed, kBlack).white_boxes, 0) << "Remove Arrows takes the icon away";
+  }
+}
+
 // Copy mode's prompt beside a selection's statistics, in German, Russian
 // and Japanese, at 100 and 200 %: it is drawn whole and ends short of the
 // statistics, which give way to it where the bar has no room for both (all
