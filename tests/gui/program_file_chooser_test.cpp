@@ -14,6 +14,7 @@
 
 #include "core/json.h"
 #include "dialog_fit.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "image_fixtures.h"
@@ -364,6 +365,25 @@ TEST(ProgramFileChooser, ExportPicturesAndCopiesGoThroughTheProgramsOwnChooser) 
   EXPECT_EQ(fc_saved_a1((docs / "Kept.xlsx").string()), "42");
 }
 
+// Clicks the ribbon control (or open menu's entry) of this action at its
+// centre; false when none is drawn.
+bool fc_click_ribbon(mcp::ControlClient& client, std::string_view action) {
+  const JsonValue report = chooser_settled(client);
+  const JsonValue* ribbon = report.find("ribbon");
+  const JsonValue* controls = ribbon != nullptr ? ribbon->find("controls") : nullptr;
+  if (controls == nullptr || !controls->is_array()) return false;
+  for (const JsonValue& c : controls->items()) {
+    if (c.find("action")->as_string() != action) continue;
+    const auto& r = c.find("rect")->items();
+    const double x = r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2;
+    const double y = r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2;
+    (void)fc_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+    chooser_settled(client);
+    return true;
+  }
+  return false;
+}
+
 // Clicks a file's row in the chooser and Enter: the dialog behind it takes the file.
 void fc_pick(mcp::ControlClient& client, std::string_view file) {
   chooser_press(client, file);
@@ -500,9 +520,20 @@ TEST(ProgramFileChooser, PdfWebPageCellPictureAndTextureGoThroughTheProgramsOwnC
   ASSERT_TRUE(test::press_dialog_control(*client, "   OK   "));
   EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
 
+  // Insert > Pictures > Place in Cell, as a person clicks it.
   (void)fc_call(*client, "ui.cell.click", R"({"cell":"F8"})");
+  (void)fc_call(*client, "ui.ribbon", R"({"tab":"Insert"})");
   chooser_settled(*client);
-  ASSERT_TRUE(fc_browse_from(*client, "insertPicture", R"("placement":"cell")", docs_s));
+  (void)fc_call(*client, "ui.ribbon", R"({"click":"picker:insert.pictures"})");
+  ASSERT_TRUE(fc_click_ribbon(*client, "insert.picture:cell")) << "no Place in Cell in the Pictures menu";
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "insertPicture");
+  EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Place Picture in Cell");
+  EXPECT_EQ(fc_value(report, "alt"), "") << "a new picture's description starts empty";
+  chooser_press(*client, "Browse\u2026");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
   fc_pick(*client, "first.png");
   report = chooser_settled(*client);
   ASSERT_EQ(fc_dialog(report), "insertPicture");
@@ -520,7 +551,12 @@ TEST(ProgramFileChooser, PdfWebPageCellPictureAndTextureGoThroughTheProgramsOwnC
   // the brush is named after the file.
   (void)fc_call(*client, "ui.ribbon", R"({"tab":"Draw"})");
   chooser_settled(*client);
-  ASSERT_TRUE(fc_browse_from(*client, "drawTextureImport", "", docs_s));
+  ASSERT_TRUE(fc_click_ribbon(*client, "pens.textureImport"));
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "drawTextureImport");
+  chooser_press(*client, "Browse\u2026");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
   fc_pick(*client, "second.png");
   report = chooser_settled(*client);
   ASSERT_EQ(fc_dialog(report), "drawTextureImport");
