@@ -568,12 +568,24 @@ TEST(ProgramFileChooser, PdfWebPageCellPictureAndTextureGoThroughTheProgramsOwnC
   ASSERT_GT(sent.items().size(), journal);
   EXPECT_EQ(sent.items()[journal].find("command")->as_string(), "draw.textureImport");
   EXPECT_EQ(sent.items()[journal].find("params")->find("name")->as_string(), "second");
+
+  // Share > Export as PDF... in the title bar: the same chooser, where it was last used.
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share"));
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share/pdf")) << "no Export as PDF in the Share menu";
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser") << "Export as PDF did nothing";
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
+  EXPECT_EQ(fc_value(report, "name"), "pictures.pdf");
+  fc_key(*client, "Enter");
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_TRUE(test::read_all((docs / "pictures.pdf").string()).starts_with("%PDF"));
 }
 
 // Where a dialog helper is on the PATH (zenity here, a stand-in that
 // answers from a list and notes what it was asked) every pick goes through
 // it and never through the program's own chooser: Save As, Create PDF,
-// CSV, a picture over cells and in a cell, a brush texture and Save a Copy.
+// CSV, Share's Export as PDF, a picture over cells and in a cell, a brush
+// texture and Save a Copy.
 TEST(ProgramFileChooser, WithADialogHelperEveryPickGoesThroughIt) {
   const test::ScratchDir dir("file-chooser-helper");
   const std::filesystem::path docs = dir.path() / "docs";
@@ -622,6 +634,12 @@ TEST(ProgramFileChooser, WithADialogHelperEveryPickGoesThroughIt) {
   }
   EXPECT_TRUE(test::read_all((docs / "Exported.pdf").string()).starts_with("%PDF"));
   EXPECT_NE(test::read_all((docs / "Exported.csv").string()).find("Ledger"), std::string::npos);
+  // Share > Export as PDF... in the title bar too.
+  answer(docs / "Shared.pdf");
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share"));
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share/pdf"));
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_TRUE(test::read_all((docs / "Shared.pdf").string()).starts_with("%PDF"));
 
   // Browse... in the picture, texture and copy dialogs: the helper's answer is the dialog's file.
   struct Pick {
@@ -651,11 +669,11 @@ TEST(ProgramFileChooser, WithADialogHelperEveryPickGoesThroughIt) {
     fc_key(*client, "Escape");
     EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
   }
-  // Each pick asked the helper once: to save four times, to open a picture four.
+  // Each pick asked the helper once: to save five times, to open a picture three.
   const std::vector<std::string> lines = questions();
-  ASSERT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
+  ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const bool save = i < 3 || i == 6;
+    const bool save = i < 4 || i == 7;
     EXPECT_EQ(lines[i].find("--save") != std::string::npos, save) << lines[i];
   }
   EXPECT_NE(lines[0].find("--filename=Book1.xlsx"), std::string::npos) << lines[0];
