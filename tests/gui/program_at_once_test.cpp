@@ -243,7 +243,8 @@ TraceMarks trace_marks(const JsonValue& report, std::string_view colour) {
 // Trace Dependents on a cell used on this sheet and on another: the blue
 // arrow to the cell here, and a dashed black arrow to the worksheet icon
 // for the other sheet; with the dependents on the other sheet only, the
-// icon's arrow and the word that they are there.
+// icon's arrow and the word that they are there. A precedent on another
+// sheet comes from the icon likewise.
 TEST_F(ProgramAtOnce, TraceDependentsDrawsTheWorksheetIconForAnotherSheet) {
   if (!started()) return;
   execute("cell.set", R"({"cell":"B2","input":"5"})");
@@ -280,6 +281,16 @@ TEST_F(ProgramAtOnce, TraceDependentsDrawsTheWorksheetIconForAnotherSheet) {
         [&](const JsonValue& r) { return trace_marks(r, kBlack).white_boxes == 0; }, R"({"range":"A1:E5"})");
     EXPECT_EQ(trace_marks(removed, kBlack).white_boxes, 0) << "Remove Arrows takes the icon away";
   }
+  // Trace Precedents of a formula that reads another sheet: the arrow comes from the icon.
+  execute("cell.set", R"({"cell":"D3","input":"=Sheet2!B1+1"})");
+  (void)test::control_call(client(), "ui.cell.click", R"({"cell":"D3"})");
+  settled();
+  (void)test::control_call(client(), "ui.ribbon", R"({"click":"formulas.tracePrecedents"})");
+  const JsonValue drawn = inspect_until(
+      [&](const JsonValue& r) { return trace_marks(r, kBlack).white_boxes > 0; }, R"({"range":"A1:F6"})");
+  EXPECT_EQ(trace_marks(drawn, kBlack).white_boxes, 1);
+  EXPECT_EQ(trace_marks(drawn, kBlue).lines, 0);
+  (void)shot("at-once-trace-precedent-other-sheet.png");
 }
 
 // Copy mode's prompt beside a selection's statistics, in German, Russian
