@@ -412,9 +412,10 @@ std::vector<std::string> fc_saved_descriptions(const std::string& path, std::str
 
 // The rest of what a person picks, still with neither portal nor dialog
 // helper: Create PDF and Web Page on the Export page, a picture placed in
-// a cell, a brush texture, each from the program's own chooser, which
-// starts where it was last used. A second picture gets its own
-// description, and a type chosen in Save As changes the typed extension.
+// a cell, a brush texture, and Share's Export as PDF and Save a Copy, each
+// from the program's own chooser, which starts where it was last used. A
+// second picture gets its own description, and a type chosen in Save As
+// changes the typed extension.
 TEST(ProgramFileChooser, PdfWebPageCellPictureAndTextureGoThroughTheProgramsOwnChooser) {
   const test::ScratchDir dir("file-chooser-rest");
   const std::filesystem::path home = dir.path() / "home";
@@ -579,6 +580,23 @@ TEST(ProgramFileChooser, PdfWebPageCellPictureAndTextureGoThroughTheProgramsOwnC
   fc_key(*client, "Enter");
   EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
   EXPECT_TRUE(test::read_all((docs / "pictures.pdf").string()).starts_with("%PDF"));
+  // Share > Save a Copy as Workbook...: its dialog's Browse... reaches the chooser too.
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share"));
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share/xlsx"));
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "saveCopy");
+  chooser_press(*client, "Browse\u2026");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
+  fc_key(*client, "A", true);
+  fc_type(*client, "Copy");
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "saveCopy");
+  EXPECT_EQ(fc_value(report, "path"), (docs / "Copy.xlsx").string());
+  ASSERT_TRUE(test::press_dialog_control(*client, "   Save   "));
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_EQ(fc_saved_a1((docs / "Copy.xlsx").string()), "Ledger");
 }
 
 // Where a dialog helper is on the PATH (zenity here, a stand-in that
