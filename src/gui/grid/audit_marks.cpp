@@ -30,13 +30,11 @@ bool same_name(std::string_view a, std::string_view b) {
 
 view::PointF centre_of(const view::RectF& r) { return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f}; }
 
-constexpr view::Rgba kOtherSheetArrow{0, 0, 0, 255};
-
 // The small worksheet that stands for a cell of another sheet: a white
 // page with a frame and two rows and a column of cells.
 void paint_sheet_icon(view::Painter& p, const view::RectF& r) {
-  const view::Stroke frame{1.0f, kOtherSheetArrow};
-  p.fill_rect(r, view::Rgba{255, 255, 255, 255});
+  const view::Stroke frame{1.0f, fixed_colours::kOtherSheetTrace};
+  p.fill_rect(r, fixed_colours::kOtherSheetPage);
   p.stroke_rect(r, frame);
   const float w = r.right - r.left, h = r.bottom - r.top;
   for (const float f : {1.0f / 3, 2.0f / 3}) p.line({r.left, r.top + h * f}, {r.right, r.top + h * f}, frame);
@@ -61,8 +59,8 @@ void paint_other_sheet_arrow(view::Painter& p, const view::RectF& cell, bool to_
   const view::PointF at_cell = centre_of(cell), at_icon = centre_of(icon);
   const view::PointF start = to_icon ? at_cell : at_icon, end = to_icon ? at_icon : at_cell;
   const float pattern[] = {4.0f, 3.0f};
-  p.dashed_line(start, end, view::Stroke{1.5f, kOtherSheetArrow}, pattern);
-  p.fill_circle(start, 3.0f, kOtherSheetArrow);
+  p.dashed_line(start, end, view::Stroke{1.5f, fixed_colours::kOtherSheetTrace}, pattern);
+  p.fill_circle(start, 3.0f, fixed_colours::kOtherSheetTrace);
   paint_sheet_icon(p, icon);
   float dx = end.x - start.x, dy = end.y - start.y;
   const float len = std::hypot(dx, dy);
@@ -79,7 +77,7 @@ void paint_other_sheet_arrow(view::Painter& p, const view::RectF& cell, bool to_
   const view::PointF tip{end.x - back * dx, end.y - back * dy};
   const view::PointF head[] = {tip, {tip.x - 9 * dx + 4 * n.x, tip.y - 9 * dy + 4 * n.y},
                                {tip.x - 9 * dx - 4 * n.x, tip.y - 9 * dy - 4 * n.y}};
-  p.fill_polygon(head, kOtherSheetArrow);
+  p.fill_polygon(head, fixed_colours::kOtherSheetTrace);
 }
 
 }  // namespace
