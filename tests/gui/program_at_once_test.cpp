@@ -217,6 +217,82 @@ TEST_F(ProgramAtOnce, CtrlCShowsTheMarqueeOverTheSelectionAndTraceDependentsSays
   (void)shot("at-once-trace-other-sheet.png");
 }
 
+// What a trace drew over `range`: the arrow lines of a colour, the dashed
+// segments among them, and the white boxes framed in black (the icon of
+// another sheet, drawn as a white page and its black frame).
+struct TraceMarks {
+  int lines = 0;
+  int white_boxes = 0;
+};
+TraceMarks trace_marks(const JsonValue& report, std::string_view colour) {
+  TraceMarks out;
+  const JsonValue* view = report.find("sheetView");
+  const JsonValue* list = view != nullptr ? view->find("displayList") : nullptr;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const JsonValue& shape : list->items()) {
+    const std::string kind = shape.find("kind")->as_string();
+    const std::string color = core::json::to_string(*shape.find("color"));
+    const std::vector<JsonValue>& r = shape.find("rect")->items();
+    const double w = r[2].as_number().as_f64(), h = r[3].as_number().as_f64();
+    if (kind == "line" && color == colour) ++out.lines;
+    if (kind == "rect" && color == "[255,255,255,255]" && std::abs(w - 18) < 0.5 && std::abs(h - 14) < 0.5) ++out.white_boxes;
+  }
+  return out;
+}
+
+// Trace Dependents on a cell used on this sheet and on another: the blue
+// arrow to the cell here, and a dashed black arrow to the worksheet icon
+// for the other sheet; with the dependents on the other sheet only, the
+// icon's arrow and the word that they are there. A precedent on another
+// sheet comes from the icon likewise.
+TEST_F(ProgramAtOnce, TraceDependentsDrawsTheWorksheetIconForAnotherSheet) {
+  if (!started()) return;
+  execute("cell.set", R"({"cell":"B2","input":"5"})");
+  execute("cell.set", R"({"cell":"D4","input":"=B2+1"})");
+  execute("home.insertSheet", "{}");
+  execute("cell.set", R"({"cell":"B1","input":"=Sheet1!B2*2"})");
+  execute("sheet.activate", R"({"sheet":0})");
+  (void)test::control_call(client(), "ui.ribbon", R"({"tab":"Formulas"})");
+  const char* kBlue = "[31,95,201,255]";
+  const char* kBlack = "[0,0,0,255]";
+  struct Case {
+    bool here;  // D4 still uses B2
+    const char* screenshot;
+  };
+  for (const Case c : {Case{true, "at-once-trace-both-sheets.png"}, Case{false, "at-once-trace-other-sheet-icon.png"}}) {
+    SCOPED_TRACE(c.here);
+    if (!c.here) execute("cell.set", R"({"cell":"D4","input":""})");
+    (void)test::control_call(client(), "ui.cell.click", R"({"cell":"B2"})");
+    settled();
+    (void)test::control_call(client(), "ui.ribbon", R"({"click":"formulas.traceDependents"})");
+    const JsonValue drawn = inspect_until(
+        [&](const JsonValue& r) { return trace_marks(r, kBlack).white_boxes > 0; }, R"({"range":"A1:E5"})");
+    const TraceMarks black = trace_marks(drawn, kBlack);
+    EXPECT_EQ(black.white_boxes, 1) << "one icon for the other sheet";
+    EXPECT_GE(black.lines, 3 + 3) << "a dashed line and the icon's frame and cells";
+    EXPECT_EQ(trace_marks(drawn, kBlue).lines > 0, c.here) << "the arrow to the dependent on this sheet";
+    const JsonValue* toast = drawn.find("toast");
+    const bool told = toast != nullptr && toast->is_string() &&
+                      toast->as_string() == "The formulas that use this cell are on other sheets.";
+    EXPECT_EQ(told, !c.here);
+    (void)shot(c.screenshot);
+    (void)test::control_call(client(), "ui.ribbon", R"({"click":"formulas.removeArrows"})");
+    const JsonValue removed = inspect_until(
+        [&](const JsonValue& r) { return trace_marks(r, kBlack).white_boxes == 0; }, R"({"range":"A1:E5"})");
+    EXPECT_EQ(trace_marks(removed, kBlack).white_boxes, 0) << "Remove Arrows takes the icon away";
+  }
+  // Trace Precedents of a formula that reads another sheet: the arrow comes from the icon.
+  execute("cell.set", R"({"cell":"D3","input":"=Sheet2!B1+1"})");
+  (void)test::control_call(client(), "ui.cell.click", R"({"cell":"D3"})");
+  settled();
+  (void)test::control_call(client(), "ui.ribbon", R"({"click":"formulas.tracePrecedents"})");
+  const JsonValue drawn = inspect_until(
+      [&](const JsonValue& r) { return trace_marks(r, kBlack).white_boxes > 0; }, R"({"range":"A1:F6"})");
+  EXPECT_EQ(trace_marks(drawn, kBlack).white_boxes, 1);
+  EXPECT_EQ(trace_marks(drawn, kBlue).lines, 0);
+  (void)shot("at-once-trace-precedent-other-sheet.png");
+}
+
 // Copy mode's prompt beside a selection's statistics, in German, Russian
 // and Japanese, at 100 and 200 %: it is drawn whole and ends short of the
 // statistics, which give way to it where the bar has no room for both (all
@@ -351,6 +427,54 @@ TEST_F(ProgramAtOnce, TheKeyboardStaysInTheCommentsPaneAndMovesASelectedShape) {
   settled();
   const std::vector<std::string> later = drawn_texts();
   EXPECT_EQ(std::find(later.begin(), later.end(), kTold), later.end());
+}
+
+// A chart, a picture and a text box selected by a click, each in turn: the
+// arrow keys move the object one pixel (Ctrl: one cell), never the hidden
+// active cell, and the object stays selected, so that Delete removes it.
+TEST_F(ProgramAtOnce, TheArrowsMoveASelectedChartPictureOrTextBoxNotTheActiveCell) {
+  if (!started()) return;
+  const float zoom = static_cast<float>(
+      test::inspect_when_drawn(client()).find("sheetView")->find("viewport")->find("zoom")->as_number().as_f64());
+  ASSERT_GT(zoom, 0.0f);
+  execute("range.setValues", R"({"range":"A1:B3","values":[["Region","Sales"],["North",10],["South",20]]})");
+  const std::string png =
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  struct Case {
+    std::string kind, command, params;  // a text box is a shape with text
+  };
+  const std::vector<Case> cases = {
+      {"chart", "insert.chart", R"({"range":"A1:B3","type":"column","at":"C5","width":200,"height":120})"},
+      {"image", "insert.picture",
+       R"({"base64":")" + png + R"(","mime":"image/png","at":"C5","width":120,"height":60,"placement":"overCells"})"},
+      {"shape", "insert.textBox", R"({"at":"C5","width":160,"height":60,"text":"Plan"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const JsonValue made = execute(c.command, c.params);
+    (void)test::control_call(client(), "ui.cell.click", R"({"cell":"A20"})");
+    settled();
+    const test::CellBox c5 = test::cell_box(client(), "C5").value_or(test::CellBox{});
+    click(c5.x + 20 * zoom, c5.y + 20 * zoom);
+    ASSERT_FALSE(settled().find("selectedChart")->is_null()) << core::json::to_string(made);
+    key("Right");
+    const std::string moved = last_journal();
+    EXPECT_TRUE(moved.starts_with(R"(object.move {"at":"C5","dx":)" +
+                                  core::json::to_string(JsonValue(std::round(100.0 / zoom) / 100.0)) + R"(,"dy":0.0,)"))
+        << moved;
+    EXPECT_NE(moved.find(R"("kind":")" + c.kind + "\""), std::string::npos) << moved;
+    key("Down", true);
+    EXPECT_TRUE(last_journal().starts_with(R"(object.move {"at":"C6")")) << last_journal();
+    EXPECT_EQ(core::json::to_string(*execute("document.inspect", "{}").find("selection")), R"("A20")");
+    EXPECT_EQ(cell_text("A20"), "");
+    (void)shot("at-once-arrows-" + c.kind + ".png");
+    const std::size_t before = journal_size();
+    key("Delete");
+    EXPECT_EQ(journal_size(), before + 1);
+    EXPECT_TRUE(last_journal().starts_with("object.delete")) << last_journal();
+  }
+  const JsonValue objects = execute("arrange.selectionPane", "{}");
+  EXPECT_TRUE(objects.is_array() && objects.items().empty()) << core::json::to_string(objects);
 }
 
 }  // namespace

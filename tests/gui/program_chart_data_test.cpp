@@ -142,5 +142,68 @@ TEST_F(ProgramChartData, ADateColumnPickedWithAValueColumnIsTheCategories) {
   screenshot("chart-data-dates.png");
 }
 
+// The dates and revenue laid out a header row down (A3:A27 and F3:F27),
+// picked with Ctrl, charted every way a person can: Insert > Line,
+// Recommended Charts, Insert Chart's All Charts and the insert.chart
+// command. Each makes one series, Revenue, over the dates: a date is drawn
+// under the chart besides its cell, and no value axis counts in dates.
+TEST_F(ProgramChartData, EveryWayOfChartingTakesTheDateColumnAsCategories) {
+  if (!started()) return;
+  execute("range.setValues", R"({"range":"A3:A3","values":[["Date"]]})");
+  execute("range.setValues", R"({"range":"F3:F3","values":[["Revenue"]]})");
+  for (int i = 0; i < 24; ++i) {
+    const std::string row = std::to_string(i + 4);
+    const std::string day = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+    execute("cell.set", R"({"cell":"A)" + row + R"(","input":"2026-03-)" + day + R"("})");
+    execute("cell.set", R"({"cell":"F)" + row + R"(","input":")" + std::to_string(1000 + 37 * i) + R"("})");
+  }
+  execute("home.columnWidth", R"({"cols":"A:A","width":100})");
+  const JsonValue got = execute("cell.get", R"({"cell":"A4"})");
+  const std::string first_date = text_of(got.find("result") != nullptr ? *got.find("result") : got, "text");
+  ASSERT_FALSE(first_date.empty());
+  struct Way {
+    std::string how;
+    std::string method, params;  // what the person's action sends
+    bool dialog;                 // OK in the dialog it opens
+  };
+  const std::vector<Way> ways{
+      {"Insert > Line", "ui.ribbon", R"({"click":"insert.chart:line"})", false},
+      {"Recommended Charts", "ui.ribbon", R"({"click":"insert.recommendedCharts"})", false},
+      {"Insert Chart", "ui.dialog", R"({"name":"recommendedCharts","tab":"All Charts"})", true},
+      {"insert.chart", "command", R"({"command":"insert.chart","params":{"type":"line"}})", false},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.how);
+    for (const JsonValue& chart : charts()) execute("chart.delete", R"({"chart":)" + core::json::to_string(*chart.find("id")) + "}");
+    (void)test::control_call(client(), "ui.cell.drag", R"({"from":"A3","to":"A27"})");
+    settled();
+    (void)test::control_call(client(), "ui.cell.drag", R"({"from":"F3","to":"F27","ctrl":true})");
+    settled();
+    ASSERT_EQ(text_of(document(), "selection"), "A3:A27,F3:F27");
+    (void)test::control_call(client(), "ui.ribbon", R"({"tab":"Insert"})");
+    settled();
+    (void)test::control_call(client(), w.method, w.params);
+    settled();
+    if (w.dialog) {
+      ASSERT_EQ(text_of(*settled().find("dialog"), "name"), "recommendedCharts");
+      ASSERT_TRUE(client().call("ui.dialog.confirm", JsonValue::object()).ok());
+      settled();
+    }
+    const std::vector<JsonValue> made = charts();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].find("series")->as_number().as_f64(), 1) << core::json::to_string(made[0]);
+    EXPECT_EQ(text_of(made[0], "title"), "Revenue");
+    // The chart over the dates, so that the cells draw none of them.
+    const JsonValue id = *made[0].find("id");
+    execute("chart.move", R"({"chart":)" + core::json::to_string(id) + R"(,"at":"H2"})");
+    (void)test::control_call(client(), "ui.cell.click", R"({"cell":"C30"})");
+    const std::vector<std::string> texts = drawn_texts();
+    EXPECT_GE(count(texts, first_date), 2) << first_date << " in its cell and on the category axis";
+    EXPECT_EQ(count(texts, "Date"), 1) << "no series is named by the dates' header";
+    for (const std::string& t : texts) EXPECT_EQ(t.find("1900"), std::string::npos) << t;
+    screenshot("chart-data-dates-" + std::to_string(&w - ways.data()) + ".png");
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

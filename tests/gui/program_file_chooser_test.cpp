@@ -14,10 +14,13 @@
 
 #include "core/json.h"
 #include "dialog_fit.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "image_fixtures.h"
 #include "io/builtin_codecs.h"
+#include "model/drawing.h"
+#include "model/workbook.h"
 #include "program_launcher.h"
 
 namespace tabloom::gui {
@@ -257,7 +260,7 @@ void fc_click_item(mcp::ControlClient& client, const JsonValue& report, std::str
 // the program's own chooser came up, in `folder`.
 bool fc_browse_from(mcp::ControlClient& client, const std::string& kind, const std::string& params,
                     const std::string& folder) {
-  (void)fc_call(client, "ui.dialog", R"({"name":")" + kind + R"(",)" + params + "}");
+  (void)fc_call(client, "ui.dialog", R"({"name":")" + kind + "\"" + (params.empty() ? "" : "," + params) + "}");
   JsonValue report = chooser_settled(client);
   EXPECT_EQ(fc_dialog(report), kind);
   if (fc_dialog(report) != kind) return false;
@@ -360,6 +363,340 @@ TEST(ProgramFileChooser, ExportPicturesAndCopiesGoThroughTheProgramsOwnChooser) 
   report = chooser_settled(*client);
   EXPECT_EQ(fc_dialog(report), "");
   EXPECT_EQ(fc_saved_a1((docs / "Kept.xlsx").string()), "42");
+}
+
+// Clicks the ribbon control (or open menu's entry) of this action at its
+// centre; false when none is drawn.
+bool fc_click_ribbon(mcp::ControlClient& client, std::string_view action) {
+  const JsonValue report = chooser_settled(client);
+  const JsonValue* ribbon = report.find("ribbon");
+  const JsonValue* controls = ribbon != nullptr ? ribbon->find("controls") : nullptr;
+  if (controls == nullptr || !controls->is_array()) return false;
+  for (const JsonValue& c : controls->items()) {
+    if (c.find("action")->as_string() != action) continue;
+    const auto& r = c.find("rect")->items();
+    const double x = r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2;
+    const double y = r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2;
+    (void)fc_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+    chooser_settled(client);
+    return true;
+  }
+  return false;
+}
+
+// Clicks a file's row in the chooser and Enter: the dialog behind it takes the file.
+void fc_pick(mcp::ControlClient& client, std::string_view file) {
+  chooser_press(client, file);
+  EXPECT_EQ(fc_value(chooser_settled(client), "name"), file);
+  fc_key(client, "Enter");
+}
+
+// The descriptions of the pictures over the first sheet's cells in a saved
+// workbook, as the engine reads them back, and of the picture in `cell`.
+std::vector<std::string> fc_saved_descriptions(const std::string& path, std::string_view cell) {
+  io::install_builtin_codecs();
+  engine::Engine e;
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  core::Result<JsonValue> opened = engine::execute(e, "file.open", p);
+  if (!opened.ok()) return {"(not opened: " + opened.error() + ")"};
+  std::vector<std::string> out;
+  for (const model::Image& image : e.active_document()->workbook->sheets[0]->images) out.push_back(image.alt);
+  JsonValue at = JsonValue::object();
+  at.set("cell", std::string(cell));
+  core::Result<JsonValue> got = engine::execute(e, "cell.get", at);
+  const JsonValue* picture = got.ok() ? got.value().find("picture") : nullptr;
+  out.push_back(picture != nullptr && picture->is_object() ? picture->find("alt")->as_string() : "(no picture)");
+  return out;
+}
+
+// The rest of what a person picks, still with neither portal nor dialog
+// helper: Create PDF and Web Page on the Export page, a picture placed in
+// a cell, a brush texture, and Share's Export as PDF and Save a Copy, each
+// from the program's own chooser, which starts where it was last used. A
+// second picture gets its own description, and a type chosen in Save As
+// changes the typed extension.
+TEST(ProgramFileChooser, PdfWebPageCellPictureAndTextureGoThroughTheProgramsOwnChooser) {
+  const test::ScratchDir dir("file-chooser-rest");
+  const std::filesystem::path home = dir.path() / "home";
+  const std::filesystem::path docs = home / "Documents";
+  const std::filesystem::path out = docs / "Out";
+  std::filesystem::create_directories(out);
+  for (const auto& [name, shade] : {std::pair<const char*, int>{"first.png", 40}, {"second.png", 200}}) {
+    const std::vector<std::uint8_t> png = io::testing::make_png(4, 4, static_cast<std::uint8_t>(shade));
+    std::ofstream(docs / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                       static_cast<std::streamsize>(png.size()));
+  }
+  const std::string bin = test::path_without_dialog_helpers(dir);
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin, "HOME=" + home.string()});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+  (void)fc_call(*client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Ledger"}})");
+
+  // Create PDF into a folder typed in the chooser, then Web Page: its
+  // chooser starts in that folder, the one last used.
+  struct Export {
+    const char* id;
+    const char* start;  // the folder the chooser opens in
+    const char* into;   // the folder typed, "" for where it opened
+    const char* name;
+    const char* begins;  // the file's first bytes
+  };
+  const std::string docs_s = docs.string(), out_s = out.string();
+  const std::vector<Export> exports = {
+      {"export:pdf", docs_s.c_str(), out_s.c_str(), "Book1.pdf", "%PDF"},
+      {"export:html", out_s.c_str(), "", "Book1.html", "<!doctype html>"},
+  };
+  for (const Export& e : exports) {
+    SCOPED_TRACE(e.id);
+    (void)fc_call(*client, "command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+    fc_click_item(*client, chooser_settled(*client), e.id);
+    JsonValue report = chooser_settled(*client);
+    EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(*report.find("message"));
+    ASSERT_EQ(fc_dialog(report), "fileChooser");
+    EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Export");
+    EXPECT_EQ(fc_value(report, "folder"), e.start);
+    EXPECT_EQ(fc_value(report, "name"), e.name);
+    fc_screenshot(*client, std::string("file-chooser-") + (e.id + 7) + ".png");
+    std::filesystem::path folder = e.start;
+    if (*e.into != 0) {
+      folder = e.into;
+      fc_key(*client, "A", true);
+      fc_type(*client, e.into);
+      fc_key(*client, "Enter");
+      EXPECT_EQ(fc_value(chooser_settled(*client), "folder"), e.into);
+      fc_type(*client, e.name);
+    }
+    fc_key(*client, "Enter");
+    EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+    const std::string written = test::read_all((folder / e.name).string());
+    EXPECT_TRUE(written.starts_with(e.begins)) << (folder / e.name) << ": " << written.substr(0, 40);
+  }
+  const std::string page = test::read_all((out / "Book1.html").string());
+  EXPECT_NE(page.find("Ledger"), std::string::npos);
+
+  // Save As: the chooser starts where the last export went, and the type
+  // chosen from the type box changes the typed name's extension.
+  fc_key(*client, "F12");
+  JsonValue report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), out_s);
+  EXPECT_EQ(fc_value(report, "name"), "Book1.xlsx");
+  chooser_press(*client, "Workbook (.xlsx)");
+  chooser_press(*client, "CSV UTF-8 (.csv)");
+  EXPECT_EQ(fc_value(chooser_settled(*client), "name"), "Book1.csv");
+  fc_screenshot(*client, "file-chooser-type-changed.png");
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_NE(test::read_all((out / "Book1.csv").string()).find("Ledger"), std::string::npos);
+  // What a CSV file keeps is said once; Enter closes the word.
+  EXPECT_TRUE(report.find("message")->is_object() &&
+              report.find("message")->find("text")->as_string().starts_with("Book1.csv keeps only the active sheet's values."))
+      << core::json::to_string(*report.find("message"));
+  fc_key(*client, "Enter");
+
+  // Place over Cells: two pictures chosen one after the other, each named
+  // after its own file; then Place in Cell opens on a fresh description.
+  ASSERT_TRUE(fc_browse_from(*client, "insertPicture", R"("placement":"overCells")", out_s));
+  fc_key(*client, "A", true);
+  fc_type(*client, docs_s);
+  fc_key(*client, "Enter");
+  fc_pick(*client, "first.png");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "insertPicture");
+  EXPECT_EQ(fc_value(report, "alt"), "first.png");
+  chooser_press(*client, "Browse\u2026");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
+  fc_pick(*client, "second.png");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "insertPicture");
+  EXPECT_EQ(fc_value(report, "path"), (docs / "second.png").string());
+  EXPECT_EQ(fc_value(report, "alt"), "second.png");
+  ASSERT_TRUE(test::press_dialog_control(*client, "   OK   "));
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+
+  // Insert > Pictures > Place in Cell, as a person clicks it.
+  (void)fc_call(*client, "ui.cell.click", R"({"cell":"F8"})");
+  (void)fc_call(*client, "ui.ribbon", R"({"tab":"Insert"})");
+  chooser_settled(*client);
+  (void)fc_call(*client, "ui.ribbon", R"({"click":"picker:insert.pictures"})");
+  ASSERT_TRUE(fc_click_ribbon(*client, "insert.picture:cell")) << "no Place in Cell in the Pictures menu";
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "insertPicture");
+  EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Place Picture in Cell");
+  EXPECT_EQ(fc_value(report, "alt"), "") << "a new picture's description starts empty";
+  chooser_press(*client, "Browse\u2026");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
+  fc_pick(*client, "first.png");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "insertPicture");
+  EXPECT_EQ(fc_value(report, "alt"), "first.png");
+  fc_screenshot(*client, "file-chooser-picture-in-cell.png");
+  ASSERT_TRUE(test::press_dialog_control(*client, "   OK   "));
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  // Each keeps its own description in the workbook written.
+  const std::string kept = (dir.path() / "pictures.xlsx").string();
+  (void)fc_call(*client, "engine.execute", R"({"command":"file.saveAs","params":{"path":")" + kept + R"("}})");
+  EXPECT_EQ(fc_saved_descriptions(kept, "F8"), (std::vector<std::string>{"second.png", "first.png"}));
+  fc_screenshot(*client, "file-chooser-pictures-placed.png");
+
+  // Draw > Import texture...: its Browse... reaches the same chooser, and
+  // the brush is named after the file.
+  (void)fc_call(*client, "ui.ribbon", R"({"tab":"Draw"})");
+  chooser_settled(*client);
+  ASSERT_TRUE(fc_click_ribbon(*client, "pens.textureImport"));
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "drawTextureImport");
+  chooser_press(*client, "Browse\u2026");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
+  fc_pick(*client, "second.png");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "drawTextureImport");
+  EXPECT_EQ(fc_value(report, "name"), "second");
+  const std::size_t journal = fc_call(*client, "engine.journal").items().size();
+  ASSERT_TRUE(test::press_dialog_control(*client, "   OK   "));
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  const JsonValue sent = fc_call(*client, "engine.journal");
+  ASSERT_GT(sent.items().size(), journal);
+  EXPECT_EQ(sent.items()[journal].find("command")->as_string(), "draw.textureImport");
+  EXPECT_EQ(sent.items()[journal].find("params")->find("name")->as_string(), "second");
+
+  // Share > Export as PDF... in the title bar: the same chooser, where it was last used.
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share"));
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share/pdf")) << "no Export as PDF in the Share menu";
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser") << "Export as PDF did nothing";
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
+  EXPECT_EQ(fc_value(report, "name"), "pictures.pdf");
+  fc_key(*client, "Enter");
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_TRUE(test::read_all((docs / "pictures.pdf").string()).starts_with("%PDF"));
+  // Share > Save a Copy as Workbook...: its dialog's Browse... reaches the chooser too.
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share"));
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share/xlsx"));
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "saveCopy");
+  chooser_press(*client, "Browse\u2026");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs_s);
+  fc_key(*client, "A", true);
+  fc_type(*client, "Copy");
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "saveCopy");
+  EXPECT_EQ(fc_value(report, "path"), (docs / "Copy.xlsx").string());
+  ASSERT_TRUE(test::press_dialog_control(*client, "   Save   "));
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_EQ(fc_saved_a1((docs / "Copy.xlsx").string()), "Ledger");
+}
+
+// Where a dialog helper is on the PATH (zenity here, a stand-in that
+// answers from a list and notes what it was asked) every pick goes through
+// it and never through the program's own chooser: Save As, Create PDF,
+// CSV, Share's Export as PDF, a picture over cells and in a cell, a brush
+// texture and Save a Copy.
+TEST(ProgramFileChooser, WithADialogHelperEveryPickGoesThroughIt) {
+  const test::ScratchDir dir("file-chooser-helper");
+  const std::filesystem::path docs = dir.path() / "docs";
+  std::filesystem::create_directories(docs);
+  const std::vector<std::uint8_t> png = io::testing::make_png(4, 4, 120);
+  std::ofstream(docs / "logo.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                         static_cast<std::streamsize>(png.size()));
+  const std::string bin = test::path_without_dialog_helpers(dir);
+  const std::filesystem::path answers = dir.path() / "answers", asked = dir.path() / "asked";
+  {
+    std::ofstream script(std::filesystem::path(bin) / "zenity");
+    script << "#!/bin/sh\necho \"$*\" >> '" << asked.string() << "'\nhead -n 1 '" << answers.string()
+           << "'\nsed -i 1d '" << answers.string() << "'\n";
+  }
+  std::filesystem::permissions(std::filesystem::path(bin) / "zenity", std::filesystem::perms::owner_all);
+  const auto answer = [&](const std::filesystem::path& path) { std::ofstream(answers, std::ios::app) << path.string() << "\n"; };
+  const auto questions = [&] {
+    std::vector<std::string> lines;
+    std::ifstream in(asked);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+  (void)fc_call(*client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Ledger"}})");
+
+  // Ctrl+S, then Create PDF and CSV from the Export page: each written where the helper said.
+  answer(docs / "Saved.xlsx");
+  fc_key(*client, "S", true);
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_EQ(fc_saved_a1((docs / "Saved.xlsx").string()), "Ledger");
+  for (const char* kind : {"pdf", "csv"}) {
+    SCOPED_TRACE(kind);
+    const std::filesystem::path target = docs / (std::string("Exported.") + kind);
+    answer(target);
+    (void)fc_call(*client, "command", R"({"command":"ui.backstage","params":{"page":"export"}})");
+    fc_click_item(*client, chooser_settled(*client), std::string("export:") + kind);
+    const JsonValue report = chooser_settled(*client);
+    EXPECT_EQ(fc_dialog(report), "");
+    EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(*report.find("message"));
+    EXPECT_TRUE(std::filesystem::exists(target)) << target;
+  }
+  EXPECT_TRUE(test::read_all((docs / "Exported.pdf").string()).starts_with("%PDF"));
+  EXPECT_NE(test::read_all((docs / "Exported.csv").string()).find("Ledger"), std::string::npos);
+  // Share > Export as PDF... in the title bar too.
+  answer(docs / "Shared.pdf");
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share"));
+  ASSERT_TRUE(fc_click_ribbon(*client, "title.share/pdf"));
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_TRUE(test::read_all((docs / "Shared.pdf").string()).starts_with("%PDF"));
+
+  // Browse... in the picture, texture and copy dialogs: the helper's answer is the dialog's file.
+  struct Pick {
+    std::string kind, params;
+    std::filesystem::path answer;
+    std::string field, named;  // the field the file names, and what it says
+  };
+  const std::vector<Pick> picks = {
+      {"insertPicture", R"("placement":"overCells")", docs / "logo.png", "alt", "logo.png"},
+      {"insertPicture", R"("placement":"cell")", docs / "logo.png", "alt", "logo.png"},
+      {"drawTextureImport", "", docs / "logo.png", "name", "logo"},
+      {"saveCopy", R"("format":"xlsx")", docs / "Copy.xlsx", "path", (docs / "Copy.xlsx").string()},
+  };
+  for (const Pick& pick : picks) {
+    SCOPED_TRACE(pick.kind + " " + pick.params);
+    answer(pick.answer);
+    (void)fc_call(*client, "ui.dialog",
+                  R"({"name":")" + pick.kind + "\"" + (pick.params.empty() ? "" : "," + pick.params) + "}");
+    ASSERT_EQ(fc_dialog(chooser_settled(*client)), pick.kind);
+    chooser_press(*client, "Browse\u2026");
+    const JsonValue report = chooser_settled(*client);
+    ASSERT_EQ(fc_dialog(report), pick.kind) << "the program's own chooser came up instead";
+    EXPECT_EQ(fc_value(report, pick.field), pick.named);
+    if (pick.kind != "saveCopy") {
+      EXPECT_EQ(fc_value(report, "path"), pick.answer.string());
+    }
+    fc_key(*client, "Escape");
+    EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  }
+  // Each pick asked the helper once: to save five times, to open a picture three.
+  const std::vector<std::string> lines = questions();
+  ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool save = i < 4 || i == 7;
+    EXPECT_EQ(lines[i].find("--save") != std::string::npos, save) << lines[i];
+  }
+  EXPECT_NE(lines[0].find("--filename=Book1.xlsx"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("--filename=Saved.pdf"), std::string::npos) << lines[1];
+  (void)fc_call(*client, "app.quit");
 }
 
 // The folders the chooser was used in are kept across runs: a second run of

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/json.h"
@@ -207,6 +209,50 @@ TEST(ProgramLeftOpenPrint, ThePrintPageSaysAPrinterIsToBeChosen) {
   (void)started.program->wait_exit(10000);
 }
 
+// With no printer at all (a print scheduler that is not there), the Print
+// page says that none was found and what to do instead, and its Print
+// tile sends nothing.
+TEST(ProgramLeftOpenPrint, ThePrintPageSaysWhenThereIsNoPrinterAtAll) {
+  test::ScratchDir dir("left-open-no-printer");
+  test::StartedProgram started =
+      test::start_program(dir, {}, {"env", "-u", "TABLOOM_PRINTER_URI", "CUPS_SERVER=" + dir.str("no-scheduler.sock")});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Plan"}})");
+  test::control_call(client, "engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
+  constexpr std::string_view kNone = "No printers found. Configure a system printer or export a PDF.";
+  std::vector<std::string> texts;
+  for (int i = 0; i < 250; ++i) {
+    (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client, 2);
+    texts = test::drawn_text_list(test::control_call(client, "ui.drawnTexts"));
+    if (std::find(texts.begin(), texts.end(), kNone) != texts.end()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), kNone), texts.end()) << ::testing::PrintToString(texts);
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Choose a printer to print."), texts.end());
+  const JsonValue settings = left_open_print_settings(client);
+  EXPECT_FALSE(settings.find("ready")->as_bool()) << core::json::to_string(settings);
+  (void)test::save_screenshot(client, "left-open", "print-page-no-printers.png");
+  // The Print tile is greyed: a click on it sends no job.
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  std::optional<LeftOpenBox> tile;
+  for (const JsonValue& i : report.find("fileView")->find("items")->items())
+    if (i.find("id")->as_string() == "tile:print") tile = left_open_box(*i.find("rect"));
+  ASSERT_TRUE(tile.has_value());
+  const std::size_t journal = test::control_call(client, "engine.journal").items().size();
+  test::control_call(client, "ui.click",
+                     R"({"x":)" + std::to_string(tile->x + tile->w / 2) + R"(,"y":)" + std::to_string(tile->y + tile->h / 2) + "}");
+  test::wait_frames(client, 3);
+  EXPECT_EQ(test::control_call(client, "engine.journal").items().size(), journal);
+  EXPECT_EQ(test::control_call(client, "ui.inspect").find("backstage")->as_string(), "print");
+  test::control_call(client, "app.quit");
+  (void)started.program->wait_exit(10000);
+}
+
 // The Rules Manager shows a top-10 rule as a sentence, in the interface's
 // language.
 TEST_F(ProgramLeftOpen, TheRulesManagerSaysATopTenRuleAsASentence) {
@@ -325,6 +371,7 @@ TEST_F(ProgramLeftOpen, FileViewPagesAndThePivotPaneAreSizedInPoints) {
       {"options", {"combo:theme", "combo:language", "combo:region"}},
       {"saveAs", {"combo:saveAsType", "tile:saveAs"}},
       {"open", {"tile:browse"}},
+      {"export", {"export:pdf", "export:csv", "export:html"}},
   };
   using Sizes = std::map<std::string, std::pair<double, double>>;
   auto file_view_sizes = [&](const Page& page) {
@@ -376,7 +423,15 @@ TEST_F(ProgramLeftOpen, FileViewPagesAndThePivotPaneAreSizedInPoints) {
     for (const char* id : pages[p].ids) {
       SCOPED_TRACE(std::string(pages[p].page) + " " + id);
       ASSERT_TRUE(at100[p].count(id) && at200[p].count(id));
-      EXPECT_NEAR(at200[p][id].first, 2 * at100[p][id].first, 2.0);
+      if (std::string_view(pages[p].page) == "export") {
+        // An Export row is twice as high, to hold its two lines, and as
+        // wide as the page leaves, up to twice its width.
+        EXPECT_NEAR(at200[p][id].second, 2 * at100[p][id].second, 2.0);
+        EXPECT_GT(at200[p][id].first, at100[p][id].first);
+        EXPECT_LE(at200[p][id].first, 2 * at100[p][id].first + 2.0);
+      } else {
+        EXPECT_NEAR(at200[p][id].first, 2 * at100[p][id].first, 2.0);
+      }
     }
   }
   // The Report Layout box is twice as wide, the area boxes twice as high.

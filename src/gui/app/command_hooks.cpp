@@ -91,7 +91,8 @@ bool print_from_file_view(GuiApp& app, std::string_view, JsonValue& params) {
 
 // Export to PDF without a path asks where to save it, where a dialog can.
 bool export_pdf_to_chosen_path(GuiApp& app, std::string_view, JsonValue& params) {
-  if (!app.host.pick_save_path) return false;
+  // Without any chooser (no file system) the engine's bytes are handed over instead.
+  if (!app.host.pick_save_path && !app.host.uses_own_chooser()) return false;
   const std::optional<std::string> path = text_param(params, "path");
   if (path && !path->empty()) return false;
   app.export_pdf_with_dialog(params);

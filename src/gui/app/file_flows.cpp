@@ -202,7 +202,13 @@ void GuiApp::print_workbook(const JsonValue& options) {
 
 void GuiApp::export_pdf_with_dialog(const JsonValue& params) {
   if (!commit_cell_edit(0, 0, false, false)) return;
-  const std::optional<std::string> chosen = host.pick_save_path(display_name_with_extension(engine, "pdf"));
+  bool own = false;
+  const std::optional<std::string> chosen = desktop_save_path(host, display_name_with_extension(engine, "pdf"), own);
+  if (own) {
+    // The program's own chooser exports when the user says OK, in a later frame.
+    choose_export_path("pdf", "file.exportPdf");
+    return;
+  }
   if (!chosen) return;
   std::filesystem::path path(*chosen);
   path.replace_extension("pdf");

@@ -30,6 +30,56 @@ bool same_name(std::string_view a, std::string_view b) {
 
 view::PointF centre_of(const view::RectF& r) { return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f}; }
 
+// The small worksheet that stands for a cell of another sheet: a white
+// page with a frame and two rows and a column of cells.
+void paint_sheet_icon(view::Painter& p, const view::RectF& r) {
+  const view::Stroke frame{1.0f, fixed_colours::kOtherSheetTrace};
+  p.fill_rect(r, fixed_colours::kOtherSheetPage);
+  p.stroke_rect(r, frame);
+  const float w = r.right - r.left, h = r.bottom - r.top;
+  for (const float f : {1.0f / 3, 2.0f / 3}) p.line({r.left, r.top + h * f}, {r.right, r.top + h * f}, frame);
+  p.line({r.left + w / 2, r.top}, {r.left + w / 2, r.bottom}, frame);
+}
+
+// Where the icon of another sheet goes for a cell: above and to the left
+// of it, or where the pane leaves room (right of it, below it).
+view::RectF sheet_icon_rect(const view::RectF& cell, const view::RectF& pane) {
+  constexpr float kW = 18.0f, kH = 14.0f, kGap = 24.0f;
+  float left = cell.left - kGap - kW;
+  if (left < pane.left + 2) left = cell.right + kGap;
+  float top = cell.top - kGap - kH / 2;
+  if (top < pane.top + 2) top = cell.bottom + kGap / 2;
+  return view::RectF{left, top, left + kW, top + kH};
+}
+
+// A trace to or from a cell of another sheet: a dashed black arrow between
+// the cell on this sheet and the worksheet icon, pointing as the trace does.
+void paint_other_sheet_arrow(view::Painter& p, const view::RectF& cell, bool to_icon, const view::RectF& pane) {
+  const view::RectF icon = sheet_icon_rect(cell, pane);
+  const view::PointF at_cell = centre_of(cell), at_icon = centre_of(icon);
+  const view::PointF start = to_icon ? at_cell : at_icon, end = to_icon ? at_icon : at_cell;
+  const float pattern[] = {4.0f, 3.0f};
+  p.dashed_line(start, end, view::Stroke{1.5f, fixed_colours::kOtherSheetTrace}, pattern);
+  p.fill_circle(start, 3.0f, fixed_colours::kOtherSheetTrace);
+  paint_sheet_icon(p, icon);
+  float dx = end.x - start.x, dy = end.y - start.y;
+  const float len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  dx /= len;
+  dy /= len;
+  const view::PointF n{-dy, dx};
+  // The head touches the icon's edge (half its width across, half its
+  // height up or down from its centre), or the cell's centre.
+  const float half_w = (icon.right - icon.left) / 2, half_h = (icon.bottom - icon.top) / 2;
+  const float back = !to_icon ? 0.0f
+                     : std::min(std::abs(dx) > 1e-6f ? half_w / std::abs(dx) : half_h / std::abs(dy),
+                                std::abs(dy) > 1e-6f ? half_h / std::abs(dy) : half_w / std::abs(dx));
+  const view::PointF tip{end.x - back * dx, end.y - back * dy};
+  const view::PointF head[] = {tip, {tip.x - 9 * dx + 4 * n.x, tip.y - 9 * dy + 4 * n.y},
+                               {tip.x - 9 * dx - 4 * n.x, tip.y - 9 * dy - 4 * n.y}};
+  p.fill_polygon(head, fixed_colours::kOtherSheetTrace);
+}
+
 }  // namespace
 
 void keep_trace_arrows(GridState& grid, const engine::Engine& engine, const JsonValue& result) {
@@ -153,8 +203,19 @@ void paint_audit_marks(GridState& grid, SheetViewRequests& sheet_view, view::Pai
                        view::Stroke{2.0f, fixed_colours::kInvalidCircle});
       }
     }
+    // A cell traced to or from other sheets gets one icon for each direction.
+    std::vector<std::pair<core::RangeRef, bool>> iconed;
     for (const TraceArrow& a : grid.arrows) {
-      if (a.document != doc.id || !same_name(a.from_sheet, sheet.name) || !same_name(a.to_sheet, sheet.name)) continue;
+      if (a.document != doc.id) continue;
+      const bool from_here = same_name(a.from_sheet, sheet.name), to_here = same_name(a.to_sheet, sheet.name);
+      if (from_here != to_here) {
+        const std::pair<core::RangeRef, bool> key{from_here ? a.from : a.to, from_here};
+        if (std::find(iconed.begin(), iconed.end(), key) != iconed.end()) continue;
+        iconed.push_back(key);
+        paint_other_sheet_arrow(p, pv.range_rect(key.first), from_here, p.clip());
+        continue;
+      }
+      if (!from_here) continue;
       const view::RectF from = pv.range_rect(a.from);
       const view::RectF to = pv.range_rect(a.to);
       if (a.box_from) p.stroke_rect(from, view::Stroke{1.5f, fixed_colours::kTraceArrow});

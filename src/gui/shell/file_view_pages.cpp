@@ -381,24 +381,27 @@ void show_save_as_page(FileViewFrame& f) {
 void show_export_page(FileViewFrame& f) {
   const Palette& p = f.palette;
   auto row = [&](const ExportFileType& t) {
-    const float w = std::min(f.page_width, 760.0f);
+    // Sized in points, as the tiles are: a row holds its two lines at every interface size.
+    const float z = pts(1);
+    const float w = std::min(f.page_width, 760 * z);
     const std::string id = "export:" + std::string(t.key);
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(w, 56));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(w, 56 * z));
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     const float cy = (a.y + b.y) / 2;
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    if (ImGui::IsItemHovered()) dl->AddRectFilled(a, b, palette_colour(p.hover), 4.0f);
+    if (ImGui::IsItemHovered()) dl->AddRectFilled(a, b, palette_colour(p.hover), 4 * z);
     DrawListIconPainter icons(dl);
-    paint_icon(icons, IconRect{a.x + 12, cy - 12, 24, 24}, t.icon, icon_colour(palette_colour(p.text)));
+    paint_icon(icons, IconRect{a.x + 12 * z, cy - 12 * z, 24 * z, 24 * z}, t.icon, icon_colour(palette_colour(p.text)));
     const ui::ShownText title = ui::tr(t.title);
-    draw_text(dl, a.x + 52, cy - 9, title, palette_colour(p.text), 13.5f, TextAnchor::LeftMiddle, TextWeight::Bold);
-    draw_text(dl, a.x + 52, cy + 10, ui::tr(t.description), palette_colour(p.text_secondary), 12.0f,
+    draw_text(dl, a.x + 52 * z, cy - 9 * z, title, palette_colour(p.text), 13.5f, TextAnchor::LeftMiddle,
+              TextWeight::Bold);
+    draw_text(dl, a.x + 52 * z, cy + 10 * z, ui::tr(t.description), palette_colour(p.text_secondary), 12.0f,
               TextAnchor::LeftMiddle);
     const bool activated = note_item(f, id, std::string(title.shown()));
     if ((clicked || activated) && export_workbook_as(f.context, t.key)) f.nav.close = true;
   };
   row(kExportFileTypes[0]);
-  ImGui::Dummy(ImVec2(0, 14));
+  ImGui::Dummy(ImVec2(0, pts(14)));
   section_heading(f, "Change File Type");
   row(kExportFileTypes[1]);
   row(kExportFileTypes[2]);

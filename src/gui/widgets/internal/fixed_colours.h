@@ -23,6 +23,8 @@ inline constexpr view::Rgba kHandleRing = view::kWhite;        // round the fill
 inline constexpr view::Rgba kInvalidCircle{216, 36, 36, 255};  // round a value its validation refuses
 inline constexpr view::Rgba kTraceArrow{31, 95, 201, 255};
 inline constexpr view::Rgba kErrorTrace{215, 47, 47, 255};
+inline constexpr view::Rgba kOtherSheetTrace{0, 0, 0, 255};  // the dashed arrow and frame of another sheet's icon
+inline constexpr view::Rgba kOtherSheetPage = view::kWhite;  // that icon's page
 
 // Page Break Preview.
 inline constexpr view::Rgba kPageBreak{46, 111, 216, 255};  // the pages' dashed outlines and the printed area's border
