@@ -143,6 +143,18 @@ bool interface_text_in_faces(std::string_view text) {
   return false;
 }
 
+bool drawn_text_in_faces(std::string_view text) {
+  if (interface_text_in_faces(text)) return true;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    if (is_east_asian_letter(core::decode_utf8(text, pos))) return true;
+  }
+  return false;
+}
+
 void draw_interface_faces(ImDrawList* list, const ImFont* font, float size, float x, float y, std::uint32_t colour,
                           std::string_view text) {
   if (font == nullptr || !(font->FontSize > 0)) return;
