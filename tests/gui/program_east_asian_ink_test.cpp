@@ -7,7 +7,8 @@
 // that reach (nearly) that colour tells a stroke drawn at its size from
 // one scaled up, whose every edge and stem is spread over half-tone pixels.
 // The runs of the East Asian title are drawn in the faces the printed page
-// takes for their letters, in a regular weight, not a light or thin one.
+// takes for their letters, in a regular weight, not a light or thin one,
+// and so are the page's labels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +87,7 @@ class ProgramEastAsianInk : public test::ProgramFixture, public ::testing::WithP
     std::optional<InkBox> title;
     io::testing::DecodedImage shot;
     std::vector<std::string> title_faces;
+    std::vector<std::string> lines_in_faces;  // every line drawn in faces
   };
   Page info_page(i18n::Language language, int scale) {
     const std::string code(i18n::code(language));
@@ -115,6 +117,7 @@ class ProgramEastAsianInk : public test::ProgramFixture, public ::testing::WithP
     const JsonValue report = call("ui.inspect");
     if (const JsonValue* runs = report.find("faceRuns"); runs != nullptr && runs->is_array() && page.title) {
       for (const JsonValue& r : runs->items()) {
+        page.lines_in_faces.push_back(r.find("line")->as_string());
         if (r.find("line")->as_string() != title) continue;
         const double left = r.find("pens")->items().empty() ? -1 : r.find("pens")->items()[0].items()[0].as_number().as_f64();
         if (left < page.title->x - 1 || left > page.title->x + page.title->w) continue;
@@ -162,6 +165,11 @@ TEST_P(ProgramEastAsianInk, PageTitleIsAsDarkAndSharpAsLatinText) {
         EXPECT_EQ(path.find(weight), std::string::npos) << path;
       }
     }
+    // The page's labels too, which the toolkit lays out: the properties'
+    // names are drawn at their size in the same faces, not scaled up.
+    const std::string location(i18n::translate(language, "Location"));
+    EXPECT_NE(std::find(east.lines_in_faces.begin(), east.lines_in_faces.end(), location), east.lines_in_faces.end())
+        << "\u201c" << location << "\u201d is not drawn in the faces of its letters";
   }
   command("view.interfaceScale", R"({"percent":100})");
   command("app.language.english", "{}");
