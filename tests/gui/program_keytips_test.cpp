@@ -381,7 +381,7 @@ struct DrawnRect {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
-DrawnRect rect_of(const JsonValue& item) {
+DrawnRect drawn_rect_of(const JsonValue& item) {
   const std::vector<JsonValue>& r = item.find("rect")->items();
   return {r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(), r[3].as_number().as_f64()};
 }
@@ -412,7 +412,7 @@ TEST(ProgramKeytips, AltBadgesTheFileButtonAndItsKeyListsWhatFollows) {
   bool has_file = false;
   for (const JsonValue& t : report.find("ribbon")->find("tabs")->items()) {
     if (t.find("caption")->as_string() == "File") {
-      file = rect_of(t);
+      file = drawn_rect_of(t);
       has_file = true;
     }
   }
@@ -436,7 +436,7 @@ TEST(ProgramKeytips, AltBadgesTheFileButtonAndItsKeyListsWhatFollows) {
   // next key at its right end.
   std::vector<std::pair<std::string, DrawnRect>> entries;
   for (const JsonValue& c : report.find("ribbon")->find("controls")->items())
-    if (c.find("kind")->as_string() == "fileKeytip") entries.push_back({c.find("action")->as_string(), rect_of(c)});
+    if (c.find("kind")->as_string() == "fileKeytip") entries.push_back({c.find("action")->as_string(), drawn_rect_of(c)});
   std::vector<std::string> keys;
   for (const auto& [k, r] : entries) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"FN", "FO", "FI", "FA", "FP", "FE", "FC", "FT", "FU"}));

@@ -149,9 +149,10 @@ TEST_F(ProgramTextStyles, AJapaneseTitleKeepsItsSizeInTheInterfaceFont) {
   for (const StyledText& t : info) {
     if (t.screen != "File view" || t.pixels != 28.0f) continue;
     found = true;
-    // The sized faces hold Latin and Cyrillic only: the title's kana and
-    // kanji come from the interface font at the title's size.
-    EXPECT_EQ(t.font, "DejaVuSans.ttf, 14px") << t.text;
+    // The title's own sized face, whose Latin and Cyrillic letters the
+    // atlas holds: its kana and kanji are drawn in the faces of their
+    // letters at the title's size, not the 14-pixel font's scaled up.
+    EXPECT_EQ(t.font, "DejaVuSans.ttf, 28px") << t.text;
   }
   EXPECT_TRUE(found);
   test::control_call(client(), "command", R"({"command":"app.language.english"})");

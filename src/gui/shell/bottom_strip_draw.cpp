@@ -39,9 +39,7 @@ ImVec2 br(const Rect& r) { return ImVec2(r.x + r.w, r.y + r.h); }
 
 // The active tab's name is bold: the bold face of the size, else the
 // regular font struck twice, offset by a fraction.
-UiFont strip_font(float points, std::string_view text, bool bold) {
-  return bold ? ui_bold_font(points, text) : ui_font(points, text);
-}
+UiFont strip_font(float points, std::string_view text, bool bold) { return ui_drawn_font(points, bold, text); }
 // Measured as it is drawn: a text drawn in the faces of its letters (a
 // Devanagari or Hebrew sheet name) by those faces' advances.
 float text_width(std::string_view text, float points, bool bold = false) {

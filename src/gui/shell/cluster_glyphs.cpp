@@ -132,7 +132,13 @@ void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::strin
   const bool recording = recording_face_runs();
   const bool in_frame = i18n::recording_drawn_texts();
   ImU32 ink = colour;
+  // A bold interface text whose letters come from a face with no bold
+  // style (a Chinese or Japanese face of one weight) is struck a second
+  // time whole pixels over, about a sixteenth of its em: as heavy as a
+  // bold face, its strokes as sharp as the face's own.
+  const float second_strike = std::max(1.0f, std::round(em / 16.0f));
   for (const view::ShapedRun& r : shaped.runs) {
+    const bool struck_twice = font.bold && surface == "interface" && r.face && !face_is_bold(r.face);
     DrawnFaceRun drawn;
     for (const view::ShapedGlyph& g : r.glyphs) {
       const bool stands_for_text = g.text_end > g.text_begin && g.text_end <= text.size();
@@ -154,6 +160,11 @@ void draw_face_line(ImDrawList* list, const view::ShapedText& shaped, std::strin
       list->PrimReserve(6, 4);
       list->PrimRectUV(ImVec2(left, top), ImVec2(left + pic->width * k, top + pic->height * k), ImVec2(pic->u0, pic->v0),
                        ImVec2(pic->u1, pic->v1), ink);
+      if (struck_twice) {
+        list->PrimReserve(6, 4);
+        list->PrimRectUV(ImVec2(left + second_strike, top), ImVec2(left + second_strike + pic->width * k, top + pic->height * k),
+                         ImVec2(pic->u0, pic->v0), ImVec2(pic->u1, pic->v1), ink);
+      }
     }
     if ((recording || in_frame) && r.face) {
       drawn.surface = std::string(surface);

@@ -241,6 +241,12 @@ bool place_now(PictureStore& s, const PictureKey& key, HeldPicture& p) {
 
 }  // namespace
 
+bool face_is_bold(const std::shared_ptr<const view::FontFace>& face) {
+  if (!face) return false;
+  const FT_Face opened = face_of(store(), face);
+  return opened != nullptr && (opened->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+}
+
 const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
                                            std::uint32_t glyph, float em, std::string_view surface) {
   if (!face) return nullptr;

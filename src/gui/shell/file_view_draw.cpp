@@ -20,6 +20,7 @@
 #include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/shaped_text_faces.h"
 #include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
@@ -171,6 +172,9 @@ void draw_file_view(FileViewDrawParts parts) {
   // them (the column's Close may open one before the page is drawn).
   const auto covered = [&parts] { return parts.dialog || parts.context.messages.message_box; };
   parts.context.file_host.file_view.items.clear();
+  // The pages' labels, hints and fields, as their titles, draw Chinese,
+  // Japanese and Korean letters at the size they are drawn.
+  const EastAsianLettersInFaces faces;
   draw_nav_column(f, height, covered());
   draw_page_area(f, width, height, covered(), parts.print_panel, parts.session);
   finish_file_view_frame(parts.context.file_host, parts.context.engine, parts.dialog.has_value(), f.nav);

@@ -37,8 +37,10 @@ void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std:
                TextAnchor anchor, TextWeight weight) {
   const std::string_view s = text.shown();
   const bool bold = weight == TextWeight::Bold;
-  const UiFont f = bold ? ui_bold_font(points, s) : ui_font(points, s);
-  const ImVec2 size = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, s.data(), s.data() + s.size());
+  const UiFont f = ui_drawn_font(points, bold, s);
+  // Measured as drawn: a text in the faces of its letters by their advances.
+  const float lines = static_cast<float>(std::count(s.begin(), s.end(), '\n') + 1);
+  const ImVec2 size(ui::text_width(f.font, f.pixels, text), lines * f.pixels);
   if (anchor == TextAnchor::LeftMiddle) y -= size.y / 2;
   if (anchor == TextAnchor::CentreTop) x -= size.x / 2;
   ui::text_at(dl, f.font, f.pixels, x, y, colour, text);

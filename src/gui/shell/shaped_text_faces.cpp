@@ -128,17 +128,35 @@ bool is_east_asian_letter(char32_t c) {
          (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+int g_east_asian_in_faces = 0;  // how many `EastAsianLettersInFaces` live
+
 }  // namespace
+
+EastAsianLettersInFaces::EastAsianLettersInFaces() { ++g_east_asian_in_faces; }
+EastAsianLettersInFaces::~EastAsianLettersInFaces() { --g_east_asian_in_faces; }
 
 bool interface_text_in_faces(std::string_view text) {
   if (needs_visual_order(text)) return true;
+  const bool east_asian = g_east_asian_in_faces > 0;
   for (std::size_t pos = 0; pos < text.size();) {
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
       continue;
     }
     const char32_t c = core::decode_utf8(text, pos);
-    if (shaped_as_a_whole(c) || is_combining_mark(c)) return true;
+    if (shaped_as_a_whole(c) || is_combining_mark(c) || (east_asian && is_east_asian_letter(c))) return true;
+  }
+  return false;
+}
+
+bool drawn_text_in_faces(std::string_view text) {
+  if (interface_text_in_faces(text)) return true;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    if (is_east_asian_letter(core::decode_utf8(text, pos))) return true;
   }
   return false;
 }

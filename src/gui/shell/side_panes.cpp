@@ -64,7 +64,7 @@ float pane_title_row(PaneHost& panes, const ViewRow& row, const PaneFrame& frame
   const float close_x = origin.x + frame.width * z - close_side - 6 * z;
   const float left = origin.x + 12 * z;
   const ui::ShownText title = ui::tr(row.title);
-  const UiFont title_font = ui_bold_font(kTitlePoints, title.shown());
+  const UiFont title_font = ui_drawn_font(kTitlePoints, true, title.shown());
   const i18n::TextScreen screen("Pane: " + pane_control_prefix(row));
   const std::vector<ui::ShownText> lines =
       ui::text_lines(title_font.font, title_font.pixels, title, std::max(close_x - 2 - left, title_font.pixels));

@@ -328,11 +328,12 @@ std::optional<i18n::DrawnInCell> table_cell_of(const i18n::DrawnBox& line) {
 // drawn in, and the table cell it was drawn in on the line `line` (the
 // box when none is given).
 void note_drawn_in(const ShownText& text, const ImFont* font, float size, float overrun = 0,
-                   std::optional<i18n::DrawnBox> box = std::nullopt, std::optional<i18n::DrawnBox> line = std::nullopt) {
+                   std::optional<i18n::DrawnBox> box = std::nullopt, std::optional<i18n::DrawnBox> line = std::nullopt,
+                   bool drawn_in_faces = false) {
   // The characters the font draws as its missing glyph (ASCII it always
   // has); a text drawn in the faces of its letters reports its own.
   const std::string_view shown = text.shown();
-  const bool in_faces = interface_text_in_faces(shown);
+  const bool in_faces = drawn_in_faces || interface_text_in_faces(shown);
   for (std::size_t pos = 0; font != nullptr && !in_faces && pos < shown.size();) {
     if (static_cast<unsigned char>(shown[pos]) < 0x80) {
       ++pos;
@@ -458,7 +459,8 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
   if (font == nullptr) font = ImGui::GetFont();
   if (!(size > 0)) size = ImGui::GetFontSize();
   const Visual v(text.shown());
-  if (interface_text_in_faces(text.shown())) {
+  const bool in_faces = drawn_text_in_faces(text.shown());
+  if (in_faces) {
     draw_label(list, font, size, x, y, colour, text.shown());
   } else {
     list->AddText(font, size, ImVec2(x, y), colour, v.begin(), v.end());
@@ -466,12 +468,13 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
   float overrun = 0;
   std::optional<i18n::DrawnBox> box;
   if (i18n::recording_drawn_texts()) {
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, v.begin(), v.end());
+    ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, v.begin(), v.end());
+    if (in_faces) extent.x = interface_faces_width(font, size, text.shown());
     overrun = clipped_overrun(list->GetClipRectMin(), list->GetClipRectMax(), ImVec2(x, y),
                               ImVec2(x + extent.x, y + extent.y));
     box = i18n::DrawnBox{x, y, x + extent.x, y + extent.y};
   }
-  note_drawn_in(text, font, size, overrun, box);
+  note_drawn_in(text, font, size, overrun, box, std::nullopt, in_faces);
 }
 
 namespace {
@@ -549,7 +552,7 @@ ShownText within_width(const ShownText& text, float width) {
 namespace {
 
 float piece_width(ImFont* font, float size, std::string_view text) {
-  if (interface_text_in_faces(text)) return interface_faces_width(font, size, text);
+  if (drawn_text_in_faces(text)) return interface_faces_width(font, size, text);
   const Visual v(text);
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, v.begin(), v.end()).x;
 }

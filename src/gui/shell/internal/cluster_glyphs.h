@@ -66,6 +66,10 @@ struct FaceGlyphPicture {
 const FaceGlyphPicture* face_glyph_picture(const std::shared_ptr<const view::FontFace>& face,
                                            std::uint32_t glyph, float em, std::string_view surface);
 
+// Whether the face is a bold one (its own style says so); false for a
+// face that does not open.
+bool face_is_bold(const std::shared_ptr<const view::FontFace>& face);
+
 // Whether frames asked for pictures the atlas does not hold.
 bool face_glyphs_asked();
 // Before the atlas packs: reserves room for the pictures held and asked for

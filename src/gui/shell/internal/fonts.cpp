@@ -34,6 +34,7 @@
 #include "gui/shell/internal/glyph_rasteriser.h"
 #include "gui/shell/internal/hangul_syllables.h"
 #include "gui/shell/internal/shaped_text.h"
+#include "gui/shell/internal/shaped_text_faces.h"
 #include "platform/files.h"
 
 namespace tabloom::gui {
@@ -319,21 +320,29 @@ void load_sized_faces(ImFontAtlas& atlas) {
   }
 }
 
+// The family's face the atlas in use holds at `points`, none when it holds
+// none (a toolkit made afresh has its own atlas).
+ImFont* atlas_sized_face(std::string_view family, float points) {
+  const auto found = g_sized.find(std::pair<std::string, float>(family, points));
+  const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+  if (found == g_sized.end() || std::find(fonts.begin(), fonts.end(), found->second) == fonts.end() ||
+      found->second->FontSize != points) {
+    return nullptr;
+  }
+  return found->second;
+}
+
 UiFont sized_font(std::string_view family, float points, std::string_view text) {
   note_wanted_glyphs(text);
   const float pixels = points * ImGui::GetIO().FontGlobalScale;
-  const auto found = g_sized.find(std::pair<std::string, float>(family, points));
-  // Only a face of the atlas in use (a toolkit made afresh has its own).
-  const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
-  if (found != g_sized.end() && std::find(fonts.begin(), fonts.end(), found->second) != fonts.end() &&
-      found->second->FontSize == points) {
+  if (ImFont* face = atlas_sized_face(family, points)) {
     bool whole = true;
     for (std::size_t pos = 0; pos < text.size() && whole;) {
       const char32_t c = core::decode_utf8(text, pos);
       // Line feeds and tabs are laid out, not drawn.
-      whole = c < 0x20 || (c <= 0xFFFF && found->second->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr);
+      whole = c < 0x20 || (c <= 0xFFFF && face->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr);
     }
-    if (whole) return UiFont{found->second, pixels, family == "ui-bold"};
+    if (whole) return UiFont{face, pixels, family == "ui-bold"};
   }
   // The nearest face of the family would do only for its letters; the
   // interface font has every script's.
@@ -1289,6 +1298,17 @@ void load_interface_families(ImFontAtlas& atlas) {
 UiFont ui_font(float points, std::string_view text) { return sized_font("ui", points, text); }
 UiFont ui_bold_font(float points, std::string_view text) { return sized_font("ui-bold", points, text); }
 UiFont ui_mono_font(float points, std::string_view text) { return sized_font("mono", points, text); }
+
+UiFont ui_drawn_font(float points, bool bold, std::string_view text) {
+  const std::string_view family = bold ? "ui-bold" : "ui";
+  if (drawn_text_in_faces(text)) {
+    note_wanted_glyphs(text);
+    if (ImFont* face = atlas_sized_face(family, points)) {
+      return UiFont{face, points * ImGui::GetIO().FontGlobalScale, bold};
+    }
+  }
+  return sized_font(family, points, text);
+}
 
 std::vector<float> ui_font_sizes(bool bold) {
   return bold ? std::vector<float>(std::begin(kBoldSizes), std::end(kBoldSizes))

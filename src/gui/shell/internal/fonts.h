@@ -142,6 +142,15 @@ UiFont ui_bold_font(float points, std::string_view text = {});
 // journal's records and the JSON of reports.
 UiFont ui_mono_font(float points, std::string_view text = {});
 inline constexpr float kMonoTextPoints = 12.0f;
+// "ui" (or "ui-bold") at `points` for a text drawn with `ui::text_at` and
+// measured with `ui::text_width`: as `ui_font`, but a text those draw in
+// the faces of its letters (Chinese, Japanese, Korean, Hebrew ...:
+// `drawn_text_in_faces`) takes the family's face at that size whatever
+// letters the face lacks, so that those letters are made at the size they
+// are drawn and in the weight asked for (a bold face of their script, or
+// theirs struck twice whole pixels apart where it has none), not the
+// regular font struck twice a fraction of a pixel apart.
+UiFont ui_drawn_font(float points, bool bold, std::string_view text = {});
 // The sizes the atlas holds a face of its own for, per family.
 std::vector<float> ui_font_sizes(bool bold);
 

@@ -72,6 +72,26 @@ void draw_faced_pieces(ImDrawList* list, const std::vector<FacedPiece>& pieces, 
 // letters in the face a cell's text of them takes, the rest in the
 // interface family), with their width.
 bool interface_text_in_faces(std::string_view text);
+// While one lives, `interface_text_in_faces` holds for texts with Chinese,
+// Japanese or Korean letters too, so that the toolkit's labels of a view
+// drawn at sizes of its own and at the interface scale (the File view)
+// draw those letters made at the size they are drawn, as its titles do.
+class EastAsianLettersInFaces {
+ public:
+  EastAsianLettersInFaces();
+  ~EastAsianLettersInFaces();
+  EastAsianLettersInFaces(const EastAsianLettersInFaces&) = delete;
+  EastAsianLettersInFaces& operator=(const EastAsianLettersInFaces&) = delete;
+};
+
+// A text drawn at a size of its own with `ui::text_at` and measured with
+// `ui::text_width` (a page title, a heading, a sheet tab): as
+// `interface_text_in_faces`, and also one with Chinese, Japanese or Korean
+// letters, whose pictures are then made at the size they are drawn and in
+// the weight asked for, as a cell's are, rather than taken from the atlas's
+// pictures at the interface font's size and scaled up to the title's size
+// and the interface scale.
+bool drawn_text_in_faces(std::string_view text);
 void draw_interface_faces(ImDrawList* list, const ImFont* font, float size, float x, float y, std::uint32_t colour,
                           std::string_view text);
 float interface_faces_width(const ImFont* font, float size, std::string_view text);

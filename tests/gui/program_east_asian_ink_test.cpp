@@ -1,0 +1,185 @@
+// The real program under Xvfb draws Chinese, Japanese and Korean interface
+// text as dark and as sharp as Latin text of the same style: the File
+// view's page title ("Info" at its 28 points) in each language at 100 %
+// and at 200 % interface scale, measured in the screenshot. The Latin
+// title of the English interface at the same scale is the measure: its
+// darkest pixels are the text colour, and the share of its inked pixels
+// that reach (nearly) that colour tells a stroke drawn at its size from
+// one scaled up, whose every edge and stem is spread over half-tone pixels.
+// The runs of the East Asian title are drawn in the faces the printed page
+// takes for their letters, in a regular weight, not a light or thin one,
+// and so are the page's labels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/i18n/translate.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::control_call;
+
+struct InkBox {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// How a text's pixels are inked: its darkest pixel's darkness against the
+// lightest pixel of its box (the page), and the share of its inked pixels
+// (a tenth of `full` dark or more) that are nine tenths of `full` dark or
+// more.
+struct Ink {
+  double darkest = 0;
+  double full_share = 0;
+  std::size_t inked = 0;
+};
+
+Ink ink_of(const io::testing::DecodedImage& shot, const InkBox& box, double full) {
+  const auto lum = [&](std::uint32_t x, std::uint32_t y) {
+    const auto p = shot.pixel(x, y);
+    return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+  };
+  const auto x0 = static_cast<std::uint32_t>(std::max(0.0, box.x));
+  const auto y0 = static_cast<std::uint32_t>(std::max(0.0, box.y));
+  const auto x1 = std::min(shot.width, static_cast<std::uint32_t>(box.x + box.w + 1));
+  const auto y1 = std::min(shot.height, static_cast<std::uint32_t>(box.y + box.h + 1));
+  double page = 0;
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) page = std::max(page, lum(x, y));
+  }
+  Ink ink;
+  std::size_t at_full = 0;
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) {
+      const double dark = page - lum(x, y);
+      ink.darkest = std::max(ink.darkest, dark);
+      if (full <= 0 || dark < 0.1 * full) continue;
+      ++ink.inked;
+      if (dark >= 0.9 * full) ++at_full;
+    }
+  }
+  ink.full_share = ink.inked > 0 ? static_cast<double>(at_full) / static_cast<double>(ink.inked) : 0.0;
+  return ink;
+}
+
+class ProgramEastAsianInk : public test::ProgramFixture, public ::testing::WithParamInterface<i18n::Language> {
+ protected:
+  ProgramEastAsianInk() : ProgramFixture("east-asian-ink-") {}
+  JsonValue call(std::string_view method, std::string_view params = "{}") {
+    return control_call(client(), method, params);
+  }
+  void command(std::string_view name, std::string_view params) {
+    call("command", std::string(R"({"command":")") + std::string(name) + R"(","params":)" + std::string(params) + "}");
+  }
+
+  // The File view's Info page in the language at the scale: the title's
+  // box (the largest text drawn that reads as the language's "Info"), the
+  // screenshot, and the face runs drawn for it.
+  struct Page {
+    std::optional<InkBox> title;
+    io::testing::DecodedImage shot;
+    std::vector<std::string> title_faces;
+    std::vector<std::string> lines_in_faces;  // every line drawn in faces
+  };
+  Page info_page(i18n::Language language, int scale) {
+    const std::string code(i18n::code(language));
+    if (language == i18n::Language::en) {
+      command("app.language.english", "{}");
+    } else {
+      command("app.language.set", R"({"language":")" + code + R"("})");
+    }
+    command("view.interfaceScale", R"({"percent":)" + std::to_string(scale) + "}");
+    command("ui.backstage", R"({"page":"info"})");
+    EXPECT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
+    const std::string title(i18n::translate(language, "Info"));
+    Page page;
+    call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    double tallest = 0;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      const JsonValue* box = t.find("box");
+      if (t.find("text")->as_string() != title || box == nullptr || !box->is_object()) continue;
+      const double h = box->find("h")->as_number().as_f64();
+      if (h <= tallest) continue;
+      tallest = h;
+      page.title = InkBox{box->find("x")->as_number().as_f64(), box->find("y")->as_number().as_f64(),
+                          box->find("w")->as_number().as_f64(), h};
+    }
+    const JsonValue report = call("ui.inspect");
+    if (const JsonValue* runs = report.find("faceRuns"); runs != nullptr && runs->is_array() && page.title) {
+      for (const JsonValue& r : runs->items()) {
+        page.lines_in_faces.push_back(r.find("line")->as_string());
+        if (r.find("line")->as_string() != title) continue;
+        const double left = r.find("pens")->items().empty() ? -1 : r.find("pens")->items()[0].items()[0].as_number().as_f64();
+        if (left < page.title->x - 1 || left > page.title->x + page.title->w) continue;
+        page.title_faces.push_back(r.find("path")->as_string());
+      }
+    }
+    call("ui.drawnTexts", R"({"record":false})");
+    page.shot = test::kept_screenshot(client(), "east-asian-ink/" + code + "-" + std::to_string(scale) + "-file-info.png");
+    return page;
+  }
+};
+
+TEST_P(ProgramEastAsianInk, PageTitleIsAsDarkAndSharpAsLatinText) {
+  if (!started()) return;
+  const i18n::Language language = GetParam();
+  const std::string code(i18n::code(language));
+  if (!east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
+  call("ui.resize", R"({"width":1600,"height":900})");
+  for (const int scale : {100, 200}) {
+    SCOPED_TRACE(code + " at " + std::to_string(scale) + " %");
+    const Page latin = info_page(i18n::Language::en, scale);
+    const Page east = info_page(language, scale);
+    ASSERT_TRUE(latin.title.has_value()) << "no Latin title drawn";
+    ASSERT_TRUE(east.title.has_value()) << "no " << code << " title drawn";
+    ASSERT_GT(latin.shot.width, 0u);
+    ASSERT_GT(east.shot.width, 0u);
+    // Both titles stand as tall: the same style at the same scale.
+    EXPECT_NEAR(east.title->h, latin.title->h, 1.0);
+    const Ink reference = ink_of(latin.shot, *latin.title, 0);
+    ASSERT_GT(reference.darkest, 100) << "the Latin title is not drawn dark on a light page";
+    const Ink l = ink_of(latin.shot, *latin.title, reference.darkest);
+    const Ink e = ink_of(east.shot, *east.title, reference.darkest);
+    ASSERT_GT(e.inked, 50u) << "the title draws almost nothing";
+    // Full ink: the darkest pixels as dark as the Latin text's.
+    EXPECT_GE(e.darkest, 0.95 * reference.darkest);
+    // Sharp: as large a share of its ink at (nearly) the text colour as
+    // the Latin title has, not its strokes spread over half-tone pixels.
+    EXPECT_GE(e.full_share, 0.7 * l.full_share)
+        << "of the inked pixels, " << e.full_share << " reach the text colour against the Latin title's "
+        << l.full_share;
+    // In the faces the printed page takes for the letters, regular ones.
+    EXPECT_FALSE(east.title_faces.empty()) << "the title is not drawn in the faces of its letters";
+    for (const std::string& path : east.title_faces) {
+      for (const char* weight : {"Light", "Thin", "ExtraLight", "Bold"}) {
+        EXPECT_EQ(path.find(weight), std::string::npos) << path;
+      }
+    }
+    // The page's labels too, which the toolkit lays out: the properties'
+    // names are drawn at their size in the same faces, not scaled up.
+    const std::string location(i18n::translate(language, "Location"));
+    EXPECT_NE(std::find(east.lines_in_faces.begin(), east.lines_in_faces.end(), location), east.lines_in_faces.end())
+        << "\u201c" << location << "\u201d is not drawn in the faces of its letters";
+  }
+  command("view.interfaceScale", R"({"percent":100})");
+  command("app.language.english", "{}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianInk,
+                         ::testing::Values(i18n::Language::ko, i18n::Language::zh, i18n::Language::ja),
+                         [](const ::testing::TestParamInfo<i18n::Language>& info) {
+                           return std::string(i18n::code(info.param));
+                         });
+
+}  // namespace
+}  // namespace tabloom::gui
