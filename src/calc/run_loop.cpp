@@ -691,6 +691,8 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
   bool took_kept = false;
   if (collected != nullptr) {
     run = std::move(*collected);
+    // The caller's walk noted the blocks as a collection here would.
+    if (dirty.size() <= kKeptRunCells) blocks = std::move(run.blocks);
   } else if (take_kept_run(dirty, run.formulas)) {
     took_kept = true;
     blocks = std::move(state_.kept_run.blocks);
@@ -807,7 +809,10 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
       kept.keys = std::move(dirty);
       // The cells' own room for keys, idle while they borrow, serves the
       // next closure instead (the kept list holds the room it had).
-      if (state_.spare_keys.capacity() < kept.keys.size()) state_.spare_keys = kept.cells.take_key_room();
+      if (state_.spare_keys.capacity() < kept.keys.size()) {
+        std::vector<CellKey> room = kept.cells.take_key_room();
+        if (room.capacity() > state_.spare_keys.capacity()) state_.spare_keys = std::move(room);
+      }
     } else {
       keep_room_of(dirty);
     }
