@@ -194,8 +194,9 @@ TEST(KeptRunTest, AnEditRepeatedOverACopyTakesTheKeptTableUp) {
 }
 
 // A workbook opened from a file saved without results: a chain down A of
-// the first sheet and a column of the second that reads it, over several
-// bands. The open leaves its run's table for the first edit of the chain's
+// the first sheet, a column beside it and a column of the second sheet
+// that read it, over several bands (an edit's dirty list comes out of row
+// order, a column after the other). The open leaves its run's table for the first edit of the chain's
 // head, whose dirty list is every formula the open evaluated; what happens
 // to the workbook in between (nothing, rows inserted or deleted, a formula
 // or a value rewritten) decides whether a run can take it up, and either
@@ -244,6 +245,7 @@ TEST(KeptRunTest, TheFirstEditAfterAnOpenTakesTheOpensTableUp) {
     model::Sheet& first = *opened.sheet_mut(0);
     first.set_cell(0, 0, model::Cell::from_value(Value::number(1)));
     for (std::uint32_t r = 1; r < kRows; ++r) first.set_cell(r, 0, formula("=A" + std::to_string(r) + "+1"));
+    for (std::uint32_t r = 0; r < kRows; ++r) first.set_cell(r, 1, formula("=A" + std::to_string(r + 1) + "*3"));
     model::Sheet& second = *opened.sheet_mut(1);
     for (std::uint32_t r = 0; r < kRows; ++r) {
       second.set_cell(r, 0, formula("=Sheet1!A" + std::to_string(r + 1) + "*2"));
@@ -268,6 +270,15 @@ TEST(KeptRunTest, TheFirstEditAfterAnOpenTakesTheOpensTableUp) {
       EXPECT_EQ(state.kept_run_reuses, static_cast<std::uint64_t>(k.reuses));
     }
     expect_full_recalculation(edited, "after the first edit");
+    if (HasFatalFailure()) return;
+    // The same edit again over an undo copy takes the first one's table up,
+    // whatever happened before.
+    const std::uint64_t reused = state.kept_run_reuses;
+    model::Workbook again = edited.duplicate();
+    again.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(Value::number(41)));
+    state.recalc_changed(again, std::span<const CellKey>(&head, 1));
+    EXPECT_EQ(state.kept_run_reuses, reused + 1);
+    expect_full_recalculation(again, "after the second edit");
     if (HasFatalFailure()) return;
     if (k.in_place) continue;
     // The workbook as opened, kept for undo, shows the values it had.
