@@ -194,6 +194,20 @@ class RunCells {
     note_column(borrowed_[index]);
   }
   void finish_borrowing() { pad_to(borrowed_count_); }
+  // Cells stored with emplace, held keys and all, that lend their keys to
+  // `list` and borrow them back from there, as if stored over it with
+  // emplace_at: the list then holds the cells' keys, one for each cell, and
+  // its former room comes back emptied. Nothing changes for cells that
+  // already borrow their keys.
+  std::vector<CellKey> lend_keys(std::vector<CellKey>& list) {
+    if (borrowed_ != nullptr) return {};
+    std::vector<CellKey> room = std::exchange(list, std::move(keys_));
+    keys_ = std::vector<CellKey>();
+    borrowed_ = list.data();
+    borrowed_count_ = list.size();
+    room.clear();
+    return room;
+  }
   // Stores a formula (not null) that is asked for its tree only when the
   // cell is first looked up or taken up, unless the cell has one already.
   void emplace_unchecked(const CellKey& key, const model::SavedFormula* formula, const core::Value* stored) {

@@ -317,8 +317,10 @@ class SweepRunner {
                     std::vector<KeptBlock>* blocks = nullptr, bool keeping = false);
   // Takes up the kept run's cells for the dirty list when it is the kept
   // one and every block checks out against the store (those that do not
-  // are looked up again cell by cell, up to a share of the list).
-  bool take_kept_run(const std::vector<CellKey>& dirty, RunCells& out);
+  // are looked up again cell by cell, up to a share of the list). A list
+  // of the kept one's length that differs from it is sorted without
+  // duplicates first when it is not (as its collection would sort it).
+  bool take_kept_run(std::vector<CellKey>& dirty, RunCells& out);
   // The room for a run's cells: the kept run's, if held, or the spare.
   RunCells spare_cells();
   // Keeps the room of the list (emptied) for the next dirty closure.
@@ -691,6 +693,8 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
   bool took_kept = false;
   if (collected != nullptr) {
     run = std::move(*collected);
+    // The caller's walk noted the blocks as a collection here would.
+    if (dirty.size() <= kKeptRunCells) blocks = std::move(run.blocks);
   } else if (take_kept_run(dirty, run.formulas)) {
     took_kept = true;
     blocks = std::move(state_.kept_run.blocks);
@@ -807,7 +811,10 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
       kept.keys = std::move(dirty);
       // The cells' own room for keys, idle while they borrow, serves the
       // next closure instead (the kept list holds the room it had).
-      if (state_.spare_keys.capacity() < kept.keys.size()) state_.spare_keys = kept.cells.take_key_room();
+      if (state_.spare_keys.capacity() < kept.keys.size()) {
+        std::vector<CellKey> room = kept.cells.take_key_room();
+        if (room.capacity() > state_.spare_keys.capacity()) state_.spare_keys = std::move(room);
+      }
     } else {
       keep_room_of(dirty);
     }
@@ -837,12 +844,24 @@ RunCells SweepRunner::spare_cells() {
   return cells;
 }
 
-bool SweepRunner::take_kept_run(const std::vector<CellKey>& dirty, RunCells& out) {
+bool SweepRunner::take_kept_run(std::vector<CellKey>& dirty, RunCells& out) {
   KeptRun& kept = state_.kept_run;
   if (!kept.held || kept.keys.size() != dirty.size() || dirty.empty()) return false;
   static_assert(sizeof(CellKey) == 16 && std::has_unique_object_representations_v<CellKey>,
                 "keys compare as bytes");
-  if (std::memcmp(kept.keys.data(), dirty.data(), dirty.size() * sizeof(CellKey)) != 0) return false;
+  const auto same_keys = [&] {
+    return kept.keys.size() == dirty.size() &&
+           std::memcmp(kept.keys.data(), dirty.data(), dirty.size() * sizeof(CellKey)) == 0;
+  };
+  if (!same_keys()) {
+    // A closure over several columns comes out of row order; the kept keys
+    // are in order. Sorting here costs nothing more: a collection sorts
+    // such a list too, after a walk that finds it out of order.
+    const auto not_before = [](const CellKey& a, const CellKey& b) { return !(a < b); };
+    if (std::adjacent_find(dirty.begin(), dirty.end(), not_before) == dirty.end()) return false;
+    sort_unique(dirty);
+    if (!same_keys()) return false;
+  }
   RunCells& cells = kept.cells;
   std::vector<KeptBlock>& blocks = kept.blocks;
   const std::size_t n = dirty.size();

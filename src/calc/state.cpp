@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -548,26 +549,54 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) cells += workbook.sheet(s)->cells.len();
   collected.formulas.reserve(cells);
   recorded.reserve(cells);
+  // The blocks the formulas came from are noted as the run's own collection
+  // notes them, so that the first edit over the same cells takes the run's
+  // table up: while every recorded formula is a run formula, the run's
+  // cells stand one for each key of the list.
+  bool aligned = true;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
-    workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
-      const model::CellView& cell = entry.cell;
-      const CellRef pos = entry.pos;
-      const bool legacy_array = cell.formula()->array().has_value();
-      if (!cell.value().is_empty() && !legacy_array) {
-        every_formula_recorded = false;
-        return;
+    workbook.sheet(s)->cells.for_each_formula_block([&](const model::CellStore::FormulaBlock& block) {
+      const std::size_t first = recorded.size();
+      for (std::size_t e = 0; e < block.count; ++e) {
+        const model::FormulaRef& formula = block.formulas[e];
+        if (!formula) continue;
+        const Value& value = block.values[e];
+        const CellRef pos = block.pos(e);
+        const bool legacy_array = formula->array().has_value();
+        if (!value.is_empty() && !legacy_array) {
+          every_formula_recorded = false;
+          continue;
+        }
+        const CellKey key{s, pos.row, pos.col};
+        if (legacy_array && !value.is_empty()) saved_arrays.emplace_back(key, value);
+        if (filler.add(s, pos, *formula)) {
+          recorded.push_back(key);
+          take_run_formula(collected, key, *formula, value);
+        } else {
+          unparsable.push_back(key);
+        }
       }
-      const CellKey key{s, pos.row, pos.col};
-      if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
-      if (filler.add(s, pos, *cell.formula())) {
-        recorded.push_back(key);
-        take_run_formula(collected, key, *cell.formula(), cell.value());
-      } else {
-        unparsable.push_back(key);
+      if (aligned && recorded.size() > first) {
+        collected.blocks.push_back(KeptBlock{.sheet = s,
+                                             .chunk = block.identity(),
+                                             .stamp = block.stamp(),
+                                             .moved = 0,
+                                             .band = block.band,
+                                             .begin = static_cast<std::uint32_t>(first),
+                                             .end = static_cast<std::uint32_t>(recorded.size())});
       }
+      aligned = aligned && collected.formulas.size() == recorded.size();
     });
   }
   graph.flush();
+  if (aligned && recorded.size() <= std::numeric_limits<std::uint32_t>::max()) {
+    // The cells borrow the list's keys, whose own room serves the next
+    // dirty closure.
+    std::vector<CellKey> room = collected.formulas.lend_keys(recorded);
+    if (room.capacity() > spare_keys.capacity()) spare_keys = std::move(room);
+  } else {
+    collected.blocks.clear();
+  }
   for (const CellKey& key : unparsable) {
     if (workbook.sheet(key.sheet) == nullptr) continue;
     remove_spill(workbook, key.sheet, CellRef{key.row, key.col});

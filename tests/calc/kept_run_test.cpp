@@ -193,6 +193,100 @@ TEST(KeptRunTest, AnEditRepeatedOverACopyTakesTheKeptTableUp) {
   expect_full_recalculation(kept, "after the edits");
 }
 
+// A workbook opened from a file saved without results: a chain down A of
+// the first sheet, a column beside it and a column of the second sheet
+// that read it, over several bands (an edit's dirty list comes out of row
+// order, a column after the other). The open leaves its run's table for the first edit of the chain's
+// head, whose dirty list is every formula the open evaluated; what happens
+// to the workbook in between (nothing, rows inserted or deleted, a formula
+// or a value rewritten) decides whether a run can take it up, and either
+// way every value is a full recalculation's.
+TEST(KeptRunTest, TheFirstEditAfterAnOpenTakesTheOpensTableUp) {
+  functions::ScopedRegistryOverride registry_override(recalc_registry());
+  const auto formula = [](const std::string& text) {
+    return model::Cell::with_formula(model::SavedFormula::from_text(text));
+  };
+  struct Case {
+    const char* name;
+    void (*between)(model::Workbook&);
+    // The runs that take a kept table up, the calculation in between and
+    // the edit together; -1 where it is not told.
+    int reuses;
+    // The changes go to the opened workbook itself rather than to a copy
+    // kept for undo (its blocks are then written in place).
+    bool in_place = false;
+  };
+  const Case cases[] = {
+      {"nothing in between", nullptr, 1},
+      {"a formula rewritten in a middle band",
+       [](model::Workbook& wb) {
+         wb.sheet_mut(1)->set_cell(130, 0, model::Cell::with_formula(model::SavedFormula::from_text("=Sheet1!A131*5")));
+       },
+       2},
+      {"a formula rewritten in place",
+       [](model::Workbook& wb) {
+         wb.sheet_mut(1)->set_cell(130, 0, model::Cell::with_formula(model::SavedFormula::from_text("=Sheet1!A131*5")));
+       },
+       2, true},
+      {"a value written in place in the chain's last band",
+       [](model::Workbook& wb) { wb.sheet_mut(0)->set_cell(kRows + 3, 0, model::Cell::from_value(Value::number(3))); },
+       2, true},
+      {"rows inserted", [](model::Workbook& wb) { wb.sheet_mut(0)->cells.shift_rows(70, 3); }, -1},
+      {"rows deleted", [](model::Workbook& wb) { wb.sheet_mut(0)->cells.shift_rows(100, -2); }, -1},
+      {"a formula replaced by a value",
+       [](model::Workbook& wb) {
+         wb.sheet_mut(0)->set_cell(150, 0, model::Cell::from_value(Value::number(-7)));
+       },
+       -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    model::Workbook opened = workbook_with_sheets({"Sheet1", "Sheet2"});
+    model::Sheet& first = *opened.sheet_mut(0);
+    first.set_cell(0, 0, model::Cell::from_value(Value::number(1)));
+    for (std::uint32_t r = 1; r < kRows; ++r) first.set_cell(r, 0, formula("=A" + std::to_string(r) + "+1"));
+    for (std::uint32_t r = 0; r < kRows; ++r) first.set_cell(r, 1, formula("=A" + std::to_string(r + 1) + "*3"));
+    model::Sheet& second = *opened.sheet_mut(1);
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      second.set_cell(r, 0, formula("=Sheet1!A" + std::to_string(r + 1) + "*2"));
+    }
+    CalcState state;
+    state.evaluation_thread = EvaluationThread::Caller;
+    state.recalc_on_open(opened);
+    ASSERT_EQ(opened.sheet(0)->value_at(kRows - 1, 0), Value::number(kRows));
+    ASSERT_EQ(state.kept_run_reuses, 0u);
+    model::Workbook copy = k.in_place ? model::Workbook() : opened.duplicate();
+    model::Workbook& edited = k.in_place ? opened : copy;
+    // The change in between calculated as after a structural change, with
+    // the graph built again; then the edit of the head.
+    if (k.between != nullptr) {
+      k.between(edited);
+      state.recalc_all(edited);
+    }
+    const CellKey head{0, 0, 0};
+    edited.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(Value::number(40)));
+    state.recalc_changed(edited, std::span<const CellKey>(&head, 1));
+    if (k.reuses >= 0) {
+      EXPECT_EQ(state.kept_run_reuses, static_cast<std::uint64_t>(k.reuses));
+    }
+    expect_full_recalculation(edited, "after the first edit");
+    if (HasFatalFailure()) return;
+    // The same edit again over an undo copy takes the first one's table up,
+    // whatever happened before.
+    const std::uint64_t reused = state.kept_run_reuses;
+    model::Workbook again = edited.duplicate();
+    again.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(Value::number(41)));
+    state.recalc_changed(again, std::span<const CellKey>(&head, 1));
+    EXPECT_EQ(state.kept_run_reuses, reused + 1);
+    expect_full_recalculation(again, "after the second edit");
+    if (HasFatalFailure()) return;
+    if (k.in_place) continue;
+    // The workbook as opened, kept for undo, shows the values it had.
+    EXPECT_EQ(opened.sheet(0)->value_at(kRows - 1, 0), Value::number(kRows));
+    EXPECT_EQ(opened.sheet(1)->value_at(kRows - 1, 0), Value::number(2 * kRows));
+  }
+}
+
 }  // namespace
 }  // namespace kept_run_test
 }  // namespace tabloom::calc

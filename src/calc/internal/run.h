@@ -40,6 +40,10 @@ struct LegacyFormulaInfo {
 // The run formulas of a dirty list.
 struct CollectedRun {
   RunFormulas formulas;
+  // The blocks of the store the formulas were found in, as a run's own
+  // collection notes them (see KeptRun), when the formulas borrow the dirty
+  // list's keys and every key of the list has its formula there; else empty.
+  std::vector<KeptBlock> blocks;
 };
 
 // Adds the formula cell to the run when its formula has a tree (else it
