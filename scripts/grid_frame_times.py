@@ -17,7 +17,7 @@ table and as JSON; and the program's own log line of its first frame.
   scripts/grid_frame_times.py [--build build] [--program PATH] [--rows 1000000]
                               [--events 120] [--size 3840x2160]
                               [--reader] [--page-layout] [--first-frames 5]
-                              [--pin CPUS] [--perf FILE] [--callgrind]
+                              [--pin CPUS] [--load N] [--perf FILE] [--callgrind]
 
 --program measures another build of the program (an older copy, to compare
 before and after back to back); --size the screen and window size.
@@ -37,7 +37,11 @@ it measures nothing else.
 
 --pin CPUS starts the program under `taskset -c CPUS` (a list such as
 8-13), its rasteriser's threads with it, so that runs on a shared machine
-compete for the same cores. --perf FILE records the warm scroll, and
+compete for the same cores. --load N holds a known background load while
+measuring: N busy loops, each pinned to one core outside --pin (spread over
+the cores the script may use, round robin), started before the program and
+stopped when it has quit; the load averages printed then include them
+(they take a minute to reach N). --perf FILE records the warm scroll, and
 only it, with `perf record -g` into FILE (PERF_ARGS in the environment
 replaces the -g, e.g. PERF_ARGS="--call-graph dwarf" for a build without
 frame pointers).
@@ -212,9 +216,39 @@ def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None, callgrin
     area_after = inspected.get("perf", {}).get("sheetAreaFrames")
     if area_before is not None and area_after is not None:
         result["sheetAreaFrames"] = area_after - area_before
+    result["loadAverages"] = os.getloadavg()
     if cpu_before is not None and cpu_after is not None and result.get("frames"):
         result["cpuMsPerFrame"] = 1000.0 * (cpu_after - cpu_before) / result["frames"]
     return result
+
+
+def cpu_list(spec):
+    """The processors of a list such as 8-11,14."""
+    cpus = set()
+    for part in spec.split(","):
+        if "-" in part:
+            low, high = part.split("-")
+            cpus.update(range(int(low), int(high) + 1))
+        elif part:
+            cpus.add(int(part))
+    return cpus
+
+
+def start_load(count, pinned):
+    """`count` busy loops, each pinned to one of the processors outside
+    `pinned` (a list such as 8-11, or None), round robin."""
+    free = sorted(os.sched_getaffinity(0) - (cpu_list(pinned) if pinned else set()))
+    if count > 0 and not free:
+        raise SystemExit("--load: no processor left outside --pin")
+    return [subprocess.Popen(["taskset", "-c", str(free[i % len(free)]), sys.executable, "-c", "while True: pass"])
+            for i in range(count)]
+
+
+def stop_load(loops):
+    for loop in loops:
+        loop.kill()
+    for loop in loops:
+        loop.wait()
 
 
 def main():
@@ -228,6 +262,8 @@ def main():
     ap.add_argument("--size", default="3840x2160")
     ap.add_argument("--first-frames", type=int, default=0)
     ap.add_argument("--pin", help="start the program under taskset -c PIN")
+    ap.add_argument("--load", type=int, default=0,
+                    help="hold N busy loops on cores outside --pin while measuring")
     ap.add_argument("--perf", help="record the warm scroll with perf record -g into this file")
     ap.add_argument("--callgrind", action="store_true",
                     help="count the warm scroll's instructions a frame under callgrind")
@@ -270,6 +306,7 @@ def main():
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.pop("AT_SPI_BUS_ADDRESS", None)
     log_path = os.path.join(out_dir, "program-log.txt")
+    loops = start_load(args.load, args.pin)
     with open(log_path, "w") as log:
         proc = subprocess.Popen(program, env=env, stdout=log, stderr=subprocess.STDOUT)
     results = {}
@@ -320,12 +357,16 @@ def main():
             proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
             proc.kill()
+        stop_load(loops)
     with open(log_path, errors="replace") as f:
         first = re.search(r"first frame painted (\d+) ms after start", f.read())
     first_ms = int(first.group(1)) if first else None
     print("screen: %dx%d" % (width, height))
     print("pinned to: %s" % (args.pin or "no cores"))
+    print("background busy loops: %d" % args.load)
     print("load: %.1f %.1f %.1f" % os.getloadavg())
+    for name, r in results.items():
+        print("load at the end of %s: %.1f %.1f %.1f" % ((name,) + tuple(r["loadAverages"])))
     print("view: %s" % ("Page Layout" if args.page_layout else "Normal"))
     print("accessibility bridge: %s" % bridge)
     print("first frame (with the fixture): %s ms after start" % first_ms)
