@@ -27,6 +27,7 @@
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/shown_text.h"
+#include "gui/icons/internal/icons.h"
 #include "gui/app/internal/accessibility_tree.h"
 #include "gui/control/control_protocol.h"
 #include "gui/internal/drawn_labels.h"
@@ -250,6 +251,16 @@ JsonValue drawn_box_json(const i18n::DrawnBox& b) {
 ControlOutcome serve_drawn_texts(const JsonValue& params) {
   if (const std::optional<bool> record = flag_param(params, "record")) {
     i18n::record_drawn_texts(*record);
+    // The icons drawn are recorded beside the texts, each with its square.
+    IconDrawObserver icons;
+    if (*record) {
+      icons.before = [](Icon icon, IconRect rect) {
+        i18n::note_drawn_icon(static_cast<int>(icon), i18n::DrawnBox{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h});
+        i18n::begin_icon_picture();
+      };
+      icons.after = [] { i18n::end_icon_picture(); };
+    }
+    observe_icons(icons);
     JsonValue r = JsonValue::object();
     r.set("recording", *record);
     return ok(std::move(r));

@@ -179,8 +179,8 @@ void note_drawn_icon(int icon, const DrawnBox& box) {
   g_icons.insert(DrawnIcon{g_screens.empty() ? std::string("(no screen named)") : g_screens.back(), icon, box});
 }
 
-DrawingIcon::DrawingIcon() { ++g_icon_depth; }
-DrawingIcon::~DrawingIcon() { --g_icon_depth; }
+void begin_icon_picture() { ++g_icon_depth; }
+void end_icon_picture() { --g_icon_depth; }
 
 std::vector<DrawnIcon> take_drawn_icons() {
   std::vector<DrawnIcon> out(g_icons.begin(), g_icons.end());

@@ -176,14 +176,9 @@ struct DrawnIcon {
 };
 // Called by the icon painter for every icon it draws while texts are recorded.
 void note_drawn_icon(int icon, const DrawnBox& box);
-// While one lives, the texts drawn are parts of an icon's picture.
-class DrawingIcon {
- public:
-  DrawingIcon();
-  ~DrawingIcon();
-  DrawingIcon(const DrawingIcon&) = delete;
-  DrawingIcon& operator=(const DrawingIcon&) = delete;
-};
+// Between the two, the texts drawn are parts of an icon's picture.
+void begin_icon_picture();
+void end_icon_picture();
 // The distinct icons drawn since recording started or since the last call.
 std::vector<DrawnIcon> take_drawn_icons();
 

@@ -6,7 +6,6 @@
 #include <numbers>
 #include <vector>
 
-#include "gui/i18n/shown_text.h"
 #include "gui/icons/internal/icons.h"
 
 namespace tabloom::gui {
@@ -823,17 +822,21 @@ void paint_picture_c(const Pen& p, Icon icon) {
 
 }  // namespace
 
+namespace {
+IconDrawObserver g_observer;
+}  // namespace
+
+void observe_icons(IconDrawObserver observer) { g_observer = observer; }
+
 void paint_icon(IconPainter& painter, IconRect rect, Icon icon, IconColor colour) {
-  // A test that records the texts drawn sees where the icons lie beside them.
-  if (i18n::recording_drawn_texts())
-    i18n::note_drawn_icon(static_cast<int>(icon), i18n::DrawnBox{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h});
-  const i18n::DrawingIcon drawing;
+  if (g_observer.before != nullptr) g_observer.before(icon, rect);
   const IconCanvas canvas = icon_canvas(painter, rect, colour);
   const Pen pen{canvas};
   // Each part draws its own icons and passes over the others.
   paint_picture_a(pen, icon);
   paint_picture_b(pen, icon);
   paint_picture_c(pen, icon);
+  if (g_observer.after != nullptr) g_observer.after();
 }
 
 }  // namespace tabloom::gui

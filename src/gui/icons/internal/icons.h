@@ -66,6 +66,15 @@ struct IconRect {
 // Draws the icon into the rectangle in the colour.
 void paint_icon(IconPainter& painter, IconRect rect, Icon icon, IconColor colour);
 
+// Told of every icon as it is drawn, for a test that records what a frame
+// drew: `before` with the icon and its square, `after` once its picture is
+// done (texts drawn in between belong to the picture). Empty: nobody is told.
+struct IconDrawObserver {
+  void (*before)(Icon icon, IconRect rect) = nullptr;
+  void (*after)() = nullptr;
+};
+void observe_icons(IconDrawObserver observer);
+
 // The icon an Icon shape names ("line chart", any ASCII case), or none.
 std::optional<Icon> icon_by_name(std::string_view name);
 // The thirty named icons, in the order the Icons gallery shows them.
