@@ -996,5 +996,18 @@ TEST_F(ProgramFileChooserInGerman, ASaveTheSystemRefusesKeepsTheChooserForAnothe
   (void)fc_call(*client, "app.quit");
 }
 
+// Page Layout > Background in German: the program's own chooser bears the
+// German title, not the English one.
+TEST_F(ProgramFileChooserInGerman, TheBackgroundChoosersTitleIsGerman) {
+  fc_background_keys(*client);
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  const std::map<std::string, std::string> drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count("Blatthintergrund"));
+  EXPECT_FALSE(drawn.count("Sheet Background"));
+  fc_screenshot(*client, "file-chooser-background-de.png");
+  fc_key(*client, "Escape");
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
