@@ -112,6 +112,15 @@ TEST(DesktopServices, TheDesktopsChoosersAreAskedInTheInterfaceLanguage) {
   EXPECT_NE(std::find_if(kdialog.begin(), kdialog.end(),
                          [](const std::string& a) { return a.find("Tabellenkalkulationsdateien (") != std::string::npos; }),
             kdialog.end());
+  // The sheet background's picture: the picture dialog under its own title.
+  i18n::set_frame_language(i18n::Language::de);
+  (void)host.pick_background_file();
+  i18n::set_frame_language(i18n::Language::en);
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[3].title, "Blatthintergrund");
+  EXPECT_FALSE(asked[3].save);
+  EXPECT_EQ(filter_labels(asked[3]), (std::vector<std::string>{"Bilder (PNG, JPEG)"}));
+  EXPECT_EQ(asked[3].filters.front().extensions, (std::vector<std::string>{"png", "jpg", "jpeg"}));
 }
 
 TEST(DesktopServices, DialogHelpersGetArgumentVectors) {

@@ -122,6 +122,7 @@ struct KmProgram {
     // File choosers answer Cancel; nothing is printed or opened.
     h.app.host.pick_workbook_file = [this] { return ++files_asked, std::optional<std::string>(); };
     h.app.host.pick_picture_file = [this] { return ++files_asked, std::optional<std::string>(); };
+    h.app.host.pick_background_file = [this] { return ++files_asked, std::optional<std::string>(); };
     h.app.host.pick_save_path = [this](const std::string&) { return ++files_asked, std::optional<std::string>(); };
     h.app.host.print_pdf_handler = [](const std::string&) {};
     h.app.host.open_link = [](const std::string&) {};
@@ -433,9 +434,10 @@ TEST(KeytipMenus, EverySequenceOfTheActionTableRunsItsActionOrOpensItsMenu) {
         EXPECT_EQ(p.h.app.ui_state.ribbon_tab, k.target);
         break;
       case KeytipKind::Dialog:
-        // The dialog, pane or page opens, or the user is told why it cannot.
+        // The dialog, pane or page opens (or the desktop's file chooser is
+        // asked), or the user is told why it cannot.
         EXPECT_TRUE(after.dialog == k.target || !after.pane.empty() || !after.page.empty() || after.toast ||
-                    after.message)
+                    after.message || after.files_asked > before.files_asked)
             << "dialog " << after.dialog << ", pane " << after.pane;
         break;
       case KeytipKind::Picker:

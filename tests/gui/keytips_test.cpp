@@ -39,9 +39,10 @@ TEST(Keytips, TableShape) {
   // The Paste menu's five paste options have keys of their own (HVV, HVF,
   // HVR, HVT, HVN), as the border presets share out the sixteen HB keys
   // (HBM opens Format Cells on its Border tab). NU, NZS and NNS open the
-  // Symbol and Icons galleries, where the symbol or icon is picked.
-  EXPECT_EQ(kinds[KeytipKind::Command], 243);
-  EXPECT_EQ(kinds[KeytipKind::Dialog], 73);
+  // Symbol and Icons galleries, where the symbol or icon is picked. PGB
+  // asks for the sheet background's picture before it sets it.
+  EXPECT_EQ(kinds[KeytipKind::Command], 242);
+  EXPECT_EQ(kinds[KeytipKind::Dialog], 74);
   EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
   EXPECT_EQ(kinds[KeytipKind::Picker], 26);
   EXPECT_EQ(kinds[KeytipKind::Tab], 11);

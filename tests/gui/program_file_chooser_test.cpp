@@ -599,11 +599,98 @@ TEST(ProgramFileChooser, PdfWebPageCellPictureAndTextureGoThroughTheProgramsOwnC
   EXPECT_EQ(fc_saved_a1((docs / "Copy.xlsx").string()), "Ledger");
 }
 
+// The pictures of the first sheet of a saved workbook as the engine reads
+// them back: each as its description and anchor cell ("Logo@B2").
+std::vector<std::string> fc_saved_pictures(const std::string& path) {
+  io::install_builtin_codecs();
+  engine::Engine e;
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  core::Result<JsonValue> opened = engine::execute(e, "file.open", p);
+  if (!opened.ok()) return {"(not opened: " + opened.error() + ")"};
+  std::vector<std::string> out;
+  for (const model::Image& image : e.active_document()->workbook->sheets[0]->images)
+    out.push_back(image.alt + "@" + image.anchor.cell.to_a1());
+  return out;
+}
+
+// Saves the program's workbook to `path` and reads its pictures back.
+std::vector<std::string> fc_pictures_now(mcp::ControlClient& client, const std::filesystem::path& path) {
+  JsonValue save = JsonValue::object();
+  save.set("command", "file.saveAs");
+  JsonValue params = JsonValue::object();
+  params.set("path", path.string());
+  save.set("params", std::move(params));
+  (void)fc_call(client, "engine.execute", core::json::to_string(save));
+  return fc_saved_pictures(path.string());
+}
+
+// The key tips Alt, P, G, B of Page Layout > Background.
+void fc_background_keys(mcp::ControlClient& client) {
+  for (const char* key : {"AltLeft", "P", "G", "B"}) {
+    JsonValue p = JsonValue::object();
+    p.set("key", std::string(key));
+    (void)fc_call(client, "ui.key", core::json::to_string(p));
+  }
+  chooser_settled(client);
+}
+
+// Page Layout > Background asks for the picture as Insert Picture's
+// Browse... does: with neither portal nor dialog helper, in the program's
+// own chooser, titled for what it is for and showing only pictures; a
+// cancel leaves the sheet as it was, a picked PNG becomes the sheet's
+// background, one picture at A1.
+TEST(ProgramFileChooser, PageLayoutBackgroundAsksForItsPictureInTheProgramsOwnChooser) {
+  const test::ScratchDir dir("file-chooser-background");
+  const std::filesystem::path home = dir.path() / "home";
+  const std::filesystem::path docs = home / "Documents";
+  const std::filesystem::path saved = dir.path() / "saved";
+  std::filesystem::create_directories(docs);
+  std::filesystem::create_directories(saved);
+  const std::vector<std::uint8_t> png = io::testing::make_png(4, 4, 150);
+  std::ofstream(docs / "paper.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                          static_cast<std::streamsize>(png.size()));
+  std::ofstream(docs / "notes.txt") << "not a picture\n";
+  const std::string bin = test::path_without_dialog_helpers(dir);
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin, "HOME=" + home.string()});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+
+  // Cancel: the chooser goes, nothing was set, no error was shown.
+  fc_background_keys(*client);
+  JsonValue report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Sheet Background");
+  EXPECT_EQ(fc_value(report, "folder"), docs.string());
+  const std::map<std::string, std::string> drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count("paper.png"));
+  EXPECT_FALSE(drawn.count("notes.txt")) << "the chooser lists more than pictures";
+  fc_screenshot(*client, "file-chooser-background.png");
+  fc_key(*client, "Escape");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(*report.find("message"));
+  EXPECT_EQ(fc_pictures_now(*client, saved / "cancelled.xlsx"), std::vector<std::string>{});
+
+  // Pick: the one picture at A1, marked as the background.
+  fc_background_keys(*client);
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  fc_pick(*client, "paper.png");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(*report.find("message"));
+  EXPECT_EQ(fc_pictures_now(*client, saved / "picked.xlsx"), std::vector<std::string>{"Sheet background@A1"});
+  (void)fc_call(*client, "app.quit");
+}
+
 // Where a dialog helper is on the PATH (zenity here, a stand-in that
 // answers from a list and notes what it was asked) every pick goes through
 // it and never through the program's own chooser: Save As, Create PDF,
 // CSV, Share's Export as PDF, a picture over cells and in a cell, a brush
-// texture and Save a Copy.
+// texture, Save a Copy and the sheet's background picture.
 TEST(ProgramFileChooser, WithADialogHelperEveryPickGoesThroughIt) {
   const test::ScratchDir dir("file-chooser-helper");
   const std::filesystem::path docs = dir.path() / "docs";
@@ -687,13 +774,28 @@ TEST(ProgramFileChooser, WithADialogHelperEveryPickGoesThroughIt) {
     fc_key(*client, "Escape");
     EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
   }
-  // Each pick asked the helper once: to save five times, to open a picture three.
+  // Page Layout > Background (Alt, P, G, B): cancelled in the helper it
+  // sets nothing; the helper's picture is then set at A1.
+  const std::filesystem::path kept = dir.path() / "kept";
+  std::filesystem::create_directories(kept);
+  answer("");
+  fc_background_keys(*client);
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "") << "the program's own chooser came up instead";
+  EXPECT_EQ(fc_pictures_now(*client, kept / "cancelled.xlsx"), std::vector<std::string>{});
+  answer(docs / "logo.png");
+  fc_background_keys(*client);
+  const JsonValue after = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(after), "") << "the program's own chooser came up instead";
+  EXPECT_TRUE(after.find("message")->is_null()) << core::json::to_string(*after.find("message"));
+  EXPECT_EQ(fc_pictures_now(*client, kept / "picked.xlsx"), std::vector<std::string>{"Sheet background@A1"});
+  // Each pick asked the helper once: to save five times, to open a picture five.
   const std::vector<std::string> lines = questions();
-  ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
+  ASSERT_EQ(lines.size(), 10u) << ::testing::PrintToString(lines);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool save = i < 4 || i == 7;
     EXPECT_EQ(lines[i].find("--save") != std::string::npos, save) << lines[i];
   }
+  for (std::size_t i : {8u, 9u}) EXPECT_NE(lines[i].find("--title=Sheet Background"), std::string::npos) << lines[i];
   EXPECT_NE(lines[0].find("--filename=Book1.xlsx"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("--filename=Saved.pdf"), std::string::npos) << lines[1];
   (void)fc_call(*client, "app.quit");
@@ -892,6 +994,19 @@ TEST_F(ProgramFileChooserInGerman, ASaveTheSystemRefusesKeepsTheChooserForAnothe
   ASSERT_TRUE(std::filesystem::exists(fine));
   EXPECT_EQ(fc_saved_a1(fine), "7");
   (void)fc_call(*client, "app.quit");
+}
+
+// Page Layout > Background in German: the program's own chooser bears the
+// German title, not the English one.
+TEST_F(ProgramFileChooserInGerman, TheBackgroundChoosersTitleIsGerman) {
+  fc_background_keys(*client);
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  const std::map<std::string, std::string> drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count("Blatthintergrund"));
+  EXPECT_FALSE(drawn.count("Sheet Background"));
+  fc_screenshot(*client, "file-chooser-background-de.png");
+  fc_key(*client, "Escape");
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
 }
 
 }  // namespace

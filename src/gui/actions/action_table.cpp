@@ -694,9 +694,10 @@ const std::vector<UiAction>& keytip_action_rows() {
        .target = "pageLayout.breaks",
        .icon = Icon::PageBreaks,
        .keytips = {"PBI", "PBR"}},
+      // The picture is asked for first; the bare command has no path.
       {.id = "pageLayout.background",
-       .kind = A::Command,
-       .target = "pageLayout.background",
+       .kind = A::Dialog,
+       .target = "sheetBackground",
        .keytips = {"PGB"}},
       // A form, not the bare command: that would clear the sheet's print titles.
       {.id = "dialog:printTitles",

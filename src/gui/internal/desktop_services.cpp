@@ -29,9 +29,9 @@ platform::FileDialogRequest workbook_open_dialog() {
   return r;
 }
 
-platform::FileDialogRequest picture_open_dialog() {
+platform::FileDialogRequest picture_open_dialog(std::string_view title) {
   platform::FileDialogRequest r;
-  r.title = "Insert Picture";
+  r.title = std::string(title);
   r.filters = {{"Pictures (PNG, JPEG)", {"png", "jpg", "jpeg"}}};
   return r;
 }
@@ -81,6 +81,10 @@ std::optional<std::string> desktop_picture_path(const HostServices& host, bool& 
   return ask_desktop(host, own, host.pick_picture_file);
 }
 
+std::optional<std::string> desktop_background_path(const HostServices& host, bool& own) {
+  return ask_desktop(host, own, host.pick_background_file);
+}
+
 void install_file_pickers(HostServices& host, DialogRunner run, RequestWords words) {
   // The desktop's chooser is asked in the words `words` gives, at the time
   // it is opened (the interface language may change between two).
@@ -89,6 +93,7 @@ void install_file_pickers(HostServices& host, DialogRunner run, RequestWords wor
   };
   host.pick_workbook_file = [asked] { return asked(workbook_open_dialog()); };
   host.pick_picture_file = [asked] { return asked(picture_open_dialog()); };
+  host.pick_background_file = [asked] { return asked(picture_open_dialog(kSheetBackgroundTitle)); };
   host.pick_save_path = [asked](const std::string& suggested) { return asked(save_dialog_for(suggested)); };
 }
 

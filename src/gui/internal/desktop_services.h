@@ -24,19 +24,25 @@ inline constexpr std::array<SaveFileType, 4> kSaveFileTypes{{{"Workbook (.xlsx)"
                                                              {"Web Page (.html)", "html"},
                                                              {"PDF (.pdf)", "pdf"}}};
 
+// The title under which a sheet's background picture is asked for.
+inline constexpr std::string_view kSheetBackgroundTitle = "Sheet Background";
+
 // One of the four extensions of the save dialog (exact comparison).
 bool is_save_file_type(std::string_view extension);
 
 // The desktop's save dialog (the portal's, else a dialog helper's) asked
 // with `suggested`: the chosen path, or none when it was cancelled. With no
 // desktop dialog to show, `own` is set instead: the program's own chooser
-// is to be opened. The same for the picture open dialog.
+// is to be opened. The same for the picture open dialog, and for the one
+// that picks a sheet's background picture.
 std::optional<std::string> desktop_save_path(const HostServices& host, const std::string& suggested, bool& own);
 std::optional<std::string> desktop_picture_path(const HostServices& host, bool& own);
+std::optional<std::string> desktop_background_path(const HostServices& host, bool& own);
 
-// The open dialog of workbooks and of pictures.
+// The open dialog of workbooks and of pictures; a picture is asked for
+// under `title` (Insert Picture unless another command asks).
 platform::FileDialogRequest workbook_open_dialog();
-platform::FileDialogRequest picture_open_dialog();
+platform::FileDialogRequest picture_open_dialog(std::string_view title = "Insert Picture");
 // The save dialog for a suggested name or path: its stem ("Book1" without
 // one) with the suggestion's extension when it is a save type (any case),
 // else xlsx; that type's filter first, the others in table order.

@@ -41,6 +41,8 @@ struct HostServices {
   // The native open and save dialogs: the chosen path, none when cancelled.
   std::function<std::optional<std::string>()> pick_workbook_file;
   std::function<std::optional<std::string>()> pick_picture_file;
+  // The picture dialog asked for a sheet's background (its own title).
+  std::function<std::optional<std::string>()> pick_background_file;
   std::function<std::optional<std::string>(const std::string& suggested_name)> pick_save_path;
   // Where a picture is chosen without a path the program could read (a
   // host without a file system): the chooser is handed a channel and sends

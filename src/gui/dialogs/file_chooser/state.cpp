@@ -187,7 +187,19 @@ core::Result<JsonValue> file_chooser_ok(const DialogContext& ctx, DialogState& d
       d.error = "There is no file \u201c" + std::filesystem::path(path).filename().string() + "\u201d here.";
       return core::make_error(d.error);
     }
-    if (dialog.parent) apply_picked_path(*dialog.parent, path);
+    if (dialog.parent) {
+      apply_picked_path(*dialog.parent, path);
+    } else if (!d.command.empty()) {
+      // Picked for a command of its own: it takes the path, and a picture
+      // it refuses keeps the chooser open for another.
+      JsonValue p = JsonValue::object();
+      p.set("path", path);
+      engine::CommandResult<JsonValue> done = ctx.commands.run_action(d.command, std::move(p));
+      if (!done.ok()) {
+        ctx.commands.report_command_error(done.error());
+        return core::make_error("the picture was not taken");
+      }
+    }
     remember_chooser_folder(ctx.host.chooser_folders, folder);
     JsonValue r = JsonValue::object();
     r.set("path", path);

@@ -1,18 +1,23 @@
-// Open, Save As and the File view's pages as registry rows.
+// Open, Save As, the sheet background's picture and the File view's pages
+// as registry rows.
 #include "gui/dialogs/handoffs/handoffs.h"
 
 #include <array>
 
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/internal/app_commands.h"
+#include "gui/internal/desktop_services.h"
 #include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/dialog_context.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
 
 namespace {
+
+constexpr std::string_view kSheetBackgroundCommand = "pageLayout.background";
 
 constexpr std::array<std::string_view, 8> kBackstagePages = {"home",   "new",   "open",   "info",
                                                              "saveAs", "print", "export", "options"};
@@ -29,6 +34,23 @@ core::Status open_file(const DialogContext& ctx, const ViewRow&, const core::jso
   } else if (ctx.host.uses_own_chooser()) {
     open_file_chooser(ctx, "open", "");
   }
+  return core::ok_status();
+}
+
+// Page Layout > Background: the picture is asked for as Insert Picture's
+// Browse... asks (the desktop's chooser, else the program's own), then set
+// as the sheet's background; a cancel changes nothing.
+core::Status pick_sheet_background(const DialogContext& ctx, const ViewRow&, const core::json::JsonValue&) {
+  bool own = false;
+  if (std::optional<std::string> path = desktop_background_path(ctx.host, own)) {
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("path", *path);
+    ctx.commands.execute_and_report(kSheetBackgroundCommand, std::move(p));
+    return core::ok_status();
+  }
+  if (!own) return core::ok_status();
+  open_file_chooser(ctx, "pick", "", kSheetBackgroundCommand);
+  if (ctx.dialog) ctx.dialog->title = std::string(kSheetBackgroundTitle);
   return core::ok_status();
 }
 
@@ -59,6 +81,10 @@ std::vector<ViewRow> handoff_views() {
   return {
       ViewRow{.id = "open", .kind = ViewKind::Handoff, .title = "Open", .open = open_file},
       ViewRow{.id = "saveAs", .kind = ViewKind::Handoff, .title = "Save As", .open = save_file_as},
+      ViewRow{.id = "sheetBackground",
+              .kind = ViewKind::Handoff,
+              .title = kSheetBackgroundTitle,
+              .open = pick_sheet_background},
       ViewRow{.id = "options", .kind = ViewKind::Handoff, .title = "Options", .open = open_file_view},
       ViewRow{.id = "backstage", .kind = ViewKind::Handoff, .title = "File", .open = open_file_view},
   };

@@ -33,8 +33,9 @@ bool from_json(const core::json::JsonValue& json, ChooserFilter& filter);
 
 // The chooser's state: what it is for ("open" a workbook, "save" it,
 // "export" it with `command`, "pick" a picture or "pickSave" a path for the
-// dialog it was opened from) and the format a save writes, the folder
-// shown, the name typed, the file types and the chosen one, the column the
+// dialog it was opened from, or a picture for `command` when no dialog was
+// open) and the format a save writes, the folder shown, the name typed, the
+// file types and the chosen one, the column the
 // list is sorted by ("name", "size", "modified") and its direction, the
 // line telling what went wrong, the path a save asks before replacing, and
 // whether the name box takes the keyboard in the next frame.
@@ -72,7 +73,8 @@ FileChooserDialog* file_chooser_of(DialogState& dialog);
 // Opens the chooser for opening a workbook ("open"), saving the active one
 // in `format` ("save"), exporting it as `format` with `command` ("export"),
 // or choosing a picture ("pick") or a `format` file to write ("pickSave")
-// for the dialog open now, which waits behind the chooser. It starts in
+// for the dialog open now, which waits behind the chooser; a picture
+// picked with no dialog open goes to `command` as its "path". It starts in
 // the folder last used, else the documents folder.
 void open_file_chooser(const DialogContext& ctx, std::string_view purpose, std::string_view format,
                        std::string_view command = "");
