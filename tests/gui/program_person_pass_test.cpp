@@ -924,6 +924,79 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   }
 }
 
+// At 200 % in Russian in 800 by 500 the Solver's long check box label wraps
+// inside the rows' scrolling part: scrolled into sight, every line of it
+// ends inside the part, the box reported is as tall as its lines, and a
+// click on its second line toggles the box.
+TEST_F(ProgramPersonPass, TheSolversLongCheckBoxLabelWrapsInsideItsRowsAt200Percent) {
+  if (!started()) return;
+  execute("view.interfaceScale", R"({"percent":200})");
+  call("ui.resize", R"({"width":800,"height":500})");
+  execute("app.language.set", R"({"language":"ru"})");
+  (void)test::wait_glyphs_arrived(client());
+  const std::string label(i18n::translate(i18n::language_or_english("ru"), "Make Unconstrained Variables Non-Negative"));
+  call("ui.dialog", R"({"name":"solver"})");
+  ASSERT_EQ(dialog_name(), "solver");
+  const auto body = [&]() -> std::vector<JsonValue> {
+    const JsonValue r = settled();
+    const JsonValue* scroll = r.find("dialog")->find("bodyScroll");
+    return scroll != nullptr && scroll->is_object() ? scroll->find("rect")->items() : std::vector<JsonValue>{};
+  };
+  // The window gives way to the rows step by step until they scroll.
+  std::vector<JsonValue> area;
+  for (int i = 0; i < 40 && (area.empty() || test::dialog_fitting(settled())); ++i) area = body();
+  ASSERT_EQ(area.size(), 4u) << "the rows do not scroll in a part of their own";
+  const auto at = [&](std::size_t i) { return static_cast<float>(area[i].as_number().as_f64()); };
+  // Wheeled until the check box stands whole in the part.
+  std::optional<test::CellBox> box;
+  for (int notches = 0; notches < 20; ++notches) {
+    box = control(label);
+    if (box && box->y >= at(1) - 0.5f && box->y + box->h <= at(1) + at(3) + 0.5f) break;
+    call("ui.wheel", R"({"x":)" + std::to_string(at(0) + 20) + R"(,"y":)" + std::to_string(at(1) + at(3) / 2) +
+                         R"(,"dy":-24})");
+    for (int i = 0; i < 3; ++i) (void)settled();
+    area = body();
+    ASSERT_EQ(area.size(), 4u);
+  }
+  ASSERT_TRUE(box.has_value()) << "the check box never comes into sight";
+  (void)call("ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client(), 3);
+  const JsonValue drawn = call("ui.drawnTexts");
+  (void)call("ui.drawnTexts", R"({"record":false})");
+  (void)test::save_screenshot(client(), "person-pass", "solver-check-box-wrapped-200-ru-800x500.png");
+  std::optional<test::CellBox> lines;
+  float line_height = 0;
+  for (const JsonValue& t : drawn.find("texts")->items()) {
+    if (t.find("text")->as_string() != label) continue;
+    EXPECT_EQ(t.find("overrun"), nullptr) << "the label runs " << core::json::to_string(*t.find("overrun"))
+                                          << " px past its part";
+    const JsonValue* b = t.find("box") != nullptr ? t.find("box") : t.find("line");
+    ASSERT_NE(b, nullptr);
+    const auto num = [&](std::string_view k) { return static_cast<float>(b->find(k)->as_number().as_f64()); };
+    lines = test::CellBox{num("x"), num("y"), num("w"), num("h"), true};
+    line_height = static_cast<float>(t.find("pixels")->as_number().as_f64());
+  }
+  ASSERT_TRUE(lines.has_value()) << "the label is not drawn";
+  EXPECT_GE(lines->h, 2 * line_height - 0.5f) << "the label is not wrapped";
+  EXPECT_LE(lines->x + lines->w, at(0) + at(2)) << "the label's lines run past the rows' part";
+  EXPECT_GE(box->h, lines->h) << "the box reported is not as tall as its label";
+  EXPECT_GE(box->y + box->h, lines->y + lines->h);
+  // A click on the label's second line toggles the box, and again back.
+  const auto non_negative = [&] {
+    const JsonValue r = settled();
+    const JsonValue* on = r.find("dialog")->find("values")->find("nonNegative");
+    return on != nullptr && on->is_bool() && on->as_bool();
+  };
+  const bool before = non_negative();
+  const test::CellBox second{lines->x + 4, lines->y + line_height, 8, line_height, true};
+  click_centre(second);
+  EXPECT_NE(non_negative(), before) << "a click on the second line does not toggle the box";
+  click_centre(second);
+  EXPECT_EQ(non_negative(), before);
+  call("ui.dialog.cancel");
+  ASSERT_EQ(dialog_name(), "");
+}
+
 // How many lines of the open dialog `name` lie whole inside `area`
 // (x, y, width, height): its texts, boxes and buttons, those beside each
 // other counted once.

@@ -695,7 +695,78 @@ bool small_button(const ShownText& text, std::string_view id) {
   return pressed;
 }
 
+namespace {
+
+// The width a check box's label has left on its line, when it is to be
+// wrapped there: not in a window or a table column that fits itself to what
+// it holds (the label would hold it narrow), nor where the row scrolls across.
+std::optional<float> check_box_label_room() {
+  const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+  if (window == nullptr || window->SkipItems || window->AutoFitFramesX > 0) return std::nullopt;
+  if ((window->Flags & (ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_HorizontalScrollbar)) != 0)
+    return std::nullopt;
+  if (const ImGuiTable* table = ImGui::GetCurrentTable(); table != nullptr && table->InnerWindow == window)
+    return std::nullopt;
+  return ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemInnerSpacing.x;
+}
+
+// A check box whose label is broken into `lines` (of the label's text),
+// the square at the first line and the others under the label's start; the
+// whole label is the toolkit's item, so a click on any line toggles it and
+// the item is as tall as its lines.
+bool wrapped_checkbox(const ShownText& text, bool* on, std::string_view id, const std::vector<LabelLine>& lines) {
+  const std::string_view whole = text.shown();
+  const bool in_faces = interface_text_in_faces(whole);
+  std::string shown;
+  std::vector<std::string> pieces;
+  for (const LabelLine& line : lines) {
+    pieces.push_back(in_faces ? label_line_text(whole, line) : std::string(whole.substr(line.begin, line.end - line.begin)));
+    if (!shown.empty()) shown += '\n';
+    shown += in_faces ? std::string(pieces.back()) : std::string(Visual(pieces.back()).view());
+  }
+  shown += "###";
+  shown += label_identity(text, id);
+  // A label the shaper draws: the toolkit lays it out in the colour of nothing.
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  if (in_faces) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  const bool changed = ImGui::Checkbox(shown.c_str(), on);
+  if (in_faces) ImGui::PopStyleColor();
+  float widest = 0;
+  ImVec2 at = label_after_square();
+  for (const std::string& piece : pieces) {
+    const Visual v(piece);
+    const float width = in_faces ? shaped_width_here(piece) : ImGui::CalcTextSize(v.begin(), v.end()).x;
+    widest = std::max(widest, width);
+    if (in_faces) draw_shaped_here(ImGui::GetWindowDrawList(), at, piece, nullptr, nullptr, colour);
+    at.y += ImGui::GetFontSize();
+  }
+  note_control(text, DialogControl::Kind::CheckBox, *on);
+  if (i18n::recording_drawn_texts()) {
+    // The label told of as one text, its box round all its lines.
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    const ImVec2 first = label_after_square();
+    const ImVec2 end(first.x + widest, first.y + ImGui::GetFontSize() * static_cast<float>(pieces.size()));
+    note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(),
+                  clipped_overrun(list->GetClipRectMin(), list->GetClipRectMax(), ImVec2(first.x, min.y), ImVec2(end.x, max.y)),
+                  std::nullopt, i18n::DrawnBox{first.x, first.y, end.x, end.y});
+  }
+  return changed;
+}
+
+}  // namespace
+
 bool checkbox(const ShownText& text, bool* on, std::string_view id) {
+  if (const std::optional<float> room = check_box_label_room(); room && *room > 0 && text_width(text) > *room) {
+    const bool in_faces = interface_text_in_faces(text.shown());
+    const auto measure = [in_faces](std::string_view piece) {
+      if (in_faces) return shaped_width_here(piece);
+      const Visual v(piece);
+      return ImGui::CalcTextSize(v.begin(), v.end()).x;
+    };
+    const std::vector<LabelLine> lines = label_lines(text.shown(), *room, measure);
+    if (lines.size() > 1) return wrapped_checkbox(text, on, id, lines);
+  }
   ShapedLabel shaped(text.shown());
   const bool changed = ImGui::Checkbox(widget_label(text, id).c_str(), on);
   if (shaped.on()) shaped.draw_at(label_after_square());

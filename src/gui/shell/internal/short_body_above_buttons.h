@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+struct ImGuiWindow;
+
 namespace tabloom::gui {
 
 struct DialogFrame;
@@ -16,12 +18,6 @@ struct DialogState;
 // In pixels, `points` at the interface size, or `short_points` from step 1 on: a list
 // or a preview that stands among other rows.
 float short_body_height(const DialogState& dialog, float points, float short_points);
-
-// Tells the control channel where the rows that scroll in a part of their
-// own lie and how far they are scrolled (the dialog's `body_scroll`), to be
-// called inside that part once `begin_scrolled` answered `scrolled`; while
-// the rows do not scroll, that no part of the body does.
-void note_scrolled_body(DialogState& dialog, bool scrolled);
 
 // A part of a body that gives way to a short window: a list that takes what
 // the window leaves it, or the rows above the buttons, which scroll. It
@@ -42,7 +38,9 @@ class ShortBodyPart {
   float list_height(float natural, float least) const;
   // At step 2, begins the scrolled part for the rows drawn until `end()`
   // (as tall as they are, or as the window leaves them) and answers true;
-  // else the rows stand in the window as usual.
+  // else the rows stand in the window as usual. The scrolled part, or a
+  // list before `end()` that scrolls once shortened, is what the control
+  // channel is told of as the dialog's scrolling body (its `body_scroll`).
   bool begin_scrolled();
   // Where the part ends: after the list, or after the rows (ending the
   // scrolled part that `begin_scrolled` began).
@@ -57,6 +55,9 @@ class ShortBodyPart {
   unsigned int drawn_key_;
   float top_ = 0;
   float end_ = -1;
+  // The dialog's window, and how many windows it held when the part began.
+  ImGuiWindow* window_ = nullptr;
+  int children_ = 0;
   bool scrolled_ = false;
 };
 

@@ -186,7 +186,6 @@ void draw_local_queries_dialog(DialogFrame& f) {
   // above the buttons that preview, save, refresh and delete it.
   ShortBodyPart rows(f, "query_rows");
   const bool scrolled = rows.begin_scrolled();
-  note_scrolled_body(d, scrolled);
   ui::label_wrapped(ui::tr("Clean and reshape workbook data without changing the source cells."), 0.0f);
   ui::label(ui::tr("Saved queries:"));
   const std::vector<std::string> names = saved_query_names(f.ctx);

@@ -2,6 +2,7 @@
 #include "gui/shell/internal/short_body_above_buttons.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -25,16 +26,41 @@ float short_body_height(const DialogState& dialog, float points, float short_poi
   return shown * ImGui::GetIO().FontGlobalScale;
 }
 
-void note_scrolled_body(DialogState& dialog, bool scrolled) {
-  if (!scrolled) {
-    dialog.body_scroll.reset();
-    return;
-  }
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  dialog.body_scroll = DialogState::BodyScroll{ImGui::GetScrollY(), ImGui::GetScrollMaxY(), {at.x, at.y, size.x, size.y}};
+namespace {
+
+// The frame in which a part last told of the dialog's scrolling body, kept
+// in the dialog window's storage.
+ImGuiID noted_frame_key() { return ImHashStr("short_body.noted_frame"); }
+
+// The scrolling window `window` noted as the dialog's body in this frame
+// (in the storage of `dialog_window`, the dialog's own window).
+void note_body_window(DialogState& dialog, ImGuiWindow& dialog_window, const ImGuiWindow& window) {
+  dialog.body_scroll =
+      DialogState::BodyScroll{window.Scroll.y, window.ScrollMax.y, {window.Pos.x, window.Pos.y, window.Size.x, window.Size.y}};
+  dialog_window.StateStorage.SetInt(noted_frame_key(), ImGui::GetFrameCount());
 }
 
+// The window that scrolls of a list drawn as `child` (itself, or the first
+// of its own children that does, as a table scrolling inside its frame).
+const ImGuiWindow* scrolling_list(const ImGuiWindow* child) {
+  if (child == nullptr || child->Hidden || child->ScrollMax.y > 0) return child;
+  for (const ImGuiWindow* inner : child->DC.ChildWindows) {
+    if (inner != nullptr && !inner->Hidden && inner->ScrollMax.y > 0) return inner;
+  }
+  return child;
+}
+
+}  // namespace
+
 ShortBodyPart::ShortBodyPart(const DialogFrame& frame, std::string_view id) : frame_(frame) {
+  // What a part noted in an earlier frame is no longer what the body shows.
+  window_ = ImGui::GetCurrentWindow();
+  const int noted = window_->StateStorage.GetInt(noted_frame_key(), -1);
+  if (noted >= 0 && noted != ImGui::GetFrameCount()) {
+    frame_.dialog.body_scroll.reset();
+    window_->StateStorage.SetInt(noted_frame_key(), -1);
+  }
+  children_ = window_->DC.ChildWindows.Size;
   const std::string name(id);
   below_key_ = ImGui::GetID((name + ".below").c_str());
   content_key_ = ImGui::GetID((name + ".content").c_str());
@@ -79,6 +105,7 @@ bool ShortBodyPart::begin_scrolled() {
   const std::string id = "short_body." + std::to_string(content_key_);
   ImGui::BeginChild(id.c_str(), ImVec2(0, std::max(height, ImGui::GetFrameHeight())), false);
   if (fresh) ImGui::SetScrollY(0.0f);
+  note_body_window(frame_.dialog, *window_, *ImGui::GetCurrentWindowRead());
   scrolled_ = true;
   return true;
 }
@@ -91,6 +118,14 @@ void ShortBodyPart::end() {
     ImGui::EndChild();
     ImGui::GetStateStorage()->SetFloat(content_key_, content);
     scrolled_ = false;
+  } else if (frame_.dialog.fields_fit.step > 0 && !frame_.dialog.body_scroll && ImGui::GetCurrentWindow() == window_) {
+    // A list that gave way to the window is the body that scrolls, when it
+    // does: the window it drew last since the part began.
+    const ImVector<ImGuiWindow*>& children = window_->DC.ChildWindows;
+    if (children.Size > children_) {
+      const ImGuiWindow* list = scrolling_list(children[children.Size - 1]);
+      if (list != nullptr && !list->Hidden && list->ScrollMax.y > 0) note_body_window(frame_.dialog, *window_, *list);
+    }
   }
   end_ = ImGui::GetCursorPosY();
 }

@@ -66,7 +66,7 @@ void solver_options_view(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   // In a short window the options scroll above Cancel and OK.
   ShortBodyPart rows(f, "solver_options");
-  note_scrolled_body(d, rows.begin_scrolled());
+  (void)rows.begin_scrolled();
   // The labels' column is as wide as the longest label in the interface
   // language, so none is cut; the boxes follow it.
   if (ImGui::BeginTable("solverOptions", 2, ImGuiTableFlags_SizingFixedFit)) {
@@ -198,7 +198,7 @@ void draw_solver_dialog(DialogFrame& f) {
   }
   // In a short window the rows scroll above Close and Solve.
   ShortBodyPart rows(f, "solver_rows");
-  note_scrolled_body(d, rows.begin_scrolled());
+  (void)rows.begin_scrolled();
   ui::field_label(ui::tr("Set Objective:"));
   ImGui::SameLine(label_column_width({ui::tr("Set Objective:")}, 110));
   (void)solver_reference(f, "objective", 300);

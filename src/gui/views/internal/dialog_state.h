@@ -162,9 +162,9 @@ struct DialogState {
   bool content_too_tall = false;
   // How a form's fields give way to a window too short for them.
   FieldsFit fields_fit;
-  // A body that scrolls on its own (the Macros dialog's, and the rows of the
-  // Solver and the query editor above their buttons) as the last frame
-  // drew it: how far it was scrolled down and how far it can be, and where
+  // A body that scrolls on its own (the Macros dialog's, the rows above a
+  // dialog's buttons, or a list shortened to fit a short window) as the
+  // last frame drew it: how far it was scrolled down and how far it can be, and where
   // it lay (x, y, width, height; pixels).
   struct BodyScroll {
     float y = 0, max = 0;
