@@ -183,3 +183,59 @@ INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianInk,
 
 }  // namespace
 }  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// A Korean hint wrapped on the File view's Save As page: its drawn lines
+// are its words, each line ending where a word ends, not between two
+// syllables of one word.
+class ProgramKoreanLines : public test::ProgramFixture {
+ protected:
+  ProgramKoreanLines() : ProgramFixture("korean-lines-") {}
+  JsonValue call(std::string_view method, std::string_view params = "{}") {
+    return control_call(client(), method, params);
+  }
+};
+
+TEST_F(ProgramKoreanLines, AWrappedHintBreaksOnlyBetweenWords) {
+  if (!started()) return;
+  if (!east_asian_font("ko")) GTEST_SKIP() << "no font for ko";
+  const std::string hint(i18n::translate(
+      i18n::Language::ko, "CSV keeps only the active sheet's values. A web page or PDF is a copy of the workbook."));
+  ASSERT_NE(hint.find(' '), std::string::npos);
+  call("ui.resize", R"({"width":720,"height":800})");
+  call("command", R"({"command":"app.language.set","params":{"language":"ko"}})");
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+  call("command", R"({"command":"ui.backstage","params":{"page":"saveAs"}})");
+  EXPECT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << "the glyphs never arrived";
+  // The hint's lines as drawn, in the order drawn (top to bottom): the
+  // lines of the runs drawn in faces that are pieces of it. A line of
+  // Latin and Korean letters is drawn as several runs of one line.
+  call("ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client(), 3);
+  const JsonValue report = call("ui.inspect");
+  call("ui.drawnTexts", R"({"record":false})");
+  std::vector<std::string> lines;
+  for (const JsonValue& r : report.find("faceRuns")->items()) {
+    const std::string line = r.find("line")->as_string();
+    if (line.size() < 4 || hint.find(line) == std::string::npos) continue;
+    if (lines.empty() || lines.back() != line) lines.push_back(line);
+  }
+  (void)test::kept_screenshot(client(), "korean-lines/ko-100-save-as-hint.png");
+  ASSERT_GE(lines.size(), 2u) << "the hint is not wrapped at this window's width";
+  std::string joined;
+  for (const std::string& text : lines) {
+    SCOPED_TRACE(text);
+    // Each line is whole words: it neither starts nor ends inside one.
+    const std::size_t at = hint.find(text);
+    EXPECT_TRUE(at == 0 || hint[at - 1] == ' ');
+    EXPECT_TRUE(at + text.size() == hint.size() || hint[at + text.size()] == ' ');
+    joined += (joined.empty() ? "" : " ") + text;
+  }
+  EXPECT_EQ(joined, hint);
+  call("command", R"({"command":"app.language.english","params":{}})");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
