@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,6 +173,66 @@ TEST_P(ProgramEastAsianInk, PageTitleIsAsDarkAndSharpAsLatinText) {
         << "\u201c" << location << "\u201d is not drawn in the faces of its letters";
   }
   command("view.interfaceScale", R"({"percent":100})");
+  command("app.language.english", "{}");
+}
+
+// The selected ribbon tab's caption is bold in these languages as in
+// English: its letters are drawn in a bold face, or struck twice when the
+// size has none; the tabs beside it are not.
+TEST_P(ProgramEastAsianInk, TheSelectedRibbonTabIsDrawnBold) {
+  if (!started()) return;
+  const i18n::Language language = GetParam();
+  const std::string code(i18n::code(language));
+  if (!east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
+  call("ui.resize", R"({"width":1600,"height":900})");
+  command("app.language.set", R"({"language":")" + code + R"("})");
+  command("view.interfaceScale", R"({"percent":100})");
+  EXPECT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
+  call("ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client(), 3);
+  const JsonValue report = call("ui.inspect");
+  call("ui.drawnTexts", R"({"record":false})");
+  (void)test::kept_screenshot(client(), "east-asian-ink/" + code + "-100-ribbon-tabs.png");
+  // How a caption's runs were drawn: in a bold face, or twice over.
+  struct Drawn {
+    int runs = 0;
+    bool bold_face = false;
+    std::vector<std::string> pieces;
+    std::vector<double> lefts;
+  };
+  const auto drawn_as = [&](const std::string& caption) {
+    Drawn d;
+    for (const JsonValue& r : report.find("faceRuns")->items()) {
+      if (r.find("line")->as_string() != caption || r.find("surface")->as_string() != "interface") continue;
+      ++d.runs;
+      const std::string path = r.find("path")->as_string();
+      if (path.find("Bold") != std::string::npos || path.find("bold") != std::string::npos) d.bold_face = true;
+      d.pieces.push_back(r.find("text")->as_string());
+      const auto& pens = r.find("pens")->items();
+      d.lefts.push_back(pens.empty() ? -1000.0 : pens[0].items()[0].as_number().as_f64());
+    }
+    return d;
+  };
+  const auto struck_twice = [](const Drawn& d) {
+    for (std::size_t i = 0; i < d.pieces.size(); ++i) {
+      for (std::size_t j = i + 1; j < d.pieces.size(); ++j) {
+        // The same letters drawn again a fraction of a pixel on.
+        if (d.pieces[i] == d.pieces[j] && std::abs(d.lefts[i] - d.lefts[j]) < 1.5) return true;
+      }
+    }
+    return false;
+  };
+  const Drawn home = drawn_as(std::string(i18n::translate(language, "Home")));
+  const Drawn insert = drawn_as(std::string(i18n::translate(language, "Tab|Insert")));
+  ASSERT_GT(home.runs, 0) << "the Home tab is not drawn in the faces of its letters";
+  ASSERT_GT(insert.runs, 0) << "the Insert tab is not drawn in the faces of its letters";
+  EXPECT_FALSE(insert.bold_face || struck_twice(insert)) << "a tab not selected is drawn bold";
+  // Korean's face has a bold one of its own; the Chinese and Japanese
+  // faces here have none, and their letters are thickened in their
+  // pictures, which the recorded runs do not tell (see the screenshots).
+  if (language == i18n::Language::ko) {
+    EXPECT_TRUE(home.bold_face || struck_twice(home)) << "the selected tab is drawn regular";
+  }
   command("app.language.english", "{}");
 }
 
