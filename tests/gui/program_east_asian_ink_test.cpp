@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,11 +176,127 @@ TEST_P(ProgramEastAsianInk, PageTitleIsAsDarkAndSharpAsLatinText) {
   command("app.language.english", "{}");
 }
 
+// The selected ribbon tab's caption is bold in these languages as in
+// English: its letters are drawn in a bold face, or struck twice when the
+// size has none; the tabs beside it are not.
+TEST_P(ProgramEastAsianInk, TheSelectedRibbonTabIsDrawnBold) {
+  if (!started()) return;
+  const i18n::Language language = GetParam();
+  const std::string code(i18n::code(language));
+  if (!east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
+  call("ui.resize", R"({"width":1600,"height":900})");
+  command("app.language.set", R"({"language":")" + code + R"("})");
+  command("view.interfaceScale", R"({"percent":100})");
+  EXPECT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
+  call("ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client(), 3);
+  const JsonValue report = call("ui.inspect");
+  call("ui.drawnTexts", R"({"record":false})");
+  (void)test::kept_screenshot(client(), "east-asian-ink/" + code + "-100-ribbon-tabs.png");
+  // How a caption's runs were drawn: in a bold face, or twice over.
+  struct Drawn {
+    int runs = 0;
+    bool bold_face = false;
+    std::vector<std::string> pieces;
+    std::vector<double> lefts;
+  };
+  const auto drawn_as = [&](const std::string& caption) {
+    Drawn d;
+    for (const JsonValue& r : report.find("faceRuns")->items()) {
+      if (r.find("line")->as_string() != caption || r.find("surface")->as_string() != "interface") continue;
+      ++d.runs;
+      const std::string path = r.find("path")->as_string();
+      if (path.find("Bold") != std::string::npos || path.find("bold") != std::string::npos) d.bold_face = true;
+      d.pieces.push_back(r.find("text")->as_string());
+      const auto& pens = r.find("pens")->items();
+      d.lefts.push_back(pens.empty() ? -1000.0 : pens[0].items()[0].as_number().as_f64());
+    }
+    return d;
+  };
+  const auto struck_twice = [](const Drawn& d) {
+    for (std::size_t i = 0; i < d.pieces.size(); ++i) {
+      for (std::size_t j = i + 1; j < d.pieces.size(); ++j) {
+        // The same letters drawn again a fraction of a pixel on.
+        if (d.pieces[i] == d.pieces[j] && std::abs(d.lefts[i] - d.lefts[j]) < 1.5) return true;
+      }
+    }
+    return false;
+  };
+  const Drawn home = drawn_as(std::string(i18n::translate(language, "Home")));
+  const Drawn insert = drawn_as(std::string(i18n::translate(language, "Tab|Insert")));
+  ASSERT_GT(home.runs, 0) << "the Home tab is not drawn in the faces of its letters";
+  ASSERT_GT(insert.runs, 0) << "the Insert tab is not drawn in the faces of its letters";
+  EXPECT_FALSE(insert.bold_face || struck_twice(insert)) << "a tab not selected is drawn bold";
+  // Korean's face has a bold one of its own; the Chinese and Japanese
+  // faces here have none, and their letters are thickened in their
+  // pictures, which the recorded runs do not tell (see the screenshots).
+  if (language == i18n::Language::ko) {
+    EXPECT_TRUE(home.bold_face || struck_twice(home)) << "the selected tab is drawn regular";
+  }
+  command("app.language.english", "{}");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianInk,
                          ::testing::Values(i18n::Language::ko, i18n::Language::zh, i18n::Language::ja),
                          [](const ::testing::TestParamInfo<i18n::Language>& info) {
                            return std::string(i18n::code(info.param));
                          });
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// A Korean hint wrapped on the File view's Save As page: its drawn lines
+// are its words, each line ending where a word ends, not between two
+// syllables of one word.
+class ProgramKoreanLines : public test::ProgramFixture {
+ protected:
+  ProgramKoreanLines() : ProgramFixture("korean-lines-") {}
+  JsonValue call(std::string_view method, std::string_view params = "{}") {
+    return control_call(client(), method, params);
+  }
+};
+
+TEST_F(ProgramKoreanLines, AWrappedHintBreaksOnlyBetweenWords) {
+  if (!started()) return;
+  if (!east_asian_font("ko")) GTEST_SKIP() << "no font for ko";
+  const std::string hint(i18n::translate(
+      i18n::Language::ko, "CSV keeps only the active sheet's values. A web page or PDF is a copy of the workbook."));
+  ASSERT_NE(hint.find(' '), std::string::npos);
+  call("ui.resize", R"({"width":720,"height":800})");
+  call("command", R"({"command":"app.language.set","params":{"language":"ko"}})");
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+  call("command", R"({"command":"ui.backstage","params":{"page":"saveAs"}})");
+  EXPECT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << "the glyphs never arrived";
+  // The hint's lines as drawn, in the order drawn (top to bottom): the
+  // lines of the runs drawn in faces that are pieces of it. A line of
+  // Latin and Korean letters is drawn as several runs of one line.
+  call("ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client(), 3);
+  const JsonValue report = call("ui.inspect");
+  call("ui.drawnTexts", R"({"record":false})");
+  std::vector<std::string> lines;
+  for (const JsonValue& r : report.find("faceRuns")->items()) {
+    const std::string line = r.find("line")->as_string();
+    if (line.size() < 4 || hint.find(line) == std::string::npos) continue;
+    if (lines.empty() || lines.back() != line) lines.push_back(line);
+  }
+  (void)test::kept_screenshot(client(), "korean-lines/ko-100-save-as-hint.png");
+  ASSERT_GE(lines.size(), 2u) << "the hint is not wrapped at this window's width";
+  std::string joined;
+  for (const std::string& text : lines) {
+    SCOPED_TRACE(text);
+    // Each line is whole words: it neither starts nor ends inside one.
+    const std::size_t at = hint.find(text);
+    EXPECT_TRUE(at == 0 || hint[at - 1] == ' ');
+    EXPECT_TRUE(at + text.size() == hint.size() || hint[at + text.size()] == ' ');
+    joined += (joined.empty() ? "" : " ") + text;
+  }
+  EXPECT_EQ(joined, hint);
+  call("command", R"({"command":"app.language.english","params":{}})");
+}
 
 }  // namespace
 }  // namespace tabloom::gui

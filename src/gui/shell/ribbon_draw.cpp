@@ -24,6 +24,7 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
+#include "gui/shell/internal/shaped_text_faces.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
@@ -929,10 +930,23 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
   for (std::string_view t : tabs) captions.push_back(ui::tr(ribbon_tab_key(t)));
   // A tab is as wide as its caption in the bold face, selected or not, so
   // that selecting a tab moves none of the tabs after it.
+  // A caption drawn in the faces of its letters (Chinese, Japanese, Korean)
+  // takes the interface family's face at its size, the bold one for the
+  // selected tab, so its letters are made at that size and in that weight
+  // (struck twice when there is no bold face of the size).
+  auto caption_font = [&](std::string_view s, float size, bool bold) {
+    if (drawn_text_in_faces(s)) {
+      const UiFont f = ui_drawn_font(size / ImGui::GetIO().FontGlobalScale, bold, s);
+      return UiFont{f.font, size, f.bold_face || !bold};
+    }
+    return UiFont{bold ? bold_interface_font(s) : regular, size, true};
+  };
+  auto caption_width = [&](const ui::ShownText& c, float size, bool bold) {
+    const UiFont f = caption_font(c.shown(), size, bold);
+    return ui::text_width(f.font, f.pixels, c) + (f.bold_face ? 0.0f : 0.6f);
+  };
   auto tab_caption_width = [&](const ui::ShownText& c, float size) {
-    const std::string s(c.shown());
-    return std::max(regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x,
-                    bold_interface_font(s)->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x);
+    return std::max(caption_width(c, size, false), caption_width(c, size, true));
   };
   auto widths_at = [&](float size) {
     std::vector<float> w;
@@ -976,8 +990,8 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     if (!strip_fit.shown[i]) continue;
     const bool selected = tabs[i] == current;
     const std::string s(captions[i].shown());
-    ImFont* font = selected ? bold_interface_font(s) : regular;
-    const float tw = font->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
+    const UiFont font = caption_font(s, size, selected);
+    const float tw = caption_width(captions[i], size, selected);
     const Rect r{x, top + 1 * z, tab_caption_width(captions[i], size) + strip_fit.padding, 30 * z};
     ImGui::PushID(static_cast<int>(i));
     ImGui::SetCursorScreenPos(v2(r.x, r.y));
@@ -989,7 +1003,9 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     if (hovered && !selected) fill(p.dl, Rect{r.x + 2 * z, r.y + 4 * z, r.w - 4 * z, r.h - 8 * z}, paint_colour(p.pal.hover), 5 * z);
     const std::uint32_t colour =
         i >= fixed ? accent : paint_colour(selected ? p.pal.text : p.pal.text_secondary);
-    ui::text_at(p.dl, font, size, r.x + (r.w - tw) / 2, r.y + (r.h - size) / 2 - 1 * z, colour, captions[i]);
+    const float tx = r.x + (r.w - tw) / 2, ty = r.y + (r.h - size) / 2 - 1 * z;
+    ui::text_at(p.dl, font.font, size, tx, ty, colour, captions[i]);
+    if (!font.bold_face) ui::text_at(p.dl, font.font, size, tx + 0.6f, ty, colour, captions[i]);
     if (selected) {
       const float uw = std::clamp(tw, 20 * z, 40 * z);
       const float cx = r.x + r.w / 2, cy = r.y + r.h - 3 * z;

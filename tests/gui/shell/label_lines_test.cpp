@@ -58,6 +58,20 @@ TEST(LabelLines, LinesBreakWhereTheTextMayBreakAndAWideWordBetweenClusters) {
        {"ODS 仅数", "据导入"}},
       {"Japanese kana break too", "ブックにはマクロ", 40,
        {"ブックに", "はマクロ"}},
+      // Korean is written with spaces between its words: lines break at
+      // those spaces, never between the syllables of a word that fits.
+      {"Korean breaks between its words", "통합 문서에 매크로가 있습니다.", 60,
+       {"통합 문서에", "매크로가", "있습니다."}},
+      {"Korean fills a wider line word by word", "통합 문서에 매크로가 있습니다.", 100,
+       {"통합 문서에", "매크로가 있습니다."}},
+      // A Korean word wider than the line breaks between its syllables, but
+      // its full stop is not put at the start of a line.
+      {"an overlong Korean word breaks, keeping its full stop", "통합 문서에 매크로가 있습니다.", 40,
+       {"통합", "문서에", "매크로가", "있습니", "다."}},
+      {"a Korean word running on from digits is one word", "시트 10개를 복사합니다", 60,
+       {"시트", "10개를", "복사합니다"}},
+      {"a Korean word running on from Latin letters is one word", "Excel에서 열 수 없습니다", 90,
+       {"Excel에서 열", "수 없습니다"}},
       // A word wider than the line: whole letters with their acute accents.
       {"Latin marks stay on their letters", "e\u0301e\u0301e\u0301e\u0301e\u0301", 25,
        {"e\u0301e\u0301", "e\u0301e\u0301", "e\u0301"}},
@@ -83,6 +97,53 @@ TEST(LabelLines, LinesBreakWhereTheTextMayBreakAndAWideWordBetweenClusters) {
         EXPECT_LE(counted_width(line), c.width) << line;
       }
     }
+  }
+}
+
+// Whatever the width, a Korean sentence's lines are made of its whole words
+// whenever a word fits a line on its own; a longer word is cut only where it
+// must be, each piece as long as the line allows.
+TEST(LabelLines, KoreanLinesNeverSplitAWordThatFits) {
+  const std::string text = "오픈 소스 라이선스와 필요한 고지 사항은 이 애플리케이션에 포함되어 있습니다.";
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t space = text.find(' ', at);
+    const std::size_t end = space == std::string::npos ? text.size() : space;
+    words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  for (float width = 20; width <= 200; width += 10) {
+    SCOPED_TRACE(width);
+    const std::vector<std::string> lines = line_texts(text, width);
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(counted_width(line), width) << line;
+      EXPECT_FALSE(line.empty());
+      joined += line;
+      joined += '|';
+    }
+    for (const std::string& word : words) {
+      if (counted_width(word) > width) continue;
+      // The word stands whole, ended by a space or a line's end.
+      EXPECT_NE(joined.find(word), std::string::npos) << word << " in " << joined;
+    }
+    // Only words wider than the line are cut: the lines hold no more
+    // pieces than the words and their forced cuts.
+    std::size_t pieces = 0;
+    for (const std::string& line : lines) {
+      for (std::size_t at = 0;; ++pieces) {
+        at = line.find(' ', at);
+        if (at == std::string::npos) break;
+        ++at;
+      }
+      ++pieces;
+    }
+    std::size_t needed = 0;
+    for (const std::string& word : words) {
+      const float w = counted_width(word);
+      needed += static_cast<std::size_t>((w + width - 1) / width);
+    }
+    EXPECT_LE(pieces, needed) << joined;
   }
 }
 

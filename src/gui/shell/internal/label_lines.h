@@ -1,7 +1,9 @@
 // A label's text broken into lines that fit a width, for labels the shaper
 // draws: breaks only where the text may be broken (after spaces, between
-// Thai words, after a hyphen), a word wider than the line only between its
-// character clusters, so no line starts with a mark torn from its letter.
+// Thai words, between Chinese and Japanese characters, after a hyphen;
+// Korean only at the spaces between its words), a word wider than the line
+// between its Korean syllables or else its character clusters, so no line
+// starts with a mark torn from its letter.
 // Lines are cut in logical order; each is then put in visual order on its
 // own, in its paragraph's direction. Toolkit-free; included only by the
 // shell's sources.
