@@ -8,7 +8,10 @@
 // one scaled up, whose every edge and stem is spread over half-tone pixels.
 // The runs of the East Asian title are drawn in the faces the printed page
 // takes for their letters, in a regular weight, not a light or thin one,
-// and so are the page's labels.
+// and so are the page's labels. Latin text of the chrome's sized faces
+// (the workbook's name on the Info page in bold, the page title, a ribbon
+// tab) is drawn at 200 % as dark and as sharp as at 100 %: its glyphs are
+// rasterised at the size they are drawn, not the 100 % pictures enlarged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +237,86 @@ TEST_P(ProgramEastAsianInk, TheSelectedRibbonTabIsDrawnBold) {
     EXPECT_TRUE(home.bold_face || struck_twice(home)) << "the selected tab is drawn regular";
   }
   command("app.language.english", "{}");
+}
+
+class ProgramLatinInk : public test::ProgramFixture {
+ protected:
+  ProgramLatinInk() : ProgramFixture("latin-ink-") {}
+  JsonValue call(std::string_view method, std::string_view params = "{}") {
+    return control_call(client(), method, params);
+  }
+  void command(std::string_view name, std::string_view params) {
+    call("command", std::string(R"({"command":")") + std::string(name) + R"(","params":)" + std::string(params) + "}");
+  }
+  // The tallest box each of `texts` is drawn in this frame, by text.
+  std::vector<std::optional<InkBox>> drawn_boxes(const std::vector<std::string>& texts) {
+    call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    call("ui.drawnTexts", R"({"record":false})");
+    std::vector<std::optional<InkBox>> boxes(texts.size());
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      const JsonValue* box = t.find("box");
+      if (box == nullptr || !box->is_object()) continue;
+      const auto at = std::find(texts.begin(), texts.end(), t.find("text")->as_string());
+      if (at == texts.end()) continue;
+      std::optional<InkBox>& kept = boxes[static_cast<std::size_t>(at - texts.begin())];
+      const double h = box->find("h")->as_number().as_f64();
+      if (kept && kept->h >= h) continue;
+      kept = InkBox{box->find("x")->as_number().as_f64(), box->find("y")->as_number().as_f64(),
+                    box->find("w")->as_number().as_f64(), h};
+    }
+    return boxes;
+  }
+};
+
+// Each text's ink at 100 % is the measure of the same text at 200 %: a
+// picture enlarged twofold spreads every stem's edge over half-tone pixels
+// and draws its thin strokes lighter than the text colour.
+TEST_F(ProgramLatinInk, ChromeTextAtTwiceTheScaleIsAsDarkAndSharpAsAtItsOwn) {
+  if (!started()) return;
+  call("ui.resize", R"({"width":1600,"height":900})");
+  command("app.language.english", "{}");
+  struct Measured {
+    std::string text;
+    bool in_file_view;
+    Ink ink[2];
+  };
+  std::vector<Measured> texts = {{"Book1", true, {}}, {"Info", true, {}}, {"Home", false, {}}};
+  const int scales[] = {100, 200};
+  for (int s = 0; s < 2; ++s) {
+    command("view.interfaceScale", R"({"percent":)" + std::to_string(scales[s]) + "}");
+    for (const bool file_view : {true, false}) {
+      command("ui.backstage", file_view ? R"({"page":"info"})" : R"({"page":"close"})");
+      std::vector<std::string> wanted;
+      for (const Measured& m : texts) {
+        if (m.in_file_view == file_view) wanted.push_back(m.text);
+      }
+      const std::vector<std::optional<InkBox>> boxes = drawn_boxes(wanted);
+      const io::testing::DecodedImage shot = test::kept_screenshot(
+          client(), "latin-ink/en-" + std::to_string(scales[s]) + (file_view ? "-file-info.png" : "-ribbon.png"));
+      ASSERT_GT(shot.width, 0u);
+      for (std::size_t i = 0; i < wanted.size(); ++i) {
+        SCOPED_TRACE(wanted[i] + " at " + std::to_string(scales[s]) + " %");
+        ASSERT_TRUE(boxes[i].has_value()) << "not drawn";
+        Measured& m = *std::find_if(texts.begin(), texts.end(), [&](const Measured& t) { return t.text == wanted[i]; });
+        const Ink first = ink_of(shot, *boxes[i], 0);
+        ASSERT_GT(first.darkest, 100) << "not drawn dark on a light page";
+        // The full ink is the darkness of the text at 100 %.
+        m.ink[s] = ink_of(shot, *boxes[i], s == 0 ? first.darkest : m.ink[0].darkest);
+      }
+    }
+  }
+  for (const Measured& m : texts) {
+    SCOPED_TRACE(m.text);
+    ASSERT_GT(m.ink[1].inked, 20u) << "draws almost nothing at 200 %";
+    EXPECT_GE(m.ink[1].darkest, 0.97 * m.ink[0].darkest);
+    EXPECT_GE(m.ink[1].full_share, m.ink[0].full_share)
+        << "at 200 %, " << m.ink[1].full_share << " of the inked pixels reach the text colour against "
+        << m.ink[0].full_share << " at 100 %";
+  }
+  command("ui.backstage", R"({"page":"close"})");
+  command("view.interfaceScale", R"({"percent":100})");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianInk,

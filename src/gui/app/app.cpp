@@ -32,6 +32,7 @@
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/autocomplete.h"
 #include "gui/internal/refusal_text.h"
+#include "gui/internal/ui_helpers.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_gestures.h"
@@ -129,12 +130,14 @@ void GuiApp::begin_frame(double now_ms) {
 }
 
 FontBuild GuiApp::interface_font_build() const {
-  return FontBuild{std::string(east_asian_glyph_language(ui_state.language)), {}};
+  return FontBuild{std::string(east_asian_glyph_language(ui_state.language)), {}, interface_zoom_factor(ui_state)};
 }
 
 void GuiApp::update_fonts() {
   const std::string glyph_language(east_asian_glyph_language(ui_state.language));
-  if (fonts.glyph_language && *fonts.glyph_language != glyph_language) {
+  const float scale = interface_zoom_factor(ui_state);
+  if ((fonts.glyph_language && *fonts.glyph_language != glyph_language) ||
+      (fonts.interface_scale && *fonts.interface_scale != scale)) {
     fonts.ready = false;
     fonts.applied = false;
   }
@@ -158,6 +161,7 @@ void GuiApp::update_fonts() {
     fonts.check_key.reset();
     fonts.check_workbook = nullptr;
     fonts.glyph_language = glyph_language;
+    fonts.interface_scale = scale;
     window.repaint = true;
   }
 }

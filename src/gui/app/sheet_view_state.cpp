@@ -8,6 +8,7 @@
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view_parts.h"
+#include "gui/internal/ui_helpers.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "model/drawing.h"
@@ -119,7 +120,8 @@ void GuiApp::check_workbook_fonts() {
   std::set<std::string> families = workbook_font_families();
   if (families == fonts.workbook_fonts) return;
   fonts.workbook_fonts = std::move(families);
-  window.fonts = FontBuild{fonts.glyph_language.value_or(std::string()), fonts.workbook_fonts};
+  window.fonts = FontBuild{fonts.glyph_language.value_or(std::string()), fonts.workbook_fonts,
+                           interface_zoom_factor(ui_state)};
   fonts.settling = true;
   window.repaint = true;
 }

@@ -109,7 +109,11 @@ bool action_tile(FileViewFrame& f, std::string_view id, Icon icon, const ui::Sho
   const Palette& p = f.palette;
   const std::string key(id);
   const float z = pts(1);
-  const bool clicked = ImGui::InvisibleButton(key.c_str(), ImVec2(96 * z, 88 * z));
+  // As wide as its caption and a margin on each side when that is wider
+  // than the tile: a long translation stays inside the tile (and the page).
+  const UiFont font = ui_drawn_font(12.0f, false, caption.shown());
+  const float width = std::max(96 * z, ui::text_width(font.font, font.pixels, caption) + 12 * z);
+  const bool clicked = ImGui::InvisibleButton(key.c_str(), ImVec2(width, 88 * z));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   ImDrawList* dl = ImGui::GetWindowDrawList();

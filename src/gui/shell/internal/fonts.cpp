@@ -280,6 +280,11 @@ constexpr float kBoldSizes[] = {13.0f, 13.5f, 15.0f, 16.0f, 18.0f};
 // The monospaced text style: code, the journal's records, JSON reports.
 constexpr float kMonoSizes[] = {12.0f};
 std::map<std::pair<std::string, float>, ImFont*, std::less<>> g_sized;
+// The interface scale the sized faces are rasterised for: each holds its
+// glyphs at its size times the scale, one texel to a drawn pixel, and is
+// scaled back by its inverse, so that text drawn with it (and every
+// measure of it) has the size the interface scale gives it as before.
+float g_sized_scale = 1.0f;
 
 void add_sized_faces(ImFontAtlas& atlas, std::string_view family, const std::string& path,
                      std::span<const float> sizes) {
@@ -293,16 +298,19 @@ void add_sized_faces(ImFontAtlas& atlas, std::string_view family, const std::str
     ImFontConfig config;
     config.OversampleH = 1;
     config.PixelSnapH = true;
-    std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(size));
-    if (ImFont* font = add_kept_font(atlas, *bytes, size, config, taken_ranges(sized_glyph_ranges()))) {
+    const float pixels = size * g_sized_scale;
+    std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(pixels));
+    if (ImFont* font = add_kept_font(atlas, *bytes, pixels, config, taken_ranges(sized_glyph_ranges()))) {
+      font->Scale = 1.0f / g_sized_scale;
       g_sized[{std::string(family), size}] = font;
     }
   }
 }
 
 // After the named families: the monospaced face is the "mono" family's file.
-void load_sized_faces(ImFontAtlas& atlas) {
+void load_sized_faces(ImFontAtlas& atlas, float interface_scale) {
   g_sized.clear();
+  g_sized_scale = interface_scale > 0.0f ? interface_scale : 1.0f;
   for (const InterfaceFontFamily& family : interface_font_families()) {
     const bool bold = family.name == "ui-bold";
     if (!bold && family.name != "ui") continue;
@@ -326,7 +334,7 @@ ImFont* atlas_sized_face(std::string_view family, float points) {
   const auto found = g_sized.find(std::pair<std::string, float>(family, points));
   const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
   if (found == g_sized.end() || std::find(fonts.begin(), fonts.end(), found->second) == fonts.end() ||
-      found->second->FontSize != points) {
+      found->second->FontSize != points * g_sized_scale) {
     return nullptr;
   }
   return found->second;
@@ -1088,7 +1096,10 @@ bool atlas_holds(const FontBuild& build) {
       glyph_demand().grew() || face_glyphs_asked()) {
     return false;
   }
-  if (g_last_build->glyph_language != build.glyph_language) return false;
+  if (g_last_build->glyph_language != build.glyph_language ||
+      g_last_build->interface_scale != build.interface_scale) {
+    return false;
+  }
   if (families_drawn_in_own_faces(std::vector<std::string>(build.families.begin(), build.families.end())) !=
       g_last_installed) {
     return false;
@@ -1140,7 +1151,7 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   // The named families draw the icons' fixed Latin letters only: they need
   // no East Asian glyphs.
   load_interface_families(atlas);
-  load_sized_faces(atlas);
+  load_sized_faces(atlas, build.interface_scale);
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
   if (std::shared_ptr<const std::string> ui = interface_font_path().empty() ? nullptr : font_file_bytes(interface_font_path())) {

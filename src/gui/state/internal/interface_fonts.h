@@ -19,6 +19,9 @@ struct InterfaceFonts {
   bool applied = false;
   bool settling = false;
   std::optional<std::string> glyph_language;
+  // The interface scale they were built for (their sized faces are
+  // rasterised at it).
+  std::optional<float> interface_scale;
   // The font families the interface fonts were last built for, and the
   // sheet and workbook snapshot they were compared for.
   std::set<std::string> workbook_fonts;

@@ -25,6 +25,8 @@ class DesktopThemeChannel;
 struct FontBuild {
   std::string glyph_language;
   std::set<std::string> families;
+  // The interface scale the chrome's sized faces are rasterised for.
+  float interface_scale = 1.0f;
 };
 
 // What the toolkit showed and held when the last frame ended, as the shell
