@@ -222,10 +222,10 @@ def measure(ch, scenario, events, cells_rect, pid=None, perf_file=None, callgrin
     return result
 
 
-def cpu_list(spec):
+def cpu_list(text):
     """The processors of a list such as 8-11,14."""
     cpus = set()
-    for part in spec.split(","):
+    for part in text.split(","):
         if "-" in part:
             low, high = part.split("-")
             cpus.update(range(int(low), int(high) + 1))
