@@ -30,6 +30,7 @@
 #include "gui/state/internal/file_view_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "io/base64.h"
+#include "language_sweeps.h"
 #include "program_launcher.h"
 
 namespace tabloom::gui {
@@ -87,37 +88,7 @@ std::vector<TextOverIcon> texts_over_icons(const JsonValue& record, const std::s
   return out;
 }
 
-// The ribbon's tabs, the fixed ones and then the contextual ones.
-std::vector<std::string> ribbon_tab_names() {
-  std::vector<std::string> tabs(fixed_ribbon_tabs().begin(), fixed_ribbon_tabs().end());
-  for (const ContextualTab& t : contextual_tab_rows()) tabs.emplace_back(t.caption);
-  return tabs;
-}
-
-struct Sweep {
-  i18n::Language language;
-  int percent;
-  int part;
-};
 constexpr int kParts = 2;
-
-// Named in the test's listing.
-void PrintTo(const Sweep& s, std::ostream* os) { *os << i18n::code(s.language) << " " << s.percent << "% part " << s.part + 1; }
-
-std::vector<Sweep> sweeps() {
-  std::vector<Sweep> out;
-  for (const i18n::Language language : {i18n::Language::en, i18n::Language::de, i18n::Language::ja, i18n::Language::ru}) {
-    for (const int percent : {100, 200}) {
-      for (int part = 0; part < kParts; ++part) out.push_back({language, percent, part});
-    }
-  }
-  return out;
-}
-
-std::string sweep_name(const ::testing::TestParamInfo<Sweep>& info) {
-  return std::string(i18n::code(info.param.language)) + std::to_string(info.param.percent) + "Part" +
-         std::to_string(info.param.part + 1);
-}
 
 // A thing the sweep shows: its name, for the failures and the pictures,
 // the steps that show it and the steps that put it away again.
@@ -126,7 +97,7 @@ struct Shown {
   std::function<void()> show, leave;
 };
 
-class ProgramIconTexts : public ::testing::TestWithParam<Sweep> {
+class ProgramIconTexts : public ::testing::TestWithParam<test::LanguagePart> {
  protected:
   void SetUp() override {
     started_ = test::start_program(dir_);
@@ -201,7 +172,7 @@ class ProgramIconTexts : public ::testing::TestWithParam<Sweep> {
 std::vector<Shown> ProgramIconTexts::everything() {
   std::vector<Shown> out;
   const auto escape = [this] { call("ui.key", R"({"key":"Escape"})"); };
-  for (const std::string& tab : ribbon_tab_names()) {
+  for (const std::string& tab : test::ribbon_tab_names()) {
     out.push_back({"the ribbon tab " + tab,
                    [this, tab] {
                      show_context_of(tab);
@@ -254,7 +225,7 @@ std::vector<Shown> ProgramIconTexts::everything() {
 }
 
 TEST_P(ProgramIconTexts, NoTextIsDrawnOverAnIcon) {
-  const Sweep at = GetParam();
+  const test::LanguagePart at = GetParam();
   const std::string code(i18n::code(at.language));
   const std::string percent = std::to_string(at.percent);
   if (at.language == i18n::Language::ja && !east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
@@ -318,7 +289,10 @@ TEST_P(ProgramIconTexts, NoTextIsDrawnOverAnIcon) {
   EXPECT_GT(texts_seen, 20u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLanguageAndSize, ProgramIconTexts, ::testing::ValuesIn(sweeps()), sweep_name);
+INSTANTIATE_TEST_SUITE_P(EveryLanguageAndSize, ProgramIconTexts, ::testing::ValuesIn(test::language_parts({i18n::Language::en, i18n::Language::de,
+                                                                  i18n::Language::ja, i18n::Language::ru},
+                                                                 kParts)),
+                         test::language_part_name);
 
 }  // namespace icon_texts
 }  // namespace

@@ -39,6 +39,7 @@
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "kept_results_workbook.h"
+#include "language_sweeps.h"
 #include "program_launcher.h"
 
 namespace tabloom::gui {
@@ -390,36 +391,7 @@ bool names_or_numbers(std::string_view key) {
   return true;
 }
 
-struct LanguagePart {
-  i18n::Language language;
-  int percent;
-  int part;
-};
 constexpr int kLanguageParts = 2;
-
-std::vector<LanguagePart> language_parts() {
-  std::vector<LanguagePart> out;
-  for (const i18n::Language language : {i18n::Language::es, i18n::Language::zh, i18n::Language::ja, i18n::Language::ko,
-                                        i18n::Language::ru, i18n::Language::pt, i18n::Language::de, i18n::Language::cs,
-                                        i18n::Language::fr, i18n::Language::sr}) {
-    for (const int percent : {100, 200}) {
-      for (int part = 0; part < kLanguageParts; ++part) out.push_back({language, percent, part});
-    }
-  }
-  return out;
-}
-
-std::string language_part_name(const ::testing::TestParamInfo<LanguagePart>& info) {
-  return std::string(i18n::code(info.param.language)) + std::to_string(info.param.percent) + "Part" +
-         std::to_string(info.param.part + 1);
-}
-
-// The ribbon's tabs, the fixed ones and then the contextual ones.
-std::vector<std::string> ribbon_tab_names() {
-  std::vector<std::string> tabs(fixed_ribbon_tabs().begin(), fixed_ribbon_tabs().end());
-  for (const ContextualTab& t : contextual_tab_rows()) tabs.emplace_back(t.caption);
-  return tabs;
-}
 
 // A thing the sweep opens: its name, for the failures and the pictures, and
 // the steps that open, draw and close it.
@@ -428,7 +400,7 @@ struct Opened {
   std::function<void()> steps;
 };
 
-class ProgramTextsInEveryLanguage : public ProgramTexts, public ::testing::WithParamInterface<LanguagePart> {
+class ProgramTextsInEveryLanguage : public ProgramTexts, public ::testing::WithParamInterface<test::LanguagePart> {
  protected:
   // The rectangle of the sheet tab's menu row whose English label is `label`.
   // A slow frame may not have drawn the menu yet: it is waited for.
@@ -582,7 +554,7 @@ std::vector<Opened> ProgramTextsInEveryLanguage::everything(
                  }});
   // Every tab of the ribbon, fixed and contextual, then each of its
   // drop-downs opened and closed.
-  for (const std::string& tab : ribbon_tab_names()) {
+  for (const std::string& tab : test::ribbon_tab_names()) {
     std::vector<std::string> menus;
     for (const RibbonRow& row : all_ribbon_rows()) {
       if (row.tab == tab && row.action.starts_with("picker:")) menus.emplace_back(row.action);
@@ -649,7 +621,7 @@ std::vector<Opened> ProgramTextsInEveryLanguage::everything(
 }
 
 TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnambiguous) {
-  const LanguagePart at = GetParam();
+  const test::LanguagePart at = GetParam();
   const std::string code(i18n::code(at.language));
   const std::string percent = std::to_string(at.percent);
   if ((at.language == i18n::Language::ja || at.language == i18n::Language::zh || at.language == i18n::Language::ko) &&
@@ -756,7 +728,7 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
   // The ribbon's group captions, which name their buttons in a drop-down
   // panel of collapsed groups as in the ribbon's body.
   std::set<std::string, std::less<>> group_captions;
-  for (const std::string& tab : ribbon_tab_names()) {
+  for (const std::string& tab : test::ribbon_tab_names()) {
     for (const RibbonGroup& g : ribbon_groups(tab)) group_captions.emplace(ribbon_group_key(g.name));
   }
   std::set<std::tuple<std::string, std::string, std::string, std::string>> doubled;
@@ -797,8 +769,13 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
   call("command", R"({"command":"app.language.english"})");
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, ProgramTextsInEveryLanguage, ::testing::ValuesIn(language_parts()),
-                         language_part_name);
+INSTANTIATE_TEST_SUITE_P(Registry, ProgramTextsInEveryLanguage,
+                         ::testing::ValuesIn(test::language_parts(
+                             {i18n::Language::es, i18n::Language::zh, i18n::Language::ja, i18n::Language::ko,
+                              i18n::Language::ru, i18n::Language::pt, i18n::Language::de, i18n::Language::cs,
+                              i18n::Language::fr, i18n::Language::sr},
+                             kLanguageParts)),
+                         test::language_part_name);
 
 // Every dialog and pane the registry opens, over the workbook with its
 // objects, in parts of a program each; the file dialogs and the File view
