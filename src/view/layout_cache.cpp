@@ -12,6 +12,7 @@
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include "core/unicode.h"
 #include "core/value.h"
@@ -95,12 +96,37 @@ std::string_view break_long_word(MeasuredText& out, std::string_view whole, std:
   return word.substr(word.size());
 }
 
+// Whether the character is written as part of a word: a letter, a mark on
+// one or a digit, not a space or punctuation.
+bool is_word_character(UChar32 c) { return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0; }
+
+bool is_hangul(UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(c, &status) == USCRIPT_HANGUL && U_SUCCESS(status);
+}
+
+// Whether a break before byte `at` of the paragraph falls inside a Korean
+// word. Korean is written with spaces between its words and its lines end
+// at those spaces, not between the syllables of a word as between Chinese
+// characters; a word that runs on into Latin letters or digits ("Excel에서",
+// "10개") is one word too. Such a word wider than the line is split
+// between its clusters all the same (`break_long_word`).
+bool inside_korean_word(std::string_view para, std::size_t at) {
+  if (at == 0 || at >= para.size()) return false;
+  std::size_t before = at - 1;
+  while (before > 0 && (static_cast<unsigned char>(para[before]) & 0xC0) == 0x80) --before;
+  const auto left = static_cast<UChar32>(core::decode_utf8(para, before));
+  std::size_t after = at;
+  const auto right = static_cast<UChar32>(core::decode_utf8(para, after));
+  return is_word_character(left) && is_word_character(right) && (is_hangul(left) || is_hangul(right));
+}
+
 // Where a line may end in the paragraph, as byte offsets after each
 // breakable piece (Unicode line breaking: spaces, after a hyphen, between
 // ideographs but never before closing punctuation such as "、" nor after an
-// opening bracket), the paragraph's end last. Breaking is strict, as
-// Japanese text is set: a small kana (ゃ, ッ) or the prolonged sound mark
-// "ー" never starts a line.
+// opening bracket; never inside a Korean word), the paragraph's end last.
+// Breaking is strict, as Japanese text is set: a small kana (ゃ, ッ) or the
+// prolonged sound mark "ー" never starts a line.
 std::vector<std::size_t> line_break_offsets(std::string_view para) {
   const Utf16Text utf16 = utf16_text(para);
   const std::u16string& units = utf16.units;
@@ -111,7 +137,9 @@ std::vector<std::size_t> line_break_offsets(std::string_view para) {
                                  static_cast<int32_t>(units.size()), &status);
   if (U_SUCCESS(status)) {
     for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) {
-      if (b > 0 && static_cast<std::size_t>(b) < offsets.size()) out.push_back(offsets[static_cast<std::size_t>(b)]);
+      if (b <= 0 || static_cast<std::size_t>(b) >= offsets.size()) continue;
+      const std::size_t at = offsets[static_cast<std::size_t>(b)];
+      if (!inside_korean_word(para, at)) out.push_back(at);
     }
   }
   if (it != nullptr) ubrk_close(it);

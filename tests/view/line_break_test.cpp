@@ -125,5 +125,63 @@ TEST(LineBreak, UnbreakablePiecesSplitBetweenClustersWhereALineMayStartAndEnd) {
   }
 }
 
+// Korean is written with spaces between its words, and a wrapped cell ends
+// its lines at those spaces only, not between two syllables of a word as
+// between ideographs; a word running on into Latin letters or digits
+// ("Excel에서", "10개") is one word. A word wider than the line is still
+// split between its syllables, every letter kept; Japanese and Chinese
+// break as before (5 points a character here).
+TEST(LineBreak, KoreanLinesEndBetweenWords) {
+  struct Case {
+    const char* name;
+    std::string text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a sentence breaks only at spaces", "빠른 갈색 여우가 게으른 개를 뛰어넘었다", 35,
+       {"빠른 갈색", "여우가 게으른", "개를", "뛰어넘었다"}},
+      {"a word that fits a line of its own moves down whole", "가 나다라마바", 30, {"가", "나다라마바"}},
+      {"a word wider than the line is split between syllables", "가 나다라마바사아자차카", 20,
+       {"가", "나다라마", "바사아자", "차카"}},
+      {"a word runs on into Latin letters and digits", "Excel에서 10개의 시트를", 50,
+       {"Excel에서", "10개의 시트를"}},
+      {"Latin words in a Korean sentence break at spaces", "새 workbook 파일을 엽니다", 45,
+       {"새", "workbook", "파일을 엽니다"}},
+      {"punctuation stays with its word", "안녕하세요, 세계여러분!", 40, {"안녕하세요,", "세계여러분!"}},
+      {"a line may end before an opening bracket", "합계(원) 금액", 20, {"합계", "(원)", "금액"}},
+      // Compatibility jamo (ㅋㅋㅋ) are Korean letters too.
+      {"a run of jamo is one word", "ㅋㅋㅋㅋ 좋아요", 30, {"ㅋㅋㅋㅋ", "좋아요"}},
+      // Chinese still breaks between its characters, Japanese keeps its rules.
+      {"Chinese between characters", "我们的工作簿", 15, {"我们的", "工作簿"}},
+      {"Japanese keeps a small kana off a line's start", "キャッシュ", 20, {"キャッ", "シュ"}},
+  };
+  const FixedAdvanceMeasure measure;
+  FontSpec font;
+  font.size = 10;
+  for (const Case& c : cases) {
+    const MeasuredText m = measure_text(c.text, font, c.width, measure);
+    std::vector<std::string> lines;
+    std::string joined;
+    for (const MeasuredLine& line : m.lines) {
+      lines.push_back(line.text);
+      EXPECT_LE(line.width, c.width) << c.name << ": " << line.text;
+      joined += line.text;
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
+    // Every letter is kept: the lines are the text without the spaces at
+    // the breaks.
+    std::string letters;
+    for (const char ch : c.text) {
+      if (ch != ' ') letters.push_back(ch);
+    }
+    std::string joined_letters;
+    for (const char ch : joined) {
+      if (ch != ' ') joined_letters.push_back(ch);
+    }
+    EXPECT_EQ(joined_letters, letters) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::view

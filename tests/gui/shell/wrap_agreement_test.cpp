@@ -312,6 +312,71 @@ TEST(WrapAgreement, RightToLeftWordsPrintInTheOrderTheScreenShowsThem) {
   fs::remove_all(dir);
 }
 
+// A wrapped Korean cell ends its lines between words in the grid and on
+// its printed page alike, at every width whose lines hold its longest
+// word; a word wider than the column is split between its syllables at
+// the same places on both, every letter kept.
+TEST(WrapAgreement, AWrappedKoreanCellBreaksBetweenWordsAlikeInTheGridAndThePdf) {
+  if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const std::string sentence = "오늘 회의 자료를 모두 정리해서 내일 아침까지 Excel에서 팀장님께 보내 주세요.";
+  const std::string long_word = "가나다라마바사아자차카타파하";
+  HeadlessToolkit toolkit(800, 600, false);
+  ASSERT_TRUE(build_with_glyphs_of(sentence + long_word)) << "the Korean pictures never arrived";
+  const fs::path dir = fs::temp_directory_path() / ("yxo_wrap_korean_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // The grid's lines, each its runs joined left to right.
+  const auto joined_grid_lines = [&toolkit](const model::Workbook& wb) {
+    std::map<float, std::vector<std::pair<float, std::string>>> by_line;
+    for (auto& [at, text] : grid_runs(toolkit, wb)) by_line[at.y].emplace_back(at.x, std::move(text));
+    std::vector<std::string> lines;
+    for (auto& [y, runs] : by_line) {
+      std::sort(runs.begin(), runs.end());
+      std::string line;
+      for (const auto& run : runs) line += run.second;
+      lines.push_back(std::move(line));
+    }
+    return lines;
+  };
+  const auto without_spaces = [](std::vector<std::string> lines) {
+    for (std::string& line : lines) std::erase(line, ' ');
+    return lines;
+  };
+  int wrapped = 0;
+  for (const float width : {90.0f, 105.0f, 120.0f, 140.0f, 200.0f}) {
+    SCOPED_TRACE("the sentence at " + std::to_string(width));
+    const model::Workbook wb = wrapped_book(sentence, width);
+    const std::vector<std::string> grid = joined_grid_lines(wb);
+    const std::vector<std::string> pdf =
+        pdf_lines(wb, dir / ("k" + std::to_string(static_cast<int>(width)) + ".pdf"));
+    EXPECT_EQ(without_spaces(grid), without_spaces(pdf));
+    std::string joined;
+    for (std::string line : grid) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      SCOPED_TRACE(line);
+      const std::size_t at = sentence.find(line);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_TRUE(at == 0 || sentence[at - 1] == ' ') << "a line starts inside a word";
+      EXPECT_TRUE(at + line.size() == sentence.size() || sentence[at + line.size()] == ' ')
+          << "a line ends inside a word";
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, sentence);
+    if (grid.size() > 2) ++wrapped;
+  }
+  EXPECT_GE(wrapped, 3);
+  for (const float width : {60.0f, 90.0f}) {
+    SCOPED_TRACE("the long word at " + std::to_string(width));
+    const model::Workbook wb = wrapped_book(long_word, width);
+    const std::vector<std::string> grid = joined_grid_lines(wb);
+    EXPECT_EQ(grid, pdf_lines(wb, dir / ("w" + std::to_string(static_cast<int>(width)) + ".pdf")));
+    EXPECT_GE(grid.size(), 2u);
+    std::string joined;
+    for (const std::string& line : grid) joined += line;
+    EXPECT_EQ(joined, long_word);
+  }
+  fs::remove_all(dir);
+}
+
 // The words of a drawn text in the order the screen shows them, left to
 // right, as code points in logical order.
 std::vector<std::u32string> shown_words(const std::string& text) {
