@@ -179,6 +179,124 @@ TEST_P(ProgramEastAsianInk, PageTitleIsAsDarkAndSharpAsLatinText) {
   command("app.language.english", "{}");
 }
 
+// A dialog's title bar and a message box over the dialog draw their titles
+// in these languages as dark and as sharp as the English ones, at the same
+// height (Goal Seek, whose OK refuses an empty box with a message box), at
+// 100 % and 200 %: their letters are made at the size they are drawn, in
+// bold (Korean's bold face; Chinese and Japanese letters struck twice on
+// whole pixels, which only the ink tells), and both titles are drawn in
+// the same font.
+class ProgramEastAsianTitles : public ProgramEastAsianInk {
+ protected:
+  struct Title {
+    std::optional<InkBox> box;
+    std::string font;
+    std::vector<std::string> faces;  // the files its runs were drawn in
+  };
+  struct Titles {
+    Title dialog, message;
+    io::testing::DecodedImage dialog_shot, message_shot;
+  };
+  // The drawn title's box and font on the screen, and the faces of its runs.
+  Title recorded_title(const std::string& title, const std::string& screen) {
+    call("ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue drawn = call("ui.drawnTexts");
+    const JsonValue report = call("ui.inspect");
+    call("ui.drawnTexts", R"({"record":false})");
+    Title out;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      if (t.find("text")->as_string() != title || t.find("screen")->as_string() != screen) continue;
+      if (t.find("font")->is_string()) out.font = t.find("font")->as_string();
+      const JsonValue* box = t.find("box");
+      if (box == nullptr || !box->is_object()) box = t.find("line");
+      if (box == nullptr || !box->is_object()) continue;
+      out.box = InkBox{box->find("x")->as_number().as_f64(), box->find("y")->as_number().as_f64(),
+                       box->find("w")->as_number().as_f64(), box->find("h")->as_number().as_f64()};
+    }
+    if (const JsonValue* runs = report.find("faceRuns"); runs != nullptr && runs->is_array()) {
+      for (const JsonValue& r : runs->items()) {
+        if (r.find("line")->as_string() == title) out.faces.push_back(r.find("path")->as_string());
+      }
+    }
+    return out;
+  }
+  Titles goal_seek_titles(i18n::Language language, int scale) {
+    const std::string code(i18n::code(language));
+    if (language == i18n::Language::en) {
+      command("app.language.english", "{}");
+    } else {
+      command("app.language.set", R"({"language":")" + code + R"("})");
+    }
+    command("view.interfaceScale", R"({"percent":)" + std::to_string(scale) + "}");
+    const std::string title(i18n::translate(language, "Goal Seek"));
+    const std::string stem = "east-asian-ink/" + code + "-" + std::to_string(scale);
+    Titles out;
+    call("ui.dialog", R"({"name":"goalSeek"})");
+    EXPECT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << code << ": the glyphs never arrived";
+    out.dialog = recorded_title(title, "Dialog: goalSeek");
+    out.dialog_shot = test::kept_screenshot(client(), stem + "-dialog-title.png");
+    // OK refuses the empty By changing cell with a message box, which dims
+    // the dialog under it: its title is measured before.
+    (void)client().call("ui.dialog.confirm", JsonValue::object());
+    const JsonValue shown = settled();
+    EXPECT_TRUE(shown.find("message") != nullptr && shown.find("message")->is_object()) << "no message box";
+    (void)test::wait_glyphs_arrived(client());
+    out.message = recorded_title(title, "Message box");
+    out.message_shot = test::kept_screenshot(client(), stem + "-message-box-title.png");
+    call("ui.message.dismiss");
+    call("ui.dialog.cancel");
+    return out;
+  }
+};
+
+TEST_P(ProgramEastAsianTitles, DialogAndMessageBoxTitlesAreAsDarkAndSharpAsLatinOnes) {
+  if (!started()) return;
+  const i18n::Language language = GetParam();
+  const std::string code(i18n::code(language));
+  if (!east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
+  call("ui.resize", R"({"width":1600,"height":900})");
+  for (const int scale : {100, 200}) {
+    const Titles latin = goal_seek_titles(i18n::Language::en, scale);
+    const Titles east = goal_seek_titles(language, scale);
+    EXPECT_EQ(east.message.font, east.dialog.font) << "the two titles are drawn in different fonts";
+    struct Measured {
+      const char* where;
+      const Title& latin;
+      const Title& east;
+      const io::testing::DecodedImage& latin_shot;
+      const io::testing::DecodedImage& east_shot;
+    };
+    for (const Measured& m : {Measured{"dialog", latin.dialog, east.dialog, latin.dialog_shot, east.dialog_shot},
+                              Measured{"message box", latin.message, east.message, latin.message_shot,
+                                       east.message_shot}}) {
+      SCOPED_TRACE(code + " " + m.where + " title at " + std::to_string(scale) + " %");
+      ASSERT_TRUE(m.latin.box.has_value()) << "no Latin title drawn";
+      ASSERT_TRUE(m.east.box.has_value()) << "no " << code << " title drawn where it can be measured";
+      ASSERT_GT(m.latin_shot.width, 0u);
+      ASSERT_GT(m.east_shot.width, 0u);
+      // The same style at the same scale: as tall as the English title.
+      EXPECT_NEAR(m.east.box->h, m.latin.box->h, 1.0);
+      const Ink reference = ink_of(m.latin_shot, *m.latin.box, 0);
+      ASSERT_GT(reference.darkest, 100) << "the Latin title is not drawn dark on a light bar";
+      const Ink l = ink_of(m.latin_shot, *m.latin.box, reference.darkest);
+      const Ink e = ink_of(m.east_shot, *m.east.box, reference.darkest);
+      ASSERT_GT(e.inked, 50u) << "the title draws almost nothing";
+      EXPECT_GE(e.darkest, 0.95 * reference.darkest);
+      EXPECT_GE(e.full_share, 0.7 * l.full_share)
+          << "of the inked pixels, " << e.full_share << " reach the text colour against the Latin title's "
+          << l.full_share;
+      // Drawn in the faces of its letters; Korean's in its bold face.
+      EXPECT_FALSE(m.east.faces.empty()) << "the title is not drawn in the faces of its letters";
+      if (language == i18n::Language::ko) {
+        for (const std::string& path : m.east.faces) EXPECT_NE(path.find("Bold"), std::string::npos) << path;
+      }
+    }
+  }
+  command("view.interfaceScale", R"({"percent":100})");
+  command("app.language.english", "{}");
+}
+
 // The selected ribbon tab's caption is bold in these languages as in
 // English: its letters are drawn in a bold face, or struck twice when the
 // size has none; the tabs beside it are not.
@@ -324,6 +442,11 @@ INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianInk,
                          [](const ::testing::TestParamInfo<i18n::Language>& info) {
                            return std::string(i18n::code(info.param));
                          });
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianTitles,
+                         ::testing::Values(i18n::Language::ko, i18n::Language::zh, i18n::Language::ja),
+                         [](const ::testing::TestParamInfo<i18n::Language>& info) {
+                           return std::string(i18n::code(info.param));
+                         });
 
 }  // namespace
 }  // namespace tabloom::gui
@@ -379,6 +502,68 @@ TEST_F(ProgramKoreanLines, AWrappedHintBreaksOnlyBetweenWords) {
   }
   EXPECT_EQ(joined, hint);
   call("command", R"({"command":"app.language.english","params":{}})");
+}
+
+// The text of a cell as the grid painted it: each line's runs joined left
+// to right, lines top to bottom, the spaces at either end left out.
+std::vector<std::string> painted_lines(mcp::ControlClient& client, const std::string& cell) {
+  const JsonValue r = control_call(client, "ui.inspect", R"({"range":")" + cell + R"("})");
+  std::vector<std::pair<double, std::pair<double, std::string>>> runs;  // (top, (x, text))
+  for (const JsonValue& s : r.find("sheetView")->find("displayList")->items()) {
+    if (s.find("kind")->as_string() != "text") continue;
+    runs.push_back({s.find("rect")->items()[1].as_number().as_f64(),
+                    {s.find("x")->as_number().as_f64(), s.find("text")->as_string()}});
+  }
+  std::sort(runs.begin(), runs.end());
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i == 0 || runs[i].first > runs[i - 1].first + 0.5) lines.emplace_back();
+    lines.back() += runs[i].second.second;
+  }
+  for (std::string& line : lines) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+  }
+  return lines;
+}
+
+// A wrapped cell of Korean in the grid ends its lines between words, never
+// between two syllables of a word that fits the cell; a word wider than
+// the cell is split between its syllables, every letter kept.
+TEST_F(ProgramKoreanLines, AWrappedKoreanCellBreaksOnlyBetweenWords) {
+  if (!started()) return;
+  if (!east_asian_font("ko")) GTEST_SKIP() << "no font for ko";
+  const std::string sentence = "오늘 회의 자료를 모두 정리해서 내일 아침까지 팀장님께 보내 주세요";
+  const std::string long_word = "가나다라마바사아자차카타파하";
+  call("ui.resize", R"({"width":1200,"height":800})");
+  const auto command = [&](const std::string& name, const std::string& params) {
+    call("command", R"({"command":")" + name + R"(","params":)" + params + "}");
+  };
+  command("home.columnWidth", R"({"cols":"B:B","width":90})");
+  command("home.rowHeight", R"({"rows":"2:3","height":160})");
+  command("home.wrapText", R"({"range":"B2:B3","on":true})");
+  command("cell.set", R"({"cell":"B2","input":")" + sentence + R"("})");
+  command("cell.set", R"({"cell":"B3","input":")" + long_word + R"("})");
+  EXPECT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << "the glyphs never arrived";
+  test::wait_frames(client(), 3);
+  const std::vector<std::string> lines = painted_lines(client(), "B2");
+  (void)test::kept_screenshot(client(), "korean-lines/ko-100-wrapped-cells.png");
+  ASSERT_GE(lines.size(), 3u) << "the sentence does not wrap in a column 90 pixels wide";
+  std::string joined;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const std::size_t at = sentence.find(line);
+    ASSERT_NE(at, std::string::npos) << "a line that is not a piece of the sentence";
+    EXPECT_TRUE(at == 0 || sentence[at - 1] == ' ') << "a line starts inside a word";
+    EXPECT_TRUE(at + line.size() == sentence.size() || sentence[at + line.size()] == ' ') << "a line ends inside a word";
+    joined += (joined.empty() ? "" : " ") + line;
+  }
+  EXPECT_EQ(joined, sentence);
+  const std::vector<std::string> pieces = painted_lines(client(), "B3");
+  EXPECT_GE(pieces.size(), 2u) << "a word wider than the cell is not split";
+  std::string letters;
+  for (const std::string& piece : pieces) letters += piece;
+  EXPECT_EQ(letters, long_word);
 }
 
 }  // namespace

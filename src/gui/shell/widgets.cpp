@@ -881,6 +881,10 @@ std::optional<std::string> show_notice_bar(UserMessages& messages, float width, 
 
 // The message box is at most this wide, whatever its text.
 constexpr float kMessageBoxMaxWidth = 720;
+// The size of the titles of dialogs and message boxes.
+constexpr float kTitleHeadingPoints = 18.0f;
+
+UiFont title_heading_font(std::string_view title) { return ui_drawn_font(kTitleHeadingPoints, true, title); }
 
 void show_message_box(UserMessages& messages, const DisplayState& display) {
   if (!messages.message_box) return;
@@ -902,10 +906,10 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
   // Wrapped within the box's widest size, which a larger interface reaches
   // before the text's 640 pixels do.
   const float wrap_at = std::min(text_left + 640, kMessageBoxMaxWidth - style.WindowPadding.x);
-  // The title is bold where the bold face has its letters (not Japanese,
-  // Chinese or Korean ones), else in the interface font, which has them.
-  ImFont* title_font = bold != nullptr ? bold_interface_font(title_text.shown()) : nullptr;
-  float widest = ui::text_width(title_font, ImGui::GetFontSize(), title_text);
+  // The title in the heading style of the dialog's title bar under the box.
+  const UiFont heading = title_heading_font(title_text.shown());
+  const float title_width = ui::text_width(heading.font, heading.pixels, title_text);
+  float widest = title_width;
   for (std::string_view rest = text.shown(); !rest.empty();) {
     const std::size_t feed = rest.find('\n');
     widest = std::max(widest, ui::text_width(ui::as_is(rest.substr(0, feed), ui::AsIs::Message)));
@@ -929,9 +933,12 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine();
     ImGui::BeginGroup();
-    if (title_font != nullptr) ImGui::PushFont(title_font);
-    ui::label(title_text);
-    if (title_font != nullptr) ImGui::PopFont();
+    const ImVec2 title_at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(title_width, heading.pixels));
+    const std::uint32_t ink = ImGui::GetColorU32(ImGuiCol_Text);
+    ui::text_at(dl, heading.font, heading.pixels, title_at.x, title_at.y, ink, title_text);
+    // Without a bold face for its letters, a second pass one pixel over thickens it.
+    if (!heading.bold_face) ui::text_at(dl, heading.font, heading.pixels, title_at.x + 1, title_at.y, ink, title_text);
     ui::label_wrapped(text, wrap_at);
     ImGui::EndGroup();
     ImGui::Dummy(ImVec2(0, 8));

@@ -22,6 +22,7 @@ struct DisplayState;
 struct SheetViewRequests;
 struct UserMessages;
 struct WindowRequests;
+struct UiFont;
 
 // What the user did with a widget this frame, and where it is.
 struct WidgetResponse {
@@ -146,7 +147,16 @@ float notice_bar_height(const UserMessages& messages);
 // Drawn at the top of `y` across a window `width` wide, when there is a
 // notice: the command of its button when that was pressed this frame.
 std::optional<std::string> show_notice_bar(UserMessages& messages, float width, float y, bool dark);
+// The message box: its title in the heading style of a dialog's title bar
+// (`title_heading_font`), its text, and OK.
 void show_message_box(UserMessages& messages, const DisplayState& display);
+// The font a dialog's title bar and a message box draw their titles in:
+// the bold interface family at 18 points. A title with Chinese, Japanese
+// or Korean letters is drawn in the faces of its letters at that size (a
+// bold face of their script, or theirs struck twice whole pixels apart
+// where it has none), so every title in those languages is drawn sharp at
+// the size it is shown and in the same font wherever it stands.
+UiFont title_heading_font(std::string_view title);
 void show_toast(UserMessages& messages, const SheetViewRequests& sheet_view, WindowRequests& window, double now_ms);
 
 }  // namespace tabloom::gui

@@ -22,6 +22,7 @@
 #include "gui/shell/internal/scroll_start.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/state/internal/user_messages.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/views/internal/dialog_context.h"
@@ -31,11 +32,11 @@ namespace tabloom::gui {
 
 namespace {
 
-constexpr float kHeadingPoints = 18.0f;
-// The title in the heading style, the bold face at 18 points, drawn over
-// the toolkit's title bar (which draws none of its own then), vertically
-// centred and clipped short of the close button; a title the face lacks a
-// character of stays the toolkit's, in the interface font.
+// The title in the heading style (`title_heading_font`), drawn over the
+// toolkit's title bar (which draws none of its own then), vertically
+// centred and clipped short of the close button; a title with a letter the
+// heading face lacks, and not drawn in the faces of its letters, stays the
+// toolkit's, in the interface font.
 void draw_heading_title(const ui::ShownText& title, const UiFont& f) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   const float bar = ImGui::GetFrameHeight();
@@ -46,8 +47,9 @@ void draw_heading_title(const ui::ShownText& title, const UiFont& f) {
   dl->PopClipRect();
 }
 
-// The width the title bar needs for the whole title, in the heading face or
-// the toolkit's, and the close button after it.
+// The width the title bar needs for the whole title, measured in the font
+// that draws it (the heading face, laid out in the faces of its letters
+// where it is drawn so, or the toolkit's), and the close button after it.
 float title_bar_width(const ui::ShownText& title, const UiFont& f) {
   const float text = f.bold_face ? ui::text_width(f.font, f.pixels, title) : ui::text_width(title);
   return 2 * ImGui::GetStyle().FramePadding.x + text + ImGui::GetFrameHeight();
@@ -87,7 +89,7 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   // border of the palette, so they read as fields on the window's fill.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   const int metrics = ui::push_widget_metrics();
-  const UiFont heading = ui_bold_font(kHeadingPoints, shown_title.shown());
+  const UiFont heading = title_heading_font(shown_title.shown());
   const float width = dialog_window_width(ctx.ui_state, display, d, title_bar_width(shown_title, heading));
   ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2 - 40), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
