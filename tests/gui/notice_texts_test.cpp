@@ -106,6 +106,29 @@ TEST(NoticeText, TheEncryptionMethodOfAFileThatCannotBeOpenedIsTranslated) {
 
 // English counts take one or other form ("1 row", "2 rows"), and the
 // window still reads each form with the one template.
+// A reader's own English is a clause; the English interface shows it as a
+// sentence, paragraph by paragraph, and leaves a sentence as it is. Other
+// languages show their tables' sentences unchanged.
+TEST(NoticeText, TheEnglishInterfaceShowsAReadersClauseAsASentence) {
+  struct Case {
+    std::string_view message, shown;
+  };
+  const Case cases[] = {
+      {"the file is UTF-16 text with an odd number of bytes; its last byte, half a character, was dropped",
+       "The file is UTF-16 text with an odd number of bytes; its last byte, half a character, was dropped."},
+      {"sheet \"Data\" is damaged (bad row); kept 2 rows", "Sheet \"Data\" is damaged (bad row); kept 2 rows."},
+      {"left out 1 control character that XML does not allow from xl/styles.xml",
+       "Left out 1 control character that XML does not allow from xl/styles.xml."},
+      {"There is nothing to undo.", "There is nothing to undo."},
+      {"2 more formulas are beyond the length or nesting limit and show #NAME?",
+       "2 more formulas are beyond the length or nesting limit and show #NAME?"},
+      {"a first paragraph:\n\nthe second one", "A first paragraph:\n\nThe second one."},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(i18n::as_sentences(Language::en, c.message), c.shown) << c.message;
+  EXPECT_EQ(i18n::as_sentences(Language::de, "kein Formatvorlagenteil"), "kein Formatvorlagenteil");
+}
+
 TEST(NoticeText, AnEnglishCountTakesItsFormAndEitherFormIsRead) {
   struct Case {
     std::string_view key;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "../io/xlsx/xlsx_test_util.h"
 #include "core/json.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 
 namespace tabloom::gui {
 namespace {
@@ -141,6 +144,82 @@ TEST(ProgramNoticeLanguage, AReaderWarningIsDrawnAndReadInTheInterfaceLanguage) 
   (void)started.program->wait_exit(10000);
 }
 
+
+// The notice bar and the message box are sized in interface points: at 200 %
+// the bar is twice as tall around its twice as tall text, and the message
+// box's badge is twice as wide, as every other part of the window is.
+TEST(ProgramNoticeLanguage, TheNoticeBarAndTheMessageBoxGrowWithTheInterface) {
+  test::ScratchDir dir("program-notice-scale");
+  const std::string path = dir.str("halb.csv");
+  std::ofstream(path, std::ios::binary) << std::string("\xFF\xFE" "a\0,\0b\0\n\0" "1\0,\0" "2", 15);
+  test::StartedProgram started = test::start_program(dir, {path});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  struct Seen {
+    double text_h = 0;
+    int band = 0;      // rows of the bar's fill through the text's middle, left of it
+    int badge = 0;     // pixels of the message box's badge
+  };
+  const auto seen_at = [&](int percent) {
+    Seen seen;
+    (void)test::control_call(client, "command",
+                             R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(percent) + "}}");
+    // A refusal in a message box over the notice.
+    (void)test::control_call(client, "ui.ribbon", R"({"click":"draw.inkToShape"})");
+    (void)test::wait_glyphs_arrived(client);
+    (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client, 3);
+    const JsonValue drawn = test::control_call(client, "ui.drawnTexts");
+    (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+    std::optional<std::array<double, 4>> box;
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      const JsonValue* b = t.find("box");
+      const std::string& text = t.find("text")->as_string();
+      // The notice, whole or ending in an ellipsis.
+      if (b == nullptr || !b->is_object() || text.find("UTF-16 text") == std::string::npos) continue;
+      box = std::array<double, 4>{b->find("x")->as_number().as_f64(), b->find("y")->as_number().as_f64(),
+                                  b->find("w")->as_number().as_f64(), b->find("h")->as_number().as_f64()};
+    }
+    const io::testing::DecodedImage shot =
+        test::kept_screenshot(client, "notice-scale-" + std::to_string(percent) + ".png");
+    EXPECT_TRUE(box.has_value()) << percent << " %: the notice is not drawn";
+    if (!box || shot.width == 0) return seen;
+    seen.text_h = (*box)[3];
+    // Just left of the text, between the icon and it, the bar's own fill.
+    const auto x = static_cast<std::uint32_t>((*box)[0] - 3);
+    const auto mid = static_cast<std::uint32_t>((*box)[1] + (*box)[3] / 2);
+    const auto fill = shot.pixel(x, mid);
+    const auto same = [&](std::uint32_t y) {
+      const auto p = shot.pixel(x, y);
+      return std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) <= 6;
+    };
+    std::uint32_t top = mid;
+    while (top > 0 && same(top - 1)) --top;
+    std::uint32_t bottom = mid;
+    while (bottom + 1 < shot.height && same(bottom + 1)) ++bottom;
+    seen.band = static_cast<int>(bottom - top + 1);
+    for (std::uint32_t y = 0; y < shot.height; ++y)
+      for (std::uint32_t px = 0; px < shot.width; ++px) {
+        const auto p = shot.pixel(px, y);
+        if (std::abs(p[0] - 242) <= 4 && std::abs(p[1] - 195) <= 4 && std::abs(p[2] - 46) <= 4) ++seen.badge;
+      }
+    (void)client.call("ui.message.dismiss", JsonValue::object());
+    return seen;
+  };
+  const Seen at100 = seen_at(100);
+  const Seen at200 = seen_at(200);
+  for (const Seen* s : {&at100, &at200}) {
+    EXPECT_GE(s->band, s->text_h + 4) << "the bar is not taller than its text (" << s->band << " rows for a text "
+                                      << s->text_h << " high)";
+  }
+  EXPECT_GE(at200.band, 1.8 * at100.band) << at100.band << " rows at 100 %, " << at200.band << " at 200 %";
+  EXPECT_GT(at100.badge, 0) << "no badge drawn";
+  EXPECT_GE(at200.badge, 3.2 * at100.badge) << at100.badge << " badge pixels at 100 %, " << at200.badge << " at 200 %";
+  (void)test::control_call(client, "app.quit");
+  (void)started.program->wait_exit(10000);
+}
 
 // A real failure's detail from the zip reader is drawn in the message box in
 // the interface language with the file's path as it is, and nothing of the

@@ -86,7 +86,13 @@ std::string joined(const AccessibleScene& scene, const std::string& label, const
 // A notice or a message box's text as the window draws it: in the
 // interface language where the catalogue knows it, a notice on its one row.
 std::string notice_text(const AccessibleScene& scene, const Notice& notice) {
-  return i18n::on_one_line(i18n::translate_message(language_of(scene), notice.text).text);
+  const i18n::Language language = language_of(scene);
+  return i18n::on_one_line(i18n::as_sentences(language, i18n::translate_message(language, notice.text).text));
+}
+// A message box's text, as the box shows it.
+std::string message_box_text(const AccessibleScene& scene, std::string_view text) {
+  const i18n::Language language = language_of(scene);
+  return i18n::as_sentences(language, i18n::translate_message(language, text).text);
 }
 std::string message_text(const AccessibleScene& scene, std::string_view text) {
   return i18n::translate_message(language_of(scene), text).text;
@@ -444,7 +450,7 @@ void dialog_nodes(const AccessibleScene& scene, NodeList& out) {
     const float w = scene.display.window_size.first, h = scene.display.window_size.second;
     out.add("message", "", AccessRole::Dialog, message_text(scene, scene.messages.message_box->title), w / 2 - 200,
             h / 2 - 80, 400, 160);
-    out.add("message:text", "message", AccessRole::Label, message_text(scene, scene.messages.message_box->text),
+    out.add("message:text", "message", AccessRole::Label, message_box_text(scene, scene.messages.message_box->text),
             w / 2 - 190, h / 2 - 40, 380, 60);
   }
 }
@@ -477,7 +483,7 @@ void watch_for_announcements(AccessibilityLayer& layer, const AccessibleScene& s
   layer.notice = notice;
   const std::optional<std::string> message =
       scene.messages.message_box ? std::optional<std::string>(joined(scene, message_text(scene, scene.messages.message_box->title),
-                                                                     message_text(scene, scene.messages.message_box->text)))
+                                                                     message_box_text(scene, scene.messages.message_box->text)))
                                : std::nullopt;
   if (message && message != layer.message) remember(layer, *message);
   layer.message = message;

@@ -336,6 +336,7 @@ TranslatedMessage translate_paragraph(Language language, std::string_view text) 
 
 }  // namespace
 
+
 TranslatedMessage translate_message(Language language, std::string_view text) {
   TranslatedMessage out{{}, {}, true};
   for (;;) {
@@ -346,6 +347,27 @@ TranslatedMessage translate_message(Language language, std::string_view text) {
     out.whole = out.whole && one.whole;
     if (at == std::string_view::npos) break;
     out.text += kParagraphBreak;
+    text.remove_prefix(at + kParagraphBreak.size());
+  }
+  return out;
+}
+
+std::string as_sentences(Language language, std::string_view text) {
+  std::string out;
+  for (;;) {
+    const std::size_t at = text.find(kParagraphBreak);
+    std::string one(text.substr(0, at));
+    if (language == Language::en && !one.empty()) {
+      if (one.front() >= 'a' && one.front() <= 'z') one.front() = static_cast<char>(one.front() - 'a' + 'A');
+      const char last = one.back();
+      if ((last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9') || last == ')' ||
+          last == '"') {
+        one += '.';
+      }
+    }
+    out += one;
+    if (at == std::string_view::npos) break;
+    out += kParagraphBreak;
     text.remove_prefix(at + kParagraphBreak.size());
   }
   return out;

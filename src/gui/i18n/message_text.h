@@ -48,6 +48,12 @@ struct TranslatedMessage {
 // as the label's translation without its colon; other parts (counts, names, part names) are kept. A paragraph found nowhere stays as it is and `whole` is false.
 TranslatedMessage translate_message(Language language, std::string_view text);
 
+// A message's paragraphs as the sentences a person reads: a reader's or a
+// command's own English is a clause ("the file is UTF-16 text ... was
+// dropped"), shown in English with a capital first and a full stop last;
+// the other languages' tables give whole sentences of their own.
+std::string as_sentences(Language language, std::string_view text);
+
 // A message's paragraphs one after another on one line, for a row that
 // shows a single line (the notice bar): "A:\n\nB\n\nC" is "A: B C".
 std::string on_one_line(std::string_view text);

@@ -827,7 +827,9 @@ std::optional<std::size_t> combo_choice(std::string_view id, const ui::ShownText
   return taken;
 }
 
-float notice_bar_height(const UserMessages& messages) { return messages.notice ? kNoticeBarHeight : 0.0f; }
+float notice_bar_height(const UserMessages& messages) {
+  return messages.notice ? kNoticeBarHeight * ImGui::GetIO().FontGlobalScale : 0.0f;
+}
 
 std::optional<std::string> show_notice_bar(UserMessages& messages, float width, float y, bool dark) {
   if (!messages.notice) return std::nullopt;
@@ -835,27 +837,30 @@ std::optional<std::string> show_notice_bar(UserMessages& messages, float width, 
   const WidgetPalette& p = widget_palette(dark);
   const IconColor fill = messages.notice->warning ? p.warning_fill : p.info_fill;
   const IconColor stroke = messages.notice->warning ? p.warning_stroke : p.info_stroke;
+  // Its sizes are interface points: the bar grows with the interface.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const float height = kNoticeBarHeight * z;
   ImGui::SetNextWindowPos(ImVec2(0, y));
-  ImGui::SetNextWindowSize(ImVec2(width, kNoticeBarHeight));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 0));
+  ImGui::SetNextWindowSize(ImVec2(width, height));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12 * z, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(fill));
   ImGui::Begin("notice_bar", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRect(ImVec2(12, y + 2), ImVec2(width - 12, y + kNoticeBarHeight - 2), im_colour(stroke));
-  const float cy = y + kNoticeBarHeight / 2;
-  widget_icon(messages.notice->warning ? Icon::Lock : Icon::Note, 26, cy, 16, stroke);
+  dl->AddRect(ImVec2(12 * z, y + 2 * z), ImVec2(width - 12 * z, y + height - 2 * z), im_colour(stroke));
+  const float cy = y + height / 2;
+  widget_icon(messages.notice->warning ? Icon::Lock : Icon::Note, 26 * z, cy, 16 * z, stroke);
   bool run_action = false;
   bool dismiss = false;
-  ImGui::SetCursorScreenPos(ImVec2(width - 40, y + 5));
-  dismiss = icon_button(Icon::Close, p.secondary_text, ui::tr("Dismiss"), 20, 20, dark).clicked;
-  float text_end = width - 48;
+  ImGui::SetCursorScreenPos(ImVec2(width - 40 * z, y + 5 * z));
+  dismiss = icon_button(Icon::Close, p.secondary_text, ui::tr("Dismiss"), 20 * z, 20 * z, dark).clicked;
+  float text_end = width - 48 * z;
   if (messages.notice->action) {
     const ui::ShownText label = ui::tr(messages.notice->action->first);
-    text_end = width - 52 - ui::text_width(label) - 2 * ImGui::GetStyle().FramePadding.x;
-    ImGui::SetCursorScreenPos(ImVec2(text_end, y + 3));
+    text_end = width - 52 * z - ui::text_width(label) - 2 * ImGui::GetStyle().FramePadding.x;
+    ImGui::SetCursorScreenPos(ImVec2(text_end, cy - ImGui::GetFrameHeight() / 2));
     run_action = ui::button(label);
   }
   // A notice longer than the row ends in an ellipsis before the buttons and
@@ -863,11 +868,13 @@ std::optional<std::string> show_notice_bar(UserMessages& messages, float width, 
   // texts; a file's warnings are shown as the reader wrote them.
   // A job's several warnings are paragraphs, each translated, drawn on the one row.
   const ui::ShownText found = ui::tr_if_key(messages.notice->text, ui::AsIs::Message);
-  const ui::ShownText text = ui::reshown(found, i18n::on_one_line(found.shown()));
-  const std::string shown = elided_text(text.shown(), std::max(0.0f, text_end - 8 - 40));
-  widget_text(40, cy, ui::reshown(text, shown), p.text);
+  const ui::ShownText text =
+      ui::reshown(found, i18n::on_one_line(i18n::as_sentences(i18n::frame_language(), found.shown())));
+  const float text_left = 40 * z;
+  const std::string shown = elided_text(text.shown(), std::max(0.0f, text_end - 8 * z - text_left));
+  widget_text(text_left, cy, ui::reshown(text, shown), p.text);
   if (shown.size() != text.shown().size() &&
-      ImGui::IsMouseHoveringRect(ImVec2(40, y), ImVec2(text_end, y + kNoticeBarHeight))) {
+      ImGui::IsMouseHoveringRect(ImVec2(text_left, y), ImVec2(text_end, y + height))) {
     ui::tooltip(text);
   }
   ImGui::End();
@@ -892,7 +899,13 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
   if (!ImGui::IsPopupOpen("message_box")) ImGui::OpenPopup("message_box");
   ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(kMessageBoxMaxWidth, display.window_size.second));
+  // Its sizes are interface points, and it never runs past the window.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const float window_w = static_cast<float>(display.window_size.first);
+  const float max_width = std::max(std::min(kMessageBoxMaxWidth * z, window_w - 16 * z), 120 * z);
+  const float min_width = std::min(380 * z, max_width);
+  const float badge = 36 * z;
+  ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0), ImVec2(max_width, display.window_size.second));
   // The title and the text, and the box as wide as they need in this frame:
   // a box that only fitted itself to what it held in the frame before would
   // show a text changed since (another language, another size) cut for a frame.
@@ -900,12 +913,15 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
   const std::string& title = messages.message_box->title;
   const ui::ShownText title_text =
       title == i18n::kProductName ? ui::as_is(title, ui::AsIs::Product) : ui::tr_if_key(title, ui::AsIs::Message);
-  const ui::ShownText text = ui::tr_if_key(messages.message_box->text, ui::AsIs::Message);
+  const ui::ShownText found = ui::tr_if_key(messages.message_box->text, ui::AsIs::Message);
+  const ui::ShownText text = ui::reshown(found, i18n::as_sentences(i18n::frame_language(), found.shown()));
+  // Its margins grow with the interface as its texts do.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12 * z, 10 * z));
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float text_left = style.WindowPadding.x + 36 + style.ItemSpacing.x;
-  // Wrapped within the box's widest size, which a larger interface reaches
-  // before the text's 640 pixels do.
-  const float wrap_at = std::min(text_left + 640, kMessageBoxMaxWidth - style.WindowPadding.x);
+  const float text_left = style.WindowPadding.x + badge + style.ItemSpacing.x;
+  // Wrapped within the box's widest size, which a narrow window reaches
+  // before the text's 640 points do.
+  const float wrap_at = std::min(text_left + 640 * z, max_width - style.WindowPadding.x);
   // The title in the heading style of the dialog's title bar under the box.
   const UiFont heading = title_heading_font(title_text.shown());
   const float title_width = ui::text_width(heading.font, heading.pixels, title_text);
@@ -916,21 +932,25 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
     rest = feed == std::string_view::npos ? std::string_view() : rest.substr(feed + 1);
   }
   ImGui::SetNextWindowSize(
-      ImVec2(std::clamp(text_left + std::min(widest, wrap_at - text_left) + style.WindowPadding.x, 380.0f, kMessageBoxMaxWidth), 0.0f),
+      ImVec2(std::clamp(text_left + std::min(widest, wrap_at - text_left) + style.WindowPadding.x, min_width, max_width), 0.0f),
       ImGuiCond_Always);
   bool close = false;
-  if (ImGui::BeginPopupModal("message_box", nullptr,
-                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                 ImGuiWindowFlags_NoSavedSettings)) {
+  const bool shown = ImGui::BeginPopupModal("message_box", nullptr,
+                                            ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                                ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleVar();
+  if (shown) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddCircleFilled(ImVec2(at.x + 18, at.y + 18), 16, packed_colour(fixed_colours::kAlertBadge));
+    const float centre = badge / 2;
+    dl->AddCircleFilled(ImVec2(at.x + centre, at.y + centre), 16 * z, packed_colour(fixed_colours::kAlertBadge));
     // The badge's "!" and the title in the bold interface family when it loaded.
     ImFont* strong = bold != nullptr ? bold : ImGui::GetFont();
-    const ImVec2 bang = strong->CalcTextSizeA(20.0f, FLT_MAX, 0.0f, "!");
-    ui::text_at(dl, strong, 20.0f, at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2, packed_colour(fixed_colours::kAlertBadgeMark),
-                ui::as_is("!", ui::AsIs::Symbol));
-    ImGui::Dummy(ImVec2(36, 36));
+    const float bang_pixels = 20 * z;
+    const ImVec2 bang = strong->CalcTextSizeA(bang_pixels, FLT_MAX, 0.0f, "!");
+    ui::text_at(dl, strong, bang_pixels, at.x + centre - bang.x / 2, at.y + centre - bang.y / 2,
+                packed_colour(fixed_colours::kAlertBadgeMark), ui::as_is("!", ui::AsIs::Symbol));
+    ImGui::Dummy(ImVec2(badge, badge));
     ImGui::SameLine();
     ImGui::BeginGroup();
     const ImVec2 title_at = ImGui::GetCursorScreenPos();
@@ -941,7 +961,7 @@ void show_message_box(UserMessages& messages, const DisplayState& display) {
     if (!heading.bold_face) ui::text_at(dl, heading.font, heading.pixels, title_at.x + 1, title_at.y, ink, title_text);
     ui::label_wrapped(text, wrap_at);
     ImGui::EndGroup();
-    ImGui::Dummy(ImVec2(0, 8));
+    ImGui::Dummy(ImVec2(0, 8 * z));
     // The button is wider than its word, as a dialog's default button is.
     const ui::ShownText ok = ui::tr("OK");
     const ImVec2 padding = ImGui::GetStyle().FramePadding;
