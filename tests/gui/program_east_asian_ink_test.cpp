@@ -414,6 +414,43 @@ INSTANTIATE_TEST_SUITE_P(Languages, ProgramInterfaceInk,
                            return std::string(i18n::code(info.param));
                          });
 
+// Korean at 200 %: the whole syllable block as pictures at twice the size,
+// put into the room a build left for them or placed whole by a later build
+// (back from English, the pictures kept), keeps the atlas's texture within
+// 4096 texels each way, and its texts draw no missing glyph.
+class ProgramKoreanAtlas : public test::ProgramFixture {
+ protected:
+  ProgramKoreanAtlas() : ProgramFixture("korean-atlas-") {}
+};
+
+TEST_F(ProgramKoreanAtlas, TheTextureStaysWithin4096TexelsEachWayAtTwiceTheScale) {
+  if (!started()) return;
+  if (!east_asian_font("ko")) GTEST_SKIP() << "no font for ko";
+  control_call(client(), "command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first in Korean" : "back from English");
+    control_call(client(), "command", R"({"command":"app.language.set","params":{"language":"ko"}})");
+    control_call(client(), "ui.dialog", R"({"name":"find"})");
+    const JsonValue glyphs = test::wait_glyphs_arrived(client());
+    ASSERT_FALSE(glyphs.is_null()) << "the glyphs never arrived";
+    (void)test::kept_screenshot(client(), "latin-ink/ko-200-atlas-" + std::to_string(round) + ".png");
+    const JsonValue* texture = glyphs.find("texture");
+    ASSERT_NE(texture, nullptr);
+    const double w = texture->find("w")->as_number().as_f64(), h = texture->find("h")->as_number().as_f64();
+    EXPECT_GT(w * h, 0);
+    EXPECT_LE(w, 4096);
+    EXPECT_LE(h, 4096);
+    EXPECT_GE(glyphs.find("pictures")->as_number().as_f64(), 11172) << "not the whole syllable block";
+    // What drew as the missing glyph since the language was set.
+    const JsonValue again = test::wait_glyphs_arrived(client());
+    EXPECT_TRUE(again.find("missingDrawn")->items().empty()) << core::json::to_string(*again.find("missingDrawn"));
+    control_call(client(), "ui.dialog.cancel");
+    control_call(client(), "command", R"({"command":"app.language.english","params":{}})");
+    test::wait_frames(client(), 2);
+  }
+  control_call(client(), "command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianInk,
                          ::testing::Values(i18n::Language::ko, i18n::Language::zh, i18n::Language::ja),
                          [](const ::testing::TestParamInfo<i18n::Language>& info) {

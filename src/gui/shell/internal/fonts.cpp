@@ -747,6 +747,7 @@ struct InterfacePictureRoom {
 };
 InterfacePictureRoom g_picture_room;
 std::size_t g_pictures_added = 0;   // into the room since the process started
+std::pair<int, int> g_texture_size;  // of the last build, across and down
 bool g_pictures_arrived_in_room = false;  // since the window last looked
 
 // Whether the ready answer's pictures are drawn at the size of the
@@ -757,11 +758,14 @@ bool ready_pictures_fit(std::string_view target, float interface_pixels) {
   return g.ready_for && (target != "interface" || g.ready_for->pixels == interface_pixels);
 }
 
-void add_ready_pictures(ImFontAtlas& atlas, std::string_view target, std::string_view language, ImFont* font) {
+// `interface_pixels`: the size the build rasterises the interface font at
+// (a font's own size is set only once the atlas is built).
+void add_ready_pictures(ImFontAtlas& atlas, std::string_view target, std::string_view language, ImFont* font,
+                        float interface_pixels) {
   if (font != nullptr) g_picture_fonts[std::string(target)] = font;
   const GlyphState& g = glyph_state();
   if (font == nullptr || !g.ready_for || g.ready_for->language != language ||
-      !ready_pictures_fit(target, font->FontSize)) {
+      !ready_pictures_fit(target, interface_pixels)) {
     return;
   }
   const auto found = g.ready.per_target.find(target);
@@ -788,6 +792,8 @@ void publish_glyph_status() {
   status.cell_pictures_added = counts.added;
   status.cell_picture_stand_ins = counts.stand_ins;
   status.interface_pictures_added = g_pictures_added;
+  status.texture_width = g_texture_size.first;
+  status.texture_height = g_texture_size.second;
   for (const InterfaceFontFamily& family : interface_font_families()) {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
   }
@@ -1186,7 +1192,7 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   g_fonts.clear();
   const float interface_pixels = load_interface_fonts(atlas, build.interface_scale);
   ImFont* interface_font = atlas.Fonts.Size > 0 ? atlas.Fonts[0] : nullptr;
-  add_ready_pictures(atlas, "interface", build.glyph_language, interface_font);
+  add_ready_pictures(atlas, "interface", build.glyph_language, interface_font, interface_pixels);
   g_last_build = build;
   // The named families draw the icons' fixed Latin letters only: they need
   // no East Asian glyphs.
@@ -1255,7 +1261,7 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
     // hold the same pictures again (`cell_font_for` draws a text that needs
     // them in the regular style).
     if (font != nullptr && is_regular_family_key(family)) {
-      add_ready_pictures(atlas, family, build.glyph_language, font);
+      add_ready_pictures(atlas, family, build.glyph_language, font, interface_pixels);
     }
     if (font != nullptr) g_fonts[family] = font;
   }
@@ -1264,9 +1270,17 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   reserve_face_glyphs(atlas);
   reserve_picture_room(atlas, build.glyph_language, interface_pixels);
   atlas.Build();
+  // Wider rather than taller than a renderer takes: the pictures placed
+  // whole (the interface language's set at twice the scale, a workbook's
+  // families) may not fit the rows the rooms left.
+  while (atlas.TexHeight > kWidestAtlas && atlas.TexWidth < kWidestAtlas) {
+    atlas.TexDesiredWidth = atlas.TexWidth * 2;
+    atlas.Build();
+  }
   fill_pictures(atlas);
   place_face_glyphs(atlas);
   place_picture_room(atlas);
+  g_texture_size = {atlas.TexWidth, atlas.TexHeight};
   g_definitions = std::move(defs);
   glyph_state().arrived = false;
   glyph_state().pixels = interface_pixels;
@@ -1325,7 +1339,7 @@ void load_interface_families(ImFontAtlas& atlas) {
         }
         if (family == "cell") cell = own;
         if (family == "cell" || family == "serif" || family == "mono") {
-          add_ready_pictures(atlas, family, g_last_build ? g_last_build->glyph_language : std::string(), font);
+          add_ready_pictures(atlas, family, g_last_build ? g_last_build->glyph_language : std::string(), font, 0.0f);
           g_cell_text_faces.emplace(std::string(family), *own);
         }
         g_interface_families[std::string(family)] = font;
