@@ -1273,8 +1273,12 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   // Wider rather than taller than a renderer takes: the pictures placed
   // whole (the interface language's set at twice the scale, a workbook's
   // families) may not fit the rows the rooms left.
+  // The width that holds the texels the build took within that height, in
+  // one build more where it can.
   while (atlas.TexHeight > kWidestAtlas && atlas.TexWidth < kWidestAtlas) {
-    atlas.TexDesiredWidth = atlas.TexWidth * 2;
+    int wider = atlas.TexWidth * 2;
+    while (wider < kWidestAtlas && static_cast<long>(atlas.TexWidth) * atlas.TexHeight / wider > kWidestAtlas) wider *= 2;
+    atlas.TexDesiredWidth = wider;
     atlas.Build();
   }
   fill_pictures(atlas);
