@@ -8,14 +8,17 @@
 // one scaled up, whose every edge and stem is spread over half-tone pixels.
 // The runs of the East Asian title are drawn in the faces the printed page
 // takes for their letters, in a regular weight, not a light or thin one,
-// and so are the page's labels. Latin text of the chrome's sized faces
-// (the workbook's name on the Info page in bold, the page title, a ribbon
-// tab) is drawn at 200 % as dark and as sharp as at 100 %: its glyphs are
+// and so are the page's labels. Text of the chrome's sized faces (the
+// workbook's name on the Info page in bold, the page title, a ribbon tab)
+// and of the interface font (the page's "Not saved yet", a menu entry, a
+// dialog's label) is drawn at 200 % as dark and as sharp as at 100 %, in
+// English, German, Russian, Chinese, Japanese and Korean: its glyphs are
 // rasterised at the size they are drawn, not the 100 % pictures enlarged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -357,75 +360,90 @@ TEST_P(ProgramEastAsianInk, TheSelectedRibbonTabIsDrawnBold) {
   command("app.language.english", "{}");
 }
 
-class ProgramLatinInk : public test::ProgramFixture {
- protected:
-  ProgramLatinInk() : ProgramFixture("latin-ink-") {}
-  JsonValue call(std::string_view method, std::string_view params = "{}") {
-    return control_call(client(), method, params);
+// The tallest box each of `texts` is drawn in over a few frames, by text
+// (a label's line where it has no box of its own).
+std::vector<std::optional<InkBox>> drawn_boxes(mcp::ControlClient& client, const std::vector<std::string>& texts) {
+  control_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client, 3);
+  const JsonValue drawn = control_call(client, "ui.drawnTexts");
+  control_call(client, "ui.drawnTexts", R"({"record":false})");
+  std::vector<std::optional<InkBox>> boxes(texts.size());
+  for (const JsonValue& t : drawn.find("texts")->items()) {
+    const JsonValue* box = t.find("box");
+    // A label the toolkit lays out is recorded with its line's box.
+    if (box == nullptr || !box->is_object()) box = t.find("line");
+    if (box == nullptr || !box->is_object()) continue;
+    const auto at = std::find(texts.begin(), texts.end(), t.find("text")->as_string());
+    if (at == texts.end()) continue;
+    std::optional<InkBox>& kept = boxes[static_cast<std::size_t>(at - texts.begin())];
+    const double h = box->find("h")->as_number().as_f64();
+    if (kept && kept->h >= h) continue;
+    kept = InkBox{box->find("x")->as_number().as_f64(), box->find("y")->as_number().as_f64(),
+                  box->find("w")->as_number().as_f64(), h};
   }
-  void command(std::string_view name, std::string_view params) {
-    call("command", std::string(R"({"command":")") + std::string(name) + R"(","params":)" + std::string(params) + "}");
-  }
-  // The tallest box each of `texts` is drawn in this frame, by text.
-  std::vector<std::optional<InkBox>> drawn_boxes(const std::vector<std::string>& texts) {
-    call("ui.drawnTexts", R"({"record":true})");
-    test::wait_frames(client(), 3);
-    const JsonValue drawn = call("ui.drawnTexts");
-    call("ui.drawnTexts", R"({"record":false})");
-    std::vector<std::optional<InkBox>> boxes(texts.size());
-    for (const JsonValue& t : drawn.find("texts")->items()) {
-      const JsonValue* box = t.find("box");
-      if (box == nullptr || !box->is_object()) continue;
-      const auto at = std::find(texts.begin(), texts.end(), t.find("text")->as_string());
-      if (at == texts.end()) continue;
-      std::optional<InkBox>& kept = boxes[static_cast<std::size_t>(at - texts.begin())];
-      const double h = box->find("h")->as_number().as_f64();
-      if (kept && kept->h >= h) continue;
-      kept = InkBox{box->find("x")->as_number().as_f64(), box->find("y")->as_number().as_f64(),
-                    box->find("w")->as_number().as_f64(), h};
-    }
-    return boxes;
-  }
+  return boxes;
+}
+
+// A place of the interface whose texts are measured: how it is shown and
+// left, and the texts (as drawn there) measured in it.
+struct InkPlace {
+  std::string name;  // of its screenshots
+  std::function<void()> show;
+  std::function<void()> leave;
+  std::vector<std::string> texts;
 };
 
-// Each text's ink at 100 % is the measure of the same text at 200 %: a
-// picture enlarged twofold spreads every stem's edge over half-tone pixels
-// and draws its thin strokes lighter than the text colour.
-TEST_F(ProgramLatinInk, ChromeTextAtTwiceTheScaleIsAsDarkAndSharpAsAtItsOwn) {
-  if (!started()) return;
-  call("ui.resize", R"({"width":1600,"height":900})");
-  command("app.language.english", "{}");
-  struct Measured {
-    std::string text;
-    bool in_file_view;
-    Ink ink[2];
-  };
-  std::vector<Measured> texts = {{"Book1", true, {}}, {"Info", true, {}}, {"Home", false, {}}};
+// Each text's ink at 100 % and at 200 % interface scale, in the order of
+// the places and their texts; the full ink of both is the darkness of the
+// text at 100 %. A text not drawn fails the test.
+struct MeasuredInk {
+  std::string text;
+  Ink ink[2];
+};
+std::vector<MeasuredInk> ink_at_both_scales(mcp::ControlClient& client, const std::string& code,
+                                            const std::vector<InkPlace>& places, bool wait_for_glyphs) {
+  std::vector<MeasuredInk> out;
+  for (const InkPlace& place : places) {
+    for (const std::string& text : place.texts) out.push_back(MeasuredInk{text, {}});
+  }
   const int scales[] = {100, 200};
   for (int s = 0; s < 2; ++s) {
-    command("view.interfaceScale", R"({"percent":)" + std::to_string(scales[s]) + "}");
-    for (const bool file_view : {true, false}) {
-      command("ui.backstage", file_view ? R"({"page":"info"})" : R"({"page":"close"})");
-      std::vector<std::string> wanted;
-      for (const Measured& m : texts) {
-        if (m.in_file_view == file_view) wanted.push_back(m.text);
+    control_call(client, "command",
+                 R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(scales[s]) + "}}");
+    std::size_t first = 0;
+    for (const InkPlace& place : places) {
+      place.show();
+      if (wait_for_glyphs) {
+        EXPECT_FALSE(test::wait_glyphs_arrived(client).is_null()) << code << ": the glyphs never arrived";
       }
-      const std::vector<std::optional<InkBox>> boxes = drawn_boxes(wanted);
+      const std::vector<std::optional<InkBox>> boxes = drawn_boxes(client, place.texts);
       const io::testing::DecodedImage shot = test::kept_screenshot(
-          client(), "latin-ink/en-" + std::to_string(scales[s]) + (file_view ? "-file-info.png" : "-ribbon.png"));
-      ASSERT_GT(shot.width, 0u);
-      for (std::size_t i = 0; i < wanted.size(); ++i) {
-        SCOPED_TRACE(wanted[i] + " at " + std::to_string(scales[s]) + " %");
-        ASSERT_TRUE(boxes[i].has_value()) << "not drawn";
-        Measured& m = *std::find_if(texts.begin(), texts.end(), [&](const Measured& t) { return t.text == wanted[i]; });
-        const Ink first = ink_of(shot, *boxes[i], 0);
-        ASSERT_GT(first.darkest, 100) << "not drawn dark on a light page";
-        // The full ink is the darkness of the text at 100 %.
-        m.ink[s] = ink_of(shot, *boxes[i], s == 0 ? first.darkest : m.ink[0].darkest);
+          client, "latin-ink/" + code + "-" + std::to_string(scales[s]) + "-" + place.name + ".png");
+      place.leave();
+      test::wait_frames(client, 2);  // a key given to leave is taken before the next place shows
+      EXPECT_GT(shot.width, 0u);
+      for (std::size_t i = 0; i < place.texts.size(); ++i) {
+        SCOPED_TRACE(place.texts[i] + " at " + std::to_string(scales[s]) + " %");
+        MeasuredInk& m = out[first + i];
+        if (!boxes[i]) {
+          ADD_FAILURE() << "not drawn";
+          continue;
+        }
+        const Ink bare = ink_of(shot, *boxes[i], 0);
+        EXPECT_GT(bare.darkest, 100) << "not drawn dark on a light page";
+        m.ink[s] = ink_of(shot, *boxes[i], s == 0 ? bare.darkest : m.ink[0].darkest);
       }
+      first += place.texts.size();
     }
   }
-  for (const Measured& m : texts) {
+  control_call(client, "command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+  return out;
+}
+
+// Texts at 200 % as dark as at 100 % and at least as large a share of
+// their ink at the text colour.
+void expect_as_sharp_at_twice_the_scale(const std::vector<MeasuredInk>& measured) {
+  for (const MeasuredInk& m : measured) {
     SCOPED_TRACE(m.text);
     ASSERT_GT(m.ink[1].inked, 20u) << "draws almost nothing at 200 %";
     EXPECT_GE(m.ink[1].darkest, 0.97 * m.ink[0].darkest);
@@ -433,8 +451,122 @@ TEST_F(ProgramLatinInk, ChromeTextAtTwiceTheScaleIsAsDarkAndSharpAsAtItsOwn) {
         << "at 200 %, " << m.ink[1].full_share << " of the inked pixels reach the text colour against "
         << m.ink[0].full_share << " at 100 %";
   }
-  command("ui.backstage", R"({"page":"close"})");
-  command("view.interfaceScale", R"({"percent":100})");
+}
+
+// The places measured: the File view's Info page (the workbook's name in
+// bold, the page title, the "Not saved yet" of its properties), the
+// ribbon's tabs, the cell's menu and the Find and Replace dialog, each
+// with the language's texts.
+std::vector<InkPlace> ink_places(mcp::ControlClient& client, i18n::Language language) {
+  const auto run = [&client](std::string_view command, std::string_view params) {
+    control_call(client, "command",
+                 std::string(R"({"command":")") + std::string(command) + R"(","params":)" + std::string(params) + "}");
+  };
+  const auto tr = [language](std::string_view key) { return std::string(i18n::translate(language, key)); };
+  std::vector<InkPlace> places;
+  places.push_back(InkPlace{"file-info", [run] { run("ui.backstage", R"({"page":"info"})"); },
+                            [run] { run("ui.backstage", R"({"page":"close"})"); },
+                            {"Book1", tr("Info"), tr("Not saved yet")}});
+  places.push_back(InkPlace{"ribbon", [] {}, [] {}, {tr("Home")}});
+  places.push_back(InkPlace{"cell-menu",
+                            [&client] {
+                              const std::optional<test::CellBox> b2 = test::cell_box(client, "B2");
+                              ASSERT_TRUE(b2.has_value());
+                              control_call(client, "ui.click",
+                                           R"({"x":)" + std::to_string(b2->x + 10) + R"(,"y":)" +
+                                               std::to_string(b2->y + b2->h / 2) + R"(,"button":"right"})");
+                            },
+                            [&client] { control_call(client, "ui.key", R"({"key":"Escape"})"); },
+                            {tr("Format Cells…")}});
+  places.push_back(InkPlace{"find-dialog", [&client] { control_call(client, "ui.dialog", R"({"name":"find"})"); },
+                            [&client] { control_call(client, "ui.dialog.cancel"); },
+                            {tr("Find what:")}});
+  return places;
+}
+
+class ProgramLatinInk : public test::ProgramFixture {
+ protected:
+  ProgramLatinInk() : ProgramFixture("latin-ink-") {}
+};
+
+// Each text's ink at 100 % is the measure of the same text at 200 %: a
+// picture enlarged twofold spreads every stem's edge over half-tone pixels
+// and draws its thin strokes lighter than the text colour. The chrome's
+// sized faces (the workbook's name, the page title, a tab) and the
+// interface font (the page's properties, a menu entry, a dialog's label)
+// are both rasterised at the size they are drawn.
+TEST_F(ProgramLatinInk, ChromeTextAtTwiceTheScaleIsAsDarkAndSharpAsAtItsOwn) {
+  if (!started()) return;
+  control_call(client(), "ui.resize", R"({"width":1600,"height":900})");
+  control_call(client(), "command", R"({"command":"app.language.english","params":{}})");
+  expect_as_sharp_at_twice_the_scale(
+      ink_at_both_scales(client(), "en", ink_places(client(), i18n::Language::en), false));
+}
+
+// The same in other languages: Cyrillic and the German letters beyond
+// ASCII, and the East Asian pictures merged into the interface font, are
+// made at the interface scale too, as are the texts drawn in the faces of
+// their letters (Chinese, Japanese and Korean in the chrome).
+class ProgramInterfaceInk : public test::ProgramFixture, public ::testing::WithParamInterface<i18n::Language> {
+ protected:
+  ProgramInterfaceInk() : ProgramFixture("interface-ink-") {}
+};
+
+TEST_P(ProgramInterfaceInk, TextAtTwiceTheScaleIsAsDarkAndSharpAsAtItsOwn) {
+  if (!started()) return;
+  const i18n::Language language = GetParam();
+  const std::string code(i18n::code(language));
+  if ((code == "ko" || code == "zh" || code == "ja") && !east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
+  control_call(client(), "ui.resize", R"({"width":1600,"height":900})");
+  control_call(client(), "command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+  std::vector<InkPlace> places = ink_places(client(), language);
+  // The workbook's name is the same Latin text in every language.
+  places.front().texts.erase(places.front().texts.begin());
+  expect_as_sharp_at_twice_the_scale(ink_at_both_scales(client(), code, places, true));
+  control_call(client(), "command", R"({"command":"app.language.english","params":{}})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramInterfaceInk,
+                         ::testing::Values(i18n::Language::de, i18n::Language::ru, i18n::Language::ko, i18n::Language::zh, i18n::Language::ja),
+                         [](const ::testing::TestParamInfo<i18n::Language>& info) {
+                           return std::string(i18n::code(info.param));
+                         });
+
+// Korean at 200 %: the whole syllable block as pictures at twice the size,
+// put into the room a build left for them or placed whole by a later build
+// (back from English, the pictures kept), keeps the atlas's texture within
+// 4096 texels each way, and its texts draw no missing glyph.
+class ProgramKoreanAtlas : public test::ProgramFixture {
+ protected:
+  ProgramKoreanAtlas() : ProgramFixture("korean-atlas-") {}
+};
+
+TEST_F(ProgramKoreanAtlas, TheTextureStaysWithin4096TexelsEachWayAtTwiceTheScale) {
+  if (!started()) return;
+  if (!east_asian_font("ko")) GTEST_SKIP() << "no font for ko";
+  control_call(client(), "command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first in Korean" : "back from English");
+    control_call(client(), "command", R"({"command":"app.language.set","params":{"language":"ko"}})");
+    control_call(client(), "ui.dialog", R"({"name":"find"})");
+    const JsonValue glyphs = test::wait_glyphs_arrived(client());
+    ASSERT_FALSE(glyphs.is_null()) << "the glyphs never arrived";
+    (void)test::kept_screenshot(client(), "latin-ink/ko-200-atlas-" + std::to_string(round) + ".png");
+    const JsonValue* texture = glyphs.find("texture");
+    ASSERT_NE(texture, nullptr);
+    const double w = texture->find("w")->as_number().as_f64(), h = texture->find("h")->as_number().as_f64();
+    EXPECT_GT(w * h, 0);
+    EXPECT_LE(w, 4096);
+    EXPECT_LE(h, 4096);
+    EXPECT_GE(glyphs.find("pictures")->as_number().as_f64(), 11172) << "not the whole syllable block";
+    // What drew as the missing glyph since the language was set.
+    const JsonValue again = test::wait_glyphs_arrived(client());
+    EXPECT_TRUE(again.find("missingDrawn")->items().empty()) << core::json::to_string(*again.find("missingDrawn"));
+    control_call(client(), "ui.dialog.cancel");
+    control_call(client(), "command", R"({"command":"app.language.english","params":{}})");
+    test::wait_frames(client(), 2);
+  }
+  control_call(client(), "command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianInk,

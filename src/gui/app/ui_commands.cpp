@@ -197,6 +197,10 @@ JsonValue glyphs_json() {
   g.set("interfacePicturesAdded", static_cast<double>(status.interface_pictures_added));
   g.set("cellPicturesAdded", static_cast<double>(status.cell_pictures_added));
   g.set("cellPictureStandIns", static_cast<double>(status.cell_picture_stand_ins));
+  JsonValue texture = JsonValue::object();
+  texture.set("w", static_cast<double>(status.texture_width));
+  texture.set("h", static_cast<double>(status.texture_height));
+  g.set("texture", std::move(texture));
   // What texts drew as the missing glyph since the last report.
   JsonValue missing = JsonValue::array();
   for (const char32_t c : take_missing_glyphs_drawn()) {

@@ -651,6 +651,9 @@ struct GlyphRequest {
   std::string language;
   std::set<std::string> families;
   std::size_t wanted = 0;
+  // The size the interface font is rasterised at (the interface scale's),
+  // which its pictures are drawn at.
+  float pixels = 14.0f;
   bool operator==(const GlyphRequest&) const = default;
 };
 
@@ -716,7 +719,7 @@ void request_glyphs(const GlyphRequest& request, GlyphJob job) {
   if (g.in_flight) {
     const GlyphRequest& running = g.in_flight->second;
     if (running.language == request.language && running.families == request.families &&
-        running.wanted <= request.wanted) {
+        running.pixels == request.pixels && running.wanted <= request.wanted) {
       return;
     }
   } else if (g.ready_for == request) {
@@ -744,12 +747,27 @@ struct InterfacePictureRoom {
 };
 InterfacePictureRoom g_picture_room;
 std::size_t g_pictures_added = 0;   // into the room since the process started
+std::pair<int, int> g_texture_size;  // of the last build, across and down
 bool g_pictures_arrived_in_room = false;  // since the window last looked
 
-void add_ready_pictures(ImFontAtlas& atlas, std::string_view target, std::string_view language, ImFont* font) {
+// Whether the ready answer's pictures are drawn at the size of the
+// target's font: the interface font's follow the interface scale, the
+// families' are made at the cell size whatever the scale.
+bool ready_pictures_fit(std::string_view target, float interface_pixels) {
+  const GlyphState& g = glyph_state();
+  return g.ready_for && (target != "interface" || g.ready_for->pixels == interface_pixels);
+}
+
+// `interface_pixels`: the size the build rasterises the interface font at
+// (a font's own size is set only once the atlas is built).
+void add_ready_pictures(ImFontAtlas& atlas, std::string_view target, std::string_view language, ImFont* font,
+                        float interface_pixels) {
   if (font != nullptr) g_picture_fonts[std::string(target)] = font;
   const GlyphState& g = glyph_state();
-  if (font == nullptr || !g.ready_for || g.ready_for->language != language) return;
+  if (font == nullptr || !g.ready_for || g.ready_for->language != language ||
+      !ready_pictures_fit(target, interface_pixels)) {
+    return;
+  }
   const auto found = g.ready.per_target.find(target);
   if (found == g.ready.per_target.end()) return;
   for (const std::shared_ptr<const GlyphPicture>& pic : found->second) {
@@ -774,6 +792,8 @@ void publish_glyph_status() {
   status.cell_pictures_added = counts.added;
   status.cell_picture_stand_ins = counts.stand_ins;
   status.interface_pictures_added = g_pictures_added;
+  status.texture_width = g_texture_size.first;
+  status.texture_height = g_texture_size.second;
   for (const InterfaceFontFamily& family : interface_font_families()) {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
   }
@@ -816,7 +836,7 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
       interface.own.push_back({f->bytes, f->face, range_pairs(f->ranges.Data)});
     }
   }
-  GlyphRequest request{build.glyph_language, {}, g_wanted.size()};
+  GlyphRequest request{build.glyph_language, {}, g_wanted.size(), pixels};
   if (!interface.characters.empty()) job.targets.push_back(std::move(interface));
   const std::vector<char32_t>& family_chars = language_characters(build.glyph_language, GlyphUse::Family);
   for (const auto& [family, keys] : defs.families) {
@@ -852,32 +872,51 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
   request_glyphs(request, std::move(job));
 }
 
+// The rows a room may take: with the rest of the atlas the texture stays
+// within 4096 texels each way, which every renderer takes.
+constexpr int kMostPictureRoomRows = 2560;
+constexpr int kWidestAtlas = 4096;
+
 // Reserves the room for the pictures still to come: the interface
 // language's set for each target when the ready pictures are not that
-// language's, and a strip for characters texts come to want.
+// language's (for the interface font, not at its size either), and a strip
+// for characters texts come to want. A room of more rows than a texture
+// takes beside the rest is made wider, and the texture with it.
 void reserve_picture_room(ImFontAtlas& atlas, std::string_view language, float pixels) {
   g_picture_room = InterfacePictureRoom{};
   const GlyphState& g = glyph_state();
-  std::size_t pictures = 0;
+  // A picture's room with its gap, from its font's line box (an ideograph
+  // about as wide as its em and a little taller), a tenth more for the
+  // shelves' waste.
+  const auto picture_texels = [](float em) {
+    return static_cast<std::size_t>((std::ceil(em) + 1) * (std::ceil(em * 1.15f) + 1) * 1.1f);
+  };
+  std::size_t texels = 0;
   if (!language.empty() && !(g.ready_for && g.ready_for->language == language)) {
     const std::size_t families = g_picture_fonts.size() > 0 ? g_picture_fonts.size() - 1 : 0;
-    pictures = language_characters(language, GlyphUse::Interface).size() +
-               families * language_characters(language, GlyphUse::Family).size();
+    texels += families * language_characters(language, GlyphUse::Family).size() * picture_texels(kCellFontPixels);
   }
-  // A picture's room with its gap, from the larger of the interface and
-  // cell line boxes (an ideograph about as wide as its em and a little
-  // taller), a tenth more for the shelves' waste.
-  const float em = std::max(pixels, kCellFontPixels);
-  const auto texels = static_cast<std::size_t>((std::ceil(em) + 1) * (std::ceil(em * 1.15f) + 1) * 1.1f);
-  constexpr std::size_t kWantedRows = 64;
-  const std::size_t rows = pictures * texels / kFaceGlyphSpareWidth + kWantedRows;
-  // Within a texture every renderer takes, beside the rest. Each picture
-  // takes its gap right and below in the room; the room keeps a gutter
-  // left and above, where the toolkit may pack another picture against it.
-  const int height = static_cast<int>(std::min<std::size_t>(rows, 6144));
-  g_picture_room.rect =
-      atlas.AddCustomRectRegular(kFaceGlyphSpareWidth + kPictureGutter, height + kPictureGutter);
-  g_picture_room.width = kFaceGlyphSpareWidth;
+  if (!language.empty() && !(g.ready_for && g.ready_for->language == language && ready_pictures_fit("interface", pixels))) {
+    texels += language_characters(language, GlyphUse::Interface).size() * picture_texels(pixels);
+  }
+  // The strip for wanted characters holds as many at the interface size as
+  // 64 rows did at 14 pixels.
+  const auto wanted_rows = static_cast<std::size_t>(std::ceil(64.0f * std::max(pixels, kCellFontPixels) / kCellFontPixels));
+  int texture = 1024;
+  int width = kFaceGlyphSpareWidth;
+  while (texels / static_cast<std::size_t>(width) + wanted_rows > static_cast<std::size_t>(kMostPictureRoomRows) &&
+         texture < kWidestAtlas) {
+    texture *= 2;
+    width = texture - (1024 - kFaceGlyphSpareWidth);
+  }
+  const std::size_t rows = texels / static_cast<std::size_t>(width) + wanted_rows;
+  atlas.TexDesiredWidth = std::max(atlas.TexDesiredWidth, texture);
+  // Each picture takes its gap right and below in the room; the room keeps
+  // a gutter left and above, where the toolkit may pack another picture
+  // against it. Pictures beyond it go into the next whole build.
+  const int height = static_cast<int>(std::min<std::size_t>(rows, kMostPictureRoomRows));
+  g_picture_room.rect = atlas.AddCustomRectRegular(width + kPictureGutter, height + kPictureGutter);
+  g_picture_room.width = width;
   g_picture_room.height = height;
 }
 
@@ -898,7 +937,8 @@ bool add_arrived_pictures() {
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   GlyphState& g = glyph_state();
   if (!g_built_here || !g_picture_room.placed || !atlas.IsBuilt() || atlas.TexPixelsAlpha8 == nullptr || !g_last_build ||
-      !g.ready_for || g.ready_for->language != g_last_build->glyph_language) {
+      !g.ready_for || g.ready_for->language != g_last_build->glyph_language ||
+      !ready_pictures_fit("interface", g.pixels)) {
     return false;
   }
   struct Add {
@@ -1069,25 +1109,31 @@ void find_interface_font_files() {
   }
 }
 
-float load_interface_fonts(ImFontAtlas& atlas) {
+float load_interface_fonts(ImFontAtlas& atlas, float interface_scale) {
+  const float scale = interface_scale > 0.0f ? interface_scale : 1.0f;
   const std::string& path = interface_font_path();
   if (const std::shared_ptr<const std::string> bytes = path.empty() ? nullptr : font_file_bytes(path);
       bytes != nullptr && is_readable_font(*bytes, 0)) {
     ImFontConfig config;
+    const float pixels = 14.0f * scale;
     const std::string file = path.substr(path.find_last_of('/') + 1);
-    std::snprintf(config.Name, sizeof config.Name, "%s, 14px", file.c_str());
-    if (ImFont* font = add_kept_font(atlas, *bytes, 14.0f, config, taken_ranges(text_glyph_ranges()))) {
-      merge_script_fallbacks(atlas, 14.0f, bytes.get());
-      add_shaped_glyphs(atlas, font, 14.0f);
-      return 14.0f;
+    std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(pixels));
+    if (ImFont* font = add_kept_font(atlas, *bytes, pixels, config, taken_ranges(text_glyph_ranges()))) {
+      font->Scale = 1.0f / scale;
+      merge_script_fallbacks(atlas, pixels, bytes.get());
+      add_shaped_glyphs(atlas, font, pixels);
+      return pixels;
     }
   }
+  // The toolkit's own font is drawn at 13 pixels.
   ImFontConfig config;
+  config.SizePixels = 13.0f * scale;
   config.GlyphRanges = taken_ranges(atlas.GetGlyphRangesDefault());
   ImFont* font = atlas.AddFontDefault(&config);
-  merge_script_fallbacks(atlas, 13.0f, nullptr);
-  add_shaped_glyphs(atlas, font, 13.0f);
-  return 13.0f;  // the toolkit's own font is drawn at 13 pixels
+  font->Scale = 1.0f / scale;
+  merge_script_fallbacks(atlas, config.SizePixels, nullptr);
+  add_shaped_glyphs(atlas, font, config.SizePixels);
+  return config.SizePixels;
 }
 
 bool atlas_holds(const FontBuild& build) {
@@ -1144,9 +1190,9 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   // What texts asked for until now is in this build.
   glyph_demand().built();
   g_fonts.clear();
-  const float interface_pixels = load_interface_fonts(atlas);
+  const float interface_pixels = load_interface_fonts(atlas, build.interface_scale);
   ImFont* interface_font = atlas.Fonts.Size > 0 ? atlas.Fonts[0] : nullptr;
-  add_ready_pictures(atlas, "interface", build.glyph_language, interface_font);
+  add_ready_pictures(atlas, "interface", build.glyph_language, interface_font, interface_pixels);
   g_last_build = build;
   // The named families draw the icons' fixed Latin letters only: they need
   // no East Asian glyphs.
@@ -1215,7 +1261,7 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
     // hold the same pictures again (`cell_font_for` draws a text that needs
     // them in the regular style).
     if (font != nullptr && is_regular_family_key(family)) {
-      add_ready_pictures(atlas, family, build.glyph_language, font);
+      add_ready_pictures(atlas, family, build.glyph_language, font, interface_pixels);
     }
     if (font != nullptr) g_fonts[family] = font;
   }
@@ -1224,9 +1270,21 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   reserve_face_glyphs(atlas);
   reserve_picture_room(atlas, build.glyph_language, interface_pixels);
   atlas.Build();
+  // Wider rather than taller than a renderer takes: the pictures placed
+  // whole (the interface language's set at twice the scale, a workbook's
+  // families) may not fit the rows the rooms left.
+  // The width that holds the texels the build took within that height, in
+  // one build more where it can.
+  while (atlas.TexHeight > kWidestAtlas && atlas.TexWidth < kWidestAtlas) {
+    int wider = atlas.TexWidth * 2;
+    while (wider < kWidestAtlas && static_cast<long>(atlas.TexWidth) * atlas.TexHeight / wider > kWidestAtlas) wider *= 2;
+    atlas.TexDesiredWidth = wider;
+    atlas.Build();
+  }
   fill_pictures(atlas);
   place_face_glyphs(atlas);
   place_picture_room(atlas);
+  g_texture_size = {atlas.TexWidth, atlas.TexHeight};
   g_definitions = std::move(defs);
   glyph_state().arrived = false;
   glyph_state().pixels = interface_pixels;
@@ -1285,7 +1343,7 @@ void load_interface_families(ImFontAtlas& atlas) {
         }
         if (family == "cell") cell = own;
         if (family == "cell" || family == "serif" || family == "mono") {
-          add_ready_pictures(atlas, family, g_last_build ? g_last_build->glyph_language : std::string(), font);
+          add_ready_pictures(atlas, family, g_last_build ? g_last_build->glyph_language : std::string(), font, 0.0f);
           g_cell_text_faces.emplace(std::string(family), *own);
         }
         g_interface_families[std::string(family)] = font;

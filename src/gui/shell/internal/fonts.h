@@ -120,8 +120,12 @@ void set_glyph_wake(std::function<void()> wake);
 // Thread-safe (the lookups and the bytes are each kept once).
 void find_interface_font_files();
 // The interface font: DejaVu Sans when the system has it, else the toolkit's
-// own; its size in pixels.
-float load_interface_fonts(ImFontAtlas& atlas);
+// own, with the script fallbacks merged into it and the shaped scripts'
+// glyphs. It is rasterised at its size times the interface scale, one texel
+// to a drawn pixel, and scaled back by the inverse, so that text drawn with
+// it (and every measure of it) keeps the size the interface scale gives it;
+// the size it is rasterised at, in pixels.
+float load_interface_fonts(ImFontAtlas& atlas, float interface_scale);
 // Adds the interface's named families ("ui", "cell-bold" ...) to the atlas.
 void load_interface_families(ImFontAtlas& atlas);
 // An interface family at a size: the atlas font that draws it, the size in

@@ -143,6 +143,9 @@ struct AtlasFontStatus {
   // The interface's East Asian pictures added into the room a whole build
   // left for them, without building the atlas again.
   std::size_t interface_pictures_added = 0;
+  // The size of the atlas's texture as last built, in texels.
+  int texture_width = 0;
+  int texture_height = 0;
 };
 void set_atlas_font_status(AtlasFontStatus status);
 AtlasFontStatus atlas_font_status();
