@@ -5,7 +5,9 @@
 #include "calc/dep_order.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "calc/flat_table.h"
 #include "core/addr.h"
@@ -16,14 +18,90 @@ namespace tabloom::calc {
 
 namespace {
 
+// The keys of a closure as they are found, in `out`, or, while they are
+// those of `expected` in its order, only counted: a closure that comes out
+// as the list expected writes nothing.
+class ClosureKeys {
+ public:
+  ClosureKeys(std::vector<CellKey>& out, const std::vector<CellKey>* expected)
+      : out_(out), expected_(expected), matching_(expected != nullptr && !expected->empty()) {}
+
+  void push(const CellKey& key) {
+    if (matching_) {
+      if (matched_ < expected_->size() && (*expected_)[matched_] == key) {
+        ++matched_;
+        return;
+      }
+      diverge();
+    }
+    out_.push_back(key);
+  }
+  // The cells a..b of a line: down column `line` (across row `line`).
+  void push_line(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t a, std::uint32_t b) {
+    std::uint32_t p = a;
+    const auto key_at = [&](std::uint32_t q) { return across ? CellKey{sheet, line, q} : CellKey{sheet, q, line}; };
+    if (matching_) {
+      // Compared in one tight loop, as far as the list goes.
+      const std::size_t left = expected_->size() - matched_;
+      const CellKey* next = expected_->data() + matched_;
+      const std::size_t count = std::min<std::size_t>(std::size_t{b} - a + 1, left);
+      std::size_t same = 0;
+      while (same < count && next[same] == key_at(a + static_cast<std::uint32_t>(same))) ++same;
+      matched_ += same;
+      if (same == std::size_t{b} - a + 1) return;
+      p = a + static_cast<std::uint32_t>(same);
+      diverge();
+    }
+    if (out_.capacity() - out_.size() < std::size_t{b} - p + 1) {
+      out_.reserve(std::max(out_.size() + (std::size_t{b} - p + 1), 2 * out_.capacity()));
+    }
+    for (;; ++p) {
+      out_.push_back(key_at(p));
+      if (p == b) break;
+    }
+  }
+  void append(const std::vector<CellKey>& keys) {
+    if (matching_) {
+      for (const CellKey& key : keys) push(key);
+      return;
+    }
+    out_.insert(out_.end(), keys.begin(), keys.end());
+  }
+  // Whether the closure is the list expected, key for key; otherwise `out`
+  // holds it.
+  bool finish() {
+    if (matching_ && matched_ == expected_->size()) return true;
+    if (matching_) diverge();
+    return false;
+  }
+
+ private:
+  void diverge() {
+    matching_ = false;
+    const auto end = expected_->begin() + static_cast<std::ptrdiff_t>(matched_);
+    out_.reserve(std::max(out_.capacity(), expected_->size()));
+    out_.assign(expected_->begin(), end);
+  }
+
+  std::vector<CellKey>& out_;
+  const std::vector<CellKey>* expected_;
+  bool matching_;
+  std::size_t matched_ = 0;
+};
+
 // The closure without a filter: formulas of their own are followed one by
 // one, the members of runs a block at a time (one query over the cells of
-// the block), and a run reading its own line in one step.
+// the block), and a run reading its own line in one step. With `expected`,
+// `as_expected` tells whether the closure is that list, in which case
+// `result` is left empty.
 std::vector<CellKey> closure_by_blocks(const DependencyGraph& graph, const model::Workbook& workbook,
                                        std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
-                                       std::vector<CellKey> result = {}) {
+                                       std::vector<CellKey> result = {},
+                                       const std::vector<CellKey>* expected = nullptr,
+                                       bool* as_expected = nullptr) {
   ClosureMarks marks;
   result.clear();  // every key claimed, in the order found
+  ClosureKeys keys(result, expected);
   std::vector<CellKey> singles;  // claimed formulas of their own, to follow
   struct Block {
     std::uint64_t sheet;
@@ -34,27 +112,22 @@ std::vector<CellKey> closure_by_blocks(const DependencyGraph& graph, const model
   const auto take_block = [&](std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t a,
                               std::uint32_t b) {
     blocks.push_back(Block{sheet, across ? core::RangeRef::make(line, a, line, b) : core::RangeRef::make(a, line, b, line)});
-    // A long block (a chain's members) grows the result once, not by doubling.
-    const std::size_t count = std::size_t{b} - a + 1;
-    if (result.capacity() - result.size() < count) result.reserve(std::max(result.size() + count, 2 * result.capacity()));
-    for (std::uint32_t p = a;; ++p) {
-      result.push_back(across ? CellKey{sheet, line, p} : CellKey{sheet, p, line});
-      if (p == b) break;
-    }
+    // A long block (a chain's members) grows the list once, not by doubling.
+    keys.push_line(sheet, across, line, a, b);
   };
   const auto follow = [&](std::uint64_t sheet, const core::RangeRef& cells) {
     found.clear();
     graph.collect_new_dependents_of_range(sheet, cells, marks, found, take_block);
-    result.insert(result.end(), found.begin(), found.end());
+    keys.append(found);
     singles.insert(singles.end(), found.begin(), found.end());
   };
   const auto add = [&](const CellKey& key) {
     if (!graph.claim_once(key, marks)) return;
-    result.push_back(key);
+    keys.push(key);
     singles.push_back(key);
   };
   for (const CellKey& seed : seeds) {
-    if (graph.claim_once(seed, marks)) result.push_back(seed);
+    if (graph.claim_once(seed, marks)) keys.push(seed);
     follow(seed.sheet, core::RangeRef::make(seed.row, seed.col, seed.row, seed.col));
   }
   for (const SheetRange& change : spill_changes) {
@@ -77,6 +150,8 @@ std::vector<CellKey> closure_by_blocks(const DependencyGraph& graph, const model
       follow(b.sheet, b.cells);
     }
   }
+  const bool same = keys.finish();
+  if (as_expected != nullptr) *as_expected = same;
   return result;
 }
 
@@ -142,6 +217,13 @@ std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Wo
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
                                    std::vector<CellKey> room) {
   return closure_by_blocks(graph, workbook, seeds, spill_changes, std::move(room));
+}
+
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
+                                   std::vector<CellKey> room, const std::vector<CellKey>& expected,
+                                   bool& as_expected) {
+  return closure_by_blocks(graph, workbook, seeds, spill_changes, std::move(room), &expected, &as_expected);
 }
 
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,

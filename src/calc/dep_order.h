@@ -28,6 +28,13 @@ std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Wo
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
                                    std::vector<CellKey> room);
+// The same, told against `expected`: `as_expected` is whether the closure
+// is that list, key for key in its order; the list handed back is then
+// empty (`room` emptied) and nothing was written.
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
+                                   std::vector<CellKey> room, const std::vector<CellKey>& expected,
+                                   bool& as_expected);
 // What an edit of stored cells may leave out of its dirty closure.
 class ClosureFilter {
  public:

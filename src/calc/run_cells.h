@@ -348,6 +348,12 @@ class RunCells {
       if (!known_absent(cells_[i])) f(keys[i]);
     }
   }
+  // Whether the cells borrow their keys from `keys` (the very list, not a
+  // copy of it), one key for each cell.
+  bool borrows(const std::vector<CellKey>& keys) const {
+    return borrowed_ != nullptr && borrowed_ == keys.data() && borrowed_count_ == keys.size() &&
+           cells_.size() == keys.size();
+  }
   // The i-th cell stored and its key.
   const CellKey& key_at(std::size_t i) const { return key_data()[i]; }
   const RunCell& at(std::size_t i) const { return cells_[i]; }
@@ -557,6 +563,10 @@ struct KeptRun {
   KeptRun& operator=(KeptRun&&) noexcept = default;
 
   bool held = false;
+  // The keys were handed out as an edit's dirty list, which a closure found
+  // to be this list key for key (`keys` is then empty): the run that takes
+  // that list up takes the cells up without comparing the keys again.
+  bool keys_lent = false;
   std::vector<CellKey> keys;
   RunCells cells;
   std::vector<KeptBlock> blocks;

@@ -815,6 +815,9 @@ void SweepRunner::sweep(std::vector<CellKey>& dirty, bool profile, NextSweep& ne
         std::vector<CellKey> room = kept.cells.take_key_room();
         if (room.capacity() > state_.spare_keys.capacity()) state_.spare_keys = std::move(room);
       }
+    } else if (kept.cells.borrows(dirty)) {
+      // The closure handed out the kept list itself.
+      kept.keys = std::move(dirty);
     } else {
       keep_room_of(dirty);
     }
@@ -840,20 +843,25 @@ RunCells SweepRunner::spare_cells() {
   RunCells cells = std::move(kept.cells);
   cells.recycle(kKeptRunCells);
   kept.held = false;
+  kept.keys_lent = false;
   kept.keys = std::vector<CellKey>();
   return cells;
 }
 
 bool SweepRunner::take_kept_run(std::vector<CellKey>& dirty, RunCells& out) {
   KeptRun& kept = state_.kept_run;
-  if (!kept.held || kept.keys.size() != dirty.size() || dirty.empty()) return false;
+  // The list handed out by the closure that found it the kept one is the
+  // one the cells borrow (a list changed since is told by its size).
+  const bool lent = std::exchange(kept.keys_lent, false);
+  if (lent && !kept.cells.borrows(dirty)) return false;
+  if (!kept.held || dirty.empty() || (!lent && kept.keys.size() != dirty.size())) return false;
   static_assert(sizeof(CellKey) == 16 && std::has_unique_object_representations_v<CellKey>,
                 "keys compare as bytes");
   const auto same_keys = [&] {
     return kept.keys.size() == dirty.size() &&
            std::memcmp(kept.keys.data(), dirty.data(), dirty.size() * sizeof(CellKey)) == 0;
   };
-  if (!same_keys()) {
+  if (!lent && !same_keys()) {
     // A closure over several columns comes out of row order; the kept keys
     // are in order. Sorting here costs nothing more: a collection sorts
     // such a list too, after a walk that finds it out of order.

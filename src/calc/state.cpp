@@ -445,6 +445,17 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
     state.memo_recheck = MemoRecheck{std::vector<CellKey>(changed.begin(), changed.end()), std::move(before)};
     return closure;
   }
+  if (may_skip && state.kept_run.held && !state.kept_run.keys_lent && !state.kept_run.keys.empty()) {
+    // An edit repeated over the same cells mostly finds the kept run's list
+    // again: told on the way, the list is not written a second time.
+    bool same = false;
+    std::vector<CellKey> closure = calc::dirty_closure(state.graph, workbook, seeds, spill_changes,
+                                                       std::exchange(state.spare_keys, {}), state.kept_run.keys, same);
+    if (!same) return closure;
+    state.spare_keys = std::move(closure);
+    state.kept_run.keys_lent = true;
+    return std::move(state.kept_run.keys);
+  }
   return calc::dirty_closure(state.graph, workbook, seeds, spill_changes, std::exchange(state.spare_keys, {}));
 }
 

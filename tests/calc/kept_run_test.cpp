@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/dep_order.h"
 #include "run_test_util.h"
 
 namespace tabloom::calc {
@@ -125,6 +126,101 @@ TEST(KeptRunTest, RandomEditSequencesCalculateAsAFullRecalculation) {
   }
   // The kept runs were taken up, not only collected again.
   EXPECT_GT(reuses, 100u);
+}
+
+// A closure told against an expected list (the kept run's) is that list
+// only when it is key for key, in order; otherwise the list handed back is
+// the closure as found without one. The closure holds a long block (a chain
+// down A), formulas of their own (B) and another sheet's column, so that
+// the list differs within a block, between blocks, short of its end and
+// past it.
+TEST(KeptRunTest, AClosureToldAgainstAnExpectedListIsThatListOnlyKeyForKey) {
+  functions::ScopedRegistryOverride registry_override(recalc_registry());
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+  const auto formula = [](const std::string& text) {
+    return model::Cell::with_formula(model::SavedFormula::from_text(text));
+  };
+  model::Sheet& first = *wb.sheet_mut(0);
+  first.set_cell(0, 0, model::Cell::from_value(Value::number(1)));
+  for (std::uint32_t r = 1; r < kRows; ++r) first.set_cell(r, 0, formula("=A" + std::to_string(r) + "+1"));
+  for (std::uint32_t r = 0; r < kRows; r += 7) first.set_cell(r, 1, formula("=A" + std::to_string(r + 1) + "*3"));
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    wb.sheet_mut(1)->set_cell(r, 0, formula("=Sheet1!A" + std::to_string(r + 1) + "*2"));
+  }
+  CalcState state;
+  state.evaluation_thread = EvaluationThread::Caller;
+  state.recalc_all(wb);
+  const CellKey head{0, 0, 0};
+  const std::span<const CellKey> seeds(&head, 1);
+  const std::vector<CellKey> plain = dirty_closure(state.graph, wb, seeds, {});
+  ASSERT_GT(plain.size(), 2 * kRows);
+  // The chain's block lies first, then the rest.
+  ASSERT_EQ(plain[kRows / 2], (CellKey{0, kRows / 2 + 1, 0}));
+  struct Case {
+    const char* name;
+    void (*change)(std::vector<CellKey>&);
+    bool same;
+  };
+  const Case cases[] = {
+      {"the closure itself", [](std::vector<CellKey>&) {}, true},
+      {"nothing expected", [](std::vector<CellKey>& e) { e.clear(); }, false},
+      {"the first key changed", [](std::vector<CellKey>& e) { e.front().col = 9; }, false},
+      {"a key inside the chain's block changed", [](std::vector<CellKey>& e) { e[kRows / 2].row += 1; }, false},
+      {"the block's last key on another sheet", [](std::vector<CellKey>& e) { e[kRows - 2].sheet = 1; }, false},
+      {"the last key changed", [](std::vector<CellKey>& e) { e.back().row += 1; }, false},
+      {"one key short", [](std::vector<CellKey>& e) { e.pop_back(); }, false},
+      {"one key more", [](std::vector<CellKey>& e) { e.push_back(CellKey{1, kRows + 5, 0}); }, false},
+      {"the block's half only", [](std::vector<CellKey>& e) { e.resize(kRows / 2); }, false},
+      {"two keys swapped", [](std::vector<CellKey>& e) { std::swap(e[kRows + 3], e[kRows + 4]); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CellKey> expected = plain;
+    c.change(expected);
+    bool same = !c.same;
+    std::vector<CellKey> room(3, CellKey{0, 1, 1});
+    const std::vector<CellKey> closure = dirty_closure(state.graph, wb, seeds, {}, std::move(room), expected, same);
+    EXPECT_EQ(same, c.same);
+    if (c.same) {
+      EXPECT_TRUE(closure.empty());
+    } else {
+      EXPECT_EQ(closure, plain);
+    }
+  }
+}
+
+// Edits one after the other whose closures are as long as the kept run's
+// list, over other cells (two chains of the same length, side by side and
+// on another sheet) or over the same cells: each runs its own closure, and
+// the one repeated takes the kept table up.
+TEST(KeptRunTest, AnEditWhoseClosureIsAsLongAsTheKeptListRunsItsOwn) {
+  functions::ScopedRegistryOverride registry_override(recalc_registry());
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+  const auto chain = [&](std::uint64_t sheet, std::uint32_t col) {
+    const std::string column(1, static_cast<char>('A' + col));
+    model::Sheet& s = *wb.sheet_mut(sheet);
+    s.set_cell(0, col, model::Cell::from_value(Value::number(1)));
+    for (std::uint32_t r = 1; r < kRows; ++r) {
+      s.set_cell(r, col, model::Cell::with_formula(model::SavedFormula::from_text("=" + column + std::to_string(r) + "+1")));
+    }
+  };
+  chain(0, 0);
+  chain(0, 2);
+  chain(1, 1);
+  CalcState state;
+  state.evaluation_thread = EvaluationThread::Caller;
+  state.recalc_all(wb);
+  const CellKey heads[] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 2}, {1, 0, 1}, {1, 0, 1}, {0, 0, 0}};
+  const std::uint64_t reused[] = {0, 1, 1, 1, 2, 2};
+  for (std::size_t edit = 0; edit < std::size(heads); ++edit) {
+    const CellKey& head = heads[edit];
+    wb.sheet_mut(head.sheet)->set_cell(0, head.col, model::Cell::from_value(Value::number(10.0 + edit)));
+    state.recalc_changed(wb, std::span<const CellKey>(&head, 1));
+    EXPECT_EQ(wb.sheet(head.sheet)->value_at(kRows - 1, head.col), Value::number(10.0 + edit + kRows - 1)) << edit;
+    EXPECT_EQ(state.kept_run_reuses, reused[edit]) << edit;
+    expect_full_recalculation(wb, "edit " + std::to_string(edit));
+    if (HasFatalFailure()) return;
+  }
 }
 
 // A chunk freed and another allocated at its address is no block of a kept
