@@ -9,6 +9,7 @@
 // the galleries' menu rows their texts; the File view Print page's printer
 // box, given a printer with a long name, shows the chosen name whole or
 // shortened with an ellipsis, and its open list shows the row whole.
+// (The program lists a printer by its name alone.)
 // Pictures of what fails are kept in chrome-whole/ beside the test binary.
 #include <gtest/gtest.h>
 
@@ -20,12 +21,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/json.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "io/base64.h"
+#include "mcp/control_client.h"
 #include "language_sweeps.h"
 #include "program_launcher.h"
 
@@ -183,7 +186,10 @@ class ProgramChromeWhole : public test::ProgramFixture, public ::testing::WithPa
   void fail(const std::string& what, const std::string& picture) {
     if (!faults_.insert(what).second) return;
     ADD_FAILURE() << code_ << " " << percent_ << "%, " << what;
-    keep_picture(code_ + "-" + percent_ + "-" + picture);
+    std::string file = code_ + "-" + percent_ + "-" + picture;
+    std::replace(file.begin(), file.end(), ':', '-');
+    std::replace(file.begin(), file.end(), ' ', '-');
+    keep_picture(file);
   }
   std::string code_, percent_;
   std::set<std::string> faults_;
@@ -332,6 +338,111 @@ TEST_P(ProgramChromeWhole, TheStyleGalleriesHoldTheirCaptions) {
   EXPECT_GT(captions, 30u);
   EXPECT_GE(submenus, 5);
 }
+
+// A printer reached by its address, named at length as a queue on a
+// network often is; nothing need answer there for the box to list it.
+constexpr std::string_view kLongPrinter = "Second Floor North Wing Colour Laser Printer (Duplex, Finisher)";
+
+// The printer box of the Print page: chosen, the long name shows whole in
+// its room or ends in an ellipsis there (the box keeps the settings
+// column's width), and the open list shows the row whole.
+class ProgramPrinterRows : public ::testing::TestWithParam<test::LanguagePart> {};
+
+TEST_P(ProgramPrinterRows, ThePrinterBoxShowsALongNameWholeOrShortened) {
+  const test::LanguagePart at = GetParam();
+  const std::string code(i18n::code(at.language)), percent = std::to_string(at.percent);
+  if (test::east_asian_language(at.language) && !east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
+  test::ScratchDir dir("printer-rows-" + test::scratch_name_of_test());
+  // Port 9 (discard) on this machine: listed by its address, never asked.
+  test::StartedProgram started = test::start_program(
+      dir, {}, {"env", "TABLOOM_PRINTER_URI=" + std::string(kLongPrinter) + "=ipp://127.0.0.1:9/ipp/print"});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  const auto call = [&](std::string_view method, std::string_view params = "{}") {
+    return test::control_call(client, method, params);
+  };
+  const auto look = [&] {
+    test::wait_input_handled(client);
+    test::wait_frames(client, 2);
+    (void)call("ui.drawnTexts");
+    test::wait_frames(client, 2);
+    return call("ui.drawnTexts");
+  };
+  call("ui.resize", R"({"width":1440,"height":900})");
+  call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + percent + "}}");
+  call("ui.drawnTexts", R"({"record":true})");
+  ASSERT_FALSE(test::wait_glyphs_arrived(client).is_null()) << code << ": the glyphs never arrived";
+  call("engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
+  bool listed = false;
+  for (int waited = 0; !listed && waited < test::kProgramWaitMs; waited += 50) {
+    const JsonValue settings = call("engine.execute", R"({"command":"ui.printSettings","params":{}})");
+    const JsonValue* r = settings.find("result") != nullptr ? settings.find("result") : &settings;
+    const JsonValue* list = r->find("printers");
+    listed = list != nullptr && list->is_array() && !list->items().empty();
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(listed) << "the printer given by its address was never listed";
+  JsonValue choose = JsonValue::object();
+  choose.set("command", std::string("ui.printSettings"));
+  JsonValue printer = JsonValue::object();
+  printer.set("printer", std::string(kLongPrinter));
+  choose.set("params", std::move(printer));
+  ASSERT_TRUE(client.call("engine.execute", choose).ok());
+  const auto find_box = [](const JsonValue& drawn, bool open) -> const JsonValue* {
+    for (const JsonValue& c : drawn.find("combos")->items()) {
+      if (c.find("id")->as_string() == "printer" && (!open || c.find("open")->as_bool())) return &c;
+    }
+    return nullptr;
+  };
+  const JsonValue closed = look();
+  const JsonValue* box = find_box(closed, false);
+  ASSERT_NE(box, nullptr) << "the Print page drew no printer box";
+  const double room = box->find("w")->as_number().as_f64(), shown = box->find("shown")->as_number().as_f64();
+  // What the closed box shows: the name, or its start and an ellipsis.
+  std::string shown_text;
+  for (const JsonValue& t : closed.find("texts")->items()) {
+    const std::string text = t.find("text")->as_string();
+    if (text == kLongPrinter || (text.ends_with("\u2026") && kLongPrinter.starts_with(text.substr(0, text.size() - 3))))
+      shown_text = text;
+  }
+  const std::string where = code + " " + percent + "%, the printer box";
+  EXPECT_LE(shown, room + 1) << where << " shows its choice " << shown << " px wide in a room of " << room
+                             << " px: cut without an ellipsis";
+  EXPECT_FALSE(shown_text.empty()) << where << " shows neither the long name nor its start with an ellipsis";
+  call("ui.click", R"({"x":)" + std::to_string(box->find("x")->as_number().as_f64() + room / 2) + R"(,"y":)" +
+                       std::to_string(box->find("y")->as_number().as_f64() + box->find("h")->as_number().as_f64() / 2) +
+                       "}");
+  const JsonValue opened = look();
+  {
+    // The open list over the box, for people to look at.
+    const std::filesystem::path pictures = std::filesystem::path(YXO_BINARY_DIR) / "chrome-whole";
+    std::filesystem::create_directories(pictures);
+    const JsonValue r = call("ui.screenshot");
+    const JsonValue* b64 = r.find("base64");
+    if (const std::optional<std::string> png = b64 != nullptr ? io::decode_base64(b64->as_string()) : std::nullopt)
+      std::ofstream(pictures / ("printer-" + code + "-" + percent + ".png"), std::ios::binary | std::ios::trunc) << *png;
+  }
+  const JsonValue* list = find_box(opened, true);
+  ASSERT_NE(list, nullptr) << where << ": its list did not open";
+  ASSERT_NE(list->find("widestText"), nullptr) << where << ": its list has no rows";
+  EXPECT_EQ(list->find("widestText")->as_string(), kLongPrinter) << where << "'s row is not the printer's whole name";
+  EXPECT_GE(list->find("leastSpare")->as_number().as_f64(), -1.0)
+      << where << "'s open list cuts the row \u201c" << list->find("tightestText")->as_string() << "\u201d by "
+      << -list->find("leastSpare")->as_number().as_f64() << " px";
+  call("ui.key", R"({"key":"Escape"})");
+  (void)call("app.quit");
+  (void)started.program->wait_exit(10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguageAndSize, ProgramPrinterRows,
+                         ::testing::ValuesIn(test::language_parts(test::swept_languages(), 1)),
+                         [](const ::testing::TestParamInfo<test::LanguagePart>& info) {
+                           return std::string(i18n::code(info.param.language)) +
+                                  std::to_string(info.param.percent);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguageAndSize, ProgramChromeWhole,
                          ::testing::ValuesIn(test::language_parts(test::swept_languages(), 1)),
