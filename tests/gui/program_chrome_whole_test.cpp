@@ -204,7 +204,12 @@ TEST_P(ProgramChromeWhole, TheZoomControlsLieWholeInTheStatusBar) {
        R"({"command":"range.setValues","params":{"range":"A1:A3","values":[[123456789.125],[-98765432.5],[7]]}})");
   call("selection.set", R"({"range":"A1:A3"})");
   int checked = 0;
-  for (const char* zoom : {"100", "400", "10"}) {
+  // In the window the sweeps use and in a narrow one, where the bar's
+  // items crowd each other.
+  for (const auto& [window, zoom] : std::vector<std::pair<std::string, const char*>>{
+           {"1440x900", "100"}, {"1440x900", "400"}, {"1440x900", "10"}, {"800x500", "400"}}) {
+    const std::size_t by = window.find('x');
+    call("ui.resize", R"({"width":)" + window.substr(0, by) + R"(,"height":)" + window.substr(by + 1) + "}");
     call("engine.execute", R"({"command":"view.zoom","params":{"percent":)" + std::string(zoom) + "}}");
     const JsonValue drawn = look();
     const JsonValue report = call("ui.inspect");
@@ -238,7 +243,7 @@ TEST_P(ProgramChromeWhole, TheZoomControlsLieWholeInTheStatusBar) {
       }
     }
     for (const std::string& f : zoom_faults(*bar, zoom_boxes, others, percent_text, texts))
-      fail("at a zoom of " + percent_shown + ": " + f, std::string("zoom-") + zoom);
+      fail("in a window of " + window + " at a zoom of " + percent_shown + ": " + f, window + "-zoom-" + zoom);
     // The buttons' icons lie in their buttons.
     for (const JsonValue& icon : drawn.find("icons")->items()) {
       if (icon.find("screen")->as_string() != "Status bar") continue;
@@ -246,14 +251,14 @@ TEST_P(ProgramChromeWhole, TheZoomControlsLieWholeInTheStatusBar) {
                   icon.find("w")->as_number().as_f64(), icon.find("h")->as_number().as_f64()};
       for (std::size_t i : {std::size_t{0}, std::size_t{2}}) {
         if (centred_in(b, zoom_boxes[i]) && !inside(b, zoom_boxes[i]))
-          fail("at a zoom of " + percent_shown + ": an icon " + told(b) + " runs out of its button " +
-                   told(zoom_boxes[i]),
-               std::string("zoom-icon-") + zoom);
+          fail("in a window of " + window + " at a zoom of " + percent_shown + ": an icon " + told(b) +
+                   " runs out of its button " + told(zoom_boxes[i]),
+               window + "-zoom-icon-" + zoom);
       }
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 3);
+  EXPECT_EQ(checked, 4);
 }
 
 // The controls a ribbon drop-down records for what it shows: its tiles,
