@@ -26,7 +26,15 @@ inline void PrintTo(const LanguagePart& p, std::ostream* os) {
   *os << i18n::code(p.language) << " " << p.percent << "% part " << p.part + 1;
 }
 
-inline std::vector<LanguagePart> language_parts(std::initializer_list<i18n::Language> languages, int parts) {
+// English and every language with a table of its own, as the sweeps that
+// reach every language run them.
+inline std::vector<i18n::Language> swept_languages() {
+  return {i18n::Language::en, i18n::Language::es, i18n::Language::zh, i18n::Language::ja,
+          i18n::Language::ko, i18n::Language::ru, i18n::Language::pt, i18n::Language::de,
+          i18n::Language::cs, i18n::Language::fr, i18n::Language::sr};
+}
+
+inline std::vector<LanguagePart> language_parts(const std::vector<i18n::Language>& languages, int parts) {
   std::vector<LanguagePart> out;
   for (const i18n::Language language : languages) {
     for (const int percent : {100, 200}) {
@@ -34,6 +42,15 @@ inline std::vector<LanguagePart> language_parts(std::initializer_list<i18n::Lang
     }
   }
   return out;
+}
+
+inline std::vector<LanguagePart> language_parts(std::initializer_list<i18n::Language> languages, int parts) {
+  return language_parts(std::vector<i18n::Language>(languages), parts);
+}
+
+// The interface languages whose script needs an East Asian font.
+inline bool east_asian_language(i18n::Language language) {
+  return language == i18n::Language::ja || language == i18n::Language::zh || language == i18n::Language::ko;
 }
 
 // "de200Part1".

@@ -506,6 +506,7 @@ JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarS
       notices.push_back(std::move(one));
     }
     status.set("notices", std::move(notices));
+    status.set("bar", rect(status_bar.layout->bar));
     status.set("zoomIn", rect(status_bar.layout->zoom_in));
     status.set("zoomOut", rect(status_bar.layout->zoom_out));
     status.set("percent", rect(status_bar.layout->percent));

@@ -65,7 +65,13 @@ void print_panel_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_
   ui::label(ui::tr("Printer"));
   ImGui::SetNextItemWidth(w);
   const std::string shown = printer_shown(panel);
-  const ui::ShownText printer = panel.printer && !panel.printer->empty() ? ui::as_is(shown, ui::AsIs::Name) : ui::tr("Select a printer");
+  const bool named = panel.printer && !panel.printer->empty();
+  // The box keeps the column's width: a printer's name longer than its room
+  // (left of the arrow, inside the padding) ends in an ellipsis there and
+  // shows whole in the box's tip and in its open list.
+  const float room = w - ImGui::GetFrameHeight() - ImGui::GetStyle().FramePadding.x;
+  const ui::ShownText printer = named ? ui::within_width(ui::as_is(shown, ui::AsIs::Name), room) : ui::tr("Select a printer");
+  const bool shortened = named && printer.shown() != shown;
   {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < panel.printers.size(); ++i)
@@ -76,6 +82,7 @@ void print_panel_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_
       if (list.row(i, ui::as_is(name, ui::AsIs::Name), name)) panel.printer = name;
     }
   }
+  if (shortened && ImGui::IsItemHovered()) ui::tooltip(ui::as_is(shown, ui::AsIs::Name));
   ImGui::BeginDisabled(panel.is_discovering());
   if (ui::button(ui::tr("Refresh printers"), "refresh_printers")) panel.start_discovery(host);
   note_item(f, "button:refreshPrinters", std::string(ui::tr("Refresh printers").shown()));

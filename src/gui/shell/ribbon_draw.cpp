@@ -280,7 +280,15 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
     if (entry.starts_with("menu:")) {
       const RibbonMenu* sub = find_ribbon_menu(entry.substr(5));
       if (sub == nullptr) continue;
-      if (ui::begin_menu(caption_text(sub->label), sub->id)) {
+      // The row that opens the sub-menu is told of as an entry that opens
+      // a menu, where it lies: the menu's width on one line.
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const Rect row{at.x, at.y, ImGui::GetContentRegionAvail().x, ImGui::GetTextLineHeightWithSpacing()};
+      const ui::ShownText caption = caption_text(sub->label);
+      const bool open = ui::begin_menu(caption, sub->id);
+      record_named_control(p.parts.ribbon, entry, "menuEntry", row, false, true, std::string(caption.shown()));
+      p.parts.ribbon.controls.back().opens_menu = true;
+      if (open) {
         close_drop_down_on_escape();
         const std::size_t from = p.parts.ribbon.controls.size();
         draw_menu_entries(p, *sub);

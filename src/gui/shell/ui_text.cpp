@@ -830,7 +830,9 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
 }
 
 void note_combo_list_row(const ShownText& text, float text_left, const ShownText* chosen) {
-  if (!i18n::recording_drawn_texts() || !ImGui::IsItemVisible()) return;
+  // Every row counts, scrolled out of the list's sight or not: each is as
+  // wide as the list, and the widest may be chosen.
+  if (!i18n::recording_drawn_texts()) return;
   const float width = text_width(text);
   i18n::note_combo_row(text.shown(), width, ImGui::GetItemRectMax().x - text_left,
                        chosen != nullptr ? text_width(*chosen) : width);

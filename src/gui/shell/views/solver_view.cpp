@@ -225,7 +225,7 @@ void draw_solver_dialog(DialogFrame& f) {
   {
     const auto& methods = solver_methods();
     std::vector<ui::ShownText> labels;
-    for (const auto& m : methods) labels.push_back(ui::tr(std::string(m.label)));
+    for (const auto& m : methods) labels.push_back(ui::tr(m.label));  // (the key is borrowed: the rows stay)
     // The box beside its label when the longest method fits there, else on
     // a line of its own, never wider than the window.
     const float wanted = combo_width_for(labels, 160 * ImGui::GetIO().FontGlobalScale);
@@ -234,7 +234,7 @@ void draw_solver_dialog(DialogFrame& f) {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < methods.size(); ++i)
       if (s->method == methods[i].id) chosen = i;
-    ComboList list("solverMethod", ui::tr(std::string(method.label)), methods.size(), chosen);
+    ComboList list("solverMethod", ui::tr(method.label), methods.size(), chosen);
     for (std::size_t i = 0; list && i < methods.size(); ++i) {
       if (list.row(i, labels[i], methods[i].id)) s->method = std::string(methods[i].id);
     }
