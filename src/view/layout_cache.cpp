@@ -17,6 +17,7 @@
 #include "core/unicode.h"
 #include "core/value.h"
 #include "view/internal/utf16_text.h"
+#include "view/line_breaks.h"
 
 namespace tabloom::view {
 
@@ -94,31 +95,6 @@ std::string_view break_long_word(MeasuredText& out, std::string_view whole, std:
     first = last;
   }
   return word.substr(word.size());
-}
-
-// Whether the character is written as part of a word: a letter, a mark on
-// one or a digit, not a space or punctuation.
-bool is_word_character(UChar32 c) { return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0; }
-
-bool is_hangul(UChar32 c) {
-  UErrorCode status = U_ZERO_ERROR;
-  return uscript_getScript(c, &status) == USCRIPT_HANGUL && U_SUCCESS(status);
-}
-
-// Whether a break before byte `at` of the paragraph falls inside a Korean
-// word. Korean is written with spaces between its words and its lines end
-// at those spaces, not between the syllables of a word as between Chinese
-// characters; a word that runs on into Latin letters or digits ("Excel에서",
-// "10개") is one word too. Such a word wider than the line is split
-// between its clusters all the same (`break_long_word`).
-bool inside_korean_word(std::string_view para, std::size_t at) {
-  if (at == 0 || at >= para.size()) return false;
-  std::size_t before = at - 1;
-  while (before > 0 && (static_cast<unsigned char>(para[before]) & 0xC0) == 0x80) --before;
-  const auto left = static_cast<UChar32>(core::decode_utf8(para, before));
-  std::size_t after = at;
-  const auto right = static_cast<UChar32>(core::decode_utf8(para, after));
-  return is_word_character(left) && is_word_character(right) && (is_hangul(left) || is_hangul(right));
 }
 
 // Where a line may end in the paragraph, as byte offsets after each
@@ -303,6 +279,30 @@ void order_lines(MeasuredText& out, std::size_t first, std::size_t at, std::stri
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the character is written as part of a word: a letter, a mark on
+// one or a digit, not a space or punctuation.
+bool is_word_character(UChar32 c) { return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0; }
+
+bool is_hangul(UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(c, &status) == USCRIPT_HANGUL && U_SUCCESS(status);
+}
+
+}  // namespace
+
+bool inside_korean_word(std::string_view para, std::size_t at) {
+  if (at == 0 || at >= para.size()) return false;
+  std::size_t before = at - 1;
+  while (before > 0 && (static_cast<unsigned char>(para[before]) & 0xC0) == 0x80) --before;
+  const auto left = static_cast<UChar32>(core::decode_utf8(para, before));
+  std::size_t after = at;
+  const auto right = static_cast<UChar32>(core::decode_utf8(para, after));
+  return is_word_character(left) && is_word_character(right) && (is_hangul(left) || is_hangul(right));
+}
+
 
 MeasuredText measure_text(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure,
                           TextDirection direction) {

@@ -3,14 +3,13 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/uscript.h>
 #include <unicode/utext.h>
 
 #include <memory>
 
 #include "core/unicode.h"
 #include "gui/shell/internal/shaped_text.h"
+#include "view/line_breaks.h"
 
 namespace tabloom::gui {
 
@@ -53,34 +52,6 @@ icu::BreakIterator* line_iterator() {
   return it.get();
 }
 
-// Whether the character is written as part of a word: a letter, a mark on
-// one or a digit, not a space or punctuation.
-bool is_word_character(UChar32 c) {
-  return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
-}
-
-bool is_hangul(UChar32 c) {
-  UErrorCode status = U_ZERO_ERROR;
-  return uscript_getScript(c, &status) == USCRIPT_HANGUL && U_SUCCESS(status);
-}
-
-// Whether the break at byte `at` of the text falls inside a Korean word.
-// Korean is written with spaces between its words and lines are broken at
-// those spaces, not between the syllables of a word as between Chinese
-// characters; a word that runs on into Latin letters or digits ("Excel에서",
-// "10개") is one word too.
-bool inside_korean_word(std::string_view text, std::size_t at) {
-  if (at == 0 || at >= text.size()) return false;
-  std::size_t before = at - 1;
-  while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
-  const char32_t left = core::decode_utf8(text, before);
-  std::size_t after = at;
-  const char32_t right = core::decode_utf8(text, after);
-  const auto l = static_cast<UChar32>(left);
-  const auto r = static_cast<UChar32>(right);
-  return is_word_character(l) && is_word_character(r) && (is_hangul(l) || is_hangul(r));
-}
-
 // The end of the piece with its trailing spaces left out (they hang past
 // the line's end).
 std::size_t without_trailing_spaces(std::string_view text, std::size_t begin, std::size_t end) {
@@ -102,7 +73,7 @@ void break_paragraph(std::string_view text, std::size_t begin, std::size_t end, 
   const auto furthest = [&](std::size_t start, bool within_words) {
     std::size_t taken = std::string_view::npos;
     for (std::size_t b = breaks.after(start); b != std::string_view::npos && b <= para.size(); b = breaks.after(b)) {
-      if (!within_words && inside_korean_word(para, b)) continue;
+      if (!within_words && view::inside_korean_word(para, b)) continue;
       if (!fits(start, b)) break;
       taken = b;
       if (b == para.size()) break;
