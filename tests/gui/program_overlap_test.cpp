@@ -292,13 +292,19 @@ TEST_P(ProgramDialogOverlaps, NoTwoThingsOfADialogLieOverEachOther) {
       const JsonValue* d = report.find("dialog");
       const JsonValue* scroll = d != nullptr && d->is_object() ? d->find("bodyScroll") : nullptr;
       if (scroll != nullptr && scroll->is_object() && scroll->find("max")->as_number().as_f64() > 0.5) {
+        // Near its right side, where no list inside it takes the wheel.
         const auto& body = scroll->find("rect")->items();
         JsonValue wheel = JsonValue::object();
-        wheel.set("x", body[0].as_number().as_f64() + body[2].as_number().as_f64() / 2);
+        wheel.set("x", body[0].as_number().as_f64() + body[2].as_number().as_f64() - 5.0 * std::stoi(percent) / 100);
         wheel.set("y", body[1].as_number().as_f64() + body[3].as_number().as_f64() / 2);
         wheel.set("dy", -48 * 40);
         (void)ask(client, "ui.wheel", wheel);
-        (void)check(", its body scrolled to the end,");
+        const JsonValue end = check(", its body scrolled to the end,");
+        const JsonValue* scrolled = test::report_member(end, {"dialog", "bodyScroll"});
+        if (scrolled != nullptr && scrolled->is_object()) {
+          EXPECT_GE(scrolled->find("y")->as_number().as_f64(), scrolled->find("max")->as_number().as_f64() - 1)
+              << row->id << " in " << code << " at " << percent << "%: the wheel left its body short of its end";
+        }
       }
       ++checked;
       (void)ask(client, "ui.dialog.cancel");
