@@ -8,6 +8,10 @@
 // over each other are a fault however they lie. What is meant passes: a
 // text inside its own box (a card's words on it, a table row's cells inside
 // the row), and what scrolled out of a list is not told of at all.
+// The lists that scroll inside a dialog (Insert Chart's chart types, the
+// Name Manager's names, the reports' boxes), given rows enough to scroll in
+// a small window, are wheeled to their end: what they show there stays
+// inside their box, the last row whole.
 // Pictures of the dialogs that fail are kept in dialog-overlaps/ beside
 // the test binary, for people to look at.
 #include <gtest/gtest.h>
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -287,13 +292,19 @@ TEST_P(ProgramDialogOverlaps, NoTwoThingsOfADialogLieOverEachOther) {
       const JsonValue* d = report.find("dialog");
       const JsonValue* scroll = d != nullptr && d->is_object() ? d->find("bodyScroll") : nullptr;
       if (scroll != nullptr && scroll->is_object() && scroll->find("max")->as_number().as_f64() > 0.5) {
+        // Near its right side, where no list inside it takes the wheel.
         const auto& body = scroll->find("rect")->items();
         JsonValue wheel = JsonValue::object();
-        wheel.set("x", body[0].as_number().as_f64() + body[2].as_number().as_f64() / 2);
+        wheel.set("x", body[0].as_number().as_f64() + body[2].as_number().as_f64() - 5.0 * std::stoi(percent) / 100);
         wheel.set("y", body[1].as_number().as_f64() + body[3].as_number().as_f64() / 2);
         wheel.set("dy", -48 * 40);
         (void)ask(client, "ui.wheel", wheel);
-        (void)check(", its body scrolled to the end,");
+        const JsonValue end = check(", its body scrolled to the end,");
+        const JsonValue* scrolled = test::report_member(end, {"dialog", "bodyScroll"});
+        if (scrolled != nullptr && scrolled->is_object()) {
+          EXPECT_GE(scrolled->find("y")->as_number().as_f64(), scrolled->find("max")->as_number().as_f64() - 1)
+              << row->id << " in " << code << " at " << percent << "%: the wheel left its body short of its end";
+        }
       }
       ++checked;
       (void)ask(client, "ui.dialog.cancel");
@@ -304,6 +315,174 @@ TEST_P(ProgramDialogOverlaps, NoTwoThingsOfADialogLieOverEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, ProgramDialogOverlaps, ::testing::Range(0, 2 * kPartsPerSize), test::part_name);
+
+// A list that scrolls inside the open dialog: its box and how far it is
+// scrolled of how far it can be.
+struct ScrollingList {
+  double x = 0, y = 0, w = 0, h = 0, scroll = 0, max = 0;
+};
+
+std::vector<ScrollingList> scrolling_lists(const JsonValue& report) {
+  std::vector<ScrollingList> out;
+  const JsonValue* d = report.find("dialog");
+  const JsonValue* lists = d != nullptr && d->is_object() ? d->find("scrollingLists") : nullptr;
+  if (lists == nullptr || !lists->is_array()) return out;
+  for (const JsonValue& l : lists->items()) {
+    const auto& r = l.find("rect")->items();
+    out.push_back({r[0].as_number().as_f64(), r[1].as_number().as_f64(), r[2].as_number().as_f64(),
+                   r[3].as_number().as_f64(), l.find("y")->as_number().as_f64(), l.find("max")->as_number().as_f64()});
+  }
+  return out;
+}
+
+// The texts the screen drew since the last call, by the box they were
+// given or, for those given none (a list's rows), the line they took.
+std::vector<Drawn> lines_of_screen(mcp::ControlClient& client, const std::string& screen) {
+  std::vector<Drawn> out;
+  const JsonValue r = ask(client, "ui.drawnTexts");
+  const JsonValue* texts = r.find("texts");
+  if (texts == nullptr || !texts->is_array()) return out;
+  for (const JsonValue& t : texts->items()) {
+    const JsonValue* box = t.find("box");
+    if (box == nullptr || !box->is_object()) box = t.find("line");
+    if (t.find("screen")->as_string() != screen || box == nullptr || !box->is_object()) continue;
+    Drawn one{t.find("text")->as_string(), "text", box->find("x")->as_number().as_f64(),
+              box->find("y")->as_number().as_f64(), box->find("w")->as_number().as_f64(),
+              box->find("h")->as_number().as_f64()};
+    if (one.w > 0 && one.h > 0 && !one.name.empty()) out.push_back(std::move(one));
+  }
+  return out;
+}
+
+// What of a dialog's drawing, in a list scrolled to its end, runs past the
+// list's foot: a row or a text whose middle lies across the list and which
+// reaches into it.
+std::vector<std::string> past_the_foot(const std::vector<Drawn>& drawn, const ScrollingList& list) {
+  constexpr double kSlack = 1.0;
+  std::vector<std::string> out;
+  const double bottom = list.y + list.h;
+  for (const Drawn& d : drawn) {
+    const double middle = d.x + d.w / 2;
+    if (middle < list.x || middle > list.x + list.w) continue;
+    if (d.y >= bottom - kSlack || d.y + d.h <= list.y + kSlack) continue;
+    if (d.y + d.h <= bottom + kSlack) continue;
+    out.push_back(d.role + " \u201c" + d.name.substr(0, d.name.find('\n')) + "\u201d reaches " +
+                  std::to_string(static_cast<int>(d.y + d.h - bottom)) + " px past the foot of the list at [" +
+                  std::to_string(static_cast<int>(list.x)) + "," + std::to_string(static_cast<int>(list.y)) + " " +
+                  std::to_string(static_cast<int>(list.w)) + "\u00d7" + std::to_string(static_cast<int>(list.h)) + "]");
+  }
+  return out;
+}
+
+struct ListSweep {
+  const char* language;
+  int percent;
+};
+
+void PrintTo(const ListSweep& s, std::ostream* os) { *os << s.language << " " << s.percent << "%"; }
+
+class ProgramDialogLists : public ::testing::TestWithParam<ListSweep> {};
+
+TEST_P(ProgramDialogLists, AScrolledListShowsItsLastRowWholeInsideItsBox) {
+  const ListSweep at = GetParam();
+  const std::string percent = std::to_string(at.percent);
+  test::ScratchDir dir("dialog-lists-" + test::scratch_name_of_test());
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  // Rows enough to scroll: many names, errors for Error Checking to list
+  // and the commands that made them for the journal.
+  (void)run(client, "range.setValues", R"({"range":"A1:B4","values":[["Item","Amount"],["Rent",900],["Food",300],["Rent",50]]})");
+  for (int i = 1; i <= 40; ++i) {
+    const std::string n = std::to_string(i);
+    (void)run(client, "formulas.defineName",
+              R"({"name":"Regional_total_)" + n + R"(","refersTo":"=Sheet1!$B$)" + std::to_string(i + 1) + R"("})");
+    (void)run(client, "cell.set", R"({"cell":"D)" + n + R"(","input":"=1/0"})");
+  }
+  (void)run(client, "selection.set", R"({"range":"A1:B4"})");
+  (void)ask(client, "ui.drawnTexts", core::json::parse(R"({"record":true})").value());
+  // A small window, 480 by 300 points at either size.
+  (void)ask(client, "ui.resize",
+            core::json::parse(R"({"width":)" + std::to_string(480 * at.percent / 100) + R"(,"height":)" +
+                              std::to_string(300 * at.percent / 100) + "}")
+                .value());
+  (void)ask(client, "command",
+            core::json::parse(R"({"command":"view.interfaceScale","params":{"percent":)" + percent + "}}").value());
+  (void)ask(client, "command",
+            core::json::parse(std::string(R"({"command":"app.language.set","params":{"language":")") + at.language +
+                              "\"}}")
+                .value());
+  (void)test::wait_glyphs_arrived(client);
+  const std::string where = std::string(at.language) + " at " + percent + "%";
+  // The dialogs, the tab they open on and whether the rows given make a list
+  // of theirs scroll (the statistics are as long as they are: checked where
+  // they scroll).
+  struct Opened {
+    const char* id;
+    const char* tab;
+    bool scrolls;
+  };
+  for (const Opened& o : {Opened{"recommendedCharts", "All Charts", true}, Opened{"nameManager", "", true},
+                          Opened{"journal", "", true}, Opened{"errorChecking", "", true},
+                          Opened{"statistics", "", false}}) {
+    const char* id = o.id;
+    JsonValue open = JsonValue::object();
+    open.set("name", std::string(id));
+    if (*o.tab != 0) open.set("tab", std::string(o.tab));
+    ASSERT_TRUE(client.call("ui.dialog", open).ok()) << id;
+    const JsonValue first = test::inspect_when_still(client, "the open dialog", test::open_dialog_layout);
+    const std::vector<ScrollingList> lists = scrolling_lists(first);
+    if (o.scrolls && lists.empty()) {
+      ADD_FAILURE() << id << " in " << where << ": no list scrolled";
+      keep_picture(client, std::string(id) + "-no-list-" + percent + "-" + at.language);
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      const ScrollingList& l = lists[i];
+      // Wheeled by a few notches at a time, near its right side, until it
+      // stops at its end.
+      JsonValue wheel = JsonValue::object();
+      wheel.set("x", l.x + l.w - 5.0 * at.percent / 100);
+      wheel.set("y", l.y + l.h / 2);
+      wheel.set("dy", -48 * 4);
+      JsonValue report;
+      std::vector<ScrollingList> now;
+      for (int turn = 0; turn < 60; ++turn) {
+        (void)texts_of_screen(client, {});
+        (void)ask(client, "ui.wheel", wheel);
+        test::wait_input_handled(client);
+        test::wait_frames(client, 2);
+        report = ask(client, "ui.inspect");
+        now = scrolling_lists(report);
+        if (now.size() <= i || now[i].scroll >= now[i].max - 1) break;
+      }
+      ASSERT_GT(now.size(), i) << id << " in " << where << ": the list was no longer drawn";
+      const ScrollingList& end = now[i];
+      EXPECT_GE(end.scroll, end.max - 1) << id << " in " << where << ": the wheel left its list " << i + 1 << " of "
+                                         << now.size() << " [" << end.x << "," << end.y << " " << end.w << "x"
+                                         << end.h << "] at " << end.scroll
+                                         << " of " << end.max << ", short of its end";
+      std::vector<Drawn> drawn = drawn_in_dialog(report);
+      for (Drawn& t : lines_of_screen(client, "Dialog: " + std::string(id))) drawn.push_back(std::move(t));
+      const std::vector<std::string> found = past_the_foot(drawn, end);
+      if (found.empty()) continue;
+      std::string lines;
+      for (const std::string& f : found) lines += "\n  " + f;
+      ADD_FAILURE() << id << " in " << where << ", its list " << i + 1 << " scrolled to the end:" << lines;
+      keep_picture(client, std::string(id) + "-list-end-" + percent + "-" + at.language);
+    }
+    (void)ask(client, "ui.dialog.cancel");
+    (void)ask(client, "ui.message.dismiss");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallWindow, ProgramDialogLists,
+                         ::testing::Values(ListSweep{"en", 100}, ListSweep{"en", 200}, ListSweep{"de", 100},
+                                           ListSweep{"de", 200}),
+                         [](const ::testing::TestParamInfo<ListSweep>& info) {
+                           return std::string(info.param.language) + std::to_string(info.param.percent);
+                         });
 
 }  // namespace dialog_overlaps
 }  // namespace

@@ -312,6 +312,9 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
   for (const i18n::ShownTip& d : i18n::take_shown_tips()) {
     JsonValue tip = drawn_box_json(d.box);
     tip.set("text", d.text);
+    JsonValue lines = JsonValue::array();
+    for (const i18n::DrawnBox& l : d.lines) lines.push_back(drawn_box_json(l));
+    tip.set("lines", std::move(lines));
     tips.push_back(std::move(tip));
   }
   // The combo boxes: the room each shows its choice in, and its open list's rows.
@@ -912,6 +915,17 @@ JsonValue inspect_ui(const GuiApp& app) {
       b.set("rect", std::move(area));
       d.set("bodyScroll", std::move(b));
     }
+    JsonValue lists = JsonValue::array();
+    for (const DialogList& l : last_dialog_lists()) {
+      JsonValue b = JsonValue::object();
+      b.set("y", static_cast<double>(l.scroll));
+      b.set("max", static_cast<double>(l.most));
+      JsonValue area = JsonValue::array();
+      for (const float v : {l.x, l.y, l.width, l.height}) area.push_back(static_cast<double>(v));
+      b.set("rect", std::move(area));
+      lists.push_back(std::move(b));
+    }
+    d.set("scrollingLists", std::move(lists));
     r.set("dialog", std::move(d));
   } else {
     r.set("dialog", JsonValue());

@@ -459,6 +459,19 @@ JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarS
     }
   }
   out.set("tabs", std::move(tabs));
+  // The bar's buttons (the scroll arrows, the sheet list, the new sheet)
+  // and the strip the tabs scroll in, clipped to it.
+  JsonValue buttons = JsonValue::array();
+  if (sheet_tabs.layout) {
+    for (const auto& [b, r] : sheet_tabs.layout->buttons) {
+      JsonValue one = JsonValue::object();
+      one.set("button", std::string(tab_button_node_id(b).substr(5)));
+      one.set("rect", rect(r));
+      buttons.push_back(std::move(one));
+    }
+  }
+  out.set("tabButtons", std::move(buttons));
+  out.set("tabStrip", sheet_tabs.layout ? rect(sheet_tabs.layout->strip) : JsonValue());
   out.set("renaming",
           sheet_tabs.rename ? JsonValue(sheet_tabs.rename->buffer) : JsonValue());
   const std::optional<std::string> focus = tab_strip_focus_node(sheet_tabs);

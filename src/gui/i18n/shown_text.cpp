@@ -188,8 +188,8 @@ std::vector<DrawnIcon> take_drawn_icons() {
   return out;
 }
 
-void note_shown_tip(std::string_view text, const DrawnBox& box) {
-  if (g_recording) g_tips.insert(ShownTip{std::string(text), box});
+void note_shown_tip(std::string_view text, const DrawnBox& box, std::vector<DrawnBox> lines) {
+  if (g_recording) g_tips.insert(ShownTip{std::string(text), box, std::move(lines)});
 }
 
 std::vector<ShownTip> take_shown_tips() {

@@ -208,14 +208,17 @@ void note_combo_row(std::string_view text, float text_width, float room, float c
 // The combo boxes drawn since recording started or since the last call.
 std::vector<DrawnCombo> take_drawn_combos();
 
-// A hover tip as it was shown: its text and the box of its window.
+// A hover tip as it was shown: its text, the box of its window and the
+// boxes its lines of text take (empty when the tip does not say).
 struct ShownTip {
   std::string text;
   DrawnBox box;
+  std::vector<DrawnBox> lines;
   friend bool operator<(const ShownTip& a, const ShownTip& b);
 };
-// Called for every hover tip shown while texts are recorded.
-void note_shown_tip(std::string_view text, const DrawnBox& box);
+// Called for every hover tip shown while texts are recorded: the toolkit's
+// tips and the ones the grid, the formula editor and the bars paint themselves.
+void note_shown_tip(std::string_view text, const DrawnBox& box, std::vector<DrawnBox> lines = {});
 // The distinct tips shown since recording started or since the last call.
 std::vector<ShownTip> take_shown_tips();
 

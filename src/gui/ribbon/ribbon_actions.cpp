@@ -195,6 +195,10 @@ JsonValue ribbon_report(const RibbonState& r, const UiState& ui, const Contextua
   out.set("contentWidth", static_cast<double>(r.content_width));
   out.set("bodyWidth", static_cast<double>(r.viewport_width));
   out.set("openMenu", r.open_menu ? JsonValue(*r.open_menu) : JsonValue());
+  // The open drop-downs' windows, a sub-menu's after its menu's.
+  JsonValue menus = JsonValue::array();
+  for (const Rect& m : r.popups) menus.push_back(rect_json(m));
+  out.set("menus", std::move(menus));
   out.set("panel", r.panel ? rect_json(*r.panel) : JsonValue());
   out.set("titleBar", r.title_bar ? rect_json(*r.title_bar) : JsonValue());
   out.set("tabFont", static_cast<double>(r.tab_font));

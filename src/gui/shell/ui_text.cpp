@@ -1032,13 +1032,17 @@ void item_tooltip(const ShownText& text) {
 }
 
 namespace {
-// Notes where the hover tip being drawn lies, once it is laid out and shown.
+// Notes where the hover tip being drawn lies, once it is laid out and shown,
+// and where its text went (the item just drawn).
 void note_tip_window(const ShownText& text) {
   if (!i18n::recording_drawn_texts()) return;
   const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
   if (window == nullptr || window->Hidden || window->SkipItems) return;
-  i18n::note_shown_tip(text.shown(), i18n::DrawnBox{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x,
-                                                     window->Pos.y + window->Size.y});
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  i18n::note_shown_tip(text.shown(),
+                       i18n::DrawnBox{window->Pos.x, window->Pos.y, window->Pos.x + window->Size.x,
+                                      window->Pos.y + window->Size.y},
+                       {i18n::DrawnBox{min.x, min.y, max.x, max.y}});
 }
 }  // namespace
 

@@ -126,4 +126,11 @@ std::optional<DialogControl> find_dialog_control(std::string_view caption, std::
 
 const std::vector<DialogControl>& last_dialog_controls() { return g_last; }
 
+namespace {
+std::vector<DialogList> g_lists;
+}  // namespace
+
+void note_dialog_lists(std::vector<DialogList> lists) { g_lists = std::move(lists); }
+const std::vector<DialogList>& last_dialog_lists() { return g_lists; }
+
 }  // namespace tabloom::gui

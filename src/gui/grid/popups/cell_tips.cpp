@@ -54,6 +54,9 @@ std::vector<NoteTip> note_tips(const SheetViewParts& parts, std::optional<core::
     tip.callout_from = v->mirror_point(view::PointF{r.right, top});
     tip.callout_to = v->mirror_point(view::PointF{r.right + 10.0f, top + 6.0f});
     tip.anchor = v->mirror_point(view::PointF{r.right + 10.0f, top});
+    tip.near_callout_from = v->mirror_point(view::PointF{r.left, top});
+    tip.near_callout_to = v->mirror_point(view::PointF{r.left - 10.0f, top + 6.0f});
+    tip.near_anchor = v->mirror_point(view::PointF{r.left - 10.0f, top});
     tip.right_to_left = v->right_to_left;
     tip.threaded = comment.threaded;
     tip.paragraphs.push_back(TipParagraph{comment.author + ":", true, false});

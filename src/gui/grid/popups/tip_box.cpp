@@ -57,6 +57,19 @@ TipBox kept_beside_pointer(TipBox tip, view::PointF pointer, const view::RectF& 
   return tip;
 }
 
+TipBox kept_inside(TipBox tip, const view::RectF& window) {
+  constexpr float kMargin = 2.0f;
+  float dx = 0.0f, dy = 0.0f;
+  if (tip.box.right > window.right - kMargin) dx = window.right - kMargin - tip.box.right;
+  if (tip.box.left + dx < window.left + kMargin) dx = window.left + kMargin - tip.box.left;
+  if (tip.box.bottom > window.bottom - kMargin) dy = window.bottom - kMargin - tip.box.bottom;
+  if (tip.box.top + dy < window.top + kMargin) dy = window.top + kMargin - tip.box.top;
+  tip.box = view::RectF{tip.box.left + dx, tip.box.top + dy, tip.box.right + dx, tip.box.bottom + dy};
+  for (TipLine& line : tip.lines) line.origin = view::PointF{line.origin.x + dx, line.origin.y + dy};
+  for (float& y : tip.rules) y += dy;
+  return tip;
+}
+
 TipBox link_tip_layout(const std::string& text, view::PointF pointer, const view::RectF& window,
                        const view::FontSpec& font, const view::TextMeasure& measure) {
   const TipBox tip = lay_out_tip({TipParagraph{text, false, false}}, view::PointF{pointer.x + 14.0f, pointer.y + 18.0f},

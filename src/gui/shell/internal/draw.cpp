@@ -387,7 +387,10 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       ImGui::PopFont();
       font->Scale = kept_scale;
       dl->PopClipRect();
-      draw_formula_popup(editor_surface(app), ImGui::GetForegroundDrawList(), e, area);
+      // Over the whole window: a grid too short for the pop-up below or above
+      // the cell lets it run over the bars around it rather than past the window.
+      draw_formula_popup(editor_surface(app), ImGui::GetForegroundDrawList(), e,
+                         Rect{0, 0, app.display.window_size.first, app.display.window_size.second});
     }
   }
   app.clock.sheet_view_ms =

@@ -979,8 +979,50 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
   const float pt = ImGui::GetIO().FontGlobalScale;
   const float margin = 4 * pt;
   const float line_h = ImGui::GetTextLineHeight();
-  float w = 220 * pt;
-  for (const std::string& l : lines) w = std::max(w, text_width(l) + 2 * margin);
+  // A signature wider than the window leaves goes on over lines, each
+  // broken after an argument's comma; `starts` says where each begins in it.
+  std::vector<std::size_t> starts{0};
+  ImFont* heavy = interface_family_font("ui-bold");
+  // How wide the signature's text from `begin` to `end` is drawn: the
+  // current argument's part of it in the bold face (or twice, a point apart).
+  const auto runs_width = [&](std::string_view signature, std::size_t begin, std::size_t end) {
+    const std::size_t from = std::clamp(bold->first, begin, end), to = std::clamp(bold->second, begin, end);
+    const std::string strong(signature.substr(from, to - from));
+    const float strong_w = heavy != nullptr ? heavy->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, strong.c_str()).x
+                                            : text_width(strong) + (strong.empty() ? 0.0f : pt);
+    return text_width(signature.substr(begin, from - begin)) + strong_w + text_width(signature.substr(to, end - to));
+  };
+  float signature_w = 0;
+  if (bold) {
+    const std::string signature = lines[0];
+    const float room = std::max(bounds.w - 4 * pt - 2 * margin, 60 * pt);
+    std::size_t begin = 0;
+    // Broken after an argument's separator (a comma, or the semicolon of
+    // languages that write decimal commas) and the space after it.
+    while (runs_width(signature, begin, signature.size()) > room) {
+      std::size_t cut = std::string::npos;
+      for (std::size_t c = signature.find_first_of(",;", begin); c != std::string::npos;
+           c = signature.find_first_of(",;", c + 1)) {
+        if (runs_width(signature, begin, c + 1) > room) break;
+        cut = c + 1 < signature.size() && signature[c + 1] == ' ' ? c + 2 : c + 1;
+      }
+      if (cut == std::string::npos || cut >= signature.size()) break;  // an argument wider than the room stays whole
+      starts.push_back(cut);
+      begin = cut;
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : signature.size();
+      signature_w = std::max(signature_w, runs_width(signature, starts[i], end));
+    }
+    lines.clear();
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : signature.size();
+      lines.push_back(signature.substr(starts[i], end - starts[i]));
+    }
+  }
+  const std::size_t signature_lines = bold ? starts.size() : 0;
+  float w = std::max(220 * pt, signature_w + 2 * margin);
+  for (std::size_t i = signature_lines; i < lines.size(); ++i) w = std::max(w, text_width(lines[i]) + 2 * margin);
   // The description below is broken into lines as wide as the signature,
   // at least 420 points, and never wider than the window.
   std::vector<ui::ShownText> footer_lines;
@@ -1002,19 +1044,22 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
   paint_popup_shadow(dl, x, y, x + w, y + h, 3.0f * pt, p.shadow, pt);
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.window_bg), 3.0f * pt);
   dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.input_border), 3.0f * pt, 0, std::max(1.0f, pt));
+  std::vector<float> run_ends;  // where each line of the signature drawn in runs ends
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ImVec2 at(x + margin, y + margin + line_h * static_cast<float>(i));
     const bool on = highlighted && *highlighted == i;
     if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), im_colour(p.accent_soft));
     if (i < rows) editing.completion_rows.push_back(Rect{x, at.y, w, line_h});
     const ImU32 ink = im_colour(on ? p.accent_strong : p.text);
-    if (bold && i == 0) {
-      // The signature in three runs, the current argument in the bold face.
+    if (i < signature_lines) {
+      // The signature in three runs, the current argument in the bold face
+      // (the part of it on this line).
       const std::string& l = lines[i];
-      const std::string before = l.substr(0, bold->first);
-      const std::string strong = l.substr(bold->first, bold->second - bold->first);
-      const std::string after = l.substr(bold->second);
-      ImFont* heavy = interface_family_font("ui-bold");
+      const auto on_line = [&](std::size_t at) { return std::min(at - std::min(at, starts[i]), l.size()); };
+      const std::size_t from = on_line(bold->first), to = on_line(bold->second);
+      const std::string before = l.substr(0, from);
+      const std::string strong = l.substr(from, to - from);
+      const std::string after = l.substr(to);
       float pen = at.x;
       ui::text_at(dl, pen, at.y, ink, ui::as_is(before, ui::AsIs::Function));
       pen += text_width(before);
@@ -1027,17 +1072,33 @@ void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect
         pen += text_width(strong) + pt;
       }
       ui::text_at(dl, pen, at.y, ink, ui::as_is(after, ui::AsIs::Function));
+      run_ends.push_back(pen + text_width(after));
       continue;
     }
     ui::text_at(dl, at.x, at.y, ink, ui::as_is(lines[i], ui::AsIs::Function));
   }
+  std::vector<i18n::DrawnBox> drawn_lines;
   if (footer) {
     const float sep = y + margin + line_h * static_cast<float>(lines.size()) + 2 * pt;
     dl->AddLine(ImVec2(x + margin, sep), ImVec2(x + w - margin, sep), im_colour(p.separator), std::max(1.0f, pt));
     for (std::size_t i = 0; i < footer_lines.size(); ++i) {
-      ui::text_at(dl, x + margin, sep + 3 * pt + line_h * static_cast<float>(i), im_colour(p.text_secondary),
-                  footer_lines[i]);
+      const float top = sep + 3 * pt + line_h * static_cast<float>(i);
+      ui::text_at(dl, x + margin, top, im_colour(p.text_secondary), footer_lines[i]);
+      drawn_lines.push_back(i18n::DrawnBox{x + margin, top, x + margin + ui::text_width(footer_lines[i]), top + line_h});
     }
+  }
+  if (i18n::recording_drawn_texts()) {
+    // Told as a hover tip is: its frame and where each line of text went.
+    std::string told;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const float top = y + margin + line_h * static_cast<float>(i);
+      const float right = i < run_ends.size() ? run_ends[i] : x + margin + text_width(lines[i]);
+      drawn_lines.insert(drawn_lines.begin() + static_cast<std::ptrdiff_t>(i),
+                         i18n::DrawnBox{x + margin, top, right, top + line_h});
+      told += (told.empty() ? "" : "\n") + lines[i];
+    }
+    if (footer) told += "\n" + *footer;
+    i18n::note_shown_tip(told, i18n::DrawnBox{x, y, x + w, y + h}, std::move(drawn_lines));
   }
 }
 

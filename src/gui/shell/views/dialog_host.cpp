@@ -4,10 +4,12 @@
 #include "gui/shell/internal/dialog_host.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "gui/dialogs/form/form.h"
@@ -53,6 +55,17 @@ void draw_heading_title(const ui::ShownText& title, const UiFont& f) {
 float title_bar_width(const ui::ShownText& title, const UiFont& f) {
   const float text = f.bold_face ? ui::text_width(f.font, f.pixels, title) : ui::text_width(title);
   return 2 * ImGui::GetStyle().FramePadding.x + text + ImGui::GetFrameHeight();
+}
+
+// The windows inside `window` that scroll down, as they were drawn this frame.
+void scrolling_lists(const ImGuiWindow& window, std::vector<DialogList>& out) {
+  for (const ImGuiWindow* child : window.DC.ChildWindows) {
+    if (child == nullptr || child->Hidden || !child->Active) continue;
+    if (child->ScrollMax.y > 0.5f)
+      out.push_back(DialogList{child->Scroll.y, child->ScrollMax.y, child->Pos.x, child->Pos.y, child->Size.x,
+                               child->Size.y});
+    scrolling_lists(*child, out);
+  }
 }
 
 void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
@@ -122,6 +135,9 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   }
   ImGui::EndDisabled();
   end_dialog_controls();
+  std::vector<DialogList> lists;
+  scrolling_lists(*ImGui::GetCurrentWindowRead(), lists);
+  note_dialog_lists(std::move(lists));
   d.content_too_wide = ImGui::GetScrollMaxX() > 0.5f;
   d.content_too_tall = ImGui::GetScrollMaxY() > 0.5f;
   if (ImGui::IsWindowAppearing() || !d.content_too_tall) {

@@ -6,12 +6,15 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_gestures.h"
 #include "gui/sheet/internal/grid_input.h"
@@ -234,16 +237,20 @@ void record_tip(grid::PointerHover& hovering, ImDrawList* dl, std::string id, co
   ImGuiPainter window(dl);
   view::RecordingPainter recorder(&window);
   grid::popups::paint_tip(recorder, tip, font, colours);
+  if (i18n::recording_drawn_texts()) {
+    // Told as the toolkit's tips are: the frame and the box of each line.
+    const view::FontMetrics metrics = ImGuiTextMeasure().metrics(font);
+    std::string text;
+    std::vector<i18n::DrawnBox> lines;
+    for (const grid::popups::TipLine& line : tip.lines) {
+      text += (text.empty() ? "" : "\n") + line.text;
+      lines.push_back(i18n::DrawnBox{line.origin.x, line.origin.y - metrics.ascent, line.origin.x + line.width,
+                                     line.origin.y + metrics.descent});
+    }
+    i18n::note_shown_tip(text, i18n::DrawnBox{tip.box.left, tip.box.top, tip.box.right, tip.box.bottom},
+                         std::move(lines));
+  }
   hovering.drawn_tips.push_back(grid::PointerHover::DrawnTip{std::move(id), tip.box, std::move(recorder.shapes)});
-}
-
-void draw_tip(grid::PointerHover& hovering, ImDrawList* dl, std::string id,
-              const std::vector<grid::popups::TipParagraph>& paragraphs, view::PointF corner, bool leftwards,
-              float width, const grid::popups::TipColours& colours, Rgba shadow) {
-  const view::FontSpec font = tip_font();
-  const ImGuiTextMeasure measure;
-  const grid::popups::TipBox tip = grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure);
-  record_tip(hovering, dl, std::move(id), tip, font, colours, shadow);
 }
 
 // A tip is a toolkit tooltip in the interface's roles; a note's keeps the
@@ -281,12 +288,35 @@ void draw_cell_tips(const PopupsFrame& pops, ImDrawList* dl) {
   const std::optional<core::CellRef> hovered = pops.scene.view.grid.hovering.cell;
   const i18n::TextScreen screen("Cell tips");
   const Palette& palette = Palette::of(pops.dark);
+  const ImVec2 window = ImGui::GetIO().DisplaySize;
+  const view::RectF inside{0, 0, window.x, window.y};
   for (const grid::popups::NoteTip& tip : grid::popups::note_tips(pops.scene.view, hovered)) {
-    dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
-                im_colour(palette.text_secondary));
-    draw_tip(pops.scene.view.grid.hovering, dl, "tip:note:" + tip.cell.to_a1(), tip.paragraphs, tip.anchor,
-             tip.right_to_left, kNoteTipWidth, tip.threaded ? plain_tip_colours(palette) : note_tip_colours(palette),
-             palette.shadow);
+    const view::FontSpec font = tip_font();
+    const ImGuiTextMeasure measure;
+    // Beside the cell's far side; where the window has no room for it there,
+    // beside its near side running the other way; moved inside the window
+    // as far as it still passes an edge.
+    grid::popups::TipBox laid =
+        grid::popups::lay_out_tip(tip.paragraphs, tip.anchor, tip.right_to_left, kNoteTipWidth, font, measure);
+    view::PointF from = tip.callout_from, to = tip.callout_to;
+    const auto passes = [&](const grid::popups::TipBox& t, bool leftwards) {
+      return leftwards ? t.box.left < inside.left + 2.0f : t.box.right > inside.right - 2.0f;
+    };
+    if (passes(laid, tip.right_to_left)) {
+      grid::popups::TipBox other = grid::popups::lay_out_tip(tip.paragraphs, tip.near_anchor, !tip.right_to_left,
+                                                             kNoteTipWidth, font, measure);
+      if (!passes(other, !tip.right_to_left)) {
+        laid = std::move(other);
+        from = tip.near_callout_from;
+        to = tip.near_callout_to;
+      }
+    }
+    laid = grid::popups::kept_inside(std::move(laid), inside);
+    // The callout ends on the tip's edge where the tip moved.
+    to = view::PointF{std::clamp(to.x, laid.box.left, laid.box.right), std::clamp(to.y, laid.box.top, laid.box.bottom)};
+    dl->AddLine(ImVec2(from.x, from.y), ImVec2(to.x, to.y), im_colour(palette.text_secondary));
+    record_tip(pops.scene.view.grid.hovering, dl, "tip:note:" + tip.cell.to_a1(), laid, font,
+               tip.threaded ? plain_tip_colours(palette) : note_tip_colours(palette), palette.shadow);
   }
   if (const std::optional<std::string> link =
           grid::popups::link_tip(pops.scene.view.engine, pops.scene.editing, hovered);

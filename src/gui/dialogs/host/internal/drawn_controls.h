@@ -65,4 +65,15 @@ std::optional<DialogControl> find_dialog_control(std::string_view caption, std::
 // Every control of the last frame, in drawing order.
 const std::vector<DialogControl>& last_dialog_controls();
 
+// A list inside the dialog's body that scrolls (a window of its own): how
+// far it is scrolled down of how far it can be, and where it lies (pixels).
+struct DialogList {
+  float scroll = 0, most = 0;
+  float x = 0, y = 0, width = 0, height = 0;
+};
+// The open dialog's frame drew these lists, outermost first.
+void note_dialog_lists(std::vector<DialogList> lists);
+// The lists of the last frame that noted them.
+const std::vector<DialogList>& last_dialog_lists();
+
 }  // namespace tabloom::gui

@@ -235,6 +235,9 @@ struct NoteTip {
   view::PointF callout_from;  // the cell's top-right corner (screen)
   view::PointF callout_to;
   view::PointF anchor;        // where the tip hangs
+  // Where it hangs instead when the window has no room for it beside the
+  // cell's far side: from the near side, running the other way.
+  view::PointF near_callout_from, near_callout_to, near_anchor;
   bool right_to_left = false;
   bool threaded = false;
   // "{author}:" in strong text, the text, then "{author}: {text}" for each

@@ -43,6 +43,11 @@ TipBox lay_out_tip(const std::vector<TipParagraph>& paragraphs, view::PointF cor
 // the left or top side.
 TipBox kept_beside_pointer(TipBox tip, view::PointF pointer, const view::RectF& window);
 
+// A tip moved by as little as keeps it 2 points inside the window: left
+// from the right side, up from the bottom, but never past the left side or
+// the top.
+TipBox kept_inside(TipBox tip, const view::RectF& window);
+
 // The link tip follows the pointer, not the cell: it hangs 14 points right
 // of and 18 below it (on a right-to-left sheet too, since the pointer is
 // already on the screen), wraps at 240 points and is kept inside the window.
