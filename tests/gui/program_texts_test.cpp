@@ -650,8 +650,18 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
        R"({"command":"data.validation","params":{"range":"C2","type":"list","formula1":"North,South"}})");
   call("formulas.defineName", R"({"name":"Prices","refersTo":"=Sheet1!$B$2:$B$3"})");
   call("engine.execute", R"({"command":"home.insertSheet","params":{}})");
+  // The chart inserted above is selected until a frame shows the new sheet,
+  // which holds no such object: the sweep starts with no object selected
+  // (the contextual tabs are shown by a chart of their own), whether or not
+  // a frame would have fallen between this and Sheet1's coming back.
+  two_frames(client());
   call("engine.execute", R"({"command":"sheet.hide","params":{"sheet":"Sheet2"}})");
   call("engine.execute", R"({"command":"sheet.activate","params":{"sheet":"Sheet1"}})");
+  {
+    const JsonValue shown = control_call(client(), "ui.inspect");
+    const JsonValue* chosen = shown.find("selectedChart");
+    ASSERT_TRUE(chosen != nullptr && chosen->is_null()) << "the chart is still selected";
+  }
   call("selection.set", R"({"range":"A1:B3"})");
   call("edit.copy", R"({"range":"A1:B3"})");
   // A worker rasterises the language's East Asian glyphs while the window
