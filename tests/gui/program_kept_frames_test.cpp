@@ -111,12 +111,7 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   sheet.fill(client);
   (void)test::control_call(client, "selection.set", R"({"range":"B3"})");
   test::wait_input_handled(client);
-  // The filled cells' and the formula bar's East Asian glyphs come from a
-  // worker, later on a loaded machine: until they are in the atlas those
-  // texts are drawn with the missing glyph, and their arrival redraws the
-  // window whole. The scrolls start once they are there, and each
-  // screenshot below is taken once what its scene asked for has arrived.
-  (void)test::wait_glyphs_arrived(client);
+  test::wait_frames(client, 3);
   const JsonValue cell = test::control_call(client, "ui.cell.rect", R"({"cell":"D8"})");
   const std::string at = R"("x":)" + std::to_string(cell.find("x")->as_number().as_f64() + 10) + R"(,"y":)" +
                          std::to_string(cell.find("y")->as_number().as_f64() + 5);
@@ -131,7 +126,6 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   test::wait_input_handled(client);
   test::wait_frames(client, 3);
   shots.moves = kept_perf_number(client, "keptMoves") - moves_before;
-  (void)test::wait_glyphs_arrived(client);
   shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-scrolled.png"));
   // A few pixels at a time: the picture moves in bands a few rows thick.
   const double nudges_before = kept_perf_number(client, "keptMoves");
@@ -143,7 +137,6 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   test::wait_frames(client, 3);
   shots.nudge_moves = kept_perf_number(client, "keptMoves") - nudges_before;
   shots.scroll_area_frames = kept_perf_number(client, "sheetAreaFrames") - area_before;
-  (void)test::wait_glyphs_arrived(client);
   shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-nudged.png"));
   // A cell chosen, then the sheet scrolled a notch, three times over: by
   // default the choosing frames are kept by their tiles, and each scroll's
@@ -175,7 +168,6 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   test::wait_input_handled(client);
   test::wait_frames(client, 3);
   shots.select_area_frames = kept_perf_number(client, "sheetAreaFrames") - select_before;
-  (void)test::wait_glyphs_arrived(client);
   shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-selected.png"));
   JsonValue typing = JsonValue::object();
   typing.set("text", sheet.typed);
@@ -184,7 +176,6 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   test::wait_frames(client, 3);
   shots.redrawn_pixels = kept_perf_number(client, "redrawnPixels");
   shots.area_frames = kept_perf_number(client, "sheetAreaFrames") - area_before;
-  (void)test::wait_glyphs_arrived(client);
   const Image typed = test::kept_screenshot(client, "kept-frames/" + label + "-typing.png");
   shots.screen_pixels = static_cast<double>(typed.width) * typed.height;
   shots.images.push_back(typed);
