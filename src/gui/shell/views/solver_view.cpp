@@ -225,7 +225,7 @@ void draw_solver_dialog(DialogFrame& f) {
   {
     const auto& methods = solver_methods();
     std::vector<ui::ShownText> labels;
-    for (const auto& m : methods) labels.push_back(ui::tr(std::string(m.label)));
+    for (const auto& m : methods) labels.push_back(ui::tr(m.label));
     // The box beside its label when the longest method fits there, else on
     // a line of its own, never wider than the window.
     const float wanted = combo_width_for(labels, 160 * ImGui::GetIO().FontGlobalScale);
