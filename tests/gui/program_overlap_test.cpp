@@ -271,6 +271,14 @@ TEST_P(ProgramDialogOverlaps, NoTwoThingsOfADialogLieOverEachOther) {
           if (settled) break;
         }
         EXPECT_FALSE(drawn.empty()) << row->id << " drew nothing one could read";
+        // The texts of frames drawn once it came to rest, beside the controls
+        // of the same frames: a text that an earlier frame drew where it no
+        // longer is (a layout given up while fitting, a row scrolled out of
+        // sight since) would otherwise be told of at that place.
+        (void)texts_of_screen(client, {});
+        test::wait_frames(client, 2);
+        report = ask(client, "ui.inspect");
+        drawn = drawn_in_dialog(report);
         std::vector<Drawn> texts = texts_of_screen(client, "Dialog: " + std::string(row->id));
         clip_to_body(drawn, report);
         clip_to_body(texts, report);

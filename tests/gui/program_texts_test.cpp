@@ -640,7 +640,6 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
   call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
   call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + percent + "}}");
   call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
-  call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
   // A table with its AutoFilter buttons, a cell with a list rule, a name
   // for the Name Box's list and a hidden sheet for Unhide.
   call("engine.execute",
@@ -652,6 +651,16 @@ TEST_P(ProgramTextsInEveryLanguage, EveryScreenIsDrawnInTheLanguageUncutAndUnamb
   call("engine.execute", R"({"command":"home.insertSheet","params":{}})");
   call("engine.execute", R"({"command":"sheet.hide","params":{"sheet":"Sheet2"}})");
   call("engine.execute", R"({"command":"sheet.activate","params":{"sheet":"Sheet1"}})");
+  // A chart, selected as inserted, so that the Format Chart pane shows its
+  // sections and the chart's tabs are in the ribbon. Inserted once Sheet1
+  // is back: a frame that showed the new sheet in between, which holds no
+  // such object, would take the selection from it, as timing had it.
+  call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
+  {
+    const JsonValue shown = control_call(client(), "ui.inspect");
+    const JsonValue* chosen = shown.find("selectedChart");
+    ASSERT_TRUE(chosen != nullptr && chosen->is_number()) << "the inserted chart is not selected";
+  }
   call("selection.set", R"({"range":"A1:B3"})");
   call("edit.copy", R"({"range":"A1:B3"})");
   // A worker rasterises the language's East Asian glyphs while the window
