@@ -11,6 +11,7 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/i18n/shown_text.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -91,6 +92,12 @@ TEST(GridLinks, AClickLeftOfFourFifthsFollowsTheLink) {
   EXPECT_EQ(grid::popups::link_tip(h.app.engine, h.app.editing, core::CellRef{1, 1}),
             std::optional<std::string>("#D9:\nClick once to follow. Click and hold to select this cell."));
   EXPECT_FALSE(grid::popups::link_tip(h.app.engine, h.app.editing, core::CellRef{2, 1}).has_value());
+  // In a translated interface the tip's instructions are in its language, the target as it is.
+  i18n::set_frame_language(i18n::Language::de);
+  const std::optional<std::string> german = grid::popups::link_tip(h.app.engine, h.app.editing, core::CellRef{1, 1});
+  i18n::set_frame_language(i18n::Language::en);
+  EXPECT_EQ(german, std::optional<std::string>("#D9:\nEinmal klicken, um dem Link zu folgen. Klicken und gedrückt halten, "
+                                                "um diese Zelle auszuwählen."));
 }
 
 TEST(GridLinks, WhichNotesShowTheirTips) {

@@ -2,11 +2,14 @@
 // pointer, and the tips of notes and comments (shown ones, every note
 // while Show All Notes is on, and the one under the pointer).
 #include <algorithm>
+#include <string>
 
 #include "engine/document.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/i18n/translate.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_gestures.h"
 #include "gui/state/internal/edit_session.h"
@@ -24,7 +27,8 @@ std::optional<std::string> link_tip(const engine::Engine& engine, const EditSess
   const auto it = sheet->hyperlinks.find(*hovered);
   if (it == sheet->hyperlinks.end()) return std::nullopt;
   if (it->second.tooltip) return *it->second.tooltip;
-  return it->second.target + ":\nClick once to follow. Click and hold to select this cell.";
+  return it->second.target + ":\n" +
+         std::string(i18n::translate(i18n::frame_language(), "Click once to follow. Click and hold to select this cell."));
 }
 
 std::vector<NoteTip> note_tips(const SheetViewParts& parts, std::optional<core::CellRef> hovered) {
