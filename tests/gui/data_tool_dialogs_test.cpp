@@ -633,7 +633,8 @@ TEST(DataToolDialogs, SolverRefusalsNameTheBoxToFillInEveryLanguage) {
 // relation, goal, method or report it does not know, a report's model or
 // values in a shape it does not read) reaches the person as a sentence of
 // the catalogue in every language, while the engine's own words for
-// scripts stay as they were.
+// scripts stay as they were and read in the language where the script
+// editor shows them.
 TEST(DataToolDialogs, SolverRefusalsOnlyScriptsCauseAreSentencesInEveryLanguage) {
   Harness h;
   linear_model(h);
@@ -680,6 +681,15 @@ TEST(DataToolDialogs, SolverRefusalsOnlyScriptsCauseAreSentencesInEveryLanguage)
     const core::Result<JsonValue> ran = engine::execute(h.app.engine, c.command, object_of(params));
     ASSERT_FALSE(ran.ok());
     EXPECT_NE(ran.error().find(c.engine), std::string::npos) << ran.error();
+    // As the script editor shows a script's step refused, in the engine's
+    // words for scripts: those words read in the interface language too.
+    const std::string failed = "Failed: invalid parameters for `automate.runScript`: step 1 (" + std::string(c.command) +
+                               ") failed; no changes were applied: " + ran.error();
+    for (const i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = i18n::translate_message(language, failed);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": " << shown.text;
+      EXPECT_EQ(shown.text.find(c.engine), std::string::npos) << i18n::code(language) << " keeps English: " << shown.text;
+    }
     // As the desktop program runs it for a macro: the person is told.
     h.app.messages.message_box.reset();
     h.app.execute_and_report(c.command, object_of(params));
