@@ -32,6 +32,7 @@
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/i18n/language.h"
 #include "gui/i18n/message_text.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/dialogs/spelling/internal/state.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/dialog_state.h"
@@ -689,6 +690,17 @@ TEST(DataToolDialogs, SolverRefusalsOnlyScriptsCauseAreSentencesInEveryLanguage)
       const i18n::TranslatedMessage shown = i18n::translate_message(language, failed);
       EXPECT_TRUE(shown.whole) << i18n::code(language) << ": " << shown.text;
       EXPECT_EQ(shown.text.find(c.engine), std::string::npos) << i18n::code(language) << " keeps English: " << shown.text;
+    }
+    // As the window tells it when a script run by its shortcut is refused
+    // at that step: the step, and the same sentence.
+    const std::string step_said =
+        user_error_text(engine::CommandError::invalid_params("automate.runScript", failed.substr(failed.find("step 1"))));
+    EXPECT_EQ(step_said, "Step 1 of the script was refused, so nothing was changed: " + std::string(c.said));
+    for (const i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = i18n::translate_message(language, step_said);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": " << shown.text;
+      EXPECT_NE(shown.text.find(i18n::translate_message(language, c.said).text), std::string::npos)
+          << i18n::code(language) << ": " << shown.text;
     }
     // As the desktop program runs it for a macro: the person is told.
     h.app.messages.message_box.reset();

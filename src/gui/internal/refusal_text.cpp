@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace tabloom::gui {
 
@@ -205,7 +206,25 @@ std::string with_count(std::string_view sentence, std::string_view message) {
   return out;
 }
 
+RefusalText shown_as(const Parts& p);
+
+// A script's step refused ("step 2 (data.solver) failed; no changes were
+// applied: <the command's refusal>", or "step 2, If then command 1 (...)
+// failed; ..."): the step's number and what its command was told, put as
+// the window puts that refusal; none for another message.
+std::optional<std::string> refused_step(const Parts& p) {
+  constexpr std::string_view kStep = "step ", kFailed = " failed; no changes were applied: ";
+  if (p.command != "automate.runScript" || !p.message.starts_with(kStep)) return std::nullopt;
+  const std::size_t failed = p.message.find(kFailed);
+  const std::size_t digits = p.message.find_first_not_of("0123456789", kStep.size());
+  if (failed == std::string_view::npos || digits == kStep.size()) return std::nullopt;
+  const std::string_view step = p.message.substr(kStep.size(), digits - kStep.size());
+  const std::string told = shown_as(parts_of(p.message.substr(failed + kFailed.size()))).text;
+  return "Step " + std::string(step) + " of the script was refused, so nothing was changed: " + told;
+}
+
 RefusalText shown_as(const Parts& p) {
+  if (std::optional<std::string> step = refused_step(p)) return RefusalText{std::move(*step), false};
   for (const Sentence& s : kSentences) {
     if (!s.command.empty() && s.command != p.command) continue;
     const bool says = s.whole ? p.message == s.says : p.message.find(s.says) != std::string_view::npos;
