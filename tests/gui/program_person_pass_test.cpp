@@ -924,9 +924,10 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   }
 }
 
-// A dialog too tall for its window reports `fitting` while it tries its
-// tighter layouts, and stops once it has come to rest: from the first report
-// after that which is not fitting on, nothing of the dialog moves and no
+// A dialog too tall for its window reports `fitting` from its opening on
+// (before its first frame and in it, when it has no size yet) and while it
+// tries its tighter layouts, and stops once it has come to rest: from the
+// first report that is not fitting on, nothing of the dialog moves and no
 // later report says fitting again; while it was fitting, the layout did
 // change. The reports are asked for as fast as the window answers, so that
 // every frame of the fitting is seen.
@@ -946,14 +947,14 @@ TEST_F(ProgramPersonPass, ATooTallDialogReportsFittingUntilItComesToRest) {
     const JsonValue r = call("ui.inspect");
     const JsonValue* frames = r.find("perf")->find("framesDrawn");
     const double frame = frames != nullptr && frames->is_number() ? frames->as_number().as_f64() : -1;
-    // Only frames in which the window has laid out its body.
     std::string layout = test::open_dialog_layout(r);
-    if (layout.find("dialog-control:") == std::string::npos) continue;
+    if (layout.empty()) continue;  // not open yet
     if (seen.empty() || seen.back().frame != frame) seen.push_back({frame, test::dialog_fitting(r), std::move(layout)});
   }
   ASSERT_GE(seen.size(), 20u) << "the dialog was not drawn";
-  const auto fitting = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.fitting; });
-  ASSERT_NE(fitting, seen.end()) << "the dialog, too tall for the window, never said it was fitting";
+  const auto fitting = seen.begin();
+  ASSERT_TRUE(fitting->fitting) << "the dialog, before it had its size, was reported at rest: "
+                                << fitting->layout;
   const auto rest = std::find_if(fitting, seen.end(), [](const Seen& s) { return !s.fitting; });
   ASSERT_NE(rest, seen.end()) << "the dialog was still fitting after " << seen.size() << " frames";
   EXPECT_NE(fitting->layout, rest->layout) << "fitting was reported, but no tighter layout was tried";
