@@ -32,6 +32,7 @@
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/i18n/language.h"
 #include "gui/i18n/message_text.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/dialogs/spelling/internal/state.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/dialog_state.h"
@@ -625,6 +626,95 @@ TEST(DataToolDialogs, SolverRefusalsNameTheBoxToFillInEveryLanguage) {
       const i18n::TranslatedMessage shown = i18n::translate_message(language, said);
       EXPECT_TRUE(shown.whole) << i18n::code(language) << ": \u201c" << said << "\u201d stays English";
       EXPECT_NE(shown.text, said) << i18n::code(language);
+    }
+  }
+}
+
+// What only a script can hand the Solver (a constraint that is none, a
+// relation, goal, method or report it does not know, a report's model or
+// values in a shape it does not read) reaches the person as a sentence of
+// the catalogue in every language, while the engine's own words for
+// scripts stay as they were and read in the language where the script
+// editor shows them.
+TEST(DataToolDialogs, SolverRefusalsOnlyScriptsCauseAreSentencesInEveryLanguage) {
+  Harness h;
+  linear_model(h);
+  const std::string model = R"("objective":"B3","variables":"B1:B2")";
+  const std::string report = R"("reports":["answer"],"model":{)" + model + "}";
+  struct Case {
+    const char* command;
+    std::string params;
+    const char* engine;  // what the engine tells a script, unchanged
+    const char* said;
+  };
+  const std::string constraint = "A constraint must be written like B5 <= 10.";
+  const std::string values = "The values must pair variable cells with numbers.";
+  const std::vector<Case> cases = {
+      {"data.solver", model + R"(,"constraints":["B4 10"])", "not a constraint: `B4 10`", constraint.c_str()},
+      {"data.solver", model + R"(,"constraints":[5])", "a constraint is a string like", constraint.c_str()},
+      {"data.solver", model + R"(,"constraints":[{"lhs":"B4","op":"~","rhs":1}])",
+       "unknown constraint relation `~`", "A constraint's relation must be <=, =, >=, int, bin or dif."},
+      {"data.solver", model + R"(,"constraints":"B4 <= 4")", "`constraints` must be an array",
+       "The constraints must be given as a list."},
+      {"data.solver", model + R"(,"constraints":["C1:C1001 <= 1"])", "too many cells (at most 1000)",
+       "A constraint can cover at most 1000 cells."},
+      {"data.solver", model + R"(,"goal":"up")", "unknown goal `up`", "The goal must be Max, Min or Value Of."},
+      {"data.solver", model + R"(,"method":"fast")", "unknown method `fast`",
+       "The solving method must be GRG Nonlinear, Simplex LP or Evolutionary."},
+      {"data.solver", model + R"(,"reports":"answer")", "`reports` must be an array",
+       "The reports must be Answer, Sensitivity or Limits."},
+      {"data.solver", model + R"(,"reports":["everything"])", "unknown report \"everything\"",
+       "The reports must be Answer, Sensitivity or Limits."},
+      {"data.solverReport", R"("model":{)" + model + "}", "missing `reports`",
+       "Choose at least one report: Answer, Sensitivity or Limits."},
+      {"data.solverReport", R"("reports":[],"model":{)" + model + "}", "`reports` is empty",
+       "Choose at least one report: Answer, Sensitivity or Limits."},
+      {"data.solverReport", R"("reports":["answer"],"model":5)", "`model` must be data.solver params",
+       "The model must be a set of Solver settings."},
+      {"data.solverReport", report + R"(,"values":3)", "`values` must map cells to numbers", values.c_str()},
+      {"data.solverReport", report + R"(,"values":{"B1!":1})", "not a cell: `B1!`", values.c_str()},
+      {"data.solverReport", report + R"(,"values":{"D9":1})", "`D9` is not a variable cell", values.c_str()},
+      {"data.solverReport", report + R"(,"original":{"B1":"x"})", "`original.B1` must be a number", values.c_str()},
+  };
+  for (const Case& c : cases) {
+    const std::string params = "{" + c.params + "}";
+    SCOPED_TRACE(std::string(c.command) + " " + params);
+    const core::Result<JsonValue> ran = engine::execute(h.app.engine, c.command, object_of(params));
+    ASSERT_FALSE(ran.ok());
+    EXPECT_NE(ran.error().find(c.engine), std::string::npos) << ran.error();
+    // As the script editor shows a script's step refused, in the engine's
+    // words for scripts: those words read in the interface language too.
+    const std::string failed = "Failed: invalid parameters for `automate.runScript`: step 1 (" + std::string(c.command) +
+                               ") failed; no changes were applied: " + ran.error();
+    for (const i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = i18n::translate_message(language, failed);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": " << shown.text;
+      EXPECT_EQ(shown.text.find(c.engine), std::string::npos) << i18n::code(language) << " keeps English: " << shown.text;
+    }
+    // As the window tells it when a script run by its shortcut is refused
+    // at that step: the step, and the same sentence.
+    const std::string step_said =
+        user_error_text(engine::CommandError::invalid_params("automate.runScript", failed.substr(failed.find("step 1"))));
+    EXPECT_EQ(step_said, "Step 1 of the script was refused, so nothing was changed: " + std::string(c.said));
+    for (const i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = i18n::translate_message(language, step_said);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": " << shown.text;
+      EXPECT_NE(shown.text.find(i18n::translate_message(language, c.said).text), std::string::npos)
+          << i18n::code(language) << ": " << shown.text;
+    }
+    // As the desktop program runs it for a macro: the person is told.
+    h.app.messages.message_box.reset();
+    h.app.execute_and_report(c.command, object_of(params));
+    ASSERT_TRUE(h.app.messages.message_box.has_value());
+    const std::string said = h.app.messages.message_box->text;
+    EXPECT_EQ(said, c.said);
+    for (const i18n::Language language : test::languages_with_tables()) {
+      const i18n::TranslatedMessage shown = i18n::translate_message(language, said);
+      EXPECT_TRUE(shown.whole) << i18n::code(language) << ": \u201c" << said << "\u201d stays English";
+      EXPECT_NE(shown.text, said) << i18n::code(language);
+      if (said.find("1000") != std::string::npos) {
+        EXPECT_NE(shown.text.find("1000"), std::string::npos) << i18n::code(language) << ": " << shown.text;
+      }
     }
   }
 }

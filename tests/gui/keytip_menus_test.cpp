@@ -5,18 +5,36 @@
 // drop-down closes when its sequence ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app_harness.h"
+#include "dialog_frames.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "engine/sheet_background.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/internal/host.h"
+#include "gui/print/internal/print_jobs.h"
+#include "gui/dialogs/picture/internal/state.h"
+#include "gui/i18n/translate.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_parts.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "image_fixtures.h"
+#include "languages_with_tables.h"
+#include "model/workbook.h"
+#include "scratch_dir.h"
 
 namespace tabloom::gui {
 namespace {
@@ -57,6 +75,11 @@ class KeytipFrames {
       (void)show_ribbon(ribbon_parts_of(h.app), top, 1440);
       h.app.end_frame(h.now, {});
     });
+  }
+
+  // A frame that draws the open dialog's body, as the window's host does.
+  void dialog_frame(Harness& h) {
+    toolkit_.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
   }
 
   // Alt, then each key of `keys` in a frame of its own, and a frame after.
@@ -463,6 +486,91 @@ TEST(KeytipMenus, EverySequenceOfTheActionTableRunsItsActionOrOpensItsMenu) {
     }
   }
   EXPECT_GT(walked, 370u);
+}
+
+// The background's keys set a picture as the sheet's background through the
+// chooser; on a sheet that has one the same keys delete it, asking for no
+// file, and Undo brings it back. The entry is "Delete Background" then, in
+// every language.
+TEST(KeytipMenus, TheBackgroundKeysDeleteTheBackgroundOfASheetThatHasOne) {
+  const test::ScratchDir dir("keytip-background");
+  const std::filesystem::path png = dir.path() / "paper.png";
+  const std::vector<std::uint8_t> bytes = io::testing::make_png(4, 4, 90);
+  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+  KeytipFrames frames;
+  KmProgram p;
+  p.h.app.host.pick_background_file = [&p, &png] { return ++p.files_asked, std::optional<std::string>(png.string()); };
+  const auto backgrounds = [&p] {
+    const model::Sheet* sheet = p.h.app.engine.active_document()->workbook->active();
+    return std::count_if(sheet->images.begin(), sheet->images.end(),
+                         [](const model::Image& i) { return i.alt == engine::kSheetBackgroundAlt; });
+  };
+  const UiAction* background = find_ui_action("pageLayout.background");
+  ASSERT_NE(background, nullptr);
+  const auto shown_now = [&p, background] {
+    return std::string(ribbon_action_now(ribbon_scene(ribbon_parts_of(p.h.app)), *background).id);
+  };
+  frames.frame(p.h);
+  EXPECT_EQ(shown_now(), "pageLayout.background");
+  frames.type(p.h, "PGB");
+  EXPECT_EQ(p.files_asked, 1);
+  EXPECT_EQ(backgrounds(), 1);
+  const UiAction* now = find_ui_action(shown_now());
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(action_label(*now), "Delete Background");
+  for (const i18n::Language language : test::languages_with_tables()) {
+    EXPECT_NE(i18n::translate(language, action_label(*now)), "Delete Background") << i18n::code(language);
+  }
+  frames.type(p.h, "PGB");
+  EXPECT_EQ(p.files_asked, 1) << "deleting the background asked for a picture";
+  EXPECT_EQ(backgrounds(), 0);
+  EXPECT_FALSE(p.h.app.messages.message_box.has_value());
+  EXPECT_EQ(shown_now(), "pageLayout.background");
+  ASSERT_TRUE(engine::execute(p.h.app.engine, "edit.undo", core::json::JsonValue::object()).ok());
+  EXPECT_EQ(backgrounds(), 1);
+  EXPECT_EQ(shown_now(), "pageLayout.background:clear");
+}
+
+// Where the chooser delivers a picture's bytes instead of a path, the
+// background's keys open a dialog that asks for the picture and sets it as
+// the sheet's background as soon as it arrives; a picture over the size
+// limit is refused and sets nothing.
+TEST(KeytipMenus, TheBackgroundKeysTakeAPictureDeliveredAsBytes) {
+  const std::vector<std::uint8_t> png = io::testing::make_png(4, 4, 90);
+  struct Case {
+    std::string bytes;
+    int set;  // backgrounds afterwards
+  };
+  const Case cases[] = {{std::string(png.begin(), png.end()), 1}, {std::string(kPictureFileLimit + 1, 'x'), 0}};
+  KeytipFrames frames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    KmProgram p;
+    std::shared_ptr<PickedFileChannel> asked;
+    p.h.app.host.pick_background_file = nullptr;  // no paths on this host
+    p.h.app.host.pick_picture_file = nullptr;
+    p.h.app.host.pick_picture_bytes = [&asked](std::shared_ptr<PickedFileChannel> channel) { asked = channel; };
+    frames.frame(p.h);
+    frames.type(p.h, "PGB");
+    ASSERT_TRUE(p.h.app.dialog.has_value()) << "the keys did nothing";
+    EXPECT_EQ(p.h.app.dialog->kind, "sheetBackgroundPicture");
+    EXPECT_EQ(p.h.app.dialog->title, "Sheet Background");
+    ASSERT_TRUE(asked) << "no picture was asked for";
+    frames.dialog_frame(p.h);
+    EXPECT_TRUE(p.h.app.dialog.has_value()) << "the dialog closed before the picture came";
+    asked->send(PickedFile{"paper.png", c.bytes});
+    frames.dialog_frame(p.h);
+    frames.dialog_frame(p.h);
+    const model::Sheet* sheet = p.h.app.engine.active_document()->workbook->active();
+    EXPECT_EQ(std::count_if(sheet->images.begin(), sheet->images.end(),
+                            [](const model::Image& i) { return i.alt == engine::kSheetBackgroundAlt; }),
+              c.set);
+    EXPECT_EQ(p.h.app.messages.message_box.has_value(), c.set == 0);
+    if (c.set == 1) {
+      EXPECT_FALSE(p.h.app.dialog.has_value());
+    }
+  }
 }
 
 }  // namespace

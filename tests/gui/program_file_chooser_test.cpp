@@ -17,6 +17,7 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "fake_portal.h"
 #include "image_fixtures.h"
 #include "io/builtin_codecs.h"
 #include "model/drawing.h"
@@ -798,6 +799,62 @@ TEST(ProgramFileChooser, WithADialogHelperEveryPickGoesThroughIt) {
   for (std::size_t i : {8u, 9u}) EXPECT_NE(lines[i].find("--title=Sheet Background"), std::string::npos) << lines[i];
   EXPECT_NE(lines[0].find("--filename=Book1.xlsx"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("--filename=Saved.pdf"), std::string::npos) << lines[1];
+  (void)fc_call(*client, "app.quit");
+}
+
+// On a desktop with the portal on its session bus (a bus and a portal of the
+// test's own) the picks go through the portal's chooser: Ctrl+S saves where
+// the portal said and the sheet's background is the picture it gave, while
+// neither the dialog helper on the PATH nor the program's own chooser is
+// ever shown.
+TEST(ProgramFileChooser, WithADesktopPortalThePicksGoThroughIt) {
+  test::PrivateSessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+  test::FakePortal portal(bus.address());
+  ASSERT_TRUE(portal.serving()) << "the portal's name could not be had on " << bus.address();
+  const test::ScratchDir dir("file-chooser-portal");
+  const std::filesystem::path docs = dir.path() / "docs";
+  std::filesystem::create_directories(docs);
+  const std::vector<std::uint8_t> png = io::testing::make_png(4, 4, 60);
+  std::ofstream(docs / "paper.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                          static_cast<std::streamsize>(png.size()));
+  const std::string bin = test::path_without_dialog_helpers(dir);
+  const std::filesystem::path helper_asked = dir.path() / "helper-asked";
+  for (const char* helper : {"zenity", "kdialog"}) {
+    const std::filesystem::path script = std::filesystem::path(bin) / helper;
+    std::ofstream(script) << "#!/bin/sh\necho \"$0 $*\" >> '" << helper_asked.string() << "'\nexit 1\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  test::LaunchedProgram program(dir, {}, {"env", "DBUS_SESSION_BUS_ADDRESS=" + bus.address(), "PATH=" + bin});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+  (void)fc_call(*client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Ledger"}})");
+
+  portal.answer(docs / "Saved.xlsx");
+  fc_key(*client, "S", true);
+  JsonValue report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(*report.find("message"));
+  EXPECT_EQ(fc_saved_a1((docs / "Saved.xlsx").string()), "Ledger");
+
+  portal.answer(docs / "paper.png");
+  fc_background_keys(*client);
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(*report.find("message"));
+  EXPECT_EQ(fc_pictures_now(*client, dir.path() / "with-background.xlsx"),
+            std::vector<std::string>{"Sheet background@A1"});
+
+  const std::vector<test::FakePortal::Call> calls = portal.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].method, "SaveFile");
+  EXPECT_EQ(calls[0].title, "Save As");
+  EXPECT_EQ(calls[1].method, "OpenFile");
+  EXPECT_EQ(calls[1].title, "Sheet Background");
+  EXPECT_FALSE(std::filesystem::exists(helper_asked)) << test::read_all(helper_asked.string());
   (void)fc_call(*client, "app.quit");
 }
 

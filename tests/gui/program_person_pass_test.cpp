@@ -924,6 +924,46 @@ TEST_F(ProgramPersonPass, TheSolversRowsScrollAboveItsButtonsAt200Percent) {
   }
 }
 
+// A dialog too tall for its window reports `fitting` from its opening on
+// (before its first frame and in it, when it has no size yet) and while it
+// tries its tighter layouts, and stops once it has come to rest: from the
+// first report that is not fitting on, nothing of the dialog moves and no
+// later report says fitting again; while it was fitting, the layout did
+// change. The reports are asked for as fast as the window answers, so that
+// every frame of the fitting is seen.
+TEST_F(ProgramPersonPass, ATooTallDialogReportsFittingUntilItComesToRest) {
+  if (!started()) return;
+  execute("view.interfaceScale", R"({"percent":200})");
+  call("ui.resize", R"({"width":800,"height":500})");
+  (void)settled();
+  call("ui.dialog", R"({"name":"solver"})");
+  struct Seen {
+    double frame;
+    bool fitting;
+    std::string layout;
+  };
+  std::vector<Seen> seen;
+  for (int i = 0; i < 400 && seen.size() < 40; ++i) {
+    const JsonValue r = call("ui.inspect");
+    const JsonValue* frames = r.find("perf")->find("framesDrawn");
+    const double frame = frames != nullptr && frames->is_number() ? frames->as_number().as_f64() : -1;
+    std::string layout = test::open_dialog_layout(r);
+    if (layout.empty()) continue;  // not open yet
+    if (seen.empty() || seen.back().frame != frame) seen.push_back({frame, test::dialog_fitting(r), std::move(layout)});
+  }
+  ASSERT_GE(seen.size(), 20u) << "the dialog was not drawn";
+  const auto fitting = seen.begin();
+  ASSERT_TRUE(fitting->fitting) << "the dialog, before it had its size, was reported at rest: "
+                                << fitting->layout;
+  const auto rest = std::find_if(fitting, seen.end(), [](const Seen& s) { return !s.fitting; });
+  ASSERT_NE(rest, seen.end()) << "the dialog was still fitting after " << seen.size() << " frames";
+  EXPECT_NE(fitting->layout, rest->layout) << "fitting was reported, but no tighter layout was tried";
+  for (auto it = rest; it != seen.end(); ++it) {
+    EXPECT_FALSE(it->fitting) << "fitting again at frame " << it->frame;
+    EXPECT_EQ(it->layout, rest->layout) << "the dialog moved at frame " << it->frame << " after it said it was at rest";
+  }
+}
+
 // At 200 % in Russian in 800 by 500 the Solver's long check box label wraps
 // inside the rows' scrolling part: scrolled into sight, every line of it
 // ends inside the part, the box reported is as tall as its lines, and a

@@ -7,6 +7,7 @@
 #include "engine/executor.h"
 #include "engine/file/internal/file_extra_handlers.h"
 #include "engine/internal/args.h"
+#include "engine/sheet_background.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -4,6 +4,7 @@
 // the actions that only the keyboard reaches.
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "engine/sheet_background.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/actions/internal/header_footer_actions.h"
 #include "model/sheet.h"
@@ -46,6 +47,10 @@ bool prints_headings(const ActionScene& scene) {
 bool sheet_protected(const ActionScene& scene) {
   const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->is_protected();
+}
+bool sheet_has_background(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
+  return s != nullptr && engine::has_sheet_background(*s);
 }
 bool workbook_structure_protected(const ActionScene& scene) {
   const engine::Document* doc = scene.engine.active_document();
@@ -694,11 +699,14 @@ const std::vector<UiAction>& keytip_action_rows() {
        .target = "pageLayout.breaks",
        .icon = Icon::PageBreaks,
        .keytips = {"PBI", "PBR"}},
-      // The picture is asked for first; the bare command has no path.
+      // The picture is asked for first; the bare command has no path. On a
+      // sheet that has a background the same keys delete it.
       {.id = "pageLayout.background",
        .kind = A::Dialog,
        .target = "sheetBackground",
-       .keytips = {"PGB"}},
+       .keytips = {"PGB"},
+       .checked = sheet_has_background,
+       .when_checked = "pageLayout.background:clear"},
       // A form, not the bare command: that would clear the sheet's print titles.
       {.id = "dialog:printTitles",
        .kind = A::Dialog,

@@ -362,6 +362,8 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("pageLayout.size:a4", "pageLayout.size", R"({"paper":"A4"})", "A4"),
       cmd("pageLayout.size:a5", "pageLayout.size", R"({"paper":"A5"})", "A5"),
       cmd("pageLayout.printArea:clear", "pageLayout.printArea", R"({"clear":true})", "Clear Print Area"),
+      // What Background runs while the sheet has one.
+      cmd("pageLayout.background:clear", "pageLayout.background", R"({"clear":true})", "Delete Background"),
       cmd("pageLayout.breaks:insert", "pageLayout.breaks", R"({"insert":true})", "Insert Page Break"),
       cmd("pageLayout.breaks:remove", "pageLayout.breaks", R"({"remove":true})", "Remove Page Break"),
       cmd("pageLayout.breaks:reset", "pageLayout.breaks", R"({"reset":true})", "Reset All Page Breaks"),

@@ -150,9 +150,22 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
   // (Unprotect Sheet on a protected sheet, Protect Workbook's password).
   if (action.kind == QueuedKeyAction::Kind::Command || action.kind == QueuedKeyAction::Kind::Dialog) {
     const bool dialog = action.kind == QueuedKeyAction::Kind::Dialog;
+    const ActionKind kind = dialog ? ActionKind::Dialog : ActionKind::Command;
+    const auto runs_it = [&](const UiAction* a) {
+      return a != nullptr && a->target == action.target && a->args == "{}" && a->kind == kind;
+    };
     const UiAction* a = find_ui_action(dialog ? "dialog:" + action.target : action.target);
-    if (a != nullptr && a->target == action.target && a->args == "{}" &&
-        a->kind == (dialog ? ActionKind::Dialog : ActionKind::Command)) {
+    // An action named otherwise than by its target (Background).
+    if (!runs_it(a)) {
+      a = nullptr;
+      for (const UiAction& other : ui_actions()) {
+        if (runs_it(&other)) {
+          a = &other;
+          break;
+        }
+      }
+    }
+    if (a != nullptr) {
       run_ribbon_action(a->id);
       return;
     }

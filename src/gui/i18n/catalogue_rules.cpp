@@ -25,7 +25,7 @@ const std::vector<LanguageFacts>& language_facts() {
   static const std::vector<LanguageFacts> kFacts = {
       {Language::es, 67, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
                           "General", "Tabular", "Color", "Color:", "Vertical", "Web", "Macros", "\u20ac Euro", "XML",
-                          "Decimal", "Series\u2026", "Series", "Scripts"}},
+                          "Decimal", "Series\u2026", "Series", "Scripts", "Simplex LP"}},
       {Language::zh, 57, {"100%", "XML"}},
       {Language::ja, 13, {"100%", "XML", "OK", "Visual Basic"}},
       {Language::ko, 62, {"{label}: {value}", "100%", "XML"}},

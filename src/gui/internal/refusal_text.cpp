@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace tabloom::gui {
 
@@ -20,7 +21,7 @@ struct Sentence {
   bool whole = false;
 };
 
-constexpr std::array<Sentence, 31> kSentences{{
+constexpr std::array<Sentence, 47> kSentences{{
     {"", "the clipboard is empty", "Nothing to paste.", true},
     {"", "Nothing to paste.", "Nothing to paste.", true},
     {"", "nothing to undo", "There is nothing to undo.", true},
@@ -59,6 +60,25 @@ constexpr std::array<Sentence, 31> kSentences{{
      false},
     {"data.solver", "the constraint's right side must be a number",
      "A constraint needs a number or a reference on its right side.", false},
+    // What only a script can give the Solver: constraints that are no
+    // constraint, a goal, method or report it does not know, and a report's
+    // model or cell values in a shape it does not read.
+    {"data.solver", "not a constraint: ", "A constraint must be written like B5 <= 10.", false},
+    {"data.solver", "a constraint is a string like", "A constraint must be written like B5 <= 10.", false},
+    {"data.solver", "unknown constraint relation", "A constraint's relation must be <=, =, >=, int, bin or dif.", false},
+    {"data.solver", "`constraints` must be an array", "The constraints must be given as a list.", false},
+    {"data.solver", "too many cells (at most ", "A constraint can cover at most {count} cells.", false},
+    {"data.solver", "unknown goal `", "The goal must be Max, Min or Value Of.", false},
+    {"data.solver", "unknown method `", "The solving method must be GRG Nonlinear, Simplex LP or Evolutionary.", false},
+    {"", "`reports` must be an array of answer", "The reports must be Answer, Sensitivity or Limits.", false},
+    {"", "unknown report ", "The reports must be Answer, Sensitivity or Limits.", false},
+    {"data.solverReport", "missing `reports`", "Choose at least one report: Answer, Sensitivity or Limits.", false},
+    {"data.solverReport", "`reports` is empty", "Choose at least one report: Answer, Sensitivity or Limits.", false},
+    {"", "`model` must be data.solver params", "The model must be a set of Solver settings.", false},
+    {"data.solverReport", "must map cells to numbers", "The values must pair variable cells with numbers.", false},
+    {"data.solverReport", "not a cell: ", "The values must pair variable cells with numbers.", false},
+    {"data.solverReport", "is not a variable cell", "The values must pair variable cells with numbers.", false},
+    {"data.solverReport", "must be a number", "The values must pair variable cells with numbers.", false},
     // A sheet the command was given has gone (the one a model or a dialog was on).
     {"", "no such sheet", "The sheet is no longer in the workbook.", false, true},
 }};
@@ -173,11 +193,42 @@ std::string as_sentence(std::string text, bool wrapped) {
   return text;
 }
 
+// A sentence that says how many ("{count}") takes the first number of the
+// engine's message.
+std::string with_count(std::string_view sentence, std::string_view message) {
+  std::string out(sentence);
+  const std::size_t at = out.find("{count}");
+  if (at == std::string::npos) return out;
+  const std::size_t first = message.find_first_of("0123456789");
+  const std::size_t last = first == std::string_view::npos ? first : message.find_first_not_of("0123456789", first);
+  const std::string_view count = first == std::string_view::npos ? std::string_view("?") : message.substr(first, last - first);
+  out.replace(at, 7, count);
+  return out;
+}
+
+RefusalText shown_as(const Parts& p);
+
+// A script's step refused ("step 2 (data.solver) failed; no changes were
+// applied: <the command's refusal>", or "step 2, If then command 1 (...)
+// failed; ..."): the step's number and what its command was told, put as
+// the window puts that refusal; none for another message.
+std::optional<std::string> refused_step(const Parts& p) {
+  constexpr std::string_view kStep = "step ", kFailed = " failed; no changes were applied: ";
+  if (p.command != "automate.runScript" || !p.message.starts_with(kStep)) return std::nullopt;
+  const std::size_t failed = p.message.find(kFailed);
+  const std::size_t digits = p.message.find_first_not_of("0123456789", kStep.size());
+  if (failed == std::string_view::npos || digits == kStep.size()) return std::nullopt;
+  const std::string_view step = p.message.substr(kStep.size(), digits - kStep.size());
+  const std::string told = shown_as(parts_of(p.message.substr(failed + kFailed.size()))).text;
+  return "Step " + std::string(step) + " of the script was refused, so nothing was changed: " + told;
+}
+
 RefusalText shown_as(const Parts& p) {
+  if (std::optional<std::string> step = refused_step(p)) return RefusalText{std::move(*step), false};
   for (const Sentence& s : kSentences) {
     if (!s.command.empty() && s.command != p.command) continue;
     const bool says = s.whole ? p.message == s.says : p.message.find(s.says) != std::string_view::npos;
-    if (says) return RefusalText{std::string(s.sentence), s.notice};
+    if (says) return RefusalText{with_count(s.sentence, p.message), s.notice};
   }
   if (p.internal) return RefusalText{"Something went wrong, and the workbook was kept as it was.", false};
   std::string text = without_script_clauses(p.message);

@@ -36,8 +36,6 @@ CommandResult<core::json::JsonValue> import_text_csv(Engine& engine, const core:
 // data.fromTableRange {range?}
 CommandResult<core::json::JsonValue> import_table_range(Engine& engine, const core::json::JsonValue& params);
 
-// The alternative text that marks a sheet's background picture.
-inline constexpr std::string_view kSheetBackgroundAlt = "Sheet background";
 // pageLayout.background {path? | clear?: bool}
 CommandResult<core::json::JsonValue> sheet_background_command(Engine& engine, const core::json::JsonValue& params);
 

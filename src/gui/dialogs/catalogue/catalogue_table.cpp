@@ -95,6 +95,9 @@ constexpr FieldRow kChartTitle[] = {{K::Text, "title", "Title:"},
                                     {K::Text, "yTitle", "Vertical axis title:"}};
 constexpr FieldRow kInsertPicture[] = {{K::Text, "path", "Picture file path (PNG or JPEG):"},
                                        {K::Text, "alt", "Description (optional):"}};
+// The sheet's background where a picture arrives as bytes: the chooser is
+// the field, and the picture is set as soon as it arrives.
+constexpr FieldRow kBackgroundPicture[] = {{K::Note, "", "Choose a PNG or JPEG image."}};
 constexpr FieldRow kTextureImport[] = {{K::Text, "name", "Brush name:"}, {K::Text, "path", "PNG or JPEG file:"}};
 
 // ---- page, view, names and rules
@@ -217,6 +220,7 @@ const FormRow kRows[] = {
     {"chartTitle", "Chart Title", "chart.set", kChartTitle, "{}", prefill::chart_title},
     {"insertPicture", "Place Picture over Cells", "insert.picture", kInsertPicture, R"({"path":"","alt":""})",
      prefill::insert_picture},
+    {"sheetBackgroundPicture", "Sheet Background", "pageLayout.background", kBackgroundPicture, "{}"},
     {"drawTextureImport", "Import Brush Texture", "draw.textureImport", kTextureImport,
      R"({"name":"","path":""})", prefill::texture_import},
     {"headerFooter", "Header & Footer", "pageLayout.headerFooter", kHeaderFooter,

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "gui/dialogs/file_chooser/internal/state.h"
+#include "gui/dialogs/picture/internal/state.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/desktop_services.h"
 #include "gui/internal/host.h"
@@ -41,6 +42,14 @@ core::Status open_file(const DialogContext& ctx, const ViewRow&, const core::jso
 // Browse... asks (the desktop's chooser, else the program's own), then set
 // as the sheet's background; a cancel changes nothing.
 core::Status pick_sheet_background(const DialogContext& ctx, const ViewRow&, const core::json::JsonValue&) {
+  // A chooser that delivers the picture's bytes later: a dialog waits for
+  // them and sets the background when they arrive.
+  if (ctx.host.pick_picture_bytes) {
+    if (core::Status opened = open_view(ctx, kBackgroundPictureDialog, core::json::JsonValue::object()); !opened.ok())
+      return opened;
+    if (ctx.dialog && ctx.dialog->kind == kBackgroundPictureDialog) browse_for_picture(ctx, *ctx.dialog);
+    return core::ok_status();
+  }
   bool own = false;
   if (std::optional<std::string> path = desktop_background_path(ctx.host, own)) {
     core::json::JsonValue p = core::json::JsonValue::object();

@@ -85,11 +85,20 @@ void texture_import_body(DialogFrame& f) {
   }
 }
 
+// The sheet's background from a chooser that delivers bytes: the dialog
+// waits for the picture, which is set as soon as it arrives.
+void background_picture_body(DialogFrame& f) {
+  ui::label_wrapped(ui::tr("Choose a PNG or JPEG image."), 0.0f);
+  browse_button(f, false);
+  if (f.dialog.values.find("base64") != nullptr) f.outcome.submitted = true;
+}
+
 }  // namespace
 
 void draw_picture_dialog(DialogFrame& f) {
   take_picked_file(f.ctx.messages, f.dialog);
   if (f.dialog.kind == "drawTextureImport") texture_import_body(f);
+  else if (f.dialog.kind == kBackgroundPictureDialog) background_picture_body(f);
   else insert_picture_body(f);
   dialog_ok_cancel_row(f, f.outcome.submitted, f.outcome.keep_open);
 }

@@ -59,6 +59,7 @@ const std::pair<std::string_view, ViewBody> kBodies[] = {
     {"dataValidation", dialog(draw_data_validation)},
     {"insertPicture", dialog(draw_picture_dialog)},
     {"drawTextureImport", dialog(draw_picture_dialog)},
+    {"sheetBackgroundPicture", dialog(draw_picture_dialog)},
 };
 
 }  // namespace

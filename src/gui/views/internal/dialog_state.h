@@ -160,6 +160,9 @@ struct DialogState {
   // The body was taller than the window that the screen leaves it, so the
   // window scrolled and part of it was out of sight.
   bool content_too_tall = false;
+  // The last frame was the window's first since it opened, drawn before the
+  // window took the size of its body.
+  bool appearing = false;
   // How a form's fields give way to a window too short for them.
   FieldsFit fields_fit;
   // A body that scrolls on its own (the Macros dialog's, the rows above a

@@ -1,4 +1,5 @@
-// Insert Picture and Import Brush Texture: a picture file typed as a path,
+// Insert Picture, Import Brush Texture and the sheet background's picture
+// where it arrives as bytes: a picture file typed as a path,
 // taken from the desktop's chooser, or delivered later as bytes by a
 // deferred chooser (sent to the command as Base64), with the size limits
 // checked as the bytes arrive, the picture's description and the brush's
@@ -16,6 +17,10 @@ struct DialogFrame;
 struct DialogState;
 struct HostServices;
 struct UserMessages;
+
+// The dialog that waits for a sheet background's picture where the chooser
+// delivers bytes (Page Layout > Background on a host without paths).
+inline constexpr std::string_view kBackgroundPictureDialog = "sheetBackgroundPicture";
 
 // The largest file each dialog takes: 16 MiB for a picture, 4 MiB for a texture.
 inline constexpr std::size_t kPictureFileLimit = 16u * 1024 * 1024;
@@ -41,6 +46,5 @@ void apply_picked_path(DialogState& dialog, const std::string& path);
 void type_picture_path(DialogState& dialog, std::string path);
 // Whether a chooser of either form is there, so "Browse…" is offered.
 bool picture_chooser_available(const HostServices& host);
-
 
 }  // namespace tabloom::gui
