@@ -214,7 +214,12 @@ bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value valu
   } else if (chunk_ == nullptr || number != band_number_) {
     const std::size_t bi = store_->band_lower_bound(number);
     if (bi == store_->bands_.size() || store_->bands_[bi].number != number) return false;
-    band_ = store_->bands_[bi].band.mutate();
+    {
+      // A band or chunk shared with a snapshot is copied into the writer's
+      // arenas (the heap for the first few).
+      cellmap::ArenaScope scope(arena_);
+      band_ = store_->bands_[bi].band.mutate();
+    }
     band_number_ = number;
     chunk_ = nullptr;
   }
@@ -228,6 +233,7 @@ bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value valu
       const Chunk& before = *band_->chunks[ci];
       source_values_ = before.values.data();
       source_count_ = before.values.size();
+      cellmap::ArenaScope scope(arena_);
       chunk_ = band_->chunks[ci].mutate();
       entry_ = 0;
     }

@@ -139,6 +139,8 @@ class CellValueWriter {
   const core::Value* source_values_ = nullptr;
   std::size_t source_count_ = 0;
   bool removed_ = false;  // a write removed a cell
+  // Where the blocks copied for writing go.
+  cellmap::ArenaSource arena_;
 };
 
 // A lazy walk over the stored cells of a rectangle, row-major. Rows and
