@@ -209,7 +209,7 @@ void* block_allocate(std::size_t bytes) {
 void block_free(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
   if (!is_arena_address(block)) {
-    ::operator delete(block, bytes);
+    ::operator delete(block);
     return;
   }
   YXO_POISON(block, round_up(bytes));
@@ -270,7 +270,7 @@ void* ArenaSource::allocate(std::size_t bytes) {
   return at;
 }
 
-ArenaScope::ArenaScope(ArenaSource& source) noexcept : previous_(std::exchange(current_source, &source)) {}
+ArenaScope::ArenaScope(ArenaSource* source) noexcept : previous_(std::exchange(current_source, source)) {}
 
 ArenaScope::~ArenaScope() { current_source = previous_; }
 

@@ -87,10 +87,11 @@ class ArenaSource {
 };
 
 // While open, the blocks this thread allocates through block_allocate come
-// from the source (scopes nest; the innermost one counts).
+// from the source, or from the heap when it is null (scopes nest; the
+// innermost one counts).
 class ArenaScope {
  public:
-  explicit ArenaScope(ArenaSource& source) noexcept;
+  explicit ArenaScope(ArenaSource* source) noexcept;
   ArenaScope(const ArenaScope&) = delete;
   ArenaScope& operator=(const ArenaScope&) = delete;
   ~ArenaScope();

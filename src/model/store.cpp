@@ -215,9 +215,7 @@ bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value valu
     const std::size_t bi = store_->band_lower_bound(number);
     if (bi == store_->bands_.size() || store_->bands_[bi].number != number) return false;
     {
-      // A band or chunk shared with a snapshot is copied into the writer's
-      // arenas (the heap for the first few).
-      cellmap::ArenaScope scope(arena_);
+      cellmap::ArenaScope scope(copy_to(store_->bands_[bi].band.get()));
       band_ = store_->bands_[bi].band.mutate();
     }
     band_number_ = number;
@@ -233,7 +231,7 @@ bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value valu
       const Chunk& before = *band_->chunks[ci];
       source_values_ = before.values.data();
       source_count_ = before.values.size();
-      cellmap::ArenaScope scope(arena_);
+      cellmap::ArenaScope scope(copy_to(&before));
       chunk_ = band_->chunks[ci].mutate();
       entry_ = 0;
     }

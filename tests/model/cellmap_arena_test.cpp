@@ -92,10 +92,19 @@ TEST_F(CellArenaTest, CopiesInArenasKeepEveryValueUntilTheLastGoes) {
   EXPECT_EQ(first_wrong(*second, 3, 0.25), kRows);
   EXPECT_EQ(first_wrong(*third, 4, 0.125), kRows);
 
+  // A write-back over a copy of chunks in arenas copies them to the heap,
+  // where the chunks its source replaced went back.
+  auto fourth = std::make_unique<CellStore>(*third);
+  write_back(*fourth, 6, 2);
+  EXPECT_EQ(chunks_in_arenas(*fourth), 0u);
+  EXPECT_EQ(first_wrong(*fourth, 6, 2), kRows);
+
   kept.reset();
   second.reset();
   EXPECT_EQ(first_wrong(*third, 4, 0.125), kRows);
   third.reset();
+  EXPECT_EQ(first_wrong(*fourth, 6, 2), kRows);
+  fourth.reset();
   EXPECT_EQ(arenas_in_use(), base_);
   cellmap::release_spare_arenas();
   EXPECT_EQ(cellmap::arenas_mapped(), base_);
