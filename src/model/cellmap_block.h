@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "model/cellmap_arena.h"
 #include "model/cell.h"
 
 namespace tabloom::model::cellmap {
@@ -276,16 +277,21 @@ class KeyList {
   std::size_t size_ = 0;
 };
 
+// A chunk's values, taken from the arena of a write-back that copies the
+// chunk (see ArenaScope) and from the heap otherwise.
+using ValueVector = std::vector<core::Value, BlockAllocator<core::Value>>;
+
 // The cells of one or more whole rows of a band, in key order. A row never
 // spans two chunks. Styles and formulas are held only when some cell of the
 // chunk has one: a block of plain numbers costs a key and a value per cell.
-struct Chunk : Counted {
+// The chunk itself and its values lie where block_allocate puts them.
+struct Chunk : Counted, BlockAllocated {
   // Set whenever a multi-cell array formula is written into the chunk and
   // cleared only when the chunk is rebuilt without one: a chunk where it is
   // false holds none, so a search for arrays skips it unread.
   bool may_hold_arrays = false;
   KeyList keys;
-  std::vector<core::Value> values;
+  ValueVector values;
   std::vector<StyleId> styles;       // empty, or one per key
   FormulaList formulas;              // empty, or one per key
   // Forgotten by every write access (Ref::mutate, CellMut); a value written
@@ -300,8 +306,9 @@ struct Chunk : Counted {
 };
 
 // The chunks of one band in row order; never empty while stored.
-struct Band : Counted {
-  std::vector<Ref<Chunk>> chunks;
+struct Band : Counted, BlockAllocated {
+  using Chunks = std::vector<Ref<Chunk>, BlockAllocator<Ref<Chunk>>>;
+  Chunks chunks;
 };
 
 struct BandSlot {

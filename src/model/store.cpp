@@ -214,7 +214,10 @@ bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value valu
   } else if (chunk_ == nullptr || number != band_number_) {
     const std::size_t bi = store_->band_lower_bound(number);
     if (bi == store_->bands_.size() || store_->bands_[bi].number != number) return false;
-    band_ = store_->bands_[bi].band.mutate();
+    {
+      cellmap::ArenaScope scope(copy_to(store_->bands_[bi].band.get()));
+      band_ = store_->bands_[bi].band.mutate();
+    }
     band_number_ = number;
     chunk_ = nullptr;
   }
@@ -228,6 +231,7 @@ bool CellValueWriter::set_value(std::uint32_t row, std::uint32_t col, Value valu
       const Chunk& before = *band_->chunks[ci];
       source_values_ = before.values.data();
       source_count_ = before.values.size();
+      cellmap::ArenaScope scope(copy_to(&before));
       chunk_ = band_->chunks[ci].mutate();
       entry_ = 0;
     }

@@ -128,6 +128,16 @@ class CellValueWriter {
     source_count_ = 0;
   }
 
+  // Where a copy of the block goes when it is shared: a block on the heap
+  // is copied into the writer's arenas (the heap for the first few), a
+  // block in an arena to the heap. A write-back's copies go where the
+  // generation before their source freed its blocks: what the copies of
+  // an edit repeated over undo copies free is taken up again by the edit
+  // after next, from the heap's free lists or the spare arenas.
+  cellmap::ArenaSource* copy_to(const void* block) {
+    return cellmap::block_in_arena(block) ? nullptr : &arena_;
+  }
+
   CellStore* store_;
   std::uint32_t band_number_ = 0;
   cellmap::Band* band_ = nullptr;   // writable, of band_number_
@@ -139,6 +149,7 @@ class CellValueWriter {
   const core::Value* source_values_ = nullptr;
   std::size_t source_count_ = 0;
   bool removed_ = false;  // a write removed a cell
+  cellmap::ArenaSource arena_;
 };
 
 // A lazy walk over the stored cells of a rectangle, row-major. Rows and

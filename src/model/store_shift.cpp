@@ -91,7 +91,7 @@ bool CellStore::shift_rows_rebuild(std::uint32_t first_row, std::int64_t delta) 
                                    [&](const Ref<Chunk>& c) { return c->last_row_offset() >= first_offset; });
     if (moves) {
       Band* band = bands_[bi].band.mutate();
-      std::vector<Ref<Chunk>> stay;
+      Band::Chunks stay;
       for (Ref<Chunk>& chunk : band->chunks) {
         if (chunk->last_row_offset() < first_offset) {
           stay.push_back(std::move(chunk));

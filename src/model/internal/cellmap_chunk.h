@@ -211,8 +211,8 @@ class ChunkBuilder {
   }
 
  private:
-  template <class T>
-  static void replace_range(std::vector<T>& v, std::size_t first, std::size_t last, std::vector<T>& with) {
+  template <class V>
+  static void replace_range(V& v, std::size_t first, std::size_t last, V& with) {
     const std::size_t common = std::min(last - first, with.size());
     std::move(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(common),
               v.begin() + static_cast<std::ptrdiff_t>(first));
@@ -226,7 +226,7 @@ class ChunkBuilder {
   }
 
   std::vector<std::uint32_t> keys_;
-  std::vector<core::Value> values_;
+  ValueVector values_;
   std::vector<StyleId> styles_;
   std::vector<FormulaRef> formulas_;
   bool arrays_ = false;
