@@ -898,16 +898,16 @@ JsonValue inspect_ui(const GuiApp& app) {
       rect.set("height", static_cast<double>((*area)[3]));
       d.set("window", std::move(rect));
     }
-    d.set("contentTooWide", app.dialog->content_too_wide);
-    d.set("contentTooTall", app.dialog->content_too_tall);
+    d.set("contentTooWide", app.dialog->last_frame.too_wide);
+    d.set("contentTooTall", app.dialog->last_frame.too_tall);
     // Whether the window is still coming to rest: not drawn yet, or in its
     // first frame, it has not taken the size of its body; after that it may
     // be giving way to a body too tall for it, where each tighter layout of
     // its fields has three frames to fit before the next is tried, and until
     // the last one has had its three, what the window shows is not where it
     // comes to rest.
-    d.set("fitting", !app.dialog->window_area || app.dialog->appearing ||
-                         (app.dialog->content_too_tall &&
+    d.set("fitting", !app.dialog->window_area || app.dialog->last_frame.appearing ||
+                         (app.dialog->last_frame.too_tall &&
                           (app.dialog->fields_fit.step < 2 || app.dialog->fields_fit.frames_at_step <= 2)));
     if (const std::optional<DialogState::BodyScroll>& scroll = app.dialog->body_scroll) {
       JsonValue b = JsonValue::object();

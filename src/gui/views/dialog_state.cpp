@@ -142,7 +142,7 @@ DialogState::DialogState(const DialogState& other)
       show_password(other.show_password),
       pick(other.pick),
       window_area(other.window_area),
-      content_too_wide(other.content_too_wide),
+      last_frame{other.last_frame.too_wide, false, false},
       body_scroll(other.body_scroll),
       message_was_open(other.message_was_open),
       drop_blank_optional(other.drop_blank_optional),

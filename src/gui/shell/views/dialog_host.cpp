@@ -138,10 +138,10 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   std::vector<DialogList> lists;
   scrolling_lists(*ImGui::GetCurrentWindowRead(), lists);
   note_dialog_lists(std::move(lists));
-  d.content_too_wide = ImGui::GetScrollMaxX() > 0.5f;
-  d.content_too_tall = ImGui::GetScrollMaxY() > 0.5f;
-  d.appearing = ImGui::IsWindowAppearing();
-  if (d.appearing || !d.content_too_tall) {
+  d.last_frame.too_wide = ImGui::GetScrollMaxX() > 0.5f;
+  d.last_frame.too_tall = ImGui::GetScrollMaxY() > 0.5f;
+  d.last_frame.appearing = ImGui::IsWindowAppearing();
+  if (d.last_frame.appearing || !d.last_frame.too_tall) {
     d.fields_fit.frames_at_step = 0;
   } else if (++d.fields_fit.frames_at_step > 2 && d.fields_fit.step < 2) {
     ++d.fields_fit.step;

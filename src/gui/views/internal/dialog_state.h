@@ -154,15 +154,19 @@ struct DialogState {
   // presses outside it may go to the grid while a pick waits; none before
   // its first frame since it opened.
   std::optional<std::array<float, 4>> window_area;
-  // The body was wider than the window in the last frame, so that part of
-  // it was cut off or scrolled out of sight.
-  bool content_too_wide = false;
-  // The body was taller than the window that the screen leaves it, so the
-  // window scrolled and part of it was out of sight.
-  bool content_too_tall = false;
-  // The last frame was the window's first since it opened, drawn before the
-  // window took the size of its body.
-  bool appearing = false;
+  // How the body fitted the window in the last frame.
+  struct LastFrame {
+    // The body was wider than the window, so that part of it was cut off
+    // or scrolled out of sight.
+    bool too_wide = false;
+    // The body was taller than the window that the screen leaves it, so
+    // the window scrolled and part of it was out of sight.
+    bool too_tall = false;
+    // The frame was the window's first since it opened, drawn before the
+    // window took the size of its body.
+    bool appearing = false;
+  };
+  LastFrame last_frame;
   // How a form's fields give way to a window too short for them.
   FieldsFit fields_fit;
   // A body that scrolls on its own (the Macros dialog's, the rows above a
