@@ -6,7 +6,8 @@
 // text inside its place and nothing else drawn over them; the tiles of the
 // Home tab's style galleries (Cell Styles, Format as Table, the
 // Conditional Formatting menu and its galleries) hold their captions, and
-// the galleries' menu rows their texts; the File view Print page's printer
+// the galleries' menu rows their texts, and the rows that open sub-menus
+// tell where their captions lie, inside the rows; the File view Print page's printer
 // box, given a printer with a long name, shows the chosen name whole or
 // shortened with an ellipsis, and its open list shows the row whole.
 // (The program lists a printer by its name alone.)
@@ -52,9 +53,11 @@ std::optional<Box> box_of(std::string name, const JsonValue* rect) {
              r[3].as_number().as_f64()};
 }
 
-// A drawn text's box ({"x","y","w","h"}), when it has one.
-std::optional<Box> text_box(const JsonValue& t) {
+// A drawn text's box ({"x","y","w","h"}), when it has one; with `or_line`,
+// else the line it took (what a menu row tells of its text).
+std::optional<Box> text_box(const JsonValue& t, bool or_line = false) {
   const JsonValue* b = t.find("box");
+  if ((b == nullptr || !b->is_object()) && or_line) b = t.find("line");
   if (b == nullptr || !b->is_object()) return std::nullopt;
   return Box{t.find("text")->as_string(), b->find("x")->as_number().as_f64(), b->find("y")->as_number().as_f64(),
              b->find("w")->as_number().as_f64(), b->find("h")->as_number().as_f64()};
@@ -327,6 +330,29 @@ TEST_P(ProgramChromeWhole, TheStyleGalleriesHoldTheirCaptions) {
   call("ui.ribbon", R"({"click":")" + cf + R"("})");
   const std::vector<Box> rows = check(cf);
   EXPECT_FALSE(rows.empty()) << cf << " showed nothing";
+  // Each row that opens a sub-menu tells where its caption lies, and the
+  // caption lies inside the row.
+  {
+    const JsonValue drawn = look();
+    const JsonValue report = call("ui.inspect");
+    int opening_rows = 0;
+    for (const Box& row : drop_down_parts(report)) {
+      if (!row.name.starts_with("menuEntry menu:")) continue;
+      ++opening_rows;
+      std::optional<Box> caption;
+      for (const JsonValue& t : drawn.find("texts")->items()) {
+        if (t.find("screen")->as_string() != "Ribbon") continue;
+        if (std::optional<Box> b = text_box(t, true); b && b->w > 0 && centred_in(*b, row) && !under_drop_down(*b))
+          caption = b;
+      }
+      if (!caption) {
+        fail(cf + ": the row " + told(row) + " tells no caption drawn in it", cf + "-submenu-rows");
+      } else if (!inside(*caption, row)) {
+        fail(cf + ": the caption " + told(*caption) + " runs out of its row " + told(row), cf + "-submenu-rows");
+      }
+    }
+    EXPECT_GE(opening_rows, 5);
+  }
   int submenus = 0;
   for (const Box& row : rows) {
     if (!row.name.starts_with("menuEntry menu:")) continue;

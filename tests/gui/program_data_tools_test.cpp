@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/i18n/translate.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "mcp/control_client.h"
@@ -520,6 +523,97 @@ std::string tools_middle(const JsonValue& rect) {
 }
 
 JsonValue tools_quick(mcp::ControlClient& client) { return *tools_report(client).find("quickAnalysis"); }
+
+// A drawn text's box, its size in pixels and how far it was cut.
+struct ToolsTitle {
+  double x = 0, y = 0, w = 0, h = 0, pixels = 0, overrun = 0;
+};
+
+// The drawn `text` on `screen` that tells its box, in the next few frames.
+std::optional<ToolsTitle> tools_title(mcp::ControlClient& client, std::string_view screen, std::string_view text) {
+  (void)tools_call(client, "ui.drawnTexts");  // what earlier frames drew
+  test::wait_frames(client, 3);
+  const JsonValue r = tools_call(client, "ui.drawnTexts");
+  for (const JsonValue& t : r.find("texts")->items()) {
+    if (t.find("screen")->as_string() != screen || t.find("text")->as_string() != text) continue;
+    const JsonValue* b = t.find("box");
+    if (b == nullptr || !b->is_object()) continue;
+    const JsonValue* over = t.find("overrun");
+    return ToolsTitle{b->find("x")->as_number().as_f64(),      b->find("y")->as_number().as_f64(),
+                      b->find("w")->as_number().as_f64(),      b->find("h")->as_number().as_f64(),
+                      t.find("pixels")->as_number().as_f64(), over != nullptr ? over->as_number().as_f64() : 0.0};
+  }
+  return std::nullopt;
+}
+
+// The long command's progress window titles itself as the dialog under it
+// does, in the dialogs' heading font, and shows its title whole, in
+// English, German and Korean at 100 % and 200 %.
+TEST_F(ProgramDataTools, TheProgressWindowTitleIsInTheDialogHeadingAndWhole) {
+  mcp::ControlClient& c = client();
+  tools_engine(c, "range.setValues", R"({"range":"H1:H2","values":[[0.5],[0.5]]})");
+  tools_engine(c, "cell.set",
+               R"x({"cell":"H3","input":"=-SUMPRODUCT((ROW($A$1:$A$20000)/20000-H1)^2)-SUMPRODUCT((ROW($A$1:$A$20000)/20000-H2)^2)"})x");
+  tools_engine(c, "selection.set", R"({"range":"H3"})");
+  (void)tools_call(c, "ui.resize", R"({"width":1440,"height":900})");
+  int checked = 0;
+  for (const i18n::Language language : {i18n::Language::en, i18n::Language::de, i18n::Language::ko}) {
+    const std::string code(i18n::code(language));
+    if (language == i18n::Language::ko && !east_asian_font(code)) continue;  // no face for its letters here
+    (void)tools_call(c, "command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+    const std::string title(i18n::translate(language, "Solver Parameters"));
+    for (const int scale : {100, 200}) {
+      SCOPED_TRACE(code + " at " + std::to_string(scale) + " %");
+      (void)tools_call(c, "command",
+                       R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(scale) + "}}");
+      (void)tools_call(c, "ui.dialog", R"({"name":"solver"})");
+      tools_settle(c);
+      ASSERT_EQ(tools_dialog(c), "solver");
+      (void)test::wait_glyphs_arrived(c);
+      const std::optional<ToolsTitle> dialog = tools_title(c, "Dialog: solver", title);
+      ASSERT_TRUE(dialog.has_value()) << "the dialog's title is not drawn where it can be measured";
+      tools_set(c, "variables", R"("H1:H2")");
+      tools_set(c, "method", R"("evolutionary")");
+      tools_set(c, "constraints", R"(["H1 <= 1","H2 <= 1"])");
+      tools_set(c, "maxEvaluations", "200000");
+      tools_set(c, "generationsWithoutImprovement", "100000");
+      tools_set(c, "convergence", "0");
+      tools_settle(c);
+      (void)tools_call(c, "ui.dialog.confirm");
+      JsonValue run;
+      for (int i = 0; i < 500; ++i) {
+        run = *tools_report(c).find("longRun");
+        if (run.is_object() && run.find("done")->as_number().u > 0 && run.find("cancel") != nullptr) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_TRUE(run.is_object()) << "the solve runs on the worker";
+      const std::optional<ToolsTitle> progress = tools_title(c, "Progress", title);
+      if (scale == 200 && language == i18n::Language::de) {
+        const auto [png, image] = tools_shot(c);
+        std::ofstream(std::filesystem::path(YXO_BINARY_DIR) / "progress-title-de-200.png", std::ios::binary) << png;
+      }
+      const JsonValue* cancel = run.find("cancel");
+      ASSERT_TRUE(cancel != nullptr && cancel->is_array());
+      const std::vector<JsonValue>& rect = cancel->items();
+      (void)tools_call(c, "ui.click",
+                       R"({"x":)" + std::to_string(rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2) +
+                           R"(,"y":)" + std::to_string(rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2) +
+                           "}");
+      ASSERT_TRUE(tools_run_ended(c));
+      (void)tools_call(c, "ui.dialog.cancel");
+      tools_settle(c);
+      ASSERT_TRUE(progress.has_value()) << "the progress window's title is not drawn in the heading font";
+      // The heading font at the dialog title's size, and nothing of it cut.
+      EXPECT_NEAR(progress->pixels, dialog->pixels, 0.01);
+      EXPECT_NEAR(progress->h, dialog->h, 1.0);
+      EXPECT_EQ(progress->overrun, 0.0) << "the title is cut by " << progress->overrun << " px";
+      ++checked;
+    }
+  }
+  (void)tools_call(c, "command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+  (void)tools_call(c, "command", R"({"command":"app.language.english","params":{}})");
+  EXPECT_GE(checked, 4);
+}
 
 TEST_F(ProgramDataTools, QuickAnalysisOpensAtTheSelectionAndItsTotalLandsUnderIt) {
   mcp::ControlClient& c = client();

@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/json.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/i18n/translate.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
 
@@ -167,6 +170,86 @@ TEST(ProgramOpenProgress, ALargeFileShowsItsProgressFirstAndCancelKeepsTheEmptyB
   EXPECT_EQ(started.program->log().find("large.csv shown"), std::string::npos) << "nor shown";
 
   // Quitting does not wait for the read still under way.
+  (void)client.call("app.quit", JsonValue::object());
+  EXPECT_EQ(started.program->wait_exit(test::kProgramWaitMs), std::optional<int>(0)) << started.program->log();
+}
+
+// A drawn text's box height, its size in pixels and how far it was cut.
+struct DrawnTitle {
+  double h = 0, pixels = 0, overrun = 0;
+};
+
+// The drawn `text` on `screen` that tells its box, in the frames drawn from
+// now until it shows (at most a few seconds).
+std::optional<DrawnTitle> drawn_title(mcp::ControlClient& client, std::string_view screen, std::string_view text) {
+  (void)test::control_call(client, "ui.drawnTexts");  // what earlier frames drew
+  for (int waited = 0; waited < 5000; waited += 20) {
+    test::wait_frames(client, 1);
+    const JsonValue r = test::control_call(client, "ui.drawnTexts");
+    for (const JsonValue& t : r.find("texts")->items()) {
+      if (t.find("screen")->as_string() != screen || t.find("text")->as_string() != text) continue;
+      const JsonValue* b = t.find("box");
+      if (b == nullptr || !b->is_object()) continue;
+      const JsonValue* over = t.find("overrun");
+      return DrawnTitle{b->find("h")->as_number().as_f64(), t.find("pixels")->as_number().as_f64(),
+                        over != nullptr ? over->as_number().as_f64() : 0.0};
+    }
+  }
+  return std::nullopt;
+}
+
+// The open's progress window titles itself as the Open dialog does, in the
+// dialogs' heading font, and shows its title whole, in English, German and
+// Korean at 100 % and 200 %.
+TEST(ProgramOpenProgress, TheProgressWindowTitleIsInTheDialogHeadingAndWhole) {
+  test::ScratchDir dir("open-progress-title");
+  const std::string file = write_large_csv(dir);
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::control_call(client, "ui.resize", R"({"width":1440,"height":900})");
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  int checked = 0;
+  for (const i18n::Language language : {i18n::Language::en, i18n::Language::de, i18n::Language::ko}) {
+    const std::string code(i18n::code(language));
+    if (language == i18n::Language::ko && !east_asian_font(code)) continue;  // no face for its letters here
+    (void)test::control_call(client, "command",
+                             R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+    const std::string title(i18n::translate(language, "Open"));
+    for (const int scale : {100, 200}) {
+      SCOPED_TRACE(code + " at " + std::to_string(scale) + " %");
+      (void)test::control_call(client, "command",
+                               R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(scale) + "}}");
+      (void)test::control_call(client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
+      (void)test::wait_glyphs_arrived(client);
+      const std::optional<DrawnTitle> dialog = drawn_title(client, "Dialog: fileChooser", title);
+      ASSERT_TRUE(dialog.has_value()) << "the Open dialog's title is not drawn where it can be measured";
+      JsonValue typed = JsonValue::object();
+      typed.set("text", file);
+      (void)test::control_call(client, "ui.text", core::json::to_string(typed));
+      (void)test::control_call(client, "ui.key", R"({"key":"Enter"})");
+      const JsonValue shown = wait_progress_drawn(client);
+      ASSERT_TRUE(shown.is_object()) << "no progress window while the file is read\n" << started.program->log();
+      const std::optional<DrawnTitle> progress = drawn_title(client, "Opening", title);
+      if (scale == 200 && language == i18n::Language::de)
+        (void)test::save_screenshot(client, "open-progress", "open-progress-title-de-200.png");
+      const JsonValue opening = opening_of(shown);
+      const std::vector<JsonValue>& rect = opening.find("cancel")->items();
+      ASSERT_EQ(rect.size(), 4u);
+      const double x = rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2;
+      const double y = rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2;
+      (void)test::control_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+      ASSERT_TRUE(wait_open_ended(client, test::kProgramWaitMs)) << "Cancel was pressed and the open went on";
+      ASSERT_TRUE(progress.has_value()) << "the progress window's title is not drawn in the heading font";
+      // The heading font at the dialog title's size, and nothing of it cut.
+      EXPECT_NEAR(progress->pixels, dialog->pixels, 0.01);
+      EXPECT_NEAR(progress->h, dialog->h, 1.0);
+      EXPECT_EQ(progress->overrun, 0.0) << "the title is cut by " << progress->overrun << " px";
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 4);
   (void)client.call("app.quit", JsonValue::object());
   EXPECT_EQ(started.program->wait_exit(test::kProgramWaitMs), std::optional<int>(0)) << started.program->log();
 }

@@ -3,6 +3,7 @@
 // is) and Cancel.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,7 +12,9 @@
 #include "gui/state/internal/window_state.h"
 #include "gui/state/internal/workbook_session.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 
 namespace tabloom::gui {
 
@@ -47,16 +50,24 @@ void draw_open_progress(WorkerJobs& workers, UserMessages& messages, WindowReque
                         const DisplayState& display) {
   const std::optional<OpenJobProgress> p = open_job_progress(workers);
   if (!p) return;
+  // In the dialogs' widget metrics and under a title in their heading
+  // style, as wide as the whole title needs.
+  const i18n::TextScreen screen("Opening");
+  const ui::ShownText shown_title = ui::tr("Open");
+  const int metrics = ui::push_widget_metrics();
+  const UiFont heading = title_heading_font(shown_title.shown());
+  const float width =
+      std::max(kWindowWidth * ImGui::GetIO().FontGlobalScale, heading_title_bar_width(shown_title, heading, false));
   ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(kWindowWidth, 0));
+  ImGui::SetNextWindowSize(ImVec2(width, 0));
   ImGui::SetNextWindowFocus();
-  const i18n::TextScreen screen("Opening");
-  const std::string title = ui::window_title(ui::tr("Open"), "open_job");
+  const std::string title = heading.bold_face ? std::string("###open_job") : ui::window_title(shown_title, "open_job");
   ImGui::Begin(title.c_str(), nullptr,
                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
-  ui::draw_window_title(ui::tr("Open"), false);
+  if (heading.bold_face) draw_heading_title(shown_title, heading, false);
+  else ui::draw_window_title(shown_title, false);
   ui::label(ui::as_is(p->name, ui::AsIs::FileName));
   const Rect bar = draw_sweeping_bar(clock.frame_started_at - p->started_at_ms);
   if (ui::button(ui::tr("Cancel"), "open_job.cancel")) {
@@ -68,6 +79,7 @@ void draw_open_progress(WorkerJobs& workers, UserMessages& messages, WindowReque
     note_open_job_drawn(workers, bar, Rect{a.x, a.y, b.x - a.x, b.y - a.y});
   }
   ImGui::End();
+  ui::pop_widget_metrics(metrics);
 }
 
 }  // namespace tabloom::gui

@@ -839,23 +839,44 @@ void note_combo_list_row(const ShownText& text, float text_left, const ShownText
 }
 
 bool begin_menu(const ShownText& text, std::string_view id) {
-  note_drawn_here(text);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (!interface_text_in_faces(text.shown()) || window->SkipItems || window->DC.LayoutType != ImGuiLayoutType_Vertical) {
+  if (window->SkipItems || window->DC.LayoutType != ImGuiLayoutType_Vertical) {
+    note_drawn_here(text);
     return ImGui::BeginMenu(widget_label(text, id).c_str());
   }
-  // The menu's label column counts the shaped label (as the toolkit counts
-  // its own), and the label goes where the toolkit puts one: at the
-  // column's offset on the line's text baseline, in the menu's window (an
-  // open sub-menu is a window of its own).
+  // The row and where its label goes (the label column's offset, on the
+  // line's text baseline), taken before the toolkit draws it: an open
+  // sub-menu is a window of its own, current once it has begun.
+  const ImVec2 row_at = window->DC.CursorPos;
+  const float row_right = row_at.x + ImGui::GetContentRegionAvail().x;
+  const ImVec2 at(row_at.x + static_cast<float>(window->DC.MenuColumns.OffsetLabel),
+                  row_at.y + window->DC.CurrLineTextBaseOffset);
   const float check_mark = std::floor(ImGui::GetFontSize() * 1.20f);
-  (void)window->DC.MenuColumns.DeclColumns(0.0f, shaped_width_here(text.shown()), 0.0f, check_mark);
-  const ImVec2 at(window->DC.CursorPos.x + static_cast<float>(window->DC.MenuColumns.OffsetLabel),
-                  window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
-  ImDrawList* list = window->DrawList;
-  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-  const bool open = ImGui::BeginMenu(hidden_label(text, id).c_str());
-  draw_label(list, ImGui::GetFont(), ImGui::GetFontSize(), at.x, at.y, colour, text.shown());
+  const bool in_faces = interface_text_in_faces(text.shown());
+  bool open = false;
+  if (!in_faces) {
+    open = ImGui::BeginMenu(widget_label(text, id).c_str());
+  } else {
+    // The menu's label column counts the shaped label (as the toolkit
+    // counts its own), and the label goes where the toolkit puts one.
+    (void)window->DC.MenuColumns.DeclColumns(0.0f, shaped_width_here(text.shown()), 0.0f, check_mark);
+    ImDrawList* list = window->DrawList;
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    open = ImGui::BeginMenu(hidden_label(text, id).c_str());
+    draw_label(list, font, size, at.x, at.y, colour, text.shown());
+  }
+  // The caption's line, told as a menu row's is: how far it runs past the
+  // row short of the sub-menu's arrow, or past what the menu shows.
+  const float width = text_width(text);
+  float overrun = 0;
+  if (!window->Hidden) {
+    const float room_right = std::min(row_right - check_mark, window->ClipRect.Max.x);
+    overrun = i18n::overrun_of(at.x, at.x + width, std::max(row_at.x, window->ClipRect.Min.x), room_right);
+  }
+  note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(), overrun, std::nullopt,
+                i18n::DrawnBox{at.x, at.y, at.x + width, at.y + ImGui::GetTextLineHeight()});
   return open;
 }
 

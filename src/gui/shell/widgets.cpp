@@ -893,6 +893,23 @@ constexpr float kTitleHeadingPoints = 18.0f;
 
 UiFont title_heading_font(std::string_view title) { return ui_drawn_font(kTitleHeadingPoints, true, title); }
 
+void draw_heading_title(const ui::ShownText& title, const UiFont& font, bool closable) {
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  const float bar = ImGui::GetFrameHeight();
+  const float right = closable ? pos.x + size.x - bar : pos.x + size.x - ImGui::GetStyle().FramePadding.x;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(pos, ImVec2(right, pos.y + bar), false);
+  ui::text_at(dl, font.font, font.pixels, pos.x + ImGui::GetStyle().FramePadding.x, pos.y + (bar - font.pixels) / 2,
+              ImGui::GetColorU32(ImGuiCol_Text), title);
+  dl->PopClipRect();
+}
+
+float heading_title_bar_width(const ui::ShownText& title, const UiFont& font, bool closable) {
+  const float text = font.bold_face ? ui::text_width(font.font, font.pixels, title) : ui::text_width(title);
+  const float padding = ImGui::GetStyle().FramePadding.x;
+  return 2 * padding + text + (closable ? ImGui::GetFrameHeight() : 0.0f);
+}
+
 void show_message_box(UserMessages& messages, const DisplayState& display) {
   if (!messages.message_box) return;
   const i18n::TextScreen screen("Message box");

@@ -157,6 +157,14 @@ void show_message_box(UserMessages& messages, const DisplayState& display);
 // where it has none), so every title in those languages is drawn sharp at
 // the size it is shown and in the same font wherever it stands.
 UiFont title_heading_font(std::string_view title);
+// Draws `title` in `font` (from `title_heading_font`) over the current
+// window's title bar, which then draws none of its own: vertically centred,
+// clipped short of the close button when the window has one.
+void draw_heading_title(const i18n::ShownText& title, const UiFont& font, bool closable);
+// The width a title bar needs for the whole title in the font that draws it
+// (the heading face where `font` has its bold face, else the toolkit's) and
+// the close button after it when the window has one.
+float heading_title_bar_width(const i18n::ShownText& title, const UiFont& font, bool closable);
 void show_toast(UserMessages& messages, const SheetViewRequests& sheet_view, WindowRequests& window, double now_ms);
 
 }  // namespace tabloom::gui

@@ -34,29 +34,6 @@ namespace tabloom::gui {
 
 namespace {
 
-// The title in the heading style (`title_heading_font`), drawn over the
-// toolkit's title bar (which draws none of its own then), vertically
-// centred and clipped short of the close button; a title with a letter the
-// heading face lacks, and not drawn in the faces of its letters, stays the
-// toolkit's, in the interface font.
-void draw_heading_title(const ui::ShownText& title, const UiFont& f) {
-  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  const float bar = ImGui::GetFrameHeight();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->PushClipRect(pos, ImVec2(pos.x + size.x - bar, pos.y + bar), false);
-  ui::text_at(dl, f.font, f.pixels, pos.x + ImGui::GetStyle().FramePadding.x, pos.y + (bar - f.pixels) / 2,
-              ImGui::GetColorU32(ImGuiCol_Text), title);
-  dl->PopClipRect();
-}
-
-// The width the title bar needs for the whole title, measured in the font
-// that draws it (the heading face, laid out in the faces of its letters
-// where it is drawn so, or the toolkit's), and the close button after it.
-float title_bar_width(const ui::ShownText& title, const UiFont& f) {
-  const float text = f.bold_face ? ui::text_width(f.font, f.pixels, title) : ui::text_width(title);
-  return 2 * ImGui::GetStyle().FramePadding.x + text + ImGui::GetFrameHeight();
-}
-
 // The windows inside `window` that scroll down, as they were drawn this frame.
 void scrolling_lists(const ImGuiWindow& window, std::vector<DialogList>& out) {
   for (const ImGuiWindow* child : window.DC.ChildWindows) {
@@ -103,7 +80,7 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   const int metrics = ui::push_widget_metrics();
   const UiFont heading = title_heading_font(shown_title.shown());
-  const float width = dialog_window_width(ctx.ui_state, display, d, title_bar_width(shown_title, heading));
+  const float width = dialog_window_width(ctx.ui_state, display, d, heading_title_bar_width(shown_title, heading, true));
   ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2 - 40), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   // No taller than keeps its title bar and its buttons inside the program's
@@ -119,7 +96,7 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   if (!d.window_area) scroll_window_to_start(title);
   ImGui::Begin(title.c_str(), &out.window_open,
                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  if (heading.bold_face) draw_heading_title(shown_title, heading);
+  if (heading.bold_face) draw_heading_title(shown_title, heading, true);
   else ui::draw_window_title(shown_title, true);
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
@@ -160,20 +137,27 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   (void)finish_dialog_frame(ctx, std::move(d), std::move(out));
 }
 
-// The long command's progress over the dialog: its step, a bar and Cancel.
+// The long command's progress over the dialog: its step, a bar and Cancel,
+// in the dialogs' widget metrics and under a title in their heading style,
+// as wide as the whole title needs.
 void draw_long_run_window(WorkerJobs& workers, const DisplayState& display) {
   const std::optional<LongRunProgress> p = long_run_progress(workers);
   if (!p) return;
+  const i18n::TextScreen screen("Progress");
+  const ui::ShownText shown_title = ui::tr(p->title);
+  const int metrics = ui::push_widget_metrics();
+  const UiFont heading = title_heading_font(shown_title.shown());
+  const float width = std::max(320 * ImGui::GetIO().FontGlobalScale, heading_title_bar_width(shown_title, heading, false));
   ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(320 * ImGui::GetIO().FontGlobalScale, 0));
+  ImGui::SetNextWindowSize(ImVec2(width, 0));
   ImGui::SetNextWindowFocus();
-  const i18n::TextScreen screen("Progress");
-  const std::string title = ui::window_title(ui::tr(p->title), "long_run");
+  const std::string title = heading.bold_face ? std::string("###long_run") : ui::window_title(shown_title, "long_run");
   ImGui::Begin(title.c_str(), nullptr,
                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
-  ui::draw_window_title(ui::tr(p->title), false);
+  if (heading.bold_face) draw_heading_title(shown_title, heading, false);
+  else ui::draw_window_title(shown_title, false);
   ui::label(ui::as_is(p->text, ui::AsIs::Message));
   const float fraction =
       p->total == 0 ? 0.0f : static_cast<float>(static_cast<double>(std::min(p->done, p->total)) / static_cast<double>(p->total));
@@ -184,6 +168,7 @@ void draw_long_run_window(WorkerJobs& workers, const DisplayState& display) {
   note_long_run_cancel(workers, Rect{a.x, a.y, b.x - a.x, b.y - a.y});
   ImGui::EndDisabled();
   ImGui::End();
+  ui::pop_widget_metrics(metrics);
 }
 
 }  // namespace
