@@ -129,6 +129,20 @@ TEST(NoticeText, TheEnglishInterfaceShowsAReadersClauseAsASentence) {
   EXPECT_EQ(i18n::as_sentences(Language::de, "kein Formatvorlagenteil"), "kein Formatvorlagenteil");
 }
 
+// The toast a cancelled open leaves is read in every language, the file's
+// name as it is.
+TEST(NoticeText, ACancelledOpenIsToldInTheInterfaceLanguage) {
+  const std::string toast = "large.csv: the open was cancelled; the file was not opened.";
+  EXPECT_EQ(translate_message(Language::de, toast).text,
+            "large.csv: Das Öffnen wurde abgebrochen; die Datei wurde nicht geöffnet.");
+  for (Language language : {Language::fr, Language::ja, Language::ko, Language::ru}) {
+    const i18n::TranslatedMessage m = translate_message(language, toast);
+    EXPECT_TRUE(m.whole) << i18n::code(language);
+    EXPECT_NE(m.text.find("large.csv"), std::string::npos) << m.text;
+    EXPECT_EQ(m.text.find("cancelled"), std::string::npos) << m.text;
+  }
+}
+
 TEST(NoticeText, AnEnglishCountTakesItsFormAndEitherFormIsRead) {
   struct Case {
     std::string_view key;
