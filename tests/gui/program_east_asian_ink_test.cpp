@@ -574,8 +574,9 @@ TEST_F(ProgramKoreanAtlas, TheTextureStaysWithin4096TexelsEachWayAtTwiceTheScale
 // A change of interface scale in a Chinese or Korean interface: while the
 // worker makes the interface font's pictures at the new size, the texts
 // on screen (the ribbon, the Find and Replace dialog) draw each glyph from
-// its picture at the old size, never the missing-glyph mark, up to and
-// larger and back; the texture stays within 4096 texels each way. The
+// its picture at the old size, never the missing-glyph mark, up to
+// twice the scale, back, and on coming back to the language after the
+// scale changed in another; the texture stays within 4096 texels each way. The
 // dialog's label drawn meanwhile (in a screenshot taken before the
 // pictures arrive) carries as much ink as once its own pictures are in:
 // the mark is a filled diamond, far darker.
@@ -621,10 +622,30 @@ TEST_P(ProgramScaleStandIns, NoMissingGlyphIsDrawnWhileThePicturesForANewScaleAr
   const auto glyphs = [this] { return *control_call(client(), "command", R"({"command":"ui.fonts"})").find("glyphs"); };
   (void)glyphs();  // what was drawn as missing until now
   const std::string label(i18n::translate(language, "Find what:"));
-  for (const int percent : {200, 100}) {
-    SCOPED_TRACE("to " + std::to_string(percent) + " %");
-    const std::string shots = "scale-stand-ins/" + code + "-" + std::to_string(percent);
-    scale(percent);
+  const auto set_language = [this](const std::string& to) {
+    control_call(client(), "command", R"({"command":"app.language.set","params":{"language":")" + to + R"("}})");
+  };
+  // Up to twice the scale, back, and back to the language from English
+  // after the scale changed there (its pictures kept at the old size).
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"200", [&] { scale(200); }},
+      {"100", [&] { scale(100); }},
+      {"200-from-en",
+       [&] {
+         control_call(client(), "ui.dialog.cancel");
+         set_language("en");
+         test::wait_frames(client(), 2);
+         scale(200);
+         test::wait_frames(client(), 2);
+         (void)glyphs();
+         set_language(code);
+         control_call(client(), "ui.dialog", R"({"name":"find"})");
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE("to " + name);
+    const std::string shots = "scale-stand-ins/" + code + "-" + name;
+    change();
     test::wait_frames(client(), 1);  // the fonts are built for it before the frame
     // Every frame until the pictures at the new size are in and drawn: the
     // report gathers what drew as missing since it was last asked.
@@ -673,6 +694,7 @@ TEST_P(ProgramScaleStandIns, NoMissingGlyphIsDrawnWhileThePicturesForANewScaleAr
   }
   control_call(client(), "ui.dialog.cancel");
   control_call(client(), "command", R"({"command":"app.language.english","params":{}})");
+  scale(100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramScaleStandIns, ::testing::Values(i18n::Language::ko, i18n::Language::zh),

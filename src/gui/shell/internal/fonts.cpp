@@ -669,6 +669,9 @@ struct GlyphState {
   std::optional<std::pair<std::uint64_t, GlyphRequest>> in_flight;  // handed over, not answered
   std::optional<GlyphRequest> ready_for;                            // what `ready` answers
   GlyphPictures ready;
+  // The interface font's pictures of the last other language answered
+  // (what they answered with them): stand-ins on coming back to it.
+  std::optional<std::pair<GlyphRequest, std::vector<std::shared_ptr<const GlyphPicture>>>> earlier;
   bool arrived = false;  // newer pictures than the atlas holds
   float pixels = 14.0f;  // of the last build's interface font
 };
@@ -827,9 +830,8 @@ std::shared_ptr<const GlyphPicture> shrunk_picture(const GlyphPicture& pic, floa
 // it was made larger. A character with no picture at all draws the
 // fallback mark, as it did.
 void add_stand_in_pictures(ImFontAtlas& atlas, const std::vector<std::shared_ptr<const GlyphPicture>>& pictures,
-                           std::string_view language, ImFont* font, float interface_pixels) {
-  const GlyphState& g = glyph_state();
-  const float ratio = g.ready_for->pixels > 0 ? interface_pixels / g.ready_for->pixels : 0.0f;
+                           float made_at, std::string_view language, ImFont* font, float interface_pixels) {
+  const float ratio = made_at > 0 ? interface_pixels / made_at : 0.0f;
   if (!(ratio > 0)) return;
   constexpr int gutter = kPictureGutter;
   for (const std::shared_ptr<const GlyphPicture>& pic : pictures) {
@@ -863,11 +865,17 @@ void add_ready_pictures(ImFontAtlas& atlas, std::string_view target, std::string
   const GlyphState& g = glyph_state();
   if (font == nullptr || !g.ready_for) return;
   const auto found = g.ready.per_target.find(target);
-  if (found == g.ready.per_target.end()) return;
   if (g.ready_for->language != language || !ready_pictures_fit(target, interface_pixels)) {
-    if (interface) add_stand_in_pictures(atlas, found->second, language, font, interface_pixels);
+    if (!interface) return;
+    // The language's own pictures at another size before another's.
+    if (g.ready_for->language != language && g.earlier && g.earlier->first.language == language) {
+      add_stand_in_pictures(atlas, g.earlier->second, g.earlier->first.pixels, language, font, interface_pixels);
+    } else if (found != g.ready.per_target.end()) {
+      add_stand_in_pictures(atlas, found->second, g.ready_for->pixels, language, font, interface_pixels);
+    }
     return;
   }
+  if (found == g.ready.per_target.end()) return;
   for (const std::shared_ptr<const GlyphPicture>& pic : found->second) {
     if (pic->character > 0xFFFF) continue;
     add_picture(atlas, AtlasPicture{0, font, static_cast<ImWchar>(pic->character), pic});
@@ -1195,6 +1203,11 @@ std::optional<FontBuild> font_build_for_wanted_glyphs() {
   if (!g_last_build) return std::nullopt;
   if (std::optional<GlyphPictures> answer = g.worker ? g.worker->take() : std::nullopt) {
     if (g.in_flight && g.in_flight->first == answer->generation) {
+      if (g.ready_for && !g.ready_for->language.empty() && g.ready_for->language != g.in_flight->second.language) {
+        if (const auto own = g.ready.per_target.find("interface"); own != g.ready.per_target.end()) {
+          g.earlier.emplace(*g.ready_for, own->second);
+        }
+      }
       g.ready_for = g.in_flight->second;
       g.ready = std::move(*answer);
       g.arrived = true;
