@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -650,8 +651,11 @@ TEST_P(ProgramScaleStandIns, NoMissingGlyphIsDrawnWhileThePicturesForANewScaleAr
     // Every frame until the pictures at the new size are in and drawn: the
     // report gathers what drew as missing since it was last asked.
     std::vector<std::string> missing;
-    const auto gather = [&missing](const JsonValue& report) {
+    double widest = 0, tallest = 0;  // the texture's, stand-ins and all
+    const auto gather = [&](const JsonValue& report) {
       for (const JsonValue& c : report.find("missingDrawn")->items()) missing.push_back(c.as_string());
+      widest = std::max(widest, report.find("texture")->find("w")->as_number().as_f64());
+      tallest = std::max(tallest, report.find("texture")->find("h")->as_number().as_f64());
       return report.find("pending")->as_bool();
     };
     std::optional<io::testing::DecodedImage> meanwhile;
@@ -672,8 +676,9 @@ TEST_P(ProgramScaleStandIns, NoMissingGlyphIsDrawnWhileThePicturesForANewScaleAr
     std::string shown;
     for (const std::string& c : missing) shown += c;
     EXPECT_TRUE(missing.empty()) << missing.size() << " characters drew as missing: " << shown;
-    EXPECT_LE(settled.find("texture")->find("w")->as_number().as_f64(), 4096);
-    EXPECT_LE(settled.find("texture")->find("h")->as_number().as_f64(), 4096);
+    EXPECT_LE(widest, 4096);
+    EXPECT_LE(tallest, 4096);
+    std::cout << code << " to " << name << ": texture at most " << widest << " x " << tallest << "\n";
     const io::testing::DecodedImage own = test::kept_screenshot(client(), shots + "-own.png");
     // Korean's whole syllable block keeps the worker long enough for a
     // screenshot meanwhile; Chinese's smaller set is often made sooner.
