@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/json.h"
@@ -568,6 +571,141 @@ TEST_F(ProgramKoreanAtlas, TheTextureStaysWithin4096TexelsEachWayAtTwiceTheScale
   }
   control_call(client(), "command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
 }
+
+// A change of interface scale in a Chinese or Korean interface: while the
+// worker makes the interface font's pictures at the new size, the texts
+// on screen (the ribbon, the Find and Replace dialog) draw each glyph from
+// its picture at the old size, never the missing-glyph mark, up to
+// twice the scale, back, and on coming back to the language after the
+// scale changed in another; the texture stays within 4096 texels each way. The
+// dialog's label drawn meanwhile (in a screenshot taken before the
+// pictures arrive) carries as much ink as once its own pictures are in:
+// the mark is a filled diamond, far darker.
+class ProgramScaleStandIns : public test::ProgramFixture, public ::testing::WithParamInterface<i18n::Language> {
+ protected:
+  ProgramScaleStandIns() : ProgramFixture("scale-stand-ins-") {}
+};
+
+// The darkness of the box's pixels against its lightest, summed.
+double total_ink(const io::testing::DecodedImage& shot, const InkBox& box) {
+  const auto lum = [&](std::uint32_t x, std::uint32_t y) {
+    const auto p = shot.pixel(x, y);
+    return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+  };
+  const auto x0 = static_cast<std::uint32_t>(std::max(0.0, box.x));
+  const auto y0 = static_cast<std::uint32_t>(std::max(0.0, box.y));
+  const auto x1 = std::min(shot.width, static_cast<std::uint32_t>(box.x + box.w + 1));
+  const auto y1 = std::min(shot.height, static_cast<std::uint32_t>(box.y + box.h + 1));
+  double page = 0, ink = 0;
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) page = std::max(page, lum(x, y));
+  }
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) ink += page - lum(x, y);
+  }
+  return ink;
+}
+
+TEST_P(ProgramScaleStandIns, NoMissingGlyphIsDrawnWhileThePicturesForANewScaleAreMade) {
+  if (!started()) return;
+  const i18n::Language language = GetParam();
+  const std::string code(i18n::code(language));
+  if (!east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
+  const auto scale = [this](int percent) {
+    control_call(client(), "command",
+                 R"({"command":"view.interfaceScale","params":{"percent":)" + std::to_string(percent) + "}}");
+  };
+  control_call(client(), "ui.resize", R"({"width":1000,"height":640})");
+  scale(100);
+  control_call(client(), "command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+  control_call(client(), "ui.dialog", R"({"name":"find"})");
+  ASSERT_FALSE(test::wait_glyphs_arrived(client()).is_null()) << "the glyphs never arrived";
+  const auto glyphs = [this] { return *control_call(client(), "command", R"({"command":"ui.fonts"})").find("glyphs"); };
+  (void)glyphs();  // what was drawn as missing until now
+  const std::string label(i18n::translate(language, "Find what:"));
+  const auto set_language = [this](const std::string& to) {
+    control_call(client(), "command", R"({"command":"app.language.set","params":{"language":")" + to + R"("}})");
+  };
+  // Up to twice the scale, back, and back to the language from English
+  // after the scale changed there (its pictures kept at the old size).
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"200", [&] { scale(200); }},
+      {"100", [&] { scale(100); }},
+      {"200-from-en",
+       [&] {
+         control_call(client(), "ui.dialog.cancel");
+         set_language("en");
+         test::wait_frames(client(), 2);
+         scale(200);
+         test::wait_frames(client(), 2);
+         (void)glyphs();
+         set_language(code);
+         control_call(client(), "ui.dialog", R"({"name":"find"})");
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE("to " + name);
+    const std::string shots = "scale-stand-ins/" + code + "-" + name;
+    change();
+    test::wait_frames(client(), 1);  // the fonts are built for it before the frame
+    // Every frame until the pictures at the new size are in and drawn: the
+    // report gathers what drew as missing since it was last asked.
+    std::vector<std::string> missing;
+    double widest = 0, tallest = 0;  // the texture's, stand-ins and all
+    const auto gather = [&](const JsonValue& report) {
+      for (const JsonValue& c : report.find("missingDrawn")->items()) missing.push_back(c.as_string());
+      widest = std::max(widest, report.find("texture")->find("w")->as_number().as_f64());
+      tallest = std::max(tallest, report.find("texture")->find("h")->as_number().as_f64());
+      return report.find("pending")->as_bool();
+    };
+    std::optional<io::testing::DecodedImage> meanwhile;
+    bool pending = gather(glyphs());
+    if (pending) {
+      io::testing::DecodedImage shot = test::kept_screenshot(client(), shots + "-stand-ins.png");
+      // Only a screenshot taken before the pictures arrived shows stand-ins.
+      if (gather(glyphs())) meanwhile = std::move(shot);
+    }
+    for (int polls = 0; pending && polls < 1000; ++polls) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      pending = gather(glyphs());
+    }
+    ASSERT_FALSE(pending) << "the glyphs never arrived";
+    const std::vector<std::optional<InkBox>> boxes = drawn_boxes(client(), {label});
+    const JsonValue settled = glyphs();
+    (void)gather(settled);
+    std::string shown;
+    for (const std::string& c : missing) shown += c;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " characters drew as missing: " << shown;
+    EXPECT_LE(widest, 4096);
+    EXPECT_LE(tallest, 4096);
+    std::cout << code << " to " << name << ": texture at most " << widest << " x " << tallest << "\n";
+    const io::testing::DecodedImage own = test::kept_screenshot(client(), shots + "-own.png");
+    // Korean's whole syllable block keeps the worker long enough for a
+    // screenshot meanwhile; Chinese's smaller set is often made sooner.
+    if (!meanwhile) {
+      if (language == i18n::Language::ko) ADD_FAILURE() << "no frame was seen before the pictures at the new size arrived";
+      continue;
+    }
+    ASSERT_TRUE(boxes[0].has_value()) << label << " is not drawn";
+    InkBox box = *boxes[0];
+    box.x -= 4;
+    box.y -= 4;
+    box.w += 8;
+    box.h += 8;
+    const double before = total_ink(*meanwhile, box), after = total_ink(own, box);
+    ASSERT_GT(after, 0);
+    EXPECT_GT(before / after, 0.7) << label << " drew lighter than its own glyphs before they arrived";
+    EXPECT_LT(before / after, 1.4) << label << " drew darker than its own glyphs before they arrived (missing-glyph marks)";
+  }
+  control_call(client(), "ui.dialog.cancel");
+  control_call(client(), "command", R"({"command":"app.language.english","params":{}})");
+  scale(100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramScaleStandIns, ::testing::Values(i18n::Language::ko, i18n::Language::zh),
+                         [](const ::testing::TestParamInfo<i18n::Language>& info) {
+                           return std::string(i18n::code(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramEastAsianInk,
                          ::testing::Values(i18n::Language::ko, i18n::Language::zh, i18n::Language::ja),

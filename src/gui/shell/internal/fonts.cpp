@@ -472,6 +472,9 @@ struct AtlasPicture {
   ImFont* font = nullptr;
   ImWchar character = 0;
   std::shared_ptr<const GlyphPicture> picture;
+  // How much larger the glyph draws than its picture: a picture made for a
+  // smaller size stands in, enlarged by the renderer, until its own arrives.
+  float scale = 1.0f;
 };
 std::vector<AtlasPicture> g_pictures;
 
@@ -482,9 +485,9 @@ void add_picture(ImFontAtlas& atlas, AtlasPicture placed) {
   constexpr int g = kPictureGutter;
   placed.rect = pic.width > 0 && pic.height > 0
                     ? atlas.AddCustomRectFontGlyph(placed.font, placed.character, pic.width + 2 * g,
-                                                   pic.height + 2 * g, pic.advance,
+                                                   pic.height + 2 * g, pic.advance * placed.scale,
                                                    ImVec2(pic.left - g, pic.top - g))
-                    : atlas.AddCustomRectFontGlyph(placed.font, placed.character, 1, 1, pic.advance);
+                    : atlas.AddCustomRectFontGlyph(placed.font, placed.character, 1, 1, pic.advance * placed.scale);
   g_pictures.push_back(std::move(placed));
 }
 
@@ -586,10 +589,11 @@ void fill_pictures(ImFontAtlas& atlas) {
       continue;
     }
     const float ascent = std::round(placed.font->Ascent);
-    glyph->X0 = pic.left;
-    glyph->X1 = pic.left + static_cast<float>(pic.width);
-    glyph->Y0 = pic.top + ascent;
-    glyph->Y1 = pic.top + ascent + static_cast<float>(pic.height);
+    const float k = placed.scale;
+    glyph->X0 = pic.left * k;
+    glyph->X1 = (pic.left + static_cast<float>(pic.width)) * k;
+    glyph->Y0 = pic.top * k + ascent;
+    glyph->Y1 = (pic.top + static_cast<float>(pic.height)) * k + ascent;
     const float u = 1.0f / static_cast<float>(tex_w), v = 1.0f / static_cast<float>(tex_h);
     glyph->U0 = static_cast<float>(r->X + g) * u;
     glyph->V0 = static_cast<float>(r->Y + g) * v;
@@ -665,6 +669,9 @@ struct GlyphState {
   std::optional<std::pair<std::uint64_t, GlyphRequest>> in_flight;  // handed over, not answered
   std::optional<GlyphRequest> ready_for;                            // what `ready` answers
   GlyphPictures ready;
+  // The interface font's pictures of the last other language answered
+  // (what they answered with them): stand-ins on coming back to it.
+  std::optional<std::pair<GlyphRequest, std::vector<std::shared_ptr<const GlyphPicture>>>> earlier;
   bool arrived = false;  // newer pictures than the atlas holds
   float pixels = 14.0f;  // of the last build's interface font
 };
@@ -758,17 +765,116 @@ bool ready_pictures_fit(std::string_view target, float interface_pixels) {
   return g.ready_for && (target != "interface" || g.ready_for->pixels == interface_pixels);
 }
 
+// The interface font's characters the last whole build drew from a
+// picture made for another size or language (a stand-in), until the
+// worker's pictures for the build arrive and take their glyphs over; and
+// the texels their places take in the atlas, gutters and all.
+std::set<char32_t> g_stand_ins;
+std::size_t g_stand_in_texels = 0;
+
+// Each destination pixel's source pixels and their shares, for a row or
+// column of `from` pixels made `to` pixels, `step` source pixels to one.
+std::vector<std::vector<std::pair<int, float>>> shrink_weights(int from, int to, float step) {
+  std::vector<std::vector<std::pair<int, float>>> out(static_cast<std::size_t>(to));
+  for (int d = 0; d < to; ++d) {
+    const float a = static_cast<float>(d) * step, b = static_cast<float>(d + 1) * step;
+    const int last = std::min(from, static_cast<int>(std::ceil(b)));
+    for (int x = static_cast<int>(std::floor(a)); x < last; ++x) {
+      const float covered = std::min(b, static_cast<float>(x + 1)) - std::max(a, static_cast<float>(x));
+      if (covered > 0) out[static_cast<std::size_t>(d)].emplace_back(x, covered / step);
+    }
+  }
+  return out;
+}
+
+// The picture made smaller by `ratio` (below 1): each pixel the mean of
+// the pixels it covers, placed and advancing as much less.
+std::shared_ptr<const GlyphPicture> shrunk_picture(const GlyphPicture& pic, float ratio) {
+  auto out = std::make_shared<GlyphPicture>();
+  out->character = pic.character;
+  out->advance = pic.advance * ratio;
+  out->left = pic.left * ratio;
+  out->top = pic.top * ratio;
+  if (pic.width <= 0 || pic.height <= 0) return out;
+  out->width = std::max(1, static_cast<int>(std::ceil(static_cast<float>(pic.width) * ratio)));
+  out->height = std::max(1, static_cast<int>(std::ceil(static_cast<float>(pic.height) * ratio)));
+  const auto across = shrink_weights(pic.width, out->width, 1.0f / ratio);
+  const auto down = shrink_weights(pic.height, out->height, 1.0f / ratio);
+  std::vector<float> rows(static_cast<std::size_t>(pic.height) * static_cast<std::size_t>(out->width), 0.0f);
+  for (int y = 0; y < pic.height; ++y) {
+    const unsigned char* src = pic.alpha.data() + static_cast<std::ptrdiff_t>(y) * pic.width;
+    for (int x = 0; x < out->width; ++x) {
+      float sum = 0;
+      for (const auto& [from, share] : across[static_cast<std::size_t>(x)]) sum += share * static_cast<float>(src[from]);
+      rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(out->width) + static_cast<std::size_t>(x)] = sum;
+    }
+  }
+  out->alpha.resize(static_cast<std::size_t>(out->width) * static_cast<std::size_t>(out->height));
+  for (int y = 0; y < out->height; ++y) {
+    for (int x = 0; x < out->width; ++x) {
+      float sum = 0;
+      for (const auto& [from, share] : down[static_cast<std::size_t>(y)]) {
+        sum += share * rows[static_cast<std::size_t>(from) * static_cast<std::size_t>(out->width) + static_cast<std::size_t>(x)];
+      }
+      out->alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(out->width) + static_cast<std::size_t>(x)] =
+          static_cast<unsigned char>(std::clamp(std::lround(sum), 0L, 255L));
+    }
+  }
+  return out;
+}
+
+// While the worker makes the interface font's pictures at a new size (or
+// for a new language), each of the build's characters that has a picture
+// in the ready answer draws from it: enlarged by the renderer when it was
+// made smaller (it takes no more room than it did), made smaller here when
+// it was made larger. A character with no picture at all draws the
+// fallback mark, as it did.
+void add_stand_in_pictures(ImFontAtlas& atlas, const std::vector<std::shared_ptr<const GlyphPicture>>& pictures,
+                           float made_at, std::string_view language, ImFont* font, float interface_pixels) {
+  const float ratio = made_at > 0 ? interface_pixels / made_at : 0.0f;
+  if (!(ratio > 0)) return;
+  constexpr int gutter = kPictureGutter;
+  for (const std::shared_ptr<const GlyphPicture>& pic : pictures) {
+    const char32_t c = pic->character;
+    if (c > 0xFFFF || (!in_language_set(language, c) && !g_wanted.contains(c))) continue;
+    AtlasPicture placed{0, font, static_cast<ImWchar>(c), pic};
+    if (ratio > 1.0f) {
+      placed.scale = ratio;
+    } else if (ratio < 1.0f) {
+      placed.picture = shrunk_picture(*pic, ratio);
+    }
+    const GlyphPicture& drawn = *placed.picture;
+    if (drawn.width > 0 && drawn.height > 0) {
+      g_stand_in_texels += static_cast<std::size_t>(drawn.width + 2 * gutter) * static_cast<std::size_t>(drawn.height + 2 * gutter);
+    }
+    g_stand_ins.insert(c);
+    add_picture(atlas, std::move(placed));
+  }
+}
+
 // `interface_pixels`: the size the build rasterises the interface font at
 // (a font's own size is set only once the atlas is built).
 void add_ready_pictures(ImFontAtlas& atlas, std::string_view target, std::string_view language, ImFont* font,
                         float interface_pixels) {
   if (font != nullptr) g_picture_fonts[std::string(target)] = font;
+  const bool interface = target == "interface";
+  if (interface) {
+    g_stand_ins.clear();
+    g_stand_in_texels = 0;
+  }
   const GlyphState& g = glyph_state();
-  if (font == nullptr || !g.ready_for || g.ready_for->language != language ||
-      !ready_pictures_fit(target, interface_pixels)) {
+  if (font == nullptr || !g.ready_for) return;
+  const auto found = g.ready.per_target.find(target);
+  if (g.ready_for->language != language || !ready_pictures_fit(target, interface_pixels)) {
+    if (!interface) return;
+    // The language's own pictures at another size before another's.
+    if (g.ready_for->language != language && g.earlier && g.earlier->first.language == language) {
+      add_stand_in_pictures(atlas, g.earlier->second, g.earlier->first.pixels, language, font, interface_pixels);
+    } else if (found != g.ready.per_target.end()) {
+      add_stand_in_pictures(atlas, found->second, g.ready_for->pixels, language, font, interface_pixels);
+    }
     return;
   }
-  const auto found = g.ready.per_target.find(target);
   if (found == g.ready.per_target.end()) return;
   for (const std::shared_ptr<const GlyphPicture>& pic : found->second) {
     if (pic->character > 0xFFFF) continue;
@@ -902,19 +1008,25 @@ void reserve_picture_room(ImFontAtlas& atlas, std::string_view language, float p
   // The strip for wanted characters holds as many at the interface size as
   // 64 rows did at 14 pixels.
   const auto wanted_rows = static_cast<std::size_t>(std::ceil(64.0f * std::max(pixels, kCellFontPixels) / kCellFontPixels));
+  // The stand-ins the build placed share those rows with the room: the
+  // texture is made wide enough for both, and the room gives up the rows
+  // they take (up to half of its own).
   int texture = 1024;
   int width = kFaceGlyphSpareWidth;
-  while (texels / static_cast<std::size_t>(width) + wanted_rows > static_cast<std::size_t>(kMostPictureRoomRows) &&
+  while ((texels + g_stand_in_texels) / static_cast<std::size_t>(width) + wanted_rows >
+             static_cast<std::size_t>(kMostPictureRoomRows) &&
          texture < kWidestAtlas) {
     texture *= 2;
     width = texture - (1024 - kFaceGlyphSpareWidth);
   }
   const std::size_t rows = texels / static_cast<std::size_t>(width) + wanted_rows;
+  const std::size_t stand_in_rows =
+      std::min<std::size_t>(g_stand_in_texels / static_cast<std::size_t>(width), kMostPictureRoomRows / 2);
   atlas.TexDesiredWidth = std::max(atlas.TexDesiredWidth, texture);
   // Each picture takes its gap right and below in the room; the room keeps
   // a gutter left and above, where the toolkit may pack another picture
   // against it. Pictures beyond it go into the next whole build.
-  const int height = static_cast<int>(std::min<std::size_t>(rows, kMostPictureRoomRows));
+  const int height = static_cast<int>(std::min<std::size_t>(rows, kMostPictureRoomRows - stand_in_rows));
   g_picture_room.rect = atlas.AddCustomRectRegular(width + kPictureGutter, height + kPictureGutter);
   g_picture_room.width = width;
   g_picture_room.height = height;
@@ -944,17 +1056,22 @@ bool add_arrived_pictures() {
   struct Add {
     ImFont* font;
     const GlyphPicture* picture;
+    bool stand_in = false;  // the interface font's glyph for it draws a stand-in
     int x = -1, y = -1;
   };
   std::vector<Add> adds;
   for (const auto& [target, pictures] : g.ready.per_target) {
     const auto found = g_picture_fonts.find(target);
     if (found == g_picture_fonts.end() || found->second == nullptr) continue;
+    const bool interface = target == "interface";
     for (const std::shared_ptr<const GlyphPicture>& pic : pictures) {
-      if (pic->character > 0xFFFF || found->second->FindGlyphNoFallback(static_cast<ImWchar>(pic->character)) != nullptr) {
+      // A stand-in's glyph is the one its own picture takes over.
+      const bool stand_in = interface && g_stand_ins.contains(pic->character);
+      if (pic->character > 0xFFFF ||
+          (!stand_in && found->second->FindGlyphNoFallback(static_cast<ImWchar>(pic->character)) != nullptr)) {
         continue;
       }
-      adds.push_back(Add{found->second, pic.get()});
+      adds.push_back(Add{found->second, pic.get(), stand_in});
     }
   }
   // Tallest first, so that the shelves waste little; where each goes,
@@ -983,17 +1100,38 @@ bool add_arrived_pictures() {
   for (const Add& a : adds) {
     const GlyphPicture& pic = *a.picture;
     const float ascent = std::round(a.font->Ascent);
+    const auto c = static_cast<ImWchar>(pic.character);
+    // A stand-in's glyph takes the picture in its place; another is added.
+    const auto set_glyph = [&a, c](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                                   float advance) {
+      auto* glyph = a.stand_in && g_stand_ins.erase(c) > 0 ? const_cast<ImFontGlyph*>(a.font->FindGlyphNoFallback(c)) : nullptr;
+      if (glyph == nullptr) {
+        a.font->AddGlyph(nullptr, c, x0, y0, x1, y1, u0, v0, u1, v1, advance);
+        return;
+      }
+      glyph->X0 = x0;
+      glyph->Y0 = y0;
+      glyph->X1 = x1;
+      glyph->Y1 = y1;
+      glyph->U0 = u0;
+      glyph->V0 = v0;
+      glyph->U1 = u1;
+      glyph->V1 = v1;
+      glyph->AdvanceX = advance;
+      glyph->Visible = x0 != x1 && y0 != y1;
+    };
     if (a.x < 0) {
-      a.font->AddGlyph(nullptr, static_cast<ImWchar>(pic.character), 0, 0, 0, 0, 0, 0, 0, 0, pic.advance);
+      set_glyph(0, 0, 0, 0, 0, 0, 0, 0, pic.advance);
     } else {
       for (int y = 0; y < pic.height; ++y) {
         std::copy_n(pic.alpha.begin() + static_cast<std::ptrdiff_t>(y) * pic.width, pic.width,
                     atlas.TexPixelsAlpha8 + static_cast<std::ptrdiff_t>(a.y + y) * tex_w + a.x);
       }
       const float u = 1.0f / static_cast<float>(tex_w), v = 1.0f / static_cast<float>(tex_h);
-      a.font->AddGlyph(nullptr, static_cast<ImWchar>(pic.character), pic.left, pic.top + ascent, pic.left + static_cast<float>(pic.width),
-                       pic.top + ascent + static_cast<float>(pic.height), static_cast<float>(a.x) * u, static_cast<float>(a.y) * v,
-                       static_cast<float>(a.x + pic.width) * u, static_cast<float>(a.y + pic.height) * v, pic.advance);
+      set_glyph(pic.left, pic.top + ascent, pic.left + static_cast<float>(pic.width),
+                pic.top + ascent + static_cast<float>(pic.height), static_cast<float>(a.x) * u,
+                static_cast<float>(a.y) * v, static_cast<float>(a.x + pic.width) * u,
+                static_cast<float>(a.y + pic.height) * v, pic.advance);
       first_row = std::min(first_row, a.y);
       last_row = std::max(last_row, a.y + pic.height);
     }
@@ -1065,6 +1203,11 @@ std::optional<FontBuild> font_build_for_wanted_glyphs() {
   if (!g_last_build) return std::nullopt;
   if (std::optional<GlyphPictures> answer = g.worker ? g.worker->take() : std::nullopt) {
     if (g.in_flight && g.in_flight->first == answer->generation) {
+      if (g.ready_for && !g.ready_for->language.empty() && g.ready_for->language != g.in_flight->second.language) {
+        if (const auto own = g.ready.per_target.find("interface"); own != g.ready.per_target.end()) {
+          g.earlier.emplace(*g.ready_for, own->second);
+        }
+      }
       g.ready_for = g.in_flight->second;
       g.ready = std::move(*answer);
       g.arrived = true;

@@ -62,7 +62,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std
 // loaded. For a Japanese, Chinese or Korean interface the interface font
 // and the families also take that language's glyphs from the first
 // installed font for it: pictures a worker rasterises, placed by the first
-// build after they arrive (texts draw the fallback mark until then). The
+// build after they arrive. Until then the interface font's characters that
+// have a picture at another size (or of another language) draw from it,
+// scaled to the build's size; the others draw the fallback mark. The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
 // The same build into `atlas`, which need not be the toolkit's yet, without

@@ -19,8 +19,8 @@ struct InterfaceFonts {
   bool applied = false;
   bool settling = false;
   std::optional<std::string> glyph_language;
-  // The interface scale they were built for (their sized faces are
-  // rasterised at it).
+  // The interface scale they were built for (the interface font, its East
+  // Asian pictures and the sized faces are rasterised at it).
   std::optional<float> interface_scale;
   // The font families the interface fonts were last built for, and the
   // sheet and workbook snapshot they were compared for.

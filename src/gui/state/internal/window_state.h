@@ -25,7 +25,8 @@ class DesktopThemeChannel;
 struct FontBuild {
   std::string glyph_language;
   std::set<std::string> families;
-  // The interface scale the chrome's sized faces are rasterised for.
+  // The interface scale the interface font (with its East Asian pictures)
+  // and the chrome's sized faces are rasterised for.
   float interface_scale = 1.0f;
 };
 
