@@ -217,6 +217,7 @@ TEST(ProgramOpenProgress, TheProgressWindowTitleIsInTheDialogHeadingAndWhole) {
     (void)test::control_call(client, "command",
                              R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
     const std::string title(i18n::translate(language, "Open"));
+    double bar_at_100 = 0;  // the bar's height at 100 %
     for (const int scale : {100, 200}) {
       SCOPED_TRACE(code + " at " + std::to_string(scale) + " %");
       (void)test::control_call(client, "command",
@@ -235,6 +236,13 @@ TEST(ProgramOpenProgress, TheProgressWindowTitleIsInTheDialogHeadingAndWhole) {
       if (scale == 200 && language == i18n::Language::de)
         (void)test::save_screenshot(client, "open-progress", "open-progress-title-de-200.png");
       const JsonValue opening = opening_of(shown);
+      // The bar grows with the interface as the texts around it do.
+      const std::vector<JsonValue>& bar = opening.find("bar")->items();
+      ASSERT_EQ(bar.size(), 4u);
+      if (scale == 100) bar_at_100 = bar[3].as_number().as_f64();
+      if (scale == 200) {
+        EXPECT_NEAR(bar[3].as_number().as_f64(), 2 * bar_at_100, 1.0) << "the bar's height";
+      }
       const std::vector<JsonValue>& rect = opening.find("cancel")->items();
       ASSERT_EQ(rect.size(), 4u);
       const double x = rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2;

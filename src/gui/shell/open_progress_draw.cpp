@@ -21,27 +21,28 @@ namespace tabloom::gui {
 namespace {
 
 constexpr float kWindowWidth = 360.0f;
-constexpr float kBarHeight = 8.0f;
+constexpr float kBarHeight = 8.0f;  // interface points
 constexpr double kSweepMs = 1600.0;  // one pass of the moving block across the bar
 constexpr float kBlockShare = 0.3f;  // the block's width, as a share of the bar's
 
 // The bar: its track, and a block sweeping across it by the clock. Returns where it was drawn.
 Rect draw_sweeping_bar(double elapsed_ms) {
   const float width = ImGui::GetContentRegionAvail().x;
+  const float height = kBarHeight * ImGui::GetIO().FontGlobalScale;
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(width, kBarHeight));
+  ImGui::Dummy(ImVec2(width, height));
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + kBarHeight), ImGui::GetColorU32(ImGuiCol_FrameBg),
-                    kBarHeight / 2);
+  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + height), ImGui::GetColorU32(ImGuiCol_FrameBg),
+                    height / 2);
   const float phase = static_cast<float>(std::fmod(elapsed_ms < 0 ? 0.0 : elapsed_ms, kSweepMs) / kSweepMs);
   const float block = width * kBlockShare;
   // From wholly left of the track to wholly right of it, clipped to the track.
   const float left = at.x - block + phase * (width + block);
-  dl->PushClipRect(at, ImVec2(at.x + width, at.y + kBarHeight), true);
-  dl->AddRectFilled(ImVec2(left, at.y), ImVec2(left + block, at.y + kBarHeight),
-                    ImGui::GetColorU32(ImGuiCol_PlotHistogram), kBarHeight / 2);
+  dl->PushClipRect(at, ImVec2(at.x + width, at.y + height), true);
+  dl->AddRectFilled(ImVec2(left, at.y), ImVec2(left + block, at.y + height),
+                    ImGui::GetColorU32(ImGuiCol_PlotHistogram), height / 2);
   dl->PopClipRect();
-  return Rect{at.x, at.y, width, kBarHeight};
+  return Rect{at.x, at.y, width, height};
 }
 
 }  // namespace
