@@ -162,6 +162,37 @@ TEST(GridTips, ALinkTipBesideThePointerStaysInsideTheWindow) {
   }
 }
 
+// A cell with a note and a link shows both tips: the link's keeps clear of
+// the note's, below it, or above it where the window has no room below.
+TEST(GridTips, ALinkTipKeepsClearOfTheNoteTipsShown) {
+  const view::FixedAdvanceMeasure measure;
+  const view::RectF window{0, 0, 800, 600};
+  struct Case {
+    std::string name;
+    std::vector<view::RectF> notes;
+    float top;  // where the link's box ends up (34 high, at 118 as laid out)
+  };
+  const std::vector<Case> cases = {
+      {"no note: as laid out", {}, 118},
+      {"a note beside it: as laid out", {{300, 100, 500, 200}}, 118},
+      {"a note under it: below the note", {{100, 100, 300, 200}}, 204},
+      {"two notes one under the other: below both", {{100, 100, 300, 200}, {100, 190, 300, 300}}, 304},
+      {"no room below: above the note", {{100, 100, 300, 580}}, 100 - 4 - 34},
+      {"no room either way: as laid out", {{100, 10, 300, 590}}, 118},
+  };
+  const grid::popups::TipBox laid = grid::popups::lay_out_tip({{"aaaa bbbb", false, false}}, view::PointF{114, 118},
+                                                              false, 240, tips_font(), measure);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const grid::popups::TipBox kept = grid::popups::kept_clear_of(laid, c.notes, window);
+    EXPECT_FLOAT_EQ(kept.box.top, c.top);
+    EXPECT_FLOAT_EQ(kept.box.left, laid.box.left);
+    EXPECT_FLOAT_EQ(kept.box.height(), laid.box.height());
+    ASSERT_EQ(kept.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(kept.lines[0].origin.y - kept.box.top, laid.lines[0].origin.y - laid.box.top);
+  }
+}
+
 TEST(GridTips, ACommentsRepliesFollowSeparatorsUnderTheAuthorAndText) {
   test::Harness h;
   for (const auto& [id, params] : std::vector<std::pair<std::string, std::string>>{

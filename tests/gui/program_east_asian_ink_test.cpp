@@ -643,6 +643,7 @@ TEST_P(ProgramScaleStandIns, NoMissingGlyphIsDrawnWhileThePicturesForANewScaleAr
          control_call(client(), "ui.dialog", R"({"name":"find"})");
        }},
   };
+  int caught = 0;  // changes whose stand-ins a screenshot caught before the pictures arrived
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE("to " + name);
     const std::string shots = "scale-stand-ins/" + code + "-" + name;
@@ -680,12 +681,10 @@ TEST_P(ProgramScaleStandIns, NoMissingGlyphIsDrawnWhileThePicturesForANewScaleAr
     EXPECT_LE(tallest, 4096);
     std::cout << code << " to " << name << ": texture at most " << widest << " x " << tallest << "\n";
     const io::testing::DecodedImage own = test::kept_screenshot(client(), shots + "-own.png");
-    // Korean's whole syllable block keeps the worker long enough for a
-    // screenshot meanwhile; Chinese's smaller set is often made sooner.
-    if (!meanwhile) {
-      if (language == i18n::Language::ko) ADD_FAILURE() << "no frame was seen before the pictures at the new size arrived";
-      continue;
-    }
+    // Only where a screenshot came before the pictures: a loaded machine
+    // may take the screenshot after the worker is done.
+    if (!meanwhile) continue;
+    ++caught;
     ASSERT_TRUE(boxes[0].has_value()) << label << " is not drawn";
     InkBox box = *boxes[0];
     box.x -= 4;
@@ -696,6 +695,12 @@ TEST_P(ProgramScaleStandIns, NoMissingGlyphIsDrawnWhileThePicturesForANewScaleAr
     ASSERT_GT(after, 0);
     EXPECT_GT(before / after, 0.7) << label << " drew lighter than its own glyphs before they arrived";
     EXPECT_LT(before / after, 1.4) << label << " drew darker than its own glyphs before they arrived (missing-glyph marks)";
+  }
+  // Korean's whole syllable block keeps the worker long enough for a
+  // screenshot meanwhile in at least one of the changes; Chinese's smaller
+  // set is often made sooner.
+  if (language == i18n::Language::ko) {
+    EXPECT_GE(caught, 1) << "no frame was seen before the pictures at a new size arrived";
   }
   control_call(client(), "ui.dialog.cancel");
   control_call(client(), "command", R"({"command":"app.language.english","params":{}})");

@@ -70,6 +70,46 @@ TipBox kept_inside(TipBox tip, const view::RectF& window) {
   return tip;
 }
 
+namespace {
+
+bool boxes_meet(const view::RectF& a, const view::RectF& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TipBox moved_down(TipBox tip, float dy) {
+  tip.box = view::RectF{tip.box.left, tip.box.top + dy, tip.box.right, tip.box.bottom + dy};
+  for (TipLine& line : tip.lines) line.origin.y += dy;
+  for (float& y : tip.rules) y += dy;
+  return tip;
+}
+
+}  // namespace
+
+TipBox kept_clear_of(TipBox tip, const std::vector<view::RectF>& shown, const view::RectF& window) {
+  constexpr float kMargin = 2.0f, kGap = 4.0f;
+  const auto clear = [&](const TipBox& t) {
+    if (t.box.top < window.top + kMargin || t.box.bottom > window.bottom - kMargin) return false;
+    return std::none_of(shown.begin(), shown.end(), [&](const view::RectF& r) { return boxes_meet(t.box, r); });
+  };
+  if (std::none_of(shown.begin(), shown.end(), [&](const view::RectF& r) { return boxes_meet(tip.box, r); })) return tip;
+  // Below each box it meets in turn until it meets none, then above.
+  TipBox below = tip;
+  for (std::size_t tries = 0; tries <= shown.size(); ++tries) {
+    const auto met = std::find_if(shown.begin(), shown.end(), [&](const view::RectF& r) { return boxes_meet(below.box, r); });
+    if (met == shown.end()) break;
+    below = moved_down(std::move(below), met->bottom + kGap - below.box.top);
+  }
+  if (clear(below)) return below;
+  TipBox above = tip;
+  for (std::size_t tries = 0; tries <= shown.size(); ++tries) {
+    const auto met = std::find_if(shown.begin(), shown.end(), [&](const view::RectF& r) { return boxes_meet(above.box, r); });
+    if (met == shown.end()) break;
+    above = moved_down(std::move(above), met->top - kGap - above.box.bottom);
+  }
+  if (clear(above)) return above;
+  return tip;
+}
+
 TipBox link_tip_layout(const std::string& text, view::PointF pointer, const view::RectF& window,
                        const view::FontSpec& font, const view::TextMeasure& measure) {
   const TipBox tip = lay_out_tip({TipParagraph{text, false, false}}, view::PointF{pointer.x + 14.0f, pointer.y + 18.0f},

@@ -290,6 +290,7 @@ void draw_cell_tips(const PopupsFrame& pops, ImDrawList* dl) {
   const Palette& palette = Palette::of(pops.dark);
   const ImVec2 window = ImGui::GetIO().DisplaySize;
   const view::RectF inside{0, 0, window.x, window.y};
+  std::vector<view::RectF> shown;  // the note tips' boxes, which the link's tip keeps clear of
   for (const grid::popups::NoteTip& tip : grid::popups::note_tips(pops.scene.view, hovered)) {
     const view::FontSpec font = tip_font();
     const ImGuiTextMeasure measure;
@@ -312,6 +313,7 @@ void draw_cell_tips(const PopupsFrame& pops, ImDrawList* dl) {
       }
     }
     laid = grid::popups::kept_inside(std::move(laid), inside);
+    shown.push_back(laid.box);
     // The callout ends on the tip's edge where the tip moved.
     to = view::PointF{std::clamp(to.x, laid.box.left, laid.box.right), std::clamp(to.y, laid.box.top, laid.box.bottom)};
     dl->AddLine(ImVec2(from.x, from.y), ImVec2(to.x, to.y), im_colour(palette.text_secondary));
@@ -328,8 +330,9 @@ void draw_cell_tips(const PopupsFrame& pops, ImDrawList* dl) {
     const view::FontSpec font = tip_font();
     const ImGuiTextMeasure measure;
     record_tip(pops.scene.view.grid.hovering, dl, "tip:link:" + hovered->to_a1(),
-               grid::popups::link_tip_layout(*link, view::PointF{at.x, at.y}, view::RectF{0, 0, size.x, size.y}, font,
-                                             measure),
+               grid::popups::kept_clear_of(grid::popups::link_tip_layout(*link, view::PointF{at.x, at.y},
+                                                                         view::RectF{0, 0, size.x, size.y}, font, measure),
+                                           shown, view::RectF{0, 0, size.x, size.y}),
                font, plain_tip_colours(palette), palette.shadow);
   }
 }

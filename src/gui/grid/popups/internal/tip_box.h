@@ -48,6 +48,11 @@ TipBox kept_beside_pointer(TipBox tip, view::PointF pointer, const view::RectF& 
 // the top.
 TipBox kept_inside(TipBox tip, const view::RectF& window);
 
+// A tip moved off the tips already shown (a note's beside the link of the
+// same cell): below the lowest of those it meets, or above the highest where
+// the window has no room below; where it has room neither way it stays.
+TipBox kept_clear_of(TipBox tip, const std::vector<view::RectF>& shown, const view::RectF& window);
+
 // The link tip follows the pointer, not the cell: it hangs 14 points right
 // of and 18 below it (on a right-to-left sheet too, since the pointer is
 // already on the screen), wraps at 240 points and is kept inside the window.
