@@ -32,6 +32,7 @@
 #include "mcp/control_client.h"
 #include "language_sweeps.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 
 namespace tabloom::gui {
 namespace {
@@ -163,15 +164,7 @@ class ProgramChromeWhole : public test::ProgramFixture, public ::testing::WithPa
     test::wait_frames(client(), 2);
     return call("ui.drawnTexts");
   }
-  void keep_picture(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(YXO_BINARY_DIR) / "chrome-whole";
-    std::filesystem::create_directories(dir);
-    const JsonValue r = call("ui.screenshot");
-    const JsonValue* b64 = r.find("base64");
-    if (b64 == nullptr || !b64->is_string()) return;
-    if (const std::optional<std::string> png = io::decode_base64(b64->as_string()))
-      std::ofstream(dir / (name + ".png"), std::ios::binary | std::ios::trunc) << *png;
-  }
+  void keep_picture(const std::string& name) { (void)test::save_screenshot(client(), "chrome-whole", name + ".png"); }
   // Sets the language and size of the parameter; false when the language
   // has no font here.
   bool set_up_language() {

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -26,9 +25,9 @@
 #include "dialogs_workbook.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/views/internal/view_registry.h"
-#include "io/base64.h"
 #include "language_sweeps.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 
 namespace tabloom::gui {
 namespace {
@@ -134,15 +133,7 @@ class ProgramDialogCombos : public test::ProgramFixture, public ::testing::WithP
     test::wait_frames(client(), 2);
     return call("ui.drawnTexts");
   }
-  void keep_picture(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(YXO_BINARY_DIR) / "dialog-combos";
-    std::filesystem::create_directories(dir);
-    const JsonValue r = call("ui.screenshot");
-    const JsonValue* b64 = r.find("base64");
-    if (b64 == nullptr || !b64->is_string()) return;
-    if (const std::optional<std::string> png = io::decode_base64(b64->as_string()))
-      std::ofstream(dir / (name + ".png"), std::ios::binary | std::ios::trunc) << *png;
-  }
+  void keep_picture(const std::string& name) { (void)test::save_screenshot(client(), "dialog-combos", name + ".png"); }
 };
 
 // The part of the window a click reaches in the open dialog: its body where
