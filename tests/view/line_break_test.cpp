@@ -128,7 +128,7 @@ TEST(LineBreak, UnbreakablePiecesSplitBetweenClustersWhereALineMayStartAndEnd) {
 // Korean is written with spaces between its words, and a wrapped cell ends
 // its lines at those spaces only, not between two syllables of a word as
 // between ideographs; a word running on into Latin letters or digits
-// ("Excel에서", "10개") is one word. A word wider than the line is still
+// ("Table에서", "10개") is one word. A word wider than the line is still
 // split between its syllables, every letter kept; Japanese and Chinese
 // break as before (5 points a character here).
 TEST(LineBreak, KoreanLinesEndBetweenWords) {
@@ -144,8 +144,8 @@ TEST(LineBreak, KoreanLinesEndBetweenWords) {
       {"a word that fits a line of its own moves down whole", "가 나다라마바", 30, {"가", "나다라마바"}},
       {"a word wider than the line is split between syllables", "가 나다라마바사아자차카", 20,
        {"가", "나다라마", "바사아자", "차카"}},
-      {"a word runs on into Latin letters and digits", "Excel에서 10개의 시트를", 50,
-       {"Excel에서", "10개의 시트를"}},
+      {"a word runs on into Latin letters and digits", "Table에서 10개의 시트를", 50,
+       {"Table에서", "10개의 시트를"}},
       {"Latin words in a Korean sentence break at spaces", "새 workbook 파일을 엽니다", 45,
        {"새", "workbook", "파일을 엽니다"}},
       {"punctuation stays with its word", "안녕하세요, 세계여러분!", 40, {"안녕하세요,", "세계여러분!"}},

@@ -70,8 +70,8 @@ TEST(LabelLines, LinesBreakWhereTheTextMayBreakAndAWideWordBetweenClusters) {
        {"통합", "문서에", "매크로가", "있습니", "다."}},
       {"a Korean word running on from digits is one word", "시트 10개를 복사합니다", 60,
        {"시트", "10개를", "복사합니다"}},
-      {"a Korean word running on from Latin letters is one word", "Excel에서 열 수 없습니다", 90,
-       {"Excel에서 열", "수 없습니다"}},
+      {"a Korean word running on from Latin letters is one word", "Table에서 열 수 없습니다", 90,
+       {"Table에서 열", "수 없습니다"}},
       // A word wider than the line: whole letters with their acute accents.
       {"Latin marks stay on their letters", "e\u0301e\u0301e\u0301e\u0301e\u0301", 25,
        {"e\u0301e\u0301", "e\u0301e\u0301", "e\u0301"}},

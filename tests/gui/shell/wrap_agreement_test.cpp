@@ -318,7 +318,7 @@ TEST(WrapAgreement, RightToLeftWordsPrintInTheOrderTheScreenShowsThem) {
 // the same places on both, every letter kept.
 TEST(WrapAgreement, AWrappedKoreanCellBreaksBetweenWordsAlikeInTheGridAndThePdf) {
   if (!engine::print::test::tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
-  const std::string sentence = "오늘 회의 자료를 모두 정리해서 내일 아침까지 Excel에서 팀장님께 보내 주세요.";
+  const std::string sentence = "오늘 회의 자료를 모두 정리해서 내일 아침까지 Table에서 팀장님께 보내 주세요.";
   const std::string long_word = "가나다라마바사아자차카타파하";
   HeadlessToolkit toolkit(800, 600, false);
   ASSERT_TRUE(build_with_glyphs_of(sentence + long_word)) << "the Korean pictures never arrived";
