@@ -22,6 +22,7 @@
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
 #include "package/xml/utf8.h"
+#include "pivot/pivot_place.h"
 #include "platform/thread.h"
 
 namespace tabloom::cli {
@@ -270,7 +271,7 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
   }
   model::Workbook recalculated = cached.duplicate();
   calc::CalcState state;
-  state.recalc_all(recalculated);
+  pivot::recalc_all_with_pivots(recalculated, state);
   const bool stale = requests_full_calc_on_load(bytes);
   report.calc = recalculation_oracle(cached, recalculated, state, options, !stale);
   report.round_trip = run_round_trip(recalculated, bytes, path, options);

@@ -64,10 +64,8 @@ Selection saved_selection_of(const model::Workbook& workbook, std::uint64_t shee
 
 Document Document::make_new(model::Workbook workbook, std::optional<std::string> path, std::string name) {
   set_file_path(workbook, path);
-  pivot::sync_pivot_reports(workbook);
   calc::CalcState calc;
-  calc.recalc_all(workbook);
-  pivot::place_stale_pivots_and_recalc(workbook, calc, false);
+  pivot::recalc_all_with_pivots(workbook, calc);
   return assemble(std::move(workbook), std::move(path), std::move(name), std::move(calc));
 }
 

@@ -370,4 +370,10 @@ void place_stale_pivots_and_recalc(model::Workbook& workbook, calc::CalcState& c
   workbook.calc.mode = mode;
 }
 
+void recalc_all_with_pivots(model::Workbook& workbook, calc::CalcState& calc) {
+  sync_pivot_reports(workbook);
+  calc.recalc_all(workbook);
+  place_stale_pivots_and_recalc(workbook, calc, false);
+}
+
 }  // namespace tabloom::pivot

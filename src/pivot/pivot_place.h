@@ -77,5 +77,9 @@ StalePivotPlacements place_stale_pivots(model::Workbook& workbook);
 // with the calculation mode held at Automatic, so a Manual workbook still
 // gets its refreshed outputs.
 void place_stale_pivots_and_recalc(model::Workbook& workbook, calc::CalcState& calc, bool opened);
+// The whole recalculation a workbook gets when it becomes a new document
+// (and that `check` compares with the file): PivotTable reports given back,
+// every formula recalculated into `calc`, stale PivotTables placed.
+void recalc_all_with_pivots(model::Workbook& workbook, calc::CalcState& calc);
 
 }  // namespace tabloom::pivot

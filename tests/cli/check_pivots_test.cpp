@@ -3,7 +3,9 @@
 // whose cells are what it draws.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,21 @@ TEST(CheckPivots, StoredCellsThatThePivotWouldDrawOtherwiseAreReported) {
     c.change(wb);
     EXPECT_EQ(pivot_findings(wb), c.findings) << c.what;
   }
+}
+
+// A GETPIVOTDATA over a PivotTable stored in the file is recalculated as the
+// program's own Calculate Now does: its report is known, so the cached 3
+// matches (the file was written by another program).
+TEST(CheckPivots, GetPivotDataOverAStoredPivotTableMatchesItsCachedResult) {
+  const std::string path = std::string(YXO_SHARED_FIXTURES_DIR) + "/../outside/54436.xlsx";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const FileReport report = check_file(path, bytes, {});
+  ASSERT_FALSE(report.error) << report.error.value_or("");
+  EXPECT_EQ(report.calc.checked, 1u);
+  EXPECT_EQ(report.calc.matched, 1u);
+  EXPECT_EQ(report.calc.mismatched, 0u);
 }
 
 }  // namespace
