@@ -185,6 +185,43 @@ core::Status check_cell_count(const core::RangeRef& range) {
                           " cells of the largest CSV file; print a smaller range with --range");
 }
 
+// Bytes a printed cell that is not text may take at most in the common
+// formats: a number, date, boolean or error through its number format.
+constexpr std::uint64_t kShownValueBytes = 40;
+
+// Refuses, before a first line is printed, a range whose cells would print
+// more than the largest CSV file: the stored texts are summed as they are
+// (other values at their usual width), and only a range over the bound by
+// that reckoning has its texts formatted, up to the bound, to be sure.
+core::Status check_output_bytes(const model::Workbook& wb, const Extent& extent, bool formulas) {
+  const core::RangeRef& range = extent.range;
+  std::uint64_t estimate = 0;
+  for (const model::CellEntry entry : extent.sheet->cells.iter_range(range)) {
+    const model::FormulaRef& formula = entry.cell.formula();
+    if (formulas && formula != nullptr) {
+      estimate += formula->text().size() + 2;
+    } else if (const std::optional<std::string_view> text = entry.cell.value().as_text()) {
+      estimate += text->size() + 1;
+    } else {
+      estimate += kShownValueBytes;
+    }
+    if (estimate > kMaxTableChars) break;
+  }
+  if (estimate <= kMaxTableChars) return core::ok_status();
+  std::uint64_t bytes = 0;
+  std::uint32_t stopped_at = range.start.row;
+  for_each_shown_cell(wb, *extent.sheet, range, formulas, [&](const ShownCell& cell) {
+    bytes += cell.text.size() + 1;
+    stopped_at = cell.pos.row;
+    return bytes <= kMaxTableChars;
+  });
+  if (bytes <= kMaxTableChars) return core::ok_status();
+  return core::make_error("the range " + range.to_a1() + " would print more than " +
+                          std::to_string(kMaxTableChars / kMiB) + " MiB (its cells up to row " +
+                          std::to_string(stopped_at + 1) + " already take " + std::to_string(bytes / kMiB) +
+                          " MiB), more than the largest CSV file; print a smaller range with --range");
+}
+
 void print_csv(const model::Workbook& wb, const Extent& extent, bool formulas) {
   const core::RangeRef& range = extent.range;
   OutputLines out;
@@ -425,6 +462,7 @@ core::Status read_cli_range(Engine& engine, const std::optional<std::string>& ra
   if (!extent) return print_by_engine(engine, range, sheet, formulas, csv);
   YXO_TRY(check_cell_count(extent->range));
   const model::Workbook& wb = *engine.active_document()->workbook;
+  YXO_TRY(check_output_bytes(wb, *extent, formulas));
   if (csv) {
     print_csv(wb, *extent, formulas);
     return core::ok_status();

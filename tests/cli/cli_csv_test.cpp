@@ -102,6 +102,27 @@ TEST(CliCsv, CatRefusesATableTooLargeToPrint) {
   EXPECT_TRUE(csv.out == text) << csv.out.size() << " bytes, not " << text.size();
 }
 
+// 12,000 cells that all show one shared string of 1 MiB: cat refuses the
+// table and the CSV before printing anything, naming the bound, and still
+// prints a small range of them.
+TEST(CliCsv, CatRefusesAtOnceARangeWhoseTextsPassTheLargestCsvFile) {
+  const std::string book = std::string(YXO_SHARED_FIXTURES_DIR) + "/../outside/poc-shared-strings.xlsx";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cat", book}, std::vector<std::string>{"cat", book, "--csv"},
+        std::vector<std::string>{"cat", book, "--formulas", "--range", "A1:C3999"}}) {
+    const ProcessResult r = run_cli(args);
+    EXPECT_EQ(r.code, 1) << args.back();
+    EXPECT_EQ(r.out, "") << args.back();
+    EXPECT_TRUE(contains(r.err, "yxo-sheets-cli: the range A1:C3999 would print more than 512 MiB (its cells up to row "))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "MiB), more than the largest CSV file; print a smaller range with --range\n")) << r.err;
+  }
+  const ProcessResult part = run_cli({"cat", book, "--csv", "--range", "A1:A2"});
+  EXPECT_EQ(part.code, 0) << part.err;
+  EXPECT_GT(part.out.size(), 2'000'000u);
+  EXPECT_LT(part.out.size(), 2'200'000u);
+}
+
 // The positions cat shows: stored values through their number formats,
 // spilled values, a cell that holds only a style, formulas with --formulas;
 // numbers aligned right in a table, the rows and columns between cells kept.

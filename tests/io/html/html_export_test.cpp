@@ -89,7 +89,10 @@ TEST(ExportHtml, ShapeLimitsComeBeforeAnyCell) {
   put(wb, "A1", Value::number(1));
   put(wb, "AM100001", Value::number(1));
   // 100,001 rows by 39 columns passes both shape tests: only the output limit stops it.
-  EXPECT_EQ(error_of(wb, 1000), "the web page exceeds the HTML output size limit");
+  EXPECT_EQ(error_of(wb, 1000).rfind("the web page would be more than 1000 bytes (stopped at row 1), over the limit of "
+                                     "1000 bytes for a web page; export a smaller range", 0),
+            0u)
+      << error_of(wb, 1000);
   put(wb, "A100002", Value::number(1));
   EXPECT_EQ(
       error_of(wb),
@@ -122,8 +125,13 @@ TEST(ExportHtml, TheOutputLimitIsNeverPassed) {
   put(wb, "A1", Value::text("x"));
   const std::string full = page(wb);
   EXPECT_EQ(page(wb, full.size()), full);
-  EXPECT_EQ(error_of(wb, full.size() - 1), "the web page exceeds the HTML output size limit");
-  EXPECT_EQ(error_of(wb, 10), "the web page exceeds the HTML output size limit");
+  const std::string just_short = std::to_string(full.size() - 1) + " bytes";
+  EXPECT_EQ(error_of(wb, full.size() - 1),
+            "the web page would be more than " + just_short + ", over the limit of " + just_short +
+                " for a web page; export a smaller range");
+  EXPECT_EQ(error_of(wb, 10),
+            "the web page would be more than 10 bytes, over the limit of 10 bytes for a web page; export a smaller "
+            "range");
 }
 
 }  // namespace

@@ -19,12 +19,23 @@ constexpr std::string_view kHeadEnd =
     "td{border:1px solid #d4d4d4;padding:2px 4px;white-space:pre-wrap}</style></head><body><table";
 constexpr std::string_view kPageEnd = "</table></body></html>";
 
-core::Error too_large() { return core::make_error("the web page exceeds the HTML output size limit"); }
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1'048'576;
+  return bytes >= kMiB ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+// The refusal of a page that grew past `limit`; `row` (0-based) is the row
+// being written when it did, if any.
+core::Error too_large(std::size_t limit, std::optional<std::uint32_t> row = std::nullopt) {
+  std::string text = "the web page would be more than " + size_text(limit);
+  if (row) text += " (stopped at row " + std::to_string(std::uint64_t{*row} + 1) + ")";
+  return core::make_error(text + ", over the limit of " + size_text(limit) + " for a web page; export a smaller range");
+}
 
 // The rows of the used range, one <tr> per visible row.
 bool write_rows(HtmlWriter& w, const model::Workbook& workbook, const model::Sheet& sheet,
-                const core::RangeRef& used, const HtmlMergeLayout& layout) {
-  for (std::uint32_t row = used.start.row;; ++row) {
+                const core::RangeRef& used, const HtmlMergeLayout& layout, std::uint32_t& row) {
+  for (row = used.start.row;; ++row) {
     if (!sheet.row_hidden(row)) {
       if (!w.write("<tr>")) return false;
       for (std::uint32_t col = used.start.col;; ++col) {
@@ -62,7 +73,7 @@ core::Result<std::string> export_html_sheet(const model::Workbook& workbook, std
   HtmlWriter w(limit);
   if (!w.write(kHeadStart) || !w.write(html_escape(sheet->name)) || !w.write(kHeadEnd) ||
       !w.write(html_sheet_dir_attribute(*sheet)) || !w.write(">")) {
-    return too_large();
+    return too_large(limit);
   }
   const std::optional<core::RangeRef> used = sheet->used_range();
   if (used) {
@@ -79,9 +90,10 @@ core::Result<std::string> export_html_sheet(const model::Workbook& workbook, std
     }
     const std::optional<HtmlMergeLayout> layout = build_html_merge_layout(*sheet, *used, merge_row_limit);
     if (!layout) return core::make_error("the sheet has too many or overlapping merged cells for a web page");
-    if (!write_rows(w, workbook, *sheet, *used, *layout)) return too_large();
+    std::uint32_t row = used->start.row;
+    if (!write_rows(w, workbook, *sheet, *used, *layout, row)) return too_large(limit, row);
   }
-  if (!w.write(kPageEnd)) return too_large();
+  if (!w.write(kPageEnd)) return too_large(limit);
   return w.take();
 }
 
