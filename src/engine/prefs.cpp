@@ -195,7 +195,7 @@ Status save_prefs_file(const PrefsLoad& loaded, const Prefs& prefs) {
   const std::size_t slash = loaded.path.rfind('/');
   if (slash != std::string::npos && slash > 0)
     YXO_TRY(platform::create_private_dir(loaded.path.substr(0, slash)));
-  return platform::replace_file(loaded.path, prefs.to_json_text() + "\n", platform::ReplaceOptions{.new_mode = 0600});
+  return platform::replace_file(loaded.path, prefs.to_json_text() + "\n", platform::ReplaceOptions{.new_mode = 0600, .refuse_links = true});
 }
 
 }  // namespace tabloom::engine

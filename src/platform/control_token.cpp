@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,68 @@ core::Result<std::string> read_token_file(const std::string& path, std::size_t m
     if (text.size() > max_bytes) return core::make_error(path + ": the file is too large for a control token");
   }
   return text;
+}
+
+namespace {
+
+// A token this program made: 64 lowercase hexadecimal digits and a line end.
+bool is_made_token_line(std::string_view text) {
+  return text.size() == 65 && text.back() == '\n' &&
+         text.substr(0, 64).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+int write_whole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+core::Status create_token_file(const std::string& folder, const std::string& name, std::string_view text) {
+  const std::string path = folder + "/" + name;
+  const auto failed = [&path](const std::string& reason) { return core::make_error(path + ": " + reason); };
+  OpenOutcome dir = open_root_folder(folder);
+  if (!dir.ok()) return failed(error_text(dir.error));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    FileHandle file(::openat(dir.handle.get(), name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+    if (file.valid()) {
+      int error = ::fchmod(file.get(), 0600) == 0 ? 0 : errno;
+      if (error == 0) error = write_whole(file.get(), text);
+      if (error != 0) {
+        (void)::unlinkat(dir.handle.get(), name.c_str(), 0);
+        return failed(error_text(error));
+      }
+      return core::ok_status();
+    }
+    if (errno != EEXIST) return failed(error_text(errno));
+    const std::optional<NodeInfo> existing = node_info_at(dir.handle, name);
+    if (!existing) continue;  // gone meanwhile: try again
+    if (existing->kind == NodeKind::Link) {
+      return failed("a link stands where the control token goes, and the token is never written through a link; "
+                    "remove it to start the control channel");
+    }
+    if (existing->kind != NodeKind::Regular) {
+      return failed("not a regular file, so it is no control token of an earlier run; remove it to start the "
+                    "control channel");
+    }
+    const core::Result<std::string> old = read_token_file(path, 4096);
+    if (existing->owner.user != static_cast<std::uint32_t>(::geteuid()) || !old.ok() ||
+        !is_made_token_line(old.value())) {
+      return failed("a file that is not a control token of this program is in the way; remove it to start the "
+                    "control channel");
+    }
+    // The token of a run that ended without removing it.
+    if (::unlinkat(dir.handle.get(), name.c_str(), 0) != 0 && errno != ENOENT) return failed(error_text(errno));
+  }
+  return failed("the file came back while the control token was written; try again");
 }
 
 }  // namespace tabloom::platform

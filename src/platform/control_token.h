@@ -33,6 +33,13 @@ core::Status secure_token_dir(const std::string& path);
 // "control-{port}.token".
 std::string control_token_file_name(std::uint16_t port);
 
+// Writes a new token file `name` (0600) into the private token folder,
+// created exclusively and never through a link. A token file of an earlier
+// run that crashed (a regular file of the user's holding only a made token)
+// is removed first; any other file of that name (a link, a folder, a file
+// that is no token) is left alone and refused in a sentence.
+core::Status create_token_file(const std::string& folder, const std::string& name, std::string_view text);
+
 // The token file's text, read through a handle that does not follow a final
 // link, at most `max_bytes` bytes (more is refused); the system's text on
 // failure.

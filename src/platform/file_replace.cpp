@@ -72,7 +72,7 @@ ReplaceOutcome check_destination(const FileHandle& folder, std::string_view name
   const std::optional<NodeInfo> existing = node_info_at(folder, name);
   if (!existing) return outcome;
   if (existing->kind == NodeKind::Link) {
-    outcome.refusal = ReplaceRefusal::DanglingLink;
+    outcome.refusal = options.refuse_links ? ReplaceRefusal::Link : ReplaceRefusal::DanglingLink;
     return outcome;
   }
   if (existing->kind != NodeKind::Regular) {
@@ -87,6 +87,25 @@ ReplaceOutcome check_destination(const FileHandle& folder, std::string_view name
   if (!options.private_always) made.mode = existing->mode & ~std::uint32_t{06000};
   made.owner = existing->owner;
   return outcome;
+}
+
+}  // namespace
+
+namespace {
+
+// The path with its folder resolved and its last name as given, so that a
+// link of that name is seen as a link rather than followed.
+core::Result<fs::path> resolve_folder_of_path(std::string_view path) {
+  if (path.empty()) return core::make_error("cannot make an empty path absolute");
+  if (std::optional<std::string_view> fault = path_fault(path)) return core::make_error(std::string(*fault));
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
+  if (ec) return core::make_error(ec.message());
+  const fs::path name = absolute.filename();
+  if (name.empty() || name == "." || name == "..") return core::make_error("not a file name");
+  const fs::path folder = fs::canonical(absolute.parent_path(), ec);
+  if (ec) return core::make_error(ec.message());
+  return folder / name;
 }
 
 }  // namespace
@@ -121,6 +140,8 @@ std::string_view replace_refusal_text(ReplaceRefusal refusal) {
       return "not a regular file";
     case ReplaceRefusal::DanglingLink:
       return "a link that leads nowhere";
+    case ReplaceRefusal::Link:
+      return "a link, which the program's own files never are";
   }
   return "";
 }
@@ -176,7 +197,8 @@ ReplaceOutcome replace_file_at(const FileHandle& folder, std::string_view name, 
 
 core::Status replace_file(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {
   const auto failed = [&path](std::string_view reason) { return core::make_error(path + ": " + std::string(reason)); };
-  core::Result<fs::path> resolved = resolve_destination_path(path);
+  core::Result<fs::path> resolved =
+      options.refuse_links ? resolve_folder_of_path(path) : resolve_destination_path(path);
   if (!resolved.ok()) return failed(resolved.error());
   const fs::path& dest = resolved.value();
   OpenOutcome folder = open_root_folder(dest.parent_path().string());

@@ -28,8 +28,9 @@ namespace tabloom::platform {
 core::Result<std::filesystem::path> resolve_destination_path(std::string_view path);
 
 // Why a replacement left its destination alone.
-enum class ReplaceRefusal : std::uint8_t { None, NotRegular, DanglingLink };
-// "not a regular file" or "a link that leads nowhere".
+enum class ReplaceRefusal : std::uint8_t { None, NotRegular, DanglingLink, Link };
+// "not a regular file", "a link that leads nowhere" or, for a file written
+// with refuse_links, "a link, which the program's own files never are".
 std::string_view replace_refusal_text(ReplaceRefusal refusal);
 
 struct ReplaceOptions {
@@ -38,6 +39,9 @@ struct ReplaceOptions {
   // The file holds a secret: it is private to the user (0600) whether new or
   // replaced, whatever bits the file it replaces had.
   bool private_always = false;
+  // A file of the program's own (settings, preferences): a link found at its
+  // path is refused, never followed to a file elsewhere.
+  bool refuse_links = false;
 };
 
 // The owner and group the new file was to keep and the ones it has, when

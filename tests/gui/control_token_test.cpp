@@ -99,29 +99,37 @@ TEST(ControlToken, MadeTokenIsWrittenPrivatelyAndDeletedOnRelease) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(ControlToken, StaleFileOfACrashedRunIsReplaced) {
+std::filesystem::path private_token_folder(const ScratchDir& dir) {
+  std::filesystem::create_directories(dir.path() / "YXOSheets");
+  std::filesystem::permissions(dir.path() / "YXOSheets", std::filesystem::perms::owner_all);
+  return dir.path() / "YXOSheets";
+}
+
+const std::string kLeftToken = std::string(64, 'a') + "\n";
+
+TEST(ControlToken, StaleTokenOfACrashedRunIsReplaced) {
   ScratchDir dir("token-stale");
   ScopedEnv state("XDG_STATE_HOME", dir.str());
   ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::nullopt);
-  std::filesystem::create_directories(dir.path() / "YXOSheets");
-  std::filesystem::permissions(dir.path() / "YXOSheets", std::filesystem::perms::owner_all);
+  private_token_folder(dir);
   const std::string path = dir.str("YXOSheets/control-7790.token");
-  std::ofstream(path) << "left-over-from-a-crash\n";
+  std::ofstream(path) << kLeftToken;
   core::Result<ServerControlToken> t = server_control_token(7790);
   ASSERT_TRUE(t.ok()) << t.error();
   EXPECT_EQ(test::read_all(path), t.value().secret() + "\n");
 }
 
-// The token stays private whatever the file it replaces allowed, and a
-// FIFO at its place is refused, not replaced.
-TEST(ControlToken, AStaleFileOpenToOthersBecomesPrivateAndAFifoIsRefused) {
+// The token stays private whatever the stale file allowed; a FIFO, a file
+// that holds no token, and a link planted at the token's place (to a file
+// outside the folder, or to nothing) are refused and left as they were:
+// the secret never reaches a link's target.
+TEST(ControlToken, OnlyAStaleTokenIsReplacedAndALinkIsNeverWrittenThrough) {
   ScratchDir dir("token-hostile");
   ScopedEnv state("XDG_STATE_HOME", dir.str());
   ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::nullopt);
-  std::filesystem::create_directories(dir.path() / "YXOSheets");
-  std::filesystem::permissions(dir.path() / "YXOSheets", std::filesystem::perms::owner_all);
+  private_token_folder(dir);
   const std::string path = dir.str("YXOSheets/control-7795.token");
-  std::ofstream(path) << "stale\n";
+  std::ofstream(path) << kLeftToken;
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
   {
     core::Result<ServerControlToken> t = server_control_token(7795);
@@ -131,10 +139,38 @@ TEST(ControlToken, AStaleFileOpenToOthersBecomesPrivateAndAFifoIsRefused) {
     EXPECT_EQ(file.st_mode & 0777, 0600u);
   }
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  core::Result<ServerControlToken> refused = server_control_token(7795);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), path + ": not a regular file; only a regular file can be replaced by a save");
+  core::Result<ServerControlToken> fifo = server_control_token(7795);
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.error(), path + ": not a regular file, so it is no control token of an earlier run; remove it to "
+                                 "start the control channel");
   EXPECT_TRUE(std::filesystem::is_fifo(path));
+  std::filesystem::remove(path);
+
+  std::ofstream(path) << "a note of the user's\n";
+  core::Result<ServerControlToken> other = server_control_token(7795);
+  ASSERT_FALSE(other.ok());
+  EXPECT_EQ(other.error(), path + ": a file that is not a control token of this program is in the way; remove it "
+                                  "to start the control channel");
+  EXPECT_EQ(test::read_all(path), "a note of the user's\n");
+  std::filesystem::remove(path);
+
+  const std::string outside = dir.str("outside.txt");
+  std::ofstream(outside) << "not the token\n";
+  ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+  for (const std::string& target : {outside, dir.str("nowhere")}) {
+    std::filesystem::create_symlink(target, path);
+    core::Result<ServerControlToken> linked = server_control_token(7795);
+    ASSERT_FALSE(linked.ok());
+    EXPECT_EQ(linked.error(), path + ": a link stands where the control token goes, and the token is never written "
+                                     "through a link; remove it to start the control channel");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::exists(dir.str("nowhere")));
+    std::filesystem::remove(path);
+  }
+  EXPECT_EQ(test::read_all(outside), "not the token\n");
+  struct stat kept {};
+  ASSERT_EQ(::stat(outside.c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_mode & 0777, 0644u);
 }
 
 TEST(ControlToken, FolderOpenToOthersIsMadePrivate) {

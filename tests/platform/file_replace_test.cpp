@@ -94,6 +94,32 @@ TEST_F(FileReplaceTest, ALinkIsFollowedToTheFileItLeadsTo) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"real", "settings.json"}));
 }
 
+// The program's own files (settings, preferences) are never written through
+// a link planted at their path, live or dangling: the link and its target
+// stay as they were. A regular file there is replaced as usual.
+TEST_F(FileReplaceTest, AFileThatRefusesLinksIsNeverWrittenThroughOne) {
+  const ReplaceOptions own{.new_mode = 0600, .refuse_links = true};
+  write("elsewhere.txt", "the user's");
+  ASSERT_EQ(::chmod(path("elsewhere.txt").c_str(), 0644), 0);
+  for (const std::string target : {path("elsewhere.txt"), path("nowhere")}) {
+    fs::create_symlink(target, path("ui.json"));
+    const core::Status refused = replace_file(path("ui.json"), "{}", own);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), path("ui.json") +
+                                   ": a link, which the program's own files never are; only a regular file can be "
+                                   "replaced by a save");
+    EXPECT_TRUE(fs::is_symlink(path("ui.json")));
+    fs::remove(path("ui.json"));
+  }
+  EXPECT_EQ(read("elsewhere.txt"), "the user's");
+  EXPECT_EQ(mode_of("elsewhere.txt"), 0644u);
+  EXPECT_FALSE(fs::exists(path("nowhere")));
+  write("ui.json", "old");
+  ASSERT_TRUE(replace_file(path("ui.json"), "new", own).ok());
+  EXPECT_EQ(read("ui.json"), "new");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"elsewhere.txt", "ui.json"}));
+}
+
 // What is not a regular file stays as it was, named directly or through a
 // link, whatever the options.
 TEST_F(FileReplaceTest, OnlyARegularFileIsEverReplaced) {

@@ -7,7 +7,6 @@
 #include "core/unicode.h"
 #include "platform/control_token.h"
 #include "platform/environment.h"
-#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/random.h"
 
@@ -74,10 +73,9 @@ core::Result<ServerControlToken> server_control_token(std::uint16_t port) {
   }
   YXO_ASSIGN_OR_RETURN(std::string token, new_control_token());
   YXO_ASSIGN_OR_RETURN(std::string folder, platform::client_token_dir());
-  const std::string path = folder + "/" + platform::control_token_file_name(port);
-  // Private to the user, replacing a stale file of an earlier run.
-  YXO_TRY(platform::replace_file(path, token + "\n", platform::ReplaceOptions{.private_always = true}));
-  return ServerControlToken(std::move(token), path);
+  const std::string name = platform::control_token_file_name(port);
+  YXO_TRY(platform::create_token_file(folder, name, token + "\n"));
+  return ServerControlToken(std::move(token), folder + "/" + name);
 }
 
 }  // namespace tabloom::gui

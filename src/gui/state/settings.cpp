@@ -96,7 +96,7 @@ core::Status save_settings(const engine::Engine& engine, const UiState& ui_state
     UiState kept = ui_state;
     kept.chooser_folders = host.chooser_folders;
     const std::string text = core::json::to_string(kept.to_json_value(), core::json::Layout::Pretty, 2);
-    note(platform::replace_file(*files.ui_path, text, platform::ReplaceOptions{.new_mode = 0600}));
+    note(platform::replace_file(*files.ui_path, text, platform::ReplaceOptions{.new_mode = 0600, .refuse_links = true}));
   }
   if (files.prefs.state != engine::PrefsFileState::Disabled)
     note(engine::save_prefs_file(files.prefs, engine.prefs));
