@@ -1,10 +1,9 @@
 // Paired-sample statistics (CORREL, PEARSON, RSQ, SLOPE, INTERCEPT, STEYX,
 // FORECAST, the covariances) and least-squares regression (LINEST, LOGEST,
-// TREND, GROWTH). Sums run in pair order after the means (two passes). The
-// regression fits centred cross products inverted by Gauss-Jordan without
-// row exchanges; a predictor collinear with earlier ones is dropped, never
-// turned into NaN. Observations are held in one flat row-major block, so a
-// fit over a million rows costs a few doubles per cell.
+// TREND, GROWTH). The co-moments are two-pass sums after the means; the
+// lines come from the one least-squares fit (least_squares.h), where a
+// predictor collinear with earlier ones is dropped, never turned into NaN.
+// Observations are held in one flat row-major block.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "functions/internal/constants.h"
 #include "functions/internal/stat_collect.h"
 #include "functions/internal/stat_parts.h"
+#include "functions/least_squares.h"
 
 namespace tabloom::functions {
 
@@ -52,34 +52,34 @@ ArgResult<PairedMoments> paired_moments(std::span<const double> xs, std::span<co
   return m;
 }
 
-// sxy / sqrt(sxx syy), kept within [-1, 1] against the last bit of rounding.
+// The least-squares line of ys on xs; #DIV/0! when the xs are all equal.
+ArgResult<LeastSquaresFit> line_of(std::span<const double> ys, std::span<const double> xs) {
+  LeastSquaresOptions options;
+  options.collinear_share = 0.0;
+  std::optional<LeastSquaresFit> fit = fit_linear_least_squares(ys, xs, 1, options);
+  if (!fit || fit->dropped[0]) return CellError::Div0;
+  return std::move(*fit);
+}
+
+// sxy / sqrt(sxx syy) where |r| is below sqrt(1/2); nearer to +-1 the
+// residuals of the line say more than the co-moments: r^2 = 1 - SSE / syy,
+// the same sum the variances take, so exactly linear data give +-1 exactly
+// and no rounding takes |r| above 1.
 ArgResult<double> pearson_r(std::span<const double> xs, std::span<const double> ys) {
   if (xs.size() < 2) return CellError::Div0;
   ArgResult<PairedMoments> m = paired_moments(xs, ys);
   if (!m.ok()) return m.error();
-  if (m.value().sxx == 0.0 || m.value().syy == 0.0) return CellError::Div0;
-  const double r = m.value().sxy / (std::sqrt(m.value().sxx) * std::sqrt(m.value().syy));
-  return std::clamp(r, -1.0, 1.0);
-}
-
-ArgResult<double> regression_slope(std::span<const double> ys, std::span<const double> xs) {
-  ArgResult<PairedMoments> m = paired_moments(xs, ys);
-  if (!m.ok()) return m.error();
-  if (m.value().sxx == 0.0) return CellError::Div0;
-  return m.value().sxy / m.value().sxx;
-}
-
-// mean_y - slope mean_x with each mean's two parts taken apart, so the small
-// parts are not lost beside the large ones.
-double intercept_of(const PairedMoments& m, double slope) {
-  return (m.mean_y.high - slope * m.mean_x.high) + (m.mean_y.low - slope * m.mean_x.low);
-}
-
-ArgResult<double> regression_intercept(std::span<const double> ys, std::span<const double> xs) {
-  ArgResult<PairedMoments> m = paired_moments(xs, ys);
-  if (!m.ok()) return m.error();
-  if (m.value().sxx == 0.0) return CellError::Div0;
-  return intercept_of(m.value(), m.value().sxy / m.value().sxx);
+  const PairedMoments& mm = m.value();
+  if (mm.sxx == 0.0 || mm.syy == 0.0) return CellError::Div0;
+  const double product = mm.sxx * mm.syy;
+  const double r = std::isfinite(product) && product >= std::numeric_limits<double>::min()
+                       ? mm.sxy / std::sqrt(product)
+                       : mm.sxy / (std::sqrt(mm.sxx) * std::sqrt(mm.syy));
+  if (!(r * r >= 0.5)) return std::clamp(r, -1.0, 1.0);
+  ArgResult<LeastSquaresFit> line = line_of(ys, xs);
+  if (!line.ok()) return line.error();
+  const double unexplained = line.value().ss_resid / line.value().ss_total;
+  return std::copysign(std::sqrt(std::max(0.0, 1.0 - unexplained)), mm.sxy);
 }
 
 Value regression_value(ArgResult<double> r) {
@@ -104,59 +104,40 @@ Value rsq_fn(ArgList args, EvalContext&) {
   return Value::number(r.value() * r.value());
 }
 
-// In SLOPE, INTERCEPT and STEYX argument 0 is known_ys: the pair list's
-// first list holds the ys.
+// In SLOPE, INTERCEPT, STEYX and FORECAST the known_ys come first: the pair
+// list's first list holds the ys. Each is read off the least-squares line.
+ArgResult<LeastSquaresFit> known_line(ArgList args, std::size_t ys_arg, std::size_t min_pairs) {
+  ArgResult<NumberPairs> p = number_pairs_of_args(args, ys_arg, ys_arg + 1);
+  if (!p.ok()) return p.error();
+  if (p.value().xs.size() < min_pairs) return CellError::Div0;
+  return line_of(p.value().xs, p.value().ys);
+}
+
 Value slope_fn(ArgList args, EvalContext&) {
-  ArgResult<NumberPairs> p = pairs01(args);
-  if (!p.ok()) return error_value(p.error());
-  if (p.value().xs.empty()) return error_value(CellError::Div0);
-  return regression_value(regression_slope(p.value().xs, p.value().ys));
+  ArgResult<LeastSquaresFit> line = known_line(args, 0, 1);
+  return line.ok() ? Value::number(line.value().coefficients[0]) : error_value(line.error());
 }
 
 Value intercept_fn(ArgList args, EvalContext&) {
-  ArgResult<NumberPairs> p = pairs01(args);
-  if (!p.ok()) return error_value(p.error());
-  if (p.value().xs.empty()) return error_value(CellError::Div0);
-  return regression_value(regression_intercept(p.value().xs, p.value().ys));
+  ArgResult<LeastSquaresFit> line = known_line(args, 0, 1);
+  return line.ok() ? Value::number(line.value().intercept) : error_value(line.error());
 }
 
+// The residuals are taken from the data rather than as syy - sxy^2 / sxx,
+// which loses as many digits as the fit is close.
 Value steyx_fn(ArgList args, EvalContext&) {
-  ArgResult<NumberPairs> p = pairs01(args);
-  if (!p.ok()) return error_value(p.error());
-  const std::vector<double>& ys = p.value().xs;
-  const std::vector<double>& xs = p.value().ys;
-  if (ys.size() < 3) return error_value(CellError::Div0);
-  ArgResult<PairedMoments> m = paired_moments(xs, ys);
-  if (!m.ok()) return error_value(m.error());
-  const PairedMoments& mm = m.value();
-  if (mm.sxx == 0.0) return error_value(CellError::Div0);
-  // The residuals summed directly rather than as syy - sxy^2 / sxx, which
-  // loses as many digits as the fit is close.
-  const double slope = mm.sxy / mm.sxx;
-  double residuals = 0.0;
-  for (std::size_t i = 0; i < ys.size(); ++i) {
-    const double e = mm.mean_y.deviation(ys[i]) - slope * mm.mean_x.deviation(xs[i]);
-    residuals += e * e;
-  }
-  return Value::number(std::sqrt(residuals / static_cast<double>(ys.size() - 2)));
+  ArgResult<LeastSquaresFit> line = known_line(args, 0, 3);
+  if (!line.ok()) return error_value(line.error());
+  return Value::number(std::sqrt(line.value().ss_resid / static_cast<double>(line.value().n - 2)));
 }
 
-// a + b x taken about the means, mean_y + b (x - mean_x): the same line,
-// without the cancellation of a large intercept against a large b x.
 Value forecast_fn(ArgList args, EvalContext&) {
   ArgResult<double> x = number_arg(args, 0);
   if (!x.ok()) return error_value(x.error());
-  ArgResult<NumberPairs> p = number_pairs_of_args(args, 1, 2);
-  if (!p.ok()) return error_value(p.error());
-  const std::vector<double>& ys = p.value().xs;
-  const std::vector<double>& xs = p.value().ys;
-  if (ys.empty()) return error_value(CellError::Div0);
-  ArgResult<PairedMoments> m = paired_moments(xs, ys);
-  if (!m.ok()) return error_value(m.error());
-  const PairedMoments& mm = m.value();
-  if (mm.sxx == 0.0) return error_value(CellError::Div0);
-  const double b = mm.sxy / mm.sxx;
-  return Value::number(mm.mean_y.high + (mm.mean_y.low + b * mm.mean_x.deviation(x.value())));
+  ArgResult<LeastSquaresFit> line = known_line(args, 1, 1);
+  if (!line.ok()) return error_value(line.error());
+  const double row[1] = {x.value()};
+  return Value::number(line.value().predict(row));
 }
 
 Value covariance(ArgList args, bool sample) {
@@ -252,170 +233,46 @@ ArgResult<RegressionData> regression_data(const Value& known_ys, const FunctionA
 }
 
 struct RegressionFit {
+  LeastSquaresFit line;
   std::optional<double> intercept_se;
-  std::vector<double> coefficients;
   std::vector<double> coefficient_se;
   double r_squared = kNaN;  // NaN stands for #NUM!
   double se_y = kNaN;
   double f_stat = kNaN;
-  double intercept = 0;
   double df = 0;
   double ss_reg = 0;
   double ss_resid = 0;
-  // The means the fit was centred on (all zero without a constant).
-  std::vector<SplitMean> means;
-  SplitMean mean_y;
 };
 
-struct Inverse {
-  std::vector<double> v;  // k x k, row-major
-  std::vector<bool> dropped;
-};
-
-// Gauss-Jordan elimination in column order without row exchanges; a pivot
-// that vanishes against the original diagonal marks its predictor collinear
-// with the earlier ones, and it is dropped (zero row and column).
-Inverse invert_normal_matrix(const std::vector<double>& a, std::size_t k) {
-  std::vector<double> w = a;
-  Inverse out;
-  out.v.assign(k * k, 0.0);
-  out.dropped.assign(k, false);
-  for (std::size_t i = 0; i < k; ++i) out.v[i * k + i] = 1.0;
-  for (std::size_t i = 0; i < k; ++i) {
-    const double d = std::fabs(a[i * k + i]);
-    const double p = w[i * k + i];
-    if (std::fabs(p) <= 1e-12 * d || std::fabs(p) < 1e-300) {
-      out.dropped[i] = true;
-      for (std::size_t r = 0; r < k; ++r) w[r * k + i] = 0.0;
-      for (std::size_t c = 0; c < k; ++c) {
-        w[i * k + c] = 0.0;
-        out.v[i * k + c] = 0.0;
-      }
-      continue;
-    }
-    for (std::size_t c = 0; c < k; ++c) {
-      w[i * k + c] /= p;
-      out.v[i * k + c] /= p;
-    }
-    for (std::size_t r = 0; r < k; ++r) {
-      if (r == i) continue;
-      const double f = w[r * k + i];
-      if (f == 0.0) continue;
-      for (std::size_t c = 0; c < k; ++c) {
-        w[r * k + c] -= f * w[i * k + c];
-        out.v[r * k + c] -= f * out.v[i * k + c];
-      }
-    }
-  }
-  return out;
-}
-
-// The mean of each predictor column and of the ys in two parts as
-// split_mean gives them (all zero without a constant), so that centred
-// values keep full precision under a large common offset.
-struct FitMeans {
-  std::vector<SplitMean> xs;
-  SplitMean y;
-};
-
-FitMeans fit_means(const RegressionData& d, bool constant) {
-  FitMeans means;
-  means.xs.assign(d.k, SplitMean{});
-  if (!constant) return means;
-  const std::size_t n = d.n;
-  const std::size_t k = d.k;
-  const auto count = static_cast<double>(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < k; ++j) means.xs[j].high += d.xs[i * k + j];
-  }
-  for (SplitMean& m : means.xs) m.high /= count;
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < k; ++j) means.xs[j].low += d.xs[i * k + j] - means.xs[j].high;
-  }
-  for (SplitMean& m : means.xs) m.low /= count;
-  means.y = split_mean(d.ys);
-  return means;
-}
-
+// The least-squares fit and its statistics; a predictor collinear with
+// earlier ones is dropped (coefficient and standard error 0).
 ArgResult<RegressionFit> fit_least_squares(const RegressionData& d, bool constant) {
-  const std::size_t n = d.n;
-  const std::size_t k = d.k;
-  if (n == 0 || d.xs.size() != n * k) return CellError::Value;
-  const FitMeans means = fit_means(d, constant);
-  std::vector<double> a(k * k, 0.0);
-  std::vector<double> g(k, 0.0);
-  std::vector<double> centred(k);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < k; ++j) centred[j] = means.xs[j].deviation(d.xs[i * k + j]);
-    const double cy = means.y.deviation(d.ys[i]);
-    for (std::size_t j = 0; j < k; ++j) {
-      for (std::size_t l = 0; l < k; ++l) a[j * k + l] += centred[j] * centred[l];
-      g[j] += centred[j] * cy;
-    }
-  }
-  const Inverse inv = invert_normal_matrix(a, k);
+  LeastSquaresOptions options;
+  options.constant = constant;
+  std::optional<LeastSquaresFit> line = fit_linear_least_squares(d.ys, d.xs, d.k, options);
+  if (!line) return CellError::Value;
   RegressionFit fit;
-  fit.means = means.xs;
-  fit.mean_y = means.y;
-  fit.coefficients.assign(k, 0.0);
-  for (std::size_t j = 0; j < k; ++j) {
-    double m = 0.0;
-    for (std::size_t l = 0; l < k; ++l) m += inv.v[j * k + l] * g[l];
-    fit.coefficients[j] = m;
-  }
-  if (constant) {
-    double high = means.y.high;
-    double low = means.y.low;
-    for (std::size_t j = 0; j < k; ++j) {
-      high -= fit.coefficients[j] * means.xs[j].high;
-      low -= fit.coefficients[j] * means.xs[j].low;
-    }
-    fit.intercept = high + low;
-  }
-  // Residuals and the total sum of squares about the means (about 0 without
-  // a constant), where no large intercept cancels against large terms.
-  double sst = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double cy = means.y.deviation(d.ys[i]);
-    double e = cy;
-    for (std::size_t j = 0; j < k; ++j) e -= fit.coefficients[j] * means.xs[j].deviation(d.xs[i * k + j]);
-    fit.ss_resid += e * e;
-    sst += cy * cy;
-  }
-  std::size_t retained = 0;
-  for (bool dropped : inv.dropped) retained += dropped ? 0 : 1;
-  fit.df = static_cast<double>(n) - static_cast<double>(retained + (constant ? 1 : 0));
-  fit.ss_reg = sst - fit.ss_resid;
-  if (sst != 0.0) fit.r_squared = fit.ss_reg / sst;
+  fit.line = std::move(*line);
+  const LeastSquaresFit& l = fit.line;
+  const auto n = static_cast<double>(l.n);
+  fit.df = n - static_cast<double>(l.retained + (constant ? 1 : 0));
+  fit.ss_resid = l.ss_resid;
+  fit.ss_reg = l.ss_total - l.ss_resid;
+  if (l.ss_total != 0.0) fit.r_squared = fit.ss_reg / l.ss_total;
   const double s2 = fit.df > 0.0 ? fit.ss_resid / fit.df : kNaN;
   if (!std::isnan(s2)) fit.se_y = std::sqrt(s2);
-  const double v1 = static_cast<double>(n) - fit.df - (constant ? 1.0 : 0.0);
+  const auto v1 = static_cast<double>(l.retained);
   if (!std::isnan(s2) && s2 > 0.0 && v1 > 0.0) fit.f_stat = (fit.ss_reg / v1) / s2;
-  fit.coefficient_se.assign(k, 0.0);
-  for (std::size_t j = 0; j < k; ++j) {
-    if (!inv.dropped[j]) fit.coefficient_se[j] = std::sqrt(s2 * inv.v[j * k + j]);
+  fit.coefficient_se.assign(l.k, 0.0);
+  for (std::size_t j = 0; j < l.k; ++j) {
+    if (!l.dropped[j]) fit.coefficient_se[j] = std::sqrt(s2 * l.inverse_diagonal[j]);
   }
-  if (constant) {
-    double quad = 0.0;
-    for (std::size_t j = 0; j < k; ++j) {
-      const double mean_j = means.xs[j].high + means.xs[j].low;
-      for (std::size_t l = 0; l < k; ++l) {
-        quad += mean_j * (means.xs[l].high + means.xs[l].low) * inv.v[j * k + l];
-      }
-    }
-    fit.intercept_se = std::sqrt(s2 * (1.0 / static_cast<double>(n) + quad));
-  }
+  if (constant) fit.intercept_se = std::sqrt(s2 * l.intercept_factor);
   return fit;
 }
 
-// The fitted line at a row of predictor values, taken about the means as
-// the fit was: mean_y + the sum of m_j (x_j - mean_j), the same as the
-// intercept plus the sum of m_j x_j without their cancellation.
 Value predict_from_fit(const RegressionFit& fit, std::span<const double> row, bool exponential) {
-  double y = fit.mean_y.low;
-  const std::size_t m = std::min(row.size(), fit.coefficients.size());
-  for (std::size_t j = 0; j < m; ++j) y += fit.coefficients[j] * fit.means[j].deviation(row[j]);
-  y += fit.mean_y.high;
+  const double y = fit.line.predict(row);
   return Value::number(exponential ? std::exp(y) : y);
 }
 
@@ -460,8 +317,8 @@ Value linest_or_logest(ArgList args, bool exponential) {
   const auto shown = [&](double x) { return Value::number(exponential ? std::exp(x) : x); };
   std::vector<Value> cells;
   cells.reserve((stats ? 5 : 1) * cols);
-  for (std::size_t j = k; j-- > 0;) cells.push_back(shown(fit.coefficients[j]));
-  cells.push_back(shown(fit.intercept));
+  for (std::size_t j = k; j-- > 0;) cells.push_back(shown(fit.line.coefficients[j]));
+  cells.push_back(shown(fit.line.intercept));
   if (stats) {
     const Value na = error_value(CellError::NA);
     for (std::size_t j = k; j-- > 0;) cells.push_back(Value::number(fit.coefficient_se[j]));

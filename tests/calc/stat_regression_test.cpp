@@ -188,6 +188,40 @@ TEST(StatRegressionTest, CollinearPredictorsAreDropped) {
   EXPECT_EQ(lg.array_value().values()[0], num(1));
 }
 
+// y = k x + 3 over x = 1..n: every paired statistic exact, against the
+// closed forms (the variance of 1..n is n(n + 1) / 12).
+TEST(StatRegressionTest, ExactLinesGiveExactStatistics) {
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  int off = 0;
+  for (int n = 2; n <= 10; ++n) {
+    for (int k = 1; k <= 5; ++k) {
+      std::vector<double> xs;
+      std::vector<double> ys;
+      for (int x = 1; x <= n; ++x) xs.push_back(x), ys.push_back(k * x + 3);
+      const std::string x = column(xs);
+      const std::string y = column(ys);
+      const std::string at = " for n = " + std::to_string(n) + ", k = " + std::to_string(k);
+      const Value r = eval(wb, "=CORREL(" + x + "," + y + ")");
+      off += r == num(1) ? 0 : 1;
+      EXPECT_EQ(r, num(1)) << show(r) << at;
+      EXPECT_EQ(eval(wb, "=PEARSON(" + y + "," + column(std::vector<double>(xs.rbegin(), xs.rend())) + ")"), num(-1))
+          << at;
+      EXPECT_EQ(eval(wb, "=RSQ(" + y + "," + x + ")"), num(1)) << at;
+      EXPECT_EQ(eval(wb, "=SLOPE(" + y + "," + x + ")"), num(k)) << at;
+      EXPECT_EQ(eval(wb, "=INTERCEPT(" + y + "," + x + ")"), num(3)) << at;
+      EXPECT_EQ(eval(wb, "=FORECAST(0.5," + y + "," + x + ")"), num(k * 0.5 + 3)) << at;
+      if (n >= 3) {
+        EXPECT_EQ(eval(wb, "=STEYX(" + y + "," + x + ")"), num(0)) << at;
+      }
+      EXPECT_EQ(eval(wb, "=COVARIANCE.S(" + x + "," + y + ")"), num(k * n * (n + 1) / 12.0)) << at;
+      EXPECT_EQ(eval(wb, "=COVARIANCE.P(" + x + "," + y + ")"), num(k * (n * n - 1) / 12.0)) << at;
+      EXPECT_EQ(eval(wb, "=FISHER(CORREL(" + x + "," + y + "))"), err(CellError::Num)) << at;
+      EXPECT_EQ(eval(wb, "=INDEX(LINEST(" + y + "," + x + "),1)"), num(k)) << at;
+    }
+  }
+  EXPECT_EQ(off, 0) << "of 45 sets";
+}
+
 TEST(StatRegressionTest, TrendOfRowsTakesNewPointsByColumns) {
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
   // ys as a row with two predictor rows: new points by columns.
