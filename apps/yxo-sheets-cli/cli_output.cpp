@@ -184,10 +184,46 @@ std::string format_cli_number(double x) {
   if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e15) {
     return std::to_string(static_cast<std::int64_t>(x));
   }
-  // Fixed notation of the largest double takes 309 digits.
-  char buffer[400];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-  return std::string(buffer, r.ptr);
+  if (!std::isfinite(x)) {
+    char buffer[16];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return std::string(buffer, r.ptr);
+  }
+  // The shortest digits that read back as x, from the scientific form, then
+  // written out without an exponent: fixed notation itself would print every
+  // digit of a large binary value (2^70 as ...303424 instead of ...300000).
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+  const std::string_view sci(buffer, static_cast<std::size_t>(r.ptr - buffer));
+  const std::size_t e_at = sci.find('e');
+  std::string_view mantissa = sci.substr(0, e_at);
+  int exponent = 0;
+  std::from_chars(sci.data() + e_at + 1 + (sci[e_at + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+  std::string out;
+  if (mantissa.front() == '-') {
+    out += '-';
+    mantissa.remove_prefix(1);
+  }
+  std::string digits;
+  for (char c : mantissa) {
+    if (c != '.') digits += c;
+  }
+  // digits d1 d2 ... dn stand for d1.d2...dn times 10^exponent.
+  const int point = exponent + 1;  // digits before the decimal point
+  const auto n = static_cast<int>(digits.size());
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else if (point >= n) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - n), '0');
+  } else {
+    out += digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(point));
+  }
+  return out;
 }
 
 std::string cli_csv_field(std::string_view text, char delimiter) {

@@ -120,10 +120,9 @@ std::optional<double> date_to_serial(DateSystem ds, std::int64_t year, std::int6
   if (__builtin_add_overflow(year, floor_div(m0, 12), &year)) return std::nullopt;
   const std::int64_t m = floor_mod(m0, 12) + 1;
   const std::int64_t min_year = ds == DateSystem::D1904 ? 1904 : 1900;
-  // A year past 9999 is kept while a day count could still reach back into
-  // the calendar (DATE(9999, 13, 0) is 9999-12-31): the serial bound below
-  // decides. The cap only keeps the day arithmetic small.
-  if (year < min_year || year > 1'000'000) return std::nullopt;
+  // The year after the month carry must be a calendar year: a month past
+  // December 9999 is refused even when the day would count back into it.
+  if (year < min_year || year > 9999) return std::nullopt;
 
   const std::int64_t first = days_from_civil(year, static_cast<std::uint32_t>(m), 1);
   std::int64_t base = 0;

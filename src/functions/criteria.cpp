@@ -419,7 +419,7 @@ std::optional<std::size_t> WildcardPattern::find(std::string_view text, std::siz
   return impl_->find(fold_text(text), start);
 }
 
-bool has_wildcards(std::string_view text) { return text.find_first_of("*?~") != std::string_view::npos; }
+bool has_wildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 bool match_wildcard_tokens(std::span<const std::uint32_t> tokens, std::string_view text) {
   return WildcardPattern(std::vector<std::uint32_t>(tokens.begin(), tokens.end())).matches(text);
@@ -465,9 +465,9 @@ Criterion Criterion::text(std::string_view text, CompareOp op, DateSystem ds) {
   Criterion c(OperandKind::Text, op, ds);
   c.text_ = std::string(text);
   c.lowered_ = core::to_lower_full(text);
-  // "~~" stands for one tilde, so it makes a pattern too; any other tilde
-  // stands for itself, as in a plain comparison.
-  if (text.find_first_of("*?") != std::string_view::npos || text.find("~~") != std::string_view::npos) {
+  // Only a star or a question mark makes a pattern: without one the text is
+  // compared as written, every tilde included.
+  if (has_wildcards(text)) {
     c.pattern_ = WildcardPattern::compile(text);
   }
   return c;

@@ -98,7 +98,7 @@ class Criterion {
   core::CellError error_operand() const { return error_; }
   // The operand text as written (letter case kept); empty unless Text.
   const std::string& text_operand() const { return text_; }
-  // Present exactly when the Text operand holds "*", "?" or "~~".
+  // Present exactly when the Text operand holds "*" or "?".
   const WildcardPattern* pattern() const { return pattern_ ? &*pattern_ : nullptr; }
 
   bool matches(const core::Value& value) const;
@@ -141,7 +141,8 @@ std::optional<PlainTextCriterion> plain_text_criterion(std::string_view text, co
 // the matcher's work with it instead of timing it.
 std::uint64_t wildcard_search_steps();
 
-// True when the text holds "*", "?" or "~".
+// True when the text holds "*" or "?": only then is it matched as a pattern,
+// and otherwise compared as written, tildes included.
 bool has_wildcards(std::string_view text);
 bool match_wildcard_tokens(std::span<const std::uint32_t> tokens, std::string_view text);
 bool wildcard_text_match(std::string_view pattern, std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -69,10 +70,18 @@ ArgResult<double> combinations(double n, double k) {
     if (!std::isfinite(r)) return CellError::Num;
     return r;
   }
+  // The running product is held in extended precision, whose range takes
+  // the product before its division even for results near the largest
+  // double and whose 64-bit mantissa keeps the result's rounding to one
+  // step. The partial products grow with f, so the first one past the
+  // largest double ends the loop.
+  long double product = 1.0L;
   for (double f = 1.0; f <= d; f += 1.0) {
-    r = r * (n - d + f) / f;
-    if (!std::isfinite(r)) return CellError::Num;
+    product = product * static_cast<long double>(n - d + f) / static_cast<long double>(f);
+    if (product > static_cast<long double>(std::numeric_limits<double>::max())) return CellError::Num;
   }
+  r = static_cast<double>(product);
+  if (!std::isfinite(r)) return CellError::Num;
   if (r < 9e15) r = std::round(r);
   return r;
 }

@@ -114,13 +114,10 @@ Value beta_dist_impl(ArgList args, EvalContext&) {
   const double width = bounds.b - bounds.a;
   const double z = (x - bounds.a) / width;
   if (cumulative) return in.finish(beta_regularized(z, alpha, beta));
-  // At an end the density is 0 when the shape of that end is above 1,
-  // unbounded below 1, and for shape 1 the other shape over the width
-  // (the density (1 - z)^(beta - 1) beta of alpha = 1 at z = 0).
+  // At an end the density is 0 when the shape of that end is above 1 and an
+  // error otherwise, shape 1 included, as saved workbooks hold it.
   if (z == 0.0 || z == 1.0) {
     const double shape = z == 0.0 ? alpha : beta;
-    const double other = z == 0.0 ? beta : alpha;
-    if (shape == 1.0) return in.finish(other / width);
     return shape > 1.0 ? in.finish(0.0) : stat_num_error();
   }
   if (alpha >= 16.0 && beta >= 16.0) {

@@ -119,6 +119,13 @@ TEST(CliOutput, NumbersPrintWithoutExponent) {
       {1.0 / 3, "0.3333333333333333"},
       {123456789012345.6, "123456789012345.6"},
       {1e21, "1000000000000000000000"},
+      // The shortest digits that read back, not every digit of the binary value.
+      {1180591620717411303424.0, "1180591620717411300000"},
+      {-1180591620717411303424.0, "-1180591620717411300000"},
+      {1e300, "1" + std::string(300, '0')},
+      {1.5e-300, "0." + std::string(299, '0') + "15"},
+      {123.456, "123.456"},
+      {1e16 + 2, "10000000000000002"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_cli_number(c.x), c.text) << c.x;
   EXPECT_EQ(format_cli_number(1.7976931348623157e308).size(), 309u);

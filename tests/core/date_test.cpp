@@ -84,11 +84,12 @@ TEST(DateSerial, DateToSerialFollowsDateFunctionRules) {
       {D1900, 9999, 12, 31, 2958465},
       {D1900, 9999, 12, 32, std::nullopt},
       {D1900, 10000, 1, 1, std::nullopt},
-      // A month carried past 9999 still counts back into the calendar.
-      {D1900, 9999, 13, 0, 2958465},
-      {D1900, 9999, 13, -30, 2958435},
-      {D1900, 9999, 25, -366, 2958465},
-      {D1904, 9999, 13, 0, 2957003},
+      // A month carried past December 9999 is refused, whatever the day.
+      {D1900, 9999, 13, 0, std::nullopt},
+      {D1900, 9999, 13, -30, std::nullopt},
+      {D1900, 9999, 25, -366, std::nullopt},
+      {D1900, 9999, 12, 0, 2958434},
+      {D1904, 9999, 13, 0, std::nullopt},
       {D1904, 9999, 13, 1, std::nullopt},
       {D1900, -1, 1, 1, std::nullopt},
       {D1904, 1904, 1, 1, 0},

@@ -65,7 +65,8 @@ TEST(CriteriaParse, OperandKinds) {
       {"a*", OperandKind::Text, CompareOp::Eq, true},
       {"a?c", OperandKind::Text, CompareOp::Eq, true},
       {"a~b", OperandKind::Text, CompareOp::Eq, false},
-      {"~~", OperandKind::Text, CompareOp::Eq, true},
+      {"~~", OperandKind::Text, CompareOp::Eq, false},
+      {"~~*", OperandKind::Text, CompareOp::Eq, true},
       {">=10", OperandKind::Number, CompareOp::Ge, false},
       {" 10 ", OperandKind::Number, CompareOp::Eq, false},
       {"50%", OperandKind::Number, CompareOp::Eq, false},
@@ -190,9 +191,12 @@ TEST(CriteriaMatch, TextsAndWildcards) {
       {">b", txt("a"), false},       {">b", txt("b"), false},       {">b", txt("B"), false},
       {">=b", txt("B"), true},       {">a*", txt("b"), true},       {">b", num(5), false},
       {"<b", empty(), false},
-      // "~~" is one literal tilde; a lone tilde stands for itself.
-      {"*~~*", txt("a~b"), true},    {"*~~*", txt("ab"), false},    {"~~", txt("~"), true},
-      {"~~", txt("~~"), false},      {"<>~~", txt("~"), false},     {"a~~b", txt("A~B"), true},
+      // Inside a pattern "~~" is one literal tilde; without "*" or "?" the
+      // text is compared as written, tildes included.
+      {"*~~*", txt("a~b"), true},    {"*~~*", txt("ab"), false},    {"~~", txt("~"), false},
+      {"~~", txt("~~"), true},       {"<>~~", txt("~"), true},      {"a~~b", txt("A~B"), false},
+      {"a~~b", txt("A~~B"), true},   {"cap~~", txt("cap~"), false}, {"=cap~~", txt("cap~"), false},
+      {"cap~", txt("cap~"), true},   {"cap~~?", txt("cap~s"), true}, {"?~~", txt("a~"), true},
   });
 }
 
@@ -264,7 +268,7 @@ TEST(CriteriaPlainText, OnlyPlainTextEqualities) {
     bool plain;
   };
   const Case cases[] = {
-      {"apple", true},   {"Apple Pie", true}, {"a~b", true},       {"a~~b", false}, {"", false},   {"=apple", false},
+      {"apple", true},   {"Apple Pie", true}, {"a~b", true},       {"a~~b", true}, {"", false},   {"=apple", false},
       {"<apple", false}, {">apple", false},   {"a*", false},       {"a?", false}, {"12", false},
       {"TRUE", false},   {"#N/A", false},     {"3/4/2024", false}, {" x", true},
   };
@@ -302,7 +306,9 @@ TEST(WildcardCompile, TokensAndEscapes) {
 
   EXPECT_TRUE(has_wildcards("a*"));
   EXPECT_TRUE(has_wildcards("a?"));
-  EXPECT_TRUE(has_wildcards("a~b"));
+  EXPECT_FALSE(has_wildcards("a~b"));
+  EXPECT_FALSE(has_wildcards("a~~b"));
+  EXPECT_TRUE(has_wildcards("a~*"));
   EXPECT_FALSE(has_wildcards("abc"));
 }
 

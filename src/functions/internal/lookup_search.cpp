@@ -381,23 +381,19 @@ ArgResult<SearchHit> xlookup_search(const Value& lookup, const core::Array& arra
   if (match_mode == 2 && binary) return CellError::Value;
   if (binary) {
     const bool descending = search_mode == -2;
-    SearchHit hit;
+    // The halving orders values of every kind as the comparison does
+    // (numbers before texts before logicals), so where it lands is the
+    // answer even when that element is of another kind than the lookup.
     switch (match_mode) {
       case 0:
-        hit = binary_search_exact(lookup, values, descending);
-        break;
+        return binary_search_exact(lookup, values, descending);
       case -1:
-        hit = descending ? binary_search_not_less(lookup, values, true)
-                         : binary_search_not_greater(lookup, values, false);
-        break;
+        return descending ? binary_search_not_less(lookup, values, true)
+                          : binary_search_not_greater(lookup, values, false);
       default:
-        hit = descending ? binary_search_not_greater(lookup, values, true)
-                         : binary_search_not_less(lookup, values, false);
-        break;
+        return descending ? binary_search_not_greater(lookup, values, true)
+                          : binary_search_not_less(lookup, values, false);
     }
-    // The halving orders the kinds too; a value of another kind is no match.
-    if (hit && !same_kind(values[*hit], lookup)) return SearchHit();
-    return hit;
   }
   const bool reverse = search_mode == -1;
   if (SearchHit hit = find_exact(lookup, array, match_mode == 2, reverse)) return hit;

@@ -51,12 +51,21 @@ double gamma_upper(double x) {
   return std::sqrt(2.0 * kPi) * lanczos_sum(y) * (half_power * std::exp(-t)) * half_power;
 }
 
+// sin(pi x) from the distance of x to its nearest whole number, which is
+// exact: the product pi x would be rounded before the sine, and next to a
+// whole number that rounding is most of the result (15 % at 4e-15 from -8).
+double sin_pi(double x) {
+  const double n = std::round(x);
+  const double s = std::sin(kPi * (x - n));
+  return std::fmod(n, 2.0) == 0.0 ? s : -s;
+}
+
 }  // namespace
 
 double log_gamma(double x) {
   if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
   if (x <= 0.0 && std::floor(x) == x) return std::numeric_limits<double>::quiet_NaN();
-  if (x < 0.5) return std::log(kPi / std::fabs(std::sin(kPi * x))) - log_gamma_upper(1.0 - x);
+  if (x < 0.5) return std::log(kPi / std::fabs(sin_pi(x))) - log_gamma_upper(1.0 - x);
   return log_gamma_upper(x);
 }
 
@@ -69,7 +78,15 @@ double special_gamma(double x) {
     for (double f = 2.0; f < x; f += 1.0) product *= f;
     return product;
   }
-  if (x < 0.5) return kPi / (std::sin(kPi * x) * special_gamma(1.0 - x));
+  if (x < 0.5) {
+    const double s = sin_pi(x);
+    const double upper = special_gamma(1.0 - x);
+    if (std::isfinite(upper)) return kPi / (s * upper);
+    // Gamma(1 - x) overflows below -170.6 while Gamma(x) is still a small
+    // (subnormal) number: the reflection in logarithms.
+    const double magnitude = std::exp(std::log(kPi / std::fabs(s)) - log_gamma_upper(1.0 - x));
+    return s < 0.0 ? -magnitude : magnitude;
+  }
   if (x > 171.7) return std::numeric_limits<double>::infinity();
   return gamma_upper(x);
 }
