@@ -44,8 +44,10 @@ TEST(XlsWorkbook, ContainerRefusals) {
   const Bytes book = testing::container(stream, "Book");
   EXPECT_TRUE(is_xls_container({reinterpret_cast<const char*>(book.data()), book.size()}));
   EXPECT_FALSE(is_xls_container("not a compound file"));
-  const Bytes other = testing::container(stream, "workbook");
-  EXPECT_FALSE(is_xls_container({reinterpret_cast<const char*>(other.data()), other.size()}));
+  // Stream names compare without regard to case.
+  const Bytes other = testing::container(stream, "WORKBOOK");
+  EXPECT_TRUE(is_xls_container({reinterpret_cast<const char*>(other.data()), other.size()}));
+  EXPECT_TRUE(read_xls_container(other).ok());
 }
 
 TEST(XlsWorkbook, GlobalsRefusals) {
