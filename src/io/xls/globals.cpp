@@ -163,7 +163,7 @@ XlsxResult<void> read_globals_record(const BiffRecord& record, RecordCursor& c, 
     }
     case 0x002F:
       return xls_error_str(
-          "this .xls workbook is password-protected (encrypted). Tabloom can't open encrypted .xls files; "
+          "this .xls workbook is password-protected (encrypted). YXO Sheets can't open encrypted .xls files; "
           "remove "
           "the password in the program that made it and try again.");
     case 0x0031: {

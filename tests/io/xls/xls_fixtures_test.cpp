@@ -58,7 +58,7 @@ TEST(XlsFixtures, EveryFileOpensOrIsRefusedClearly) {
       {"capitalized_wbook_stream.xls", std::string("XLS: ") + std::string(kBiff5Refusal)},
       {"issue219.xls", "XLS: damaged compound file: sector out of range (the file may be truncated)"},
       {"issue_385.xls",
-       "XLS: this .xls workbook is password-protected (encrypted). Tabloom can't open encrypted .xls files; remove "
+       "XLS: this .xls workbook is password-protected (encrypted). YXO Sheets can't open encrypted .xls files; remove "
        "the password in the program that made it and try again."},
       {"too_small.xls", "XLS: damaged compound file: missing signature"},
   };
