@@ -300,7 +300,7 @@ void rankings(const CheckTotals& t, const CheckOptions& options, const Sink& out
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   if (!signatures.empty()) {
     out("");
-    out("mismatch signatures (expected \u2192 Tabloom):");
+    out("mismatch signatures (expected \u2192 YXO Sheets):");
     for (std::size_t i = 0; i < signatures.size() && i < rows; ++i) {
       out("  " + pad_right(std::to_string(signatures[i].second), 8) + "  " + signatures[i].first);
     }

@@ -157,7 +157,7 @@ core::Result<JsonValue> ControlClient::call(std::string_view method, JsonValue p
   }
   if (!done.error.empty()) {
     connection_.reset();
-    return core::make_error("Tabloom app at " + address_ + " is not reachable: " + done.error);
+    return core::make_error("YXO Sheets app at " + address_ + " is not reachable: " + done.error);
   }
   const std::string& text = done.reply;
   core::Result<JsonValue> reply = core::json::parse(core::trim_white_space(text));

@@ -39,7 +39,7 @@ class ControlClient final : public Backend {
 
   core::Result<core::json::JsonValue> call(std::string_view method, core::json::JsonValue params) override;
   bool has_ui() const override { return true; }
-  std::string describe() const override { return "connected to the Tabloom app at " + address_; }
+  std::string describe() const override { return "connected to the YXO Sheets app at " + address_; }
 
   const std::string& address() const { return address_; }
   std::uint64_t next_id() const { return next_id_; }

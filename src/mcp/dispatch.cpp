@@ -56,11 +56,11 @@ JsonValue initialize_result(McpServer& server, const JsonValue& params) {
   capabilities.set("tools", flag_object({"listChanged"}));
   JsonValue info = JsonValue::object();
   info.set("name", JsonValue("tabloom"));
-  info.set("title", JsonValue("Tabloom"));
+  info.set("title", JsonValue("YXO Sheets"));
   info.set("version", JsonValue(std::string(core::kProductVersion)));
   JsonValue out = JsonValue::object();
   out.set("capabilities", std::move(capabilities));
-  out.set("instructions", JsonValue("Tabloom is a spreadsheet app (for workbooks and formulas). " +
+  out.set("instructions", JsonValue("YXO Sheets is a spreadsheet app (for workbooks and formulas). " +
                                     std::string(kGuide) + " Backend: " + server.backend().describe() + "."));
   out.set("protocolVersion", JsonValue(version));
   out.set("serverInfo", std::move(info));

@@ -203,7 +203,7 @@ TEST(CheckDriver, WorkbooksOfOtherProgramsAgreeAndAWrongCachedValueIsNamed) {
     EXPECT_EQ(bad.code, 1) << bad.out;
     EXPECT_TRUE(contains(bad.out, "!C1  =A1+B1  expected 9  got 7  [(no function)]\n")) << bad.out;
     EXPECT_TRUE(contains(
-        bad.out, "mismatch signatures (expected \u2192 Tabloom):\n         1  number \u2192 number\n"))
+        bad.out, "mismatch signatures (expected \u2192 YXO Sheets):\n         1  number \u2192 number\n"))
         << bad.out;
   }
   if (!any) GTEST_SKIP() << "neither Gnumeric nor LibreOffice is installed";

@@ -118,7 +118,7 @@ TEST(CheckReport, TextReportOfMismatchesFailuresAndRoundTrips) {
       "  function               primary  mismatched   checked\n"
       "  SUM                          1           2         3\n"
       "\n"
-      "mismatch signatures (expected \u2192 Tabloom):\n"
+      "mismatch signatures (expected \u2192 YXO Sheets):\n"
       "         2  number \u2192 #N/A\n"
       "\n"
       "files: 3 (2 opened, 1 failed to open)\n"

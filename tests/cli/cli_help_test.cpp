@@ -160,7 +160,7 @@ TEST(CliHelp, OneVersionForTheProduct) {
   RunOptions piped;
   piped.stdin_path = dir.path("in.jsonl");
   const ProcessResult mcp = run_cli({"mcp"}, piped);
-  EXPECT_TRUE(contains(mcp.out, R"("serverInfo":{"name":"tabloom","title":"Tabloom","version":")" + version + "\"}"))
+  EXPECT_TRUE(contains(mcp.out, R"("serverInfo":{"name":"tabloom","title":"YXO Sheets","version":")" + version + "\"}"))
       << mcp.out;
 }
 

@@ -214,7 +214,7 @@ TEST_F(CliMcp, SendAndConnectTalkToTheControlServer) {
                                  call_line(2, "set_cell", R"({"cell":"A1","input":"5"})"),
                              env);
   EXPECT_EQ(served.code, 0) << served.err;
-  EXPECT_NE(served.out.find("Backend: connected to the Tabloom app at 127.0.0.1:" + port + "."), std::string::npos);
+  EXPECT_NE(served.out.find("Backend: connected to the YXO Sheets app at 127.0.0.1:" + port + "."), std::string::npos);
   EXPECT_NE(served.err.find("automation confinement does not apply to a connected server"), std::string::npos);
   const std::vector<std::string> requests = stub.requests();
   ASSERT_EQ(requests.size(), 2u);

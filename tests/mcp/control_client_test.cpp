@@ -64,7 +64,7 @@ TEST(ControlClient, AuthenticatesThenSendsRequestsWithIncreasingIds) {
   EXPECT_EQ(requests[0], R"({"id":1,"method":"cell.get","params":{"cell":"A1"}})");
   EXPECT_EQ(requests[1], R"({"id":2,"method":"ping","params":null})");
   EXPECT_TRUE(client->has_ui());
-  EXPECT_EQ(client->describe(), "connected to the Tabloom app at " + stub.address());
+  EXPECT_EQ(client->describe(), "connected to the YXO Sheets app at " + stub.address());
 }
 
 TEST(ControlClient, AcceptsOnlyTheExactAuthenticationReply) {
@@ -149,7 +149,7 @@ TEST(ControlClient, ARequestThatTimedOutIsNeverSentAgain) {
   core::Result<JsonValue> result =
       client->call("cell.set", core::json::parse(R"({"cell":"A1","input":"1"})").value());
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "Tabloom app at " + stub.address() + " is not reachable: the read timed out");
+  EXPECT_EQ(result.error(), "YXO Sheets app at " + stub.address() + " is not reachable: the read timed out");
   EXPECT_EQ(stub.requests().size(), 1u);
   EXPECT_EQ(stub.connections(), 1);
   EXPECT_EQ(client->next_id(), 2u);
@@ -163,7 +163,7 @@ TEST(ControlClient, AConnectionClosedAfterTheRequestIsNotSentAgain) {
   ASSERT_NE(client, nullptr);
   core::Result<JsonValue> result = client->call("file.save", JsonValue::object());
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "Tabloom app at " + stub.address() + " is not reachable: control channel closed");
+  EXPECT_EQ(result.error(), "YXO Sheets app at " + stub.address() + " is not reachable: control channel closed");
   EXPECT_EQ(stub.requests().size(), 1u);
 }
 

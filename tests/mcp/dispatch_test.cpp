@@ -45,9 +45,9 @@ TEST_F(Dispatch, InitializeChoosesAKnownVersionAndNamesTheBackend) {
       compact_json(*result.find("capabilities")),
       R"({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},"tools":{"listChanged":false}})");
   EXPECT_EQ(compact_json(*result.find("serverInfo")),
-            R"({"name":"tabloom","title":"Tabloom","version":"0.9.0"})");
+            R"({"name":"tabloom","title":"YXO Sheets","version":"0.9.0"})");
   const std::string& instructions = result.find("instructions")->as_string();
-  EXPECT_EQ(instructions.rfind("Tabloom is a spreadsheet app (", 0), 0u);
+  EXPECT_EQ(instructions.rfind("YXO Sheets is a spreadsheet app (", 0), 0u);
   const std::string end = "list_functions lists the worksheet functions. Backend: fake back-end.";
   EXPECT_EQ(instructions.substr(instructions.size() - end.size()), end);
   EXPECT_NE(instructions.find(R"(Cells use A1 notation ("B2", "A1:D10", "Sheet2!A1:B3").)"),

@@ -201,10 +201,54 @@ std::string csv_too_large_message(std::size_t max_bytes) {
   return "the text file is larger than " + with_thousands(max_bytes) + " bytes, the most that can be imported";
 }
 
+std::size_t count_of(std::string_view text, std::string_view needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size()))
+    ++n;
+  return n;
+}
+
+// What decoding bytes without a byte-order mark had to guess.
+struct GuessedEncoding {
+  bool windows1252 = false;
+  std::size_t replaced = 0;    // invalid UTF-8 sequences replaced by U+FFFD
+  std::size_t first_line = 0;  // the line of the first of them, from 1
+};
+
+// Bytes that are not valid UTF-8 throughout: UTF-8 still when its valid
+// multi-byte sequences are at least as many as the invalid ones (a few bad
+// bytes in a UTF-8 file), else Windows-1252.
+std::string decode_unmarked(std::string_view bytes, GuessedEncoding& guess) {
+  std::string lossy = package::utf8_lossy(bytes);
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  const std::size_t replaced = count_of(lossy, kReplacement) - count_of(bytes, kReplacement);
+  const std::size_t leads = static_cast<std::size_t>(
+      std::count_if(lossy.begin(), lossy.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }));
+  if (leads - replaced >= replaced) {
+    guess.replaced = replaced;
+    const std::size_t bad = package::find_invalid_utf8(bytes);
+    guess.first_line = 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + bad, '\n'));
+    return lossy;
+  }
+  guess.windows1252 = true;
+  return package::decode_windows1252(as_bytes(bytes));
+}
+
+// The warning of what the decoding guessed, or empty.
+std::string guessed_encoding_warning(const GuessedEncoding& guess) {
+  if (guess.windows1252) return std::string(kCsvWindows1252Warning);
+  if (guess.replaced == 0) return {};
+  return "the file does not mark its encoding and is UTF-8 except for " + std::to_string(guess.replaced) +
+         (guess.replaced == 1 ? " invalid byte sequence" : " invalid byte sequences") + " (the first on line " +
+         std::to_string(guess.first_line) + "), replaced with U+FFFD";
+}
+
 // The text of the bytes: a view of them when they are UTF-8 without a mark
 // (no copy of a large file), else decoded into `storage`.
-// `odd_byte` (when given) is set for UTF-16 whose last byte has no partner.
-std::string_view csv_text_of(std::string_view bytes, std::string& storage, bool* odd_byte = nullptr) {
+// `odd_byte` (when given) is set for UTF-16 whose last byte has no partner;
+// `guess` (when given) says what decoding bytes without a mark guessed.
+std::string_view csv_text_of(std::string_view bytes, std::string& storage, bool* odd_byte = nullptr,
+                             GuessedEncoding* guess = nullptr) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const bool utf16 = bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
   if (utf16 && odd_byte != nullptr) *odd_byte = bytes.size() % 2 == 1;
@@ -215,7 +259,8 @@ std::string_view csv_text_of(std::string_view bytes, std::string& storage, bool*
   } else if (package::find_invalid_utf8(bytes) == std::string_view::npos) {
     return bytes;
   } else {
-    storage = package::decode_windows1252(as_bytes(bytes));
+    GuessedEncoding local;
+    storage = decode_unmarked(bytes, guess != nullptr ? *guess : local);
   }
   return storage;
 }
@@ -347,7 +392,8 @@ core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const C
   }
   std::string storage;
   bool odd_byte = false;
-  const std::string_view text = csv_text_of(bytes, storage, &odd_byte);
+  GuessedEncoding guess;
+  const std::string_view text = csv_text_of(bytes, storage, &odd_byte, &guess);
   const char32_t quote = options.quote == 0 ? U'"' : options.quote;
   const char32_t delimiter = options.delimiter == 0 ? detect_csv_delimiter(text, quote) : options.delimiter;
   if (delimiter == quote) return core::make_error("the delimiter and quote character must differ");
@@ -363,6 +409,11 @@ core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const C
       &columns_dropped);
   if (filler.cancelled()) return core::make_error(std::string(kReadCancelledMessage));
   if (odd_byte) imported.warnings.emplace_back(kCsvOddUtf16Warning);
+  if (std::string warning = guessed_encoding_warning(guess); !warning.empty()) {
+    // Bytes replaced are lost; a guessed code page loses nothing it can tell.
+    if (guess.replaced > 0) imported.losses.push_back(warning);
+    imported.warnings.push_back(std::move(warning));
+  }
   if (unclosed) imported.warnings.push_back(filler.unclosed_quote_warning());
   filler.add_warnings(imported, columns_dropped);
   workbook.sheets.clear();

@@ -30,9 +30,14 @@ inline constexpr std::string_view kCsvTextCutWarning =
 inline constexpr std::string_view kCsvOddUtf16Warning =
     "the file is UTF-16 text with an odd number of bytes; its last byte, half a character, was dropped";
 
+// The warning of text without a byte-order mark that is not UTF-8.
+inline constexpr std::string_view kCsvWindows1252Warning =
+    "the file does not mark its encoding and is not UTF-8, so it was read as Windows-1252";
+
 // The bytes as UTF-8: by a byte-order mark (UTF-8, UTF-16 little- or
 // big-endian; the mark dropped, invalid sequences as U+FFFD), else as UTF-8
-// when the bytes are valid UTF-8, else as Windows-1252.
+// when the bytes are valid UTF-8 or hold at least as many valid multi-byte
+// sequences as invalid ones (those become U+FFFD), else as Windows-1252.
 std::string decode_csv_text(std::string_view bytes);
 
 // Comma, semicolon or tab: the one found outside quotes on every non-blank

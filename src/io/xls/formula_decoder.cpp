@@ -430,7 +430,7 @@ class Decoder {
     if (!pos || *pos >= links_.defined_names.size() || links_.defined_names[*pos].empty())
       return "reference to a missing defined name";
     if (context_ != FormulaContext::Name && *pos < links_.skipped.size() && links_.skipped[*pos])
-      return "defined names Tabloom skipped";
+      return "defined names YXO Sheets skipped";
     return push(Expr::name(links_.defined_names[*pos]));
   }
 
@@ -442,7 +442,7 @@ class Decoder {
     if (!pos || *pos >= links_.defined_names.size() || links_.defined_names[*pos].empty())
       return "reference to a missing name";
     if (context_ != FormulaContext::Name && *pos < links_.skipped.size() && links_.skipped[*pos])
-      return "defined names Tabloom skipped";
+      return "defined names YXO Sheets skipped";
     const std::string& text = links_.defined_names[*pos];
     const std::uint16_t sheet = *pos < links_.defined_name_sheets.size() ? links_.defined_name_sheets[*pos] : 0;
     if (sheet > 0) {

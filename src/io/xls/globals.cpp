@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
+#include "core/addr.h"
 #include "core/unicode.h"
 #include "io/read_cancel.h"
 
@@ -101,6 +103,27 @@ void compute_skipped_flags(XlsGlobals& g) {
   }
 }
 
+// A name that reads as a cell of today's grid (such as On2, a name while
+// sheets had 256 columns) would be read back as that cell: it gets leading
+// underscores, in the name list and so in every formula that uses it.
+void respell_cell_like_names(XlsGlobals& g, ImportWarnings& warnings) {
+  std::unordered_set<std::string> taken;
+  for (const XlsName& name : g.names) taken.insert(core::to_upper_full(name.name));
+  for (std::size_t i = 0; i < g.names.size(); ++i) {
+    XlsName& name = g.names[i];
+    if (name.builtin || name.name.empty()) continue;
+    const std::optional<core::CellRef> cell = core::CellRef::parse_a1(name.name);
+    if (!cell || !cell->is_valid() || name.name.find('$') != std::string::npos) continue;
+    std::string renamed = "_" + name.name;
+    while (taken.contains(core::to_upper_full(renamed))) renamed.insert(0, "_");
+    taken.insert(core::to_upper_full(renamed));
+    warnings.push("The defined name " + name.name + " reads as a cell reference on today's larger sheets, so it "
+                  "was renamed " + renamed + " in the name list and in every formula that uses it.");
+    name.name = renamed;
+    if (i < g.links.defined_names.size()) g.links.defined_names[i] = renamed;
+  }
+}
+
 // One record of the globals substream.
 XlsxResult<void> read_globals_record(const BiffRecord& record, RecordCursor& c, XlsGlobals& g,
                                      std::set<std::uint32_t>& offsets, ImportBudget& budget,
@@ -140,7 +163,7 @@ XlsxResult<void> read_globals_record(const BiffRecord& record, RecordCursor& c, 
     }
     case 0x002F:
       return xls_error_str(
-          "this .xls workbook is password-protected (encrypted). Tabloom can't open encrypted .xls files; "
+          "this .xls workbook is password-protected (encrypted). YXO Sheets can't open encrypted .xls files; "
           "remove "
           "the password in the program that made it and try again.");
     case 0x0031: {
@@ -307,6 +330,7 @@ XlsxResult<XlsGlobals> read_xls_globals(ByteSpan stream, ImportBudget& budget, I
   }
   if (long_font_name)
     warnings.push_str("Some font names are longer than 31 characters; they were kept whole.");
+  respell_cell_like_names(g, warnings);
   compute_skipped_flags(g);
   return g;
 }

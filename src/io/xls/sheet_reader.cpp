@@ -13,6 +13,8 @@ constexpr std::uint16_t kWsBool = 0x0081;
 bool is_cell_record(std::uint16_t type) {
   switch (type) {
     case 0x0006:  // FORMULA
+    case 0x0206:  // FORMULA under older record numbers
+    case 0x0406:
     case 0x00BD:  // MULRK
     case 0x00BE:  // MULBLANK
     case 0x00FD:  // LABELSST

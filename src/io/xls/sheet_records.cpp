@@ -218,6 +218,10 @@ XlsxResult<void> read_sheet_record(const BiffRecord& record, XlsSheetContext& ct
   RecordCursor c(record.fragments);
   switch (type) {
     case 0x0006:
+    // Some writers give a formula the record number of an older version
+    // (BIFF3, BIFF4) while storing it in this version's layout.
+    case 0x0206:
+    case 0x0406:
       return read_formula_record(c, ctx, budget);
     case 0x00BD:
       return read_multiple_cells(true, c, ctx, budget);

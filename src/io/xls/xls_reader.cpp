@@ -99,7 +99,7 @@ XlsxResult<XlsReadOutcome> read_xls_streams(ByteSpan bytes, ImportBudget& budget
     sheet_index.back() = workbook.sheet_count();
     workbook.push_sheet(std::move(sheet.sheet));
   }
-  if (workbook.sheet_count() == 0) return xls_error_str("the workbook has no worksheets Tabloom can read");
+  if (workbook.sheet_count() == 0) return xls_error_str("the workbook has no worksheets YXO Sheets can read");
   workbook.calc.precision_as_displayed = globals.precision_as_displayed;
   import_defined_names(globals, sheet_index, workbook, warnings);
   workbook.active_sheet = 0;

@@ -42,7 +42,7 @@ std::vector<std::string_view> row_choices(std::string_view command, std::string_
 JsonValue execute_command_tool() {
   return make_tool(
       "execute_command", "Execute command",
-      R"~(Run ANY Tabloom command by id with JSON params — every ribbon/menu action is a command. Find ids and parameter docs with list_commands. Examples: {"command":"cell.set","params":{"cell":"B2","input":"=SUM(A1:A9)"}}; {"command":"home.bold","params":{"range":"A1:C1"}}; {"command":"sheet.insert"}; {"command":"data.removeDuplicates","params":{"range":"A1:C20"}}. Most commands act on the current selection when `range` is omitted. Programmatic calls never open dialogs: missing required params give an error.)~",
+      R"~(Run ANY YXO Sheets command by id with JSON params — every ribbon/menu action is a command. Find ids and parameter docs with list_commands. Examples: {"command":"cell.set","params":{"cell":"B2","input":"=SUM(A1:A9)"}}; {"command":"home.bold","params":{"range":"A1:C1"}}; {"command":"sheet.insert"}; {"command":"data.removeDuplicates","params":{"range":"A1:C20"}}. Most commands act on the current selection when `range` is omitted. Programmatic calls never open dialogs: missing required params give an error.)~",
       object_schema({{"command", string_schema(R"~(Command id, e.g. "cell.set", "home.fillColor", "insert.chart")~")},
                      {"params", command_params_schema()}},
                     {"command"}),
@@ -52,7 +52,7 @@ JsonValue execute_command_tool() {
 JsonValue list_commands_tool() {
   return make_tool(
       "list_commands", "List commands",
-      R"~(List Tabloom commands: id, label, ribbon path, shortcut, a parameter description (`params`) and whether it can run right now. Use it to discover what execute_command can do (e.g. search "sort", "border", "chart", "sheet").)~",
+      R"~(List YXO Sheets commands: id, label, ribbon path, shortcut, a parameter description (`params`) and whether it can run right now. Use it to discover what execute_command can do (e.g. search "sort", "border", "chart", "sheet").)~",
       object_schema({{"search", string_schema("Case-insensitive substring matched against id, label and ribbon path")}},
                     {}),
       true);
@@ -273,7 +273,7 @@ JsonValue steps_tool(std::string_view name, std::string_view title, std::string_
 
 JsonValue screenshot_tool() {
   return make_tool("screenshot", "Screenshot",
-                   "Save a PNG screenshot of the Tabloom window to `path`. Desktop app only (`yxo-sheets-cli mcp "
+                   "Save a PNG screenshot of the YXO Sheets window to `path`. Desktop app only (`yxo-sheets-cli mcp "
                    "--connect 7979`).",
                    object_schema({{"path", string_schema("Output PNG path")}}, {"path"}), true);
 }

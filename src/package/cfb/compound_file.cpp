@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/unicode.h"
 #include "package/text_decode.h"
 
 namespace tabloom::package {
@@ -25,6 +26,12 @@ bool is_regular(std::uint32_t sector) { return sector < kCfbFirstSpecial; }
 
 bool has_signature(ByteSpan bytes) {
   return bytes.size() >= sizeof(kSignature) && std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+}
+
+// Directory names compare without regard to case, as the format has them
+// compared; an exact spelling is preferred where both occur.
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  return core::to_upper_full(a) == core::to_upper_full(b);
 }
 
 core::Error damaged(std::string_view reason) {
@@ -241,6 +248,7 @@ core::Result<std::optional<std::uint32_t>> CompoundFile::find_root_stream(std::s
   if (directory_.empty()) return std::optional<std::uint32_t>();
   std::vector<std::uint32_t> stack = {directory_[0].child};
   std::size_t visits = 0;
+  std::optional<std::uint32_t> other_case;
   while (!stack.empty()) {
     const std::uint32_t id = stack.back();
     stack.pop_back();
@@ -248,13 +256,14 @@ core::Result<std::optional<std::uint32_t>> CompoundFile::find_root_stream(std::s
     if (++visits > directory_.size()) return damaged("directory tree loops");
     if (id >= directory_.size()) continue;
     const CompoundEntry& entry = directory_[id];
-    if (entry.object_type == static_cast<std::uint8_t>(CompoundObjectType::Stream) && entry.name == name) {
-      return std::optional<std::uint32_t>(id);
+    if (entry.object_type == static_cast<std::uint8_t>(CompoundObjectType::Stream)) {
+      if (entry.name == name) return std::optional<std::uint32_t>(id);
+      if (!other_case && same_name_ignoring_case(entry.name, name)) other_case = id;
     }
     stack.push_back(entry.left);
     stack.push_back(entry.right);
   }
-  return std::optional<std::uint32_t>();
+  return other_case;
 }
 
 bool CompoundFile::has_stream(std::string_view name) const {
@@ -286,6 +295,7 @@ core::Result<std::optional<Bytes>> CompoundFile::open_stream(const std::vector<s
     std::vector<bool> visited(directory_.size(), false);
     std::vector<std::uint32_t> stack = {directory_[storage].child};
     match = kCfbNoEntry;
+    std::uint32_t other_case = kCfbNoEntry;
     while (!stack.empty()) {
       const std::uint32_t id = stack.back();
       stack.pop_back();
@@ -297,10 +307,13 @@ core::Result<std::optional<Bytes>> CompoundFile::open_stream(const std::vector<s
       if (entry.name == path[level]) {
         if (match != kCfbNoEntry) return core::make_error("duplicate compound directory name");
         match = id;
+      } else if (other_case == kCfbNoEntry && same_name_ignoring_case(entry.name, path[level])) {
+        other_case = id;
       }
       stack.push_back(entry.left);
       stack.push_back(entry.right);
     }
+    if (match == kCfbNoEntry) match = other_case;
     if (match == kCfbNoEntry) return std::optional<Bytes>();
     const std::uint8_t type = directory_[match].object_type;
     if (level + 1 < path.size()) {

@@ -43,8 +43,9 @@ class CompoundFile {
   // Reads the header, the DIFAT, the FAT, the directory and the mini FAT.
   static core::Result<CompoundFile> open(ByteSpan bytes);
 
-  // A stream among the root storage's direct children by exact name; none
-  // when there is no such stream.
+  // A stream among the root storage's direct children by name, compared
+  // without regard to case (an exact spelling wins); none when there is no
+  // such stream.
   core::Result<std::optional<Bytes>> read_stream(std::string_view name) const;
   // Whether read_stream's lookup finds the stream; a damaged tree is false.
   bool has_stream(std::string_view name) const;
@@ -52,7 +53,7 @@ class CompoundFile {
   core::Result<std::optional<std::uint32_t>> find_root_stream(std::string_view name) const;
   // A stream by path (1 to 16 names: storages from the root down, then the
   // stream) whose declared size is at most `budget` bytes; none when a name
-  // of the path is missing.
+  // of the path is missing. Names compare as in read_stream.
   core::Result<std::optional<Bytes>> open_stream(const std::vector<std::string_view>& path,
                                                  std::uint64_t budget) const;
 

@@ -41,6 +41,10 @@ TEST(DecodeCsvText, ChoosesTheEncodingFromTheFirstBytes) {
       // Not UTF-8 and no mark: Windows-1252, the unassigned bytes as C1 controls.
       {"\x80 \xE9", "\xE2\x82\xAC \xC3\xA9"},
       {"\x9D\x8D\x93", "\xC2\x9D\xC2\x8D\xE2\x80\x9C"},
+      // Mostly UTF-8 with a bad byte: UTF-8, the bad byte as U+FFFD.
+      {"Z\xC3\xBCrich\nZ\xFCrich\nZ\xC3\xBCrich", "Z\xC3\xBCrich\nZ\xEF\xBF\xBDrich\nZ\xC3\xBCrich"},
+      // Windows-1252 text in which one pair happens to be valid UTF-8.
+      {"\xE9t\xE9 \xC3\xA9", "\xC3\xA9t\xC3\xA9 \xC3\x83\xC2\xA9"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_csv_text(c.bytes), c.text) << c.bytes;
 }
@@ -437,6 +441,46 @@ TEST(ImportCsv, ReadsEncodedFilesThroughTheSameSplit) {
   // Windows-1252: 0x80 is the euro sign.
   const ImportedWorkbook ansi = imported("\x80" "5,x", options(false));
   EXPECT_EQ(only_sheet(ansi).cell(0, 0)->value(), Value::text("\xE2\x82\xAC" "5"));
+}
+
+// Text without a byte-order mark whose encoding had to be guessed says so:
+// a few bad bytes in UTF-8 are counted, with the line of the first, and
+// count as lost; a Windows-1252 reading is named. Valid UTF-8 and ASCII
+// are read without a word.
+TEST(ImportCsv, GuessedEncodingsAreWarnedOf) {
+  struct Case {
+    std::string bytes;
+    std::string first_cell;
+    std::string warning;
+    bool lost;
+  };
+  const std::string one_bad = "city\nZ\xC3\xBCrich\nZ\xFCrich\nZ\xC3\xBCrich\n";
+  const std::vector<Case> cases = {
+      {"a,b\n1,2\n", "a", "", false},
+      {"Z\xC3\xBCrich\n", "Z\xC3\xBCrich", "", false},
+      {one_bad, "city",
+       "the file does not mark its encoding and is UTF-8 except for 1 invalid byte sequence (the first on line 3), "
+       "replaced with U+FFFD",
+       true},
+      {"Z\xC3\xBCrich\nZ\xC3\xBCrich\n\xFF\n\xFE\n", "Z\xC3\xBCrich",
+       "the file does not mark its encoding and is UTF-8 except for 2 invalid byte sequences (the first on line 3), "
+       "replaced with U+FFFD",
+       true},
+      {"Z\xFCrich\n", "Z\xC3\xBCrich", std::string(kCsvWindows1252Warning), false},
+  };
+  for (const Case& c : cases) {
+    const ImportedWorkbook w = imported(c.bytes, options(false));
+    EXPECT_EQ(only_sheet(w).cell(0, 0)->value(), Value::text(c.first_cell)) << c.bytes;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(w.warnings.empty()) << c.bytes;
+    } else {
+      EXPECT_EQ(w.warnings, std::vector<std::string>{c.warning}) << c.bytes;
+    }
+    EXPECT_EQ(!w.losses.empty(), c.lost) << c.bytes;
+  }
+  const ImportedWorkbook w = imported(one_bad, options(false));
+  EXPECT_EQ(only_sheet(w).cell(2, 0)->value(), Value::text("Z\xEF\xBF\xBDrich"));
+  EXPECT_EQ(only_sheet(w).cell(3, 0)->value(), Value::text("Z\xC3\xBCrich"));
 }
 
 // A quoted field still open at the end of the text took the rest of the

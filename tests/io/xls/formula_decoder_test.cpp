@@ -202,7 +202,7 @@ TEST(XlsFormulaDecoder, NamesAndThreeDimensionalReferences) {
       {"name 0", name(0), "!reference to a missing defined name"},
       {"name past end", name(5), "!reference to a missing defined name"},
       {"empty name", name(4), "!reference to a missing defined name"},
-      {"skipped name", name(3), "!defined names Tabloom skipped"},
+      {"skipped name", name(3), "!defined names YXO Sheets skipped"},
       {"single sheet", ref3d(0, 0, 0), "Sheet1!$A$1"},
       {"span", ref3d(1, 0, kRel), "Sheet1:Sheet3!A1"},
       {"deleted sheet", ref3d(2, 0, 0), "#REF!"},
@@ -229,7 +229,7 @@ TEST(XlsFormulaDecoder, NamesAndThreeDimensionalReferences) {
 TEST(XlsFormulaDecoder, OwnBookNameReferencesResolveThroughTheDefinedNames) {
   EXPECT_EQ(decode(namex(0, 1)), "Rate");
   EXPECT_EQ(decode(namex(0, 2)), "'Sheet 2'!Local");
-  EXPECT_EQ(decode(namex(0, 3)), "!defined names Tabloom skipped");
+  EXPECT_EQ(decode(namex(0, 3)), "!defined names YXO Sheets skipped");
   EXPECT_EQ(decode(namex(0, 3), {}, 0, 0, FormulaContext::Name), "Broken");
   EXPECT_EQ(decode(namex(0, 9)), "!reference to a missing name");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -52,13 +53,12 @@ TEST(XlsFixtures, EveryFileOpensOrIsRefusedClearly) {
   if (files.empty()) GTEST_SKIP() << "no shared fixtures at " << kFixtures;
   const std::map<std::string, std::string> refused = {
       {"OOM_alloc2.xls", std::string("XLS: ") + std::string(kBiff5Refusal)},
-      {"biff5-rich-text-string.xls", std::string("XLS: ") + std::string(kBiff5Refusal)},
       {"issue_643_biff5_formula.xls", std::string("XLS: ") + std::string(kBiff5Refusal)},
       {"misc_biff5_parsing.xls", std::string("XLS: ") + std::string(kBiff5Refusal)},
-      {"capitalized_wbook_stream.xls", "XLS: the file has no Workbook stream, so it is not a BIFF8 workbook"},
+      {"capitalized_wbook_stream.xls", std::string("XLS: ") + std::string(kBiff5Refusal)},
       {"issue219.xls", "XLS: damaged compound file: sector out of range (the file may be truncated)"},
       {"issue_385.xls",
-       "XLS: this .xls workbook is password-protected (encrypted). Tabloom can't open encrypted .xls files; remove "
+       "XLS: this .xls workbook is password-protected (encrypted). YXO Sheets can't open encrypted .xls files; remove "
        "the password in the program that made it and try again."},
       {"too_small.xls", "XLS: damaged compound file: missing signature"},
   };
@@ -96,6 +96,80 @@ TEST(XlsFixtures, KnownContent) {
   EXPECT_EQ(cyrillic->workbook.sheet(0)->name, "\xD0\x9B\xD0\xB8\xD1\x81\xD1\x82" "1");
 }
 
+XlsxResult<XlsReadOutcome> open_outside(std::string_view name) {
+  return read_xls_container(read_file(kFixtures.parent_path() / "outside" / name));
+}
+
+// Stream names compare without regard to case: "WORKBOOK" is the workbook
+// stream, "BOOK" the older version's, and a file holding both a "Book" and
+// a "WorkBook" stream is read from the newer one.
+TEST(XlsFixtures, StreamNamesInCapitals) {
+  if (!fs::exists(kFixtures.parent_path() / "outside")) GTEST_SKIP() << "no outside fixtures";
+  auto capitals = open_outside("WORKBOOK_in_capitals.xls");
+  ASSERT_TRUE(capitals.ok()) << capitals.error().text;
+  EXPECT_GT(capitals->workbook.sheet_count(), 0u);
+  auto book = open_outside("BOOK_in_capitals.xls");
+  ASSERT_FALSE(book.ok());
+  EXPECT_EQ(book.error().text, std::string("XLS: ") + std::string(kBiff5Refusal));
+  auto both = open_fixture("biff5-rich-text-string.xls");
+  ASSERT_TRUE(both.ok()) << both.error().text;
+  EXPECT_GT(both->workbook.sheet_count(), 0u);
+}
+
+// Formula records stored under an older version's record number keep their
+// formulas and saved results (as LibreOffice reads them).
+TEST(XlsFixtures, FormulaRecordsUnderOlderRecordNumbers) {
+  if (!fs::exists(kFixtures.parent_path() / "outside")) GTEST_SKIP() << "no outside fixtures";
+  auto read = open_outside("WrongFormulaRecordType.xls");
+  ASSERT_TRUE(read.ok()) << read.error().text;
+  const model::Sheet& s = *read->workbook.sheet(0);
+  const struct {
+    std::uint32_t col;
+    const char* formula;
+    double value;
+  } cases[] = {{0, "SUM(A2:A3)", 3}, {1, "MAX(B2:B3)", 2}, {2, "MAX(C2:C3)", 38353}};
+  for (const auto& c : cases) {
+    const auto cell = s.cell(3, c.col);
+    ASSERT_TRUE(cell && cell->has_formula()) << c.formula;
+    EXPECT_EQ(cell->formula()->text(), c.formula);
+    EXPECT_EQ(s.value_at(3, c.col), core::Value::number(c.value)) << c.formula;
+  }
+}
+
+// A name that reads as a cell of today's grid is renamed in the name list
+// and in the formulas; the saved result of =SUM(On2) is #REF!, as the name
+// points at a deleted sheet.
+TEST(XlsFixtures, NamesThatReadAsCellsAreRenamed) {
+  if (!fs::exists(kFixtures.parent_path() / "outside")) GTEST_SKIP() << "no outside fixtures";
+  auto read = open_outside("30978-deleted.xls");
+  ASSERT_TRUE(read.ok()) << read.error().text;
+  std::vector<std::string> names;
+  for (const model::DefinedName& n : read->workbook.names) names.push_back(n.name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "_On2"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "On2"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "OnOne"), names.end());
+  const auto a1 = read->workbook.sheet(0)->cell(0, 0);
+  ASSERT_TRUE(a1 && a1->has_formula());
+  EXPECT_EQ(a1->formula()->text(), "SUM(_On2)");
+  EXPECT_EQ(read->workbook.sheet(0)->value_at(0, 0), core::Value::error(core::CellError::Ref));
+  EXPECT_NE(std::find_if(read->warnings.begin(), read->warnings.end(),
+                         [](const std::string& w) { return w.find("renamed _On2") != std::string::npos; }),
+            read->warnings.end());
+}
+
+// Cells stored as constants (BOOLERR records) stay constants, as Gnumeric
+// reads them; only LibreOffice, which has no logical cell type, shows them
+// as =TRUE() and =FALSE().
+TEST(XlsFixtures, LogicalConstantsStayConstants) {
+  if (!fs::exists(kFixtures.parent_path() / "outside")) GTEST_SKIP() << "no outside fixtures";
+  auto read = open_outside("countblankExamples.xls");
+  ASSERT_TRUE(read.ok()) << read.error().text;
+  const model::Sheet& s = *read->workbook.sheet(0);
+  EXPECT_EQ(s.value_at(4, 0), core::Value::boolean(true));
+  EXPECT_EQ(s.value_at(4, 1), core::Value::boolean(false));
+  EXPECT_FALSE(s.cell(4, 0)->has_formula());
+}
+
 // The codec table recognises .xls files by their content, whatever their
 // name says, and reads them through this reader.
 TEST(XlsFixtures, TheCodecTableRecognisesAndReadsXlsFiles) {
@@ -106,7 +180,7 @@ TEST(XlsFixtures, TheCodecTableRecognisesAndReadsXlsFiles) {
   EXPECT_EQ(detect_workbook_format(text(date)), WorkbookFormat::Xls);
   EXPECT_EQ(detect_workbook_format(text(read_file(kFixtures / "issue_385.xls"))), WorkbookFormat::Xls);
   EXPECT_EQ(detect_workbook_format(text(read_file(kFixtures / "capitalized_wbook_stream.xls"))),
-            WorkbookFormat::OtherCompoundFile);
+            WorkbookFormat::Xls);
   auto read = format_codecs().row("xls")->read(text(date), {});
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read->warnings.front(), kXlsSummary);

@@ -44,8 +44,10 @@ TEST(XlsWorkbook, ContainerRefusals) {
   const Bytes book = testing::container(stream, "Book");
   EXPECT_TRUE(is_xls_container({reinterpret_cast<const char*>(book.data()), book.size()}));
   EXPECT_FALSE(is_xls_container("not a compound file"));
-  const Bytes other = testing::container(stream, "workbook");
-  EXPECT_FALSE(is_xls_container({reinterpret_cast<const char*>(other.data()), other.size()}));
+  // Stream names compare without regard to case.
+  const Bytes other = testing::container(stream, "WORKBOOK");
+  EXPECT_TRUE(is_xls_container({reinterpret_cast<const char*>(other.data()), other.size()}));
+  EXPECT_TRUE(read_xls_container(other).ok());
 }
 
 TEST(XlsWorkbook, GlobalsRefusals) {
@@ -58,7 +60,7 @@ TEST(XlsWorkbook, GlobalsRefusals) {
   EXPECT_EQ(read(testing::eof()), "XLS: a substream does not start with a BOF record");
   EXPECT_EQ(read({}), "XLS: empty Workbook stream");
   EXPECT_EQ(error_of(open(rec(0x002F, B().u16(0)), {{"S", testing::number(0, 0, 1)}})),
-            "XLS: this .xls workbook is password-protected (encrypted). Tabloom can't open encrypted .xls files; "
+            "XLS: this .xls workbook is password-protected (encrypted). YXO Sheets can't open encrypted .xls files; "
             "remove the password in the program that made it and try again.");
   const Bytes twice = cat({rec(0x0085, B().u32(100).u8(0).u8(0).sstr("A")), rec(0x0085, B().u32(100).u8(0).u8(0).sstr("B"))});
   EXPECT_EQ(read(cat({testing::bof(5), twice, testing::eof()})), "XLS: two sheets point at the same substream");
@@ -94,7 +96,7 @@ TEST(XlsWorkbook, SheetKindsAndNameScopes) {
 TEST(XlsWorkbook, NoReadableWorksheet) {
   const auto r = open({}, {{"Chart", {}, 2}, {"Macro", {}, 1}, {"Dialog", rec(0x0081, B().u16(0x0010))},
                            {"ChartBof", {}, 0, 0, 0x0020}});
-  EXPECT_EQ(error_of(r), "XLS: the workbook has no worksheets Tabloom can read");
+  EXPECT_EQ(error_of(r), "XLS: the workbook has no worksheets YXO Sheets can read");
 }
 
 TEST(XlsWorkbook, DialogAndChartSubstreamsAreSkipped) {

@@ -303,12 +303,24 @@ TEST(CompoundFile, EmptyStreamStillNeedsItsMiniStream) {
   EXPECT_EQ(stream_error(b.bytes, "Empty"), "damaged compound file: broken sector chain");
 }
 
-TEST(CompoundFile, RootLookupSearchesOnlyTheRootTreeByExactName) {
+TEST(CompoundFile, RootLookupSearchesOnlyTheRootTreeIgnoringCase) {
   BuiltCfb b = CfbBuilder().stream({"Inner", "Workbook"}, "x").stream({"Other"}, "y").build();
   EXPECT_EQ(stream_error(b.bytes, "Workbook"), "none");
   EXPECT_EQ(stream_error(b.bytes, "Other"), "read 1");
-  EXPECT_EQ(stream_error(b.bytes, "other"), "none");
+  EXPECT_EQ(stream_error(b.bytes, "OTHER"), "read 1");
   EXPECT_EQ(stream_error(b.bytes, "Inner"), "none");  // a storage is not a stream
+}
+
+TEST(CompoundFile, ExactSpellingWinsOverAnotherCase) {
+  for (const bool exact_first : {true, false}) {
+    CfbBuilder builder;
+    if (exact_first) builder.stream({"Book"}, "exact").stream({"BOOK"}, "capitals!");
+    else builder.stream({"BOOK"}, "capitals!").stream({"Book"}, "exact");
+    const BuiltCfb b = builder.build();
+    EXPECT_EQ(stream_error(b.bytes, "Book"), "read 5");
+    EXPECT_EQ(stream_error(b.bytes, "BOOK"), "read 9");
+    EXPECT_EQ(path_error(b.bytes, {"Book"}), "read 5");
+  }
 }
 
 TEST(CompoundFile, DirectoryCyclesAreRefused) {
@@ -346,7 +358,7 @@ TEST(CompoundFile, OpenStreamByPath) {
       {{"VBA"}, 10, "compound path does not identify a stream"},
       {{"Missing", "dir"}, 10, "none"},
       {{"Empty", "dir"}, 10, "none"},
-      {{"vba", "dir"}, 10, "none"},
+      {{"vba", "DIR"}, 100, "read 100"},
   };
   for (const Case& c : cases) {
     std::string label;

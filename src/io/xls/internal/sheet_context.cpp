@@ -52,7 +52,7 @@ bool XlsSheetContext::put_formula(std::uint32_t row, std::uint32_t col, const Pa
   if (!moved) {
     model::SavedFormula saved = model::SavedFormula::from_text(text);
     if (!saved.cached_expr()) {
-      warn("syntax Tabloom can't parse yet");
+      warn("syntax YXO Sheets can't parse yet");
       return true;
     }
     text_size = saved.text_size();
