@@ -120,11 +120,11 @@ constexpr SubcommandHelp kSubcommandHelp[] = {
      "  --in FILE            the workbook to start from (else a new one)\n"
      "  --sample NAME        a built-in sample workbook to start from\n"
      "  --cmd 'id={json}'    one command with its parameters (repeatable)\n"
-     "  --script FILE.jsonl  commands, one JSON object a line\n"
+     "  --script FILE.jsonl  commands, one JSON object a line (repeatable)\n"
      "  --out FILE           save the result as FILE, the format by its extension:\n"
      "                       {formats}\n"
      "  --force              let --out write over the file a damaged workbook was salvaged from\n"
-     "  --print RANGE        print these cells at the end\n"
+     "  --print RANGE        print these cells at the end (repeatable)\n"
      "  --sheet S            the sheet the commands start on and --print reads (name or 0-based number)\n"
      "  --csv, --formulas    how --print writes the cells\n"
      "  --quiet              no line per command\n"
@@ -248,7 +248,8 @@ bool listed(std::span<const std::string_view> names, std::string_view name) {
 
 core::Result<ParsedArgs> parse_cli_args(std::span<const std::string> args,
                                         std::span<const std::string_view> value_options,
-                                        std::span<const std::string_view> flags) {
+                                        std::span<const std::string_view> flags,
+                                        std::span<const std::string_view> repeatable) {
   ParsedArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -266,6 +267,8 @@ core::Result<ParsedArgs> parse_cli_args(std::span<const std::string> args,
         if (i + 1 >= args.size()) return usage_error("--" + name + " needs a value");
         inline_value = args[++i];
       }
+      // A second value for a one-value option is a slip, not a choice of the last.
+      if (!listed(repeatable, name) && parsed.option(name)) return usage_error("--" + name + " given twice");
       parsed.options_.emplace_back(name, std::move(*inline_value));
     } else if ((listed(flags, name) || name == "quiet") && !inline_value) {
       // Every subcommand takes --quiet: warnings that are not about lost

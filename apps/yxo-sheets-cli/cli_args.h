@@ -68,7 +68,8 @@ class ParsedArgs {
  private:
   friend core::Result<ParsedArgs> parse_cli_args(std::span<const std::string> args,
                                                  std::span<const std::string_view> value_options,
-                                                 std::span<const std::string_view> flags);
+                                                 std::span<const std::string_view> flags,
+                                                 std::span<const std::string_view> repeatable);
   std::vector<std::string> positionals_;
   std::vector<std::pair<std::string, std::string>> options_;
   std::vector<std::string> flags_;
@@ -80,9 +81,11 @@ extern bool quiet_warnings;
 
 // Reads the arguments after the subcommand name against the subcommand's
 // value options and flags (names without "--", --quiet always among them).
-// The first problem ends parsing with its message.
+// A value option given twice is refused ("--out given twice") unless it is
+// among `repeatable`. The first problem ends parsing with its message.
 core::Result<ParsedArgs> parse_cli_args(std::span<const std::string> args,
                                         std::span<const std::string_view> value_options,
-                                        std::span<const std::string_view> flags);
+                                        std::span<const std::string_view> flags,
+                                        std::span<const std::string_view> repeatable = {});
 
 }  // namespace tabloom::cli

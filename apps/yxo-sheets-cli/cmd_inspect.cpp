@@ -163,7 +163,11 @@ core::Status cmd_convert(std::span<const std::string> args) {
   if (!parsed.has_flag("force")) {
     const engine::CommandStatus source = engine::check_not_salvage_source(*doc.value(), out);
     if (!source.ok()) return core::make_error(source.error().text() + " (--force replaces it)");
+    const engine::CommandStatus over = engine::check_save_over_source(*doc.value(), out);
+    if (!over.ok()) return core::make_error(over.error().text() + " (--force replaces it)");
   }
+  if (const std::optional<std::string> macros = engine::dropped_macros_warning(*doc.value(), out))
+    print_err("Warning: " + out + ": " + *macros);
   // The JSON form and packages go into the file as they are made, never held whole.
   std::vector<std::string> warnings;
   if (engine::streams_save(*row)) {

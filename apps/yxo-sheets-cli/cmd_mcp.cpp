@@ -160,12 +160,19 @@ core::Status cmd_mcp(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, {}));
   YXO_ASSIGN_OR_RETURN(engine::AutomationPolicyRef policy, parse_automation_options(parsed));
   YXO_TRY(parsed.no_extra_positionals(0));
+  if (!parsed.option("connect") && parsed.option("in") && parsed.option("sample"))
+    return usage_error("give --in or --sample, not both");
   std::unique_ptr<mcp::Backend> backend;
   if (const std::optional<std::string> target = parsed.option("connect")) {
     if (policy) {
       return core::make_error(
           "mcp: automation confinement flags apply only to the headless server and cannot be used with --connect");
     }
+    // The connected program works on its own workbooks: a file or sample
+    // given here would be quietly left unopened.
+    if (parsed.option("in") || parsed.option("sample"))
+      return usage_error("--in and --sample open a workbook for the headless server and cannot be used with --connect");
+    YXO_TRY(mcp::check_control_target(*target));
     YXO_ASSIGN_OR_RETURN(backend, connected_backend(*target));
   } else {
     YXO_ASSIGN_OR_RETURN(backend, headless_backend(parsed, std::move(policy)));
@@ -187,6 +194,7 @@ core::Status cmd_send(std::span<const std::string> args) {
     params = std::move(parsed).value();
   }
   if (args.size() >= 4) return usage_error("unexpected argument `" + args[3] + "`");
+  YXO_TRY(mcp::check_control_target(args[0]));
   const std::string address = mcp::control_address(args[0]);
   core::Result<std::unique_ptr<mcp::ControlClient>> client = mcp::connect_to_app(address);
   if (!client.ok()) {

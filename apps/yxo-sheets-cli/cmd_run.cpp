@@ -203,7 +203,16 @@ core::Status save_output(engine::Engine& engine, const std::string& out, const i
   JsonValue params = JsonValue::object();
   params.set_ordered("path", out);
   if (force) params.set_ordered("overwrite", true);
-  YXO_ASSIGN_OR_RETURN(const JsonValue saved, print_cli_warnings(engine, "file.save", std::move(params)));
+  core::Result<JsonValue> result = print_cli_warnings(engine, "file.save", std::move(params));
+  // The engine's way to go on names its parameter; here it is the flag.
+  if (!result.ok()) {
+    std::string message = result.error();
+    constexpr std::string_view kOverwrite = "save with overwrite: true";
+    if (const std::size_t at = message.find(kOverwrite); at != std::string::npos)
+      message.replace(at, kOverwrite.size(), "give --force");
+    return core::make_error(message);
+  }
+  const JsonValue saved = std::move(result).value();
   const JsonValue* bytes = saved.is_object() ? saved.find("bytes") : nullptr;
   print_err("wrote " + out + " (" + cli_compact_json(bytes != nullptr ? *bytes : JsonValue()) + " bytes)");
   return core::ok_status();
@@ -264,7 +273,8 @@ core::Status cmd_run(std::span<const std::string> args) {
   static constexpr std::array<std::string_view, 8> kOptions = {"in",    "sample", "cmd",  "script",
                                                                "out",   "print",  "sheet", "password-file"};
   static constexpr std::array<std::string_view, 5> kFlags = {"quiet", "csv", "formulas", "text", "force"};
-  YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
+  static constexpr std::array<std::string_view, 3> kRepeatable = {"cmd", "script", "print"};
+  YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags, kRepeatable));
   YXO_TRY(parsed.no_extra_positionals(0));
   // The output format is checked before anything is read or run.
   const io::CodecRow* out_row = nullptr;

@@ -69,6 +69,13 @@ struct Document {
   // the caller asks for it, since the salvaged copy would replace the whole.
   std::optional<std::filesystem::path> salvaged_from;
   std::vector<std::string> salvage_losses;
+  // The file the workbook was read from, resolved, and what a save over it
+  // would remove from it: the content its reader skipped, dropped or kept
+  // only as values (see save_over_source_losses), and its password when it
+  // was encrypted. Such a save is refused unless the caller asks for it.
+  std::optional<std::filesystem::path> source_file;
+  std::vector<std::string> unkept_content;
+  bool source_encrypted = false;
 
   // A workbook made in memory, or opened and to be recalculated whole.
   static Document make_new(model::Workbook workbook, std::optional<std::string> path, std::string name);

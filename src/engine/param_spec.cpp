@@ -92,13 +92,17 @@ bool acceptable(const ParamSpec& spec, const JsonValue& value) {
   switch (spec.type) {
     case ParamType::Any:
       return true;
-    // References and sheets are read by the shared routines (resolve_cell,
-    // resolve_selection, resolve_sheet), which name what is wrong with one in
-    // their own words; the check leaves them to those.
+    // References are read by the shared routines (resolve_cell,
+    // resolve_selection), which name what is wrong with one in their own
+    // words; the check leaves them to those.
     case ParamType::Cell:
     case ParamType::Range:
-    case ParamType::Sheet:
       return true;
+    // A sheet's name, or its 0-based index (1.0 is the index 1); any other
+    // value names no sheet and is refused, never taken for the active one.
+    case ParamType::Sheet:
+      return value.is_string() ||
+             (value.is_number() && is_whole(value.as_number()) && value.as_number().as_f64() >= 0.0);
     case ParamType::Text:
       return value.is_string();
     case ParamType::Number:

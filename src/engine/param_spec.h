@@ -67,8 +67,8 @@ std::string_view param_type_name(ParamType type);
 // None when `value` is acceptable for `spec`, else the reason, in the one
 // form every parameter error takes: "`order` must be one of asc, desc";
 // "`count` must be a whole number from 1 to 100"; "`on` must be true or
-// false". Cell, range and sheet values pass: the shared routines that read
-// them name their faults. The executor hands null members to the handler
+// false"; "`sheet` must be a sheet name or a 0-based sheet index". Cell and
+// range values pass: the shared routines that read them name their faults. The executor hands null members to the handler
 // without this check.
 std::optional<std::string> check_param_value(const ParamSpec& spec, const core::json::JsonValue& value);
 

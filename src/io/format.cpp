@@ -222,7 +222,13 @@ std::string format_message_name(std::string_view path) {
 std::string savable_extensions_text() {
   std::vector<std::string_view> names;
   for (const CodecRow& row : format_codecs().rows) {
-    if (row.write != nullptr && !row.paged && !row.extensions.empty()) names.push_back(row.extensions.front());
+    if (row.write == nullptr || row.paged || row.extensions.empty()) continue;
+    names.push_back(row.extensions.front());
+    // A workbook kind of its own under the same writer: the macro-enabled one.
+    for (std::string_view e : row.extensions) {
+      if (e != row.extensions.front() && package_kind_for_path("x." + std::string(e)) == PackageKind::Xlsm)
+        names.push_back(e);
+    }
   }
   if (names.empty()) return "nothing (no writer is installed)";
   std::string text;

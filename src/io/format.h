@@ -70,7 +70,7 @@ std::string format_message_name(std::string_view path);
 
 // The workbook forms a save can write with the codecs installed on this
 // thread (paged exports such as PDF left out), as a hint reads them:
-// ".xlsx, .csv, .tsv or .json".
+// ".xlsx, .xlsm, .csv, .tsv or .json".
 std::string savable_extensions_text();
 
 }  // namespace tabloom::io

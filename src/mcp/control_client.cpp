@@ -60,6 +60,12 @@ std::string control_address(std::string_view text) {
   return std::string(text);
 }
 
+core::Status check_control_target(std::string_view text) {
+  const bool digits_only = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!digits_only || control_address(text) != text) return core::ok_status();
+  return core::make_error("port " + std::string(text) + " is out of range (0 to 65535)");
+}
+
 core::Result<std::unique_ptr<ControlClient>> ControlClient::open(std::string address, std::string token,
                                                                  ControlTimeouts timeouts) {
   YXO_TRY(platform::validate_control_token(token));

@@ -16,6 +16,9 @@ namespace tabloom::mcp {
 // "127.0.0.1:{port}" for a decimal port number (0 to 65535), else the text
 // unchanged (a host and a port).
 std::string control_address(std::string_view text);
+// Refuses a target that is all digits but no port number: "port 99999 is
+// out of range (0 to 65535)".
+core::Status check_control_target(std::string_view text);
 
 struct ControlTimeouts {
   int connect_ms = 2000;

@@ -1,19 +1,22 @@
 // POSIX implementation of the one file replacement: the destination looked
 // at in its opened folder without following a final link, a temporary file
-// "{name}.{process id}.{counter}.zqtmp" created exclusively there, guarded
-// against ending signals, and renamed onto the destination.
+// "{name}.{process id}.{random}.zqtmp" created exclusively there (the name
+// shortened so that the whole fits a file name), guarded against ending
+// signals, and renamed onto the destination.
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/random.h"
 #include "platform/save_temporaries.h"
 
 namespace tabloom::platform {
@@ -25,6 +28,32 @@ namespace {
 constexpr std::string_view kTemporarySuffix = ".zqtmp";
 
 std::atomic<std::uint64_t> g_replace_counter{1};
+
+// The longest file name a folder takes on the systems the program runs on.
+constexpr std::size_t kMaxFileName = 255;
+
+// The destination's name cut (at a character's start) so that the name of
+// its temporary file, `tail` more bytes, fits a file name.
+std::string temporary_stem(std::string_view name, std::size_t tail) {
+  if (name.size() + tail <= kMaxFileName) return std::string(name);
+  std::size_t keep = kMaxFileName > tail ? kMaxFileName - tail : 0;
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(name.substr(0, keep));
+}
+
+// Sixteen hexadecimal digits nobody can foretell (the counter mixed in, so
+// that two names differ even where the system gives no random bytes).
+std::string unpredictable_token() {
+  std::array<std::uint8_t, 8> bytes{};
+  const bool random = os_random_bytes(bytes);
+  std::uint64_t value = g_replace_counter.fetch_add(1, std::memory_order_relaxed);
+  if (!random) value *= 0x9E3779B97F4A7C15ULL;
+  for (std::uint8_t b : bytes) value = (value << 8 | value >> 56) ^ b;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = kDigits[(value >> (60 - 4 * i)) & 0xF];
+  return out;
+}
 
 // Makes the rename itself durable: the folder's entries are flushed too.
 // The new file is in place already, so a folder that cannot be flushed
@@ -157,21 +186,33 @@ ReplaceOutcome replace_file_at(const FileHandle& folder, std::string_view name, 
   ReplaceOutcome outcome = check_destination(folder, name, options, made);
   if (!outcome.ok()) return outcome;
   const std::string target(name);
-  const std::string prefix = target + ".";
-  const std::string temp = prefix + std::to_string(process_id()) + "." +
-                           std::to_string(g_replace_counter.fetch_add(1, std::memory_order_relaxed)) +
-                           std::string(kTemporarySuffix);
+  const std::string pid = "." + std::to_string(process_id()) + ".";
+  constexpr std::size_t kTokenSize = 16;
+  const std::string prefix = temporary_stem(target, pid.size() + kTokenSize + kTemporarySuffix.size());
   // What a replacement that ended without its clean-up (a kill -9) left behind.
-  remove_stale_temporaries(folder, prefix, kTemporarySuffix);
-  // Guarded before it exists: a signal before the file is made removes
-  // nothing of anyone else's (the name holds this process's id).
-  const TemporaryFileGuard guard(folder.get(), temp);
-  // Created owner-only when the bits to give are known (fchmod sets them
-  // before any byte is written); else as every new file of the user.
-  const int fd = ::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          made.mode ? 0600 : 0666);
+  remove_stale_temporaries(folder, prefix + ".", kTemporarySuffix);
+  // A name nobody can make beforehand; should one exist all the same, the
+  // next is tried rather than the save refused.
+  constexpr int kAttempts = 8;
+  std::string temp;
+  std::optional<TemporaryFileGuard> guard;
+  int fd = -1;
+  for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
+    temp = prefix + pid + unpredictable_token() + std::string(kTemporarySuffix);
+    // Guarded before it exists: a signal before the file is made removes
+    // nothing of anyone else's (the name holds this process's id).
+    guard.reset();
+    guard.emplace(folder.get(), temp);
+    // Created owner-only when the bits to give are known (fchmod sets them
+    // before any byte is written); else as every new file of the user.
+    fd = ::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                  made.mode ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     outcome.error = errno;
+    // The guard may not remove a file of that name: it is not ours.
+    guard.reset();
     return outcome;
   }
   FileHandle file(fd);

@@ -28,7 +28,13 @@ namespace tabloom::platform {
 
 namespace {
 
-constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that arrives from
+// outside the program's own instructions (faults such as SIGSEGV are left
+// to the handlers of debuggers and sanitizers). A file grown past the size
+// limit (SIGXFSZ) ends a save midway too.
+constexpr std::array<int, 15> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                                SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                                SIGXFSZ, SIGPIPE, SIGIO,     SIGPWR,  SIGABRT};
 
 // One guarded temporary file. `folder` is -1 while the slot is free or
 // being filled; the handler reads `name` only after seeing a folder.
@@ -98,6 +104,8 @@ void install_handlers() {
     struct sigaction current {};
     ::sigaction(kEndingSignals[i], nullptr, &current);
     if (is_ours(current)) continue;  // still there from an earlier save
+    // An ignored signal ends nothing, and stays ignored.
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) continue;
     g_previous[i] = current;
     ::sigaction(kEndingSignals[i], &ours, nullptr);
   }
@@ -120,9 +128,8 @@ std::optional<std::uint64_t> temporary_process(std::string_view middle) {
   if (dot == 0 || dot == std::string_view::npos || dot + 1 == middle.size()) return std::nullopt;
   const std::string_view pid = middle.substr(0, dot);
   const std::string_view counter = middle.substr(dot + 1);
-  for (std::string_view digits : {pid, counter}) {
-    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  }
+  if (pid.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  if (counter.find_first_not_of("0123456789abcdef") != std::string_view::npos) return std::nullopt;
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(pid.data(), pid.data() + pid.size(), value);
   if (ec != std::errc() || end != pid.data() + pid.size()) return std::nullopt;

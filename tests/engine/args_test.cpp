@@ -69,9 +69,15 @@ TEST_F(ArgsTest, ResolveSheet) {
   const Case cases[] = {
       {R"({"sheet": 2})", "ok 2"},
       {R"({"sheet": 3})", "invalid parameters for `sheet`: no such sheet"},
-      {R"({"sheet": -1})", "ok 0"},
-      {R"({"sheet": 1.5})", "ok 0"},
-      {R"({"sheet": true})", "ok 0"},
+      // A value that names no sheet is refused, never read as the active sheet.
+      {R"({"sheet": -1})", "invalid parameters for `sheet`: `-1` is not a sheet name or a 0-based sheet index"},
+      {R"({"sheet": 1.5})", "invalid parameters for `sheet`: `1.5` is not a sheet name or a 0-based sheet index"},
+      {R"({"sheet": true})", "invalid parameters for `sheet`: `true` is not a sheet name or a 0-based sheet index"},
+      {R"({"sheet": [1]})", "invalid parameters for `sheet`: `[1]` is not a sheet name or a 0-based sheet index"},
+      {R"({"sheet": {}})", "invalid parameters for `sheet`: `{}` is not a sheet name or a 0-based sheet index"},
+      {R"({"sheet": 1.0})", "ok 1"},
+      {R"({"sheet": 2e0})", "ok 2"},
+      {R"({"sheet": null})", "ok 0"},
       {R"({"sheet": "data"})", "ok 1"},
       {R"({"sheet": "Nope"})", "invalid parameters for `sheet`: no sheet named `Nope`"},
       {R"({"range": "'Q1 ''24'!A1"})", "ok 2"},

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -238,6 +239,38 @@ TEST_F(HeadlessTools, ARealWorkbookOpensChangesSavesAndReopens) {
   ok("save_workbook", "{}");
   ok("open_workbook", R"({"path":")" + saved + R"("})");
   EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"F1"})").find("values")), R"([["note"]])");
+}
+
+TEST_F(HeadlessTools, ASheetValueThatNamesNoSheetIsAnError) {
+  ok("set_cell", R"({"cell":"A1","input":"kept"})");
+  const core::Result<JsonValue> refused = backend_->call("home.deleteRows", json(R"({"rows":"1:1","sheet":-1})"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("`sheet` must be a sheet name or a 0-based sheet index"), std::string::npos)
+      << refused.error();
+  EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"A1"})").find("values")), R"([["kept"]])");
+}
+
+TEST_F(HeadlessTools, SavingOverAFileLosesNothingUnasked) {
+  const std::string linked = std::string(YXO_SHARED_FIXTURES_DIR) + "/../outside/linkedpic.xlsx";
+  const std::string locked = std::string(YXO_SHARED_FIXTURES_DIR) + "/pass_protected.xlsx";
+  for (const auto& [from, password] : {std::pair{linked, ""}, std::pair{locked, "123"}}) {
+    const std::string copy = (dir_ / "copy.xlsx").string();
+    std::filesystem::copy_file(from, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    JsonValue open = JsonValue::object();
+    open.set("path", copy);
+    if (*password != '\0') open.set("password", std::string(password));
+    ASSERT_TRUE(backend_->call("file.open", open).ok()) << from;
+    JsonValue save = JsonValue::object();
+    save.set("path", copy);
+    const core::Result<JsonValue> refused = backend_->call("file.save", save);
+    ASSERT_FALSE(refused.ok()) << from;
+    EXPECT_NE(refused.error().find("saving over the file it was read from would lose"), std::string::npos)
+        << refused.error();
+    save.set("overwrite", true);
+    EXPECT_TRUE(backend_->call("file.save", save).ok()) << from;
+    ASSERT_TRUE(backend_->call("file.close", json(R"({"force":true})")).ok());
+  }
 }
 
 TEST_F(HeadlessTools, ListCommandsShowsTheShortcutsOfThisPlatform) {

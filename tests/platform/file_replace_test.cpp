@@ -187,6 +187,23 @@ TEST_F(FileReplaceTest, WhatAKilledReplacementLeftIsRemovedByTheNext) {
   EXPECT_EQ(entries(), std::vector<std::string>{"ui.json"});
 }
 
+// Its temporary name fits a file name whatever the destination's length,
+// and cannot be made beforehand to block the save.
+TEST_F(FileReplaceTest, TheTemporaryNameFitsAndCannotBeForetold) {
+  OpenOutcome folder = open_root_folder(dir_.string());
+  ASSERT_TRUE(folder.ok());
+  for (const std::size_t length : {std::size_t{200}, std::size_t{243}, std::size_t{250}, std::size_t{255}}) {
+    const std::string name = std::string(length - 5, 'n') + ".json";
+    // Names a predictable scheme would choose next, planted first.
+    for (int n = 1; n <= 20; ++n)
+      write(name.substr(0, 180) + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".zqtmp", "planted");
+    const ReplaceOutcome r = replace_file_at(
+        folder.handle, name, [](int fd) { return write_all_to(fd, "saved"); }, ReplaceOptions{});
+    EXPECT_TRUE(r.ok()) << length << ": " << r.error;
+    EXPECT_EQ(read(name), "saved") << length;
+  }
+}
+
 TEST_F(FileReplaceTest, PathsTheSystemCannotNameAreRefused) {
   write("keep.xlsx", "workbook");
   const std::string cut = path("keep.xlsx") + std::string(1, '\0') + ".csv";

@@ -45,7 +45,9 @@ TEST_F(SaveTemporariesTest, AnEndingSignalDuringASaveRemovesTheTemporaryFile) {
     int signal;
     bool handled;  // the program has a handler of its own for it
   };
-  const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}, {SIGTERM, true}};
+  const Case cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGXFSZ, false},
+                        {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGQUIT, false},
+                        {SIGPIPE, false}, {SIGINT, true},   {SIGTERM, true},  {SIGUSR1, true}};
   for (const Case& c : cases) {
     write("book.json", "original");
     const pid_t child = ::fork();

@@ -9,6 +9,9 @@
 #include "engine/automation.h"
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "io/codecs.h"
+#include "io/format.h"
+#include "model/workbook.h"
 #include "platform/confined_open.h"
 #include "platform/fd_file.h"
 #include "platform/file_replace.h"
@@ -156,6 +159,43 @@ CommandStatus check_not_salvage_source(const Document& doc, std::string_view des
                               ": this workbook is a salvaged copy of the file, read with damaged content "
                               "skipped (" + lost + "); saving would replace the whole file with it. Save it "
                               "under another name, or save with overwrite: true to replace the file.");
+}
+
+std::vector<std::string> save_over_source_losses(const Document& doc, std::string_view dest) {
+  std::vector<std::string> lost;
+  if (!doc.source_file || (doc.unkept_content.empty() && !doc.source_encrypted)) return lost;
+  const core::Result<std::filesystem::path> resolved = resolve_destination_path(dest);
+  if (!resolved.ok() || resolved.value() != *doc.source_file) return lost;
+  lost = doc.unkept_content;
+  if (doc.source_encrypted) lost.emplace_back("its password");
+  return lost;
+}
+
+CommandStatus check_save_over_source(const Document& doc, std::string_view dest) {
+  const std::vector<std::string> lost = save_over_source_losses(doc, dest);
+  if (lost.empty()) return CommandOk{};
+  std::string what;
+  const bool password_only = lost.size() == 1 && doc.source_encrypted;
+  if (password_only) {
+    what = "its password: the file is encrypted and YXO Sheets saves without encryption";
+  } else {
+    what = "what YXO Sheets did not read from it (" + lost.front();
+    if (lost.size() > 1) what += "; and " + std::to_string(lost.size() - 1) + " more";
+    what += ")";
+    if (doc.source_encrypted) what += ", and its password";
+  }
+  return CommandError::failed(std::string(dest) + ": saving over the file it was read from would lose " + what +
+                              ". Save it under another name, or save with overwrite: true to replace the file.");
+}
+
+std::optional<std::string> dropped_macros_warning(const Document& doc, std::string_view dest) {
+  if (!doc.workbook->vba_project) return std::nullopt;
+  const io::CodecRow* row = io::codec_row_for_path(dest);
+  if (row == nullptr || row->format != "xlsx") return std::nullopt;
+  const io::PackageKind kind = io::package_kind_for_path(dest);
+  if (kind == io::PackageKind::Xlsx) return std::string("the VBA project is not saved in .xlsx; save as .xlsm to keep it");
+  if (kind == io::PackageKind::Xltx) return std::string("the VBA project is not saved in .xltx; save as .xltm to keep it");
+  return std::nullopt;
 }
 
 }  // namespace tabloom::engine

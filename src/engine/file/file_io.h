@@ -100,4 +100,20 @@ struct Document;
 // the whole file.
 CommandStatus check_not_salvage_source(const Document& doc, std::string_view dest);
 
+// What a save to `dest` would remove from the file the document was read
+// from (Document::source_file), as a person reads it: the content its
+// reader skipped, dropped or kept only as values (Document::unkept_content),
+// then "its password" when the file was encrypted. Empty when `dest` is
+// another file or nothing would be lost: what the desktop program asks
+// about before such a save, and what pauses AutoSave.
+std::vector<std::string> save_over_source_losses(const Document& doc, std::string_view dest);
+// Refuses a save to `dest` that save_over_source_losses says would lose
+// something, in one line naming it: "{dest}: saving over the file it was
+// read from would lose ..., save with overwrite: true to replace the file.".
+CommandStatus check_save_over_source(const Document& doc, std::string_view dest);
+// "the VBA project is not saved in .xlsx; save as .xlsm to keep it" (or
+// .xltx and .xltm) when the workbook holds macros that a save to `dest`,
+// by its extension, does not write.
+std::optional<std::string> dropped_macros_warning(const Document& doc, std::string_view dest);
+
 }  // namespace tabloom::engine

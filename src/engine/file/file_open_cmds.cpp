@@ -13,6 +13,7 @@
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
+#include "io/warning_kinds.h"
 #include "engine/file/internal/file_b64.h"
 #include "engine/file/internal/file_commands.h"
 #include "engine/internal/args.h"
@@ -285,6 +286,18 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
     if (core::Result<std::filesystem::path> source = resolve_destination_path(*source_path); source.ok()) {
       doc.salvaged_from = std::move(source).value();
       doc.salvage_losses = opened.losses;
+    }
+  }
+  // What a save over the file would lose: what its reading skipped (a
+  // salvage loss is refused on its own) and its password.
+  if (source_path) {
+    if (core::Result<std::filesystem::path> source = resolve_destination_path(*source_path); source.ok()) {
+      doc.source_file = std::move(source).value();
+      for (std::string& lost : io::content_loss_warnings(opened.warnings)) {
+        if (std::find(opened.losses.begin(), opened.losses.end(), lost) == opened.losses.end())
+          doc.unkept_content.push_back(std::move(lost));
+      }
+      doc.source_encrypted = encrypted;
     }
   }
   if (!ext && det == io::WorkbookFormat::Xlsx)

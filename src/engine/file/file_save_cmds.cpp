@@ -58,6 +58,23 @@ std::optional<std::string> save_warnings_notice(const std::vector<std::string>& 
   return text;
 }
 
+// The forms a save writes, as the unknown-format message lists them: the
+// workbook forms, then the paged exports (".xlsx, .xlsm, ... .html or .pdf").
+std::string saved_forms_text() {
+  std::string text = io::savable_extensions_text();
+  std::vector<std::string_view> pages;
+  for (const io::CodecRow& row : io::format_codecs().rows) {
+    if (row.paged && !row.extensions.empty()) pages.push_back(row.extensions.front());
+  }
+  if (pages.empty() || !text.starts_with('.')) return text;
+  if (const std::size_t last = text.rfind(" or "); last != std::string::npos) text.replace(last, 4, ", ");
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    text += i + 1 == pages.size() ? " or ." : ", .";
+    text += pages[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string values_only_save_message(std::string_view path) {
@@ -96,9 +113,17 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   // 3. A salvaged copy never replaces the file it was read from unasked.
   const bool overwrite = arg_bool(params, "overwrite").value_or(false);
   if (doc->salvaged_from && !overwrite) YXO_CMD_TRY(check_not_salvage_source(*doc, *dest));
+  // Nor does a save remove unasked what the file holds beyond the workbook
+  // read from it: skipped content, its password.
+  if (!overwrite) YXO_CMD_TRY(check_save_over_source(*doc, *dest));
+  const std::optional<std::string> macros = dropped_macros_warning(*doc, *dest);
 
   // 4. The format: the extension's row, else the one remembered for the own path.
   if (row == nullptr && own_path && doc->save_format) row = io::find_codec_row(*doc->save_format);
+  if (row == nullptr) {
+    return CommandError::failed(io::format_message_name(*dest) + ": unknown file format. Save as " +
+                                saved_forms_text() + ".");
+  }
   const bool full_workbook = row != nullptr && row->full_workbook;
 
   // 5. A copy that reports the destination as its file name.
@@ -153,10 +178,21 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     doc->salvaged_from.reset();
     doc->salvage_losses.clear();
   }
+  // The file now holds what was written: nothing more to lose by saving over it.
+  if (doc->source_file && *doc->source_file == written) {
+    doc->unkept_content.clear();
+    doc->source_encrypted = false;
+  }
+  if (macros) engine.push_host_request(HostRequest::message(file_name_of(*dest) + ": " + *macros));
 
   JsonValue out = JsonValue::object();
   out.set_ordered("bytes", byte_count);
   out.set_ordered("path", *dest);
+  if (macros) {
+    JsonValue warnings = JsonValue::array();
+    warnings.push_back(JsonValue(*macros));
+    out.set_ordered("warnings", std::move(warnings));
+  }
   return out;
 }
 

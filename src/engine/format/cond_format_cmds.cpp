@@ -264,8 +264,9 @@ CommandResult<JsonValue> clear_rules_command(Engine& engine, const JsonValue& pa
   YXO_CMD_ASSIGN_OR_RETURN(const std::vector<RangeRef> targets, resolve_selection(engine, params));
   // `sheet` true means the whole sheet; a sheet reference picks the sheet.
   JsonValue sheet_params = params;
-  const bool whole = arg_bool(params, "sheet").value_or(false);
-  if (whole && sheet_params.is_object()) sheet_params.set("sheet", JsonValue());
+  const std::optional<bool> whole_given = arg_bool(params, "sheet");
+  const bool whole = whole_given.value_or(false);
+  if (whole_given && sheet_params.is_object()) sheet_params.set("sheet", JsonValue());
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, resolve_sheet(engine, sheet_params));
   YXO_CMD_TRY(check_formatting_allowed(engine, sheet_index));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "engine/document.h"
@@ -53,6 +54,19 @@ std::optional<std::string> range_or_cell_text(const JsonValue& params) {
   return arg_str(params, "cell");
 }
 
+// A sheet index as a value may give it: a non-negative whole number, also
+// one written with a fraction or an exponent (1.0), saturated beyond 64 bits.
+std::optional<std::uint64_t> sheet_index_value(const JsonValue& value) {
+  if (!value.is_number()) return std::nullopt;
+  const Number& n = value.as_number();
+  if (n.kind == Number::Kind::U64) return n.u;
+  if (n.kind == Number::Kind::I64) return n.i >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(n.i))
+                                                   : std::nullopt;
+  if (!std::isfinite(n.f) || n.f < 0.0 || std::floor(n.f) != n.f) return std::nullopt;
+  if (n.f >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(n.f);
+}
+
 }  // namespace
 
 std::optional<std::string> arg_str(const JsonValue& params, std::string_view key) {
@@ -98,13 +112,18 @@ CommandResult<std::uint64_t> resolve_sheet(const Engine& engine, const JsonValue
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Workbook& wb = *doc->workbook;
   if (const JsonValue* sheet = param_member(params, "sheet")) {
-    if (sheet->is_number() && sheet->as_number().kind == Number::Kind::U64) {
-      if (sheet->as_number().u < wb.sheet_count()) return sheet->as_number().u;
+    if (std::optional<std::uint64_t> index = sheet_index_value(*sheet)) {
+      if (*index < wb.sheet_count()) return *index;
       return CommandError::invalid_params("sheet", "no such sheet");
     }
     if (sheet->is_string()) {
       if (std::optional<std::size_t> index = wb.sheet_index_by_name(sheet->as_string())) return *index;
       return CommandError::invalid_params("sheet", "no sheet named " + backticked(sheet->as_string()));
+    }
+    // A value that names no sheet is never taken for the active one.
+    if (!sheet->is_null()) {
+      return CommandError::invalid_params(
+          "sheet", backticked(core::json::to_string(*sheet)) + " is not a sheet name or a 0-based sheet index");
     }
   }
   if (std::optional<std::string> text = range_or_cell_text(params)) {

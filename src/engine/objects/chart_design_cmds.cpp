@@ -319,7 +319,9 @@ CommandResult<JsonValue> chart_move(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const ChartTarget target, resolve_chart_arg(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   std::uint64_t destination = target.sheet;
-  if (const std::optional<std::string> name = arg_str(params, "sheet")) {
+  if (const JsonValue* given = params.find("sheet"); given != nullptr && !given->is_null() && !given->is_string()) {
+    YXO_CMD_ASSIGN_OR_RETURN(destination, resolve_sheet(engine, params));
+  } else if (const std::optional<std::string> name = arg_str(params, "sheet")) {
     const std::optional<std::size_t> found = doc->workbook->sheet_index_by_name(*name);
     if (!found) return CommandError::invalid_params("chart.move", "no such sheet");
     destination = *found;
