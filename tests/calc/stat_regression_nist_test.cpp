@@ -20,7 +20,7 @@ namespace {
 
 using namespace testing;
 
-const std::string kDir = std::string(YXO_FIXTURES_DIR) + "/nist/linear/";
+const std::string kDir = std::string(YXO_NIST_DIR) + "/linear/";
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
