@@ -15,9 +15,19 @@ namespace {
 
 // The relative tolerance of the first-order conditions.
 constexpr double kOptimalityTolerance = 1e-7;
+// A trial Newton step that lowers the merit by more than this fraction of
+// it shows that the point is no optimum yet.
+constexpr double kNewtonGainTolerance = 1e-10;
 // Up to this many variables the probe of a stopping point also tries
-// every pair of variables.
+// every pair of variables, which gives the whole curvature matrix.
 constexpr std::size_t kPairProbeLimit = 12;
+// Steps of the first differences (about the cube root of the rounding
+// unit) and of the second differences (its fourth root), relative to
+// each variable's own size.
+constexpr double kDifferenceStep = 5e-6;
+constexpr double kCurvatureStep = 1e-4;
+// A safety net far beyond what the evaluation limit allows.
+constexpr std::uint64_t kIterationSafetyLimit = 10'000'000;
 
 struct Sample {
   std::vector<double> x;
@@ -31,11 +41,12 @@ struct Linearisation {
   std::vector<double> jac;
 };
 
-// What a probe of x ± δ along each variable shows: the curvature of the
-// Lagrangian along it (0 where the box leaves no room) and the lowest
-// probe point when it is clearly below x in merit.
+// What a probe of x ± δ along each variable (and along pairs of them)
+// shows: the curvature matrix of the Lagrangian (n × n, row-major; 0 where
+// the box leaves no room or a pair was not probed) and the lowest probe
+// point when it is clearly below x in merit.
 struct Curvature {
-  std::vector<double> c;
+  std::vector<double> h;
   std::optional<Sample> better;
 };
 
@@ -52,9 +63,21 @@ bool all_finite(const Sample& s) {
 
 class Search {
  public:
-  Search(Evaluator& evaluator, std::span<const double> lower, std::span<const double> upper, const SolverGoal& goal)
-      : evaluator_(evaluator), lower_(lower), upper_(upper), goal_(goal), senses_(evaluator.senses()),
-        n_(lower.size()), m_(evaluator.senses().size()) {}
+  Search(Evaluator& evaluator, std::span<const double> start, std::span<const double> lower,
+         std::span<const double> upper, const SolverGoal& goal)
+      : evaluator_(evaluator), start_(start), lower_(lower), upper_(upper), goal_(goal),
+        senses_(evaluator.senses()), n_(lower.size()), m_(evaluator.senses().size()), sloped_(n_, false) {}
+
+  // True once some slope along variable i was not 0.
+  bool sloped(std::size_t i) const { return sloped_[i]; }
+
+  // The size of variable i at the value xi: |xi|, but not below a
+  // hundredth of its start value (1 for a start at 0), so that a variable
+  // passing through 0 keeps a usable difference step.
+  double typical(std::size_t i, double xi) const {
+    const double floor = start_[i] != 0 ? 1e-2 * std::fabs(start_[i]) : 1.0;
+    return std::max(std::fabs(xi), floor);
+  }
 
   std::optional<Sample> sample(std::vector<double> x) {
     std::optional<PointEvaluation> p = evaluator_.evaluate_point(x);
@@ -72,17 +95,18 @@ class Search {
 
   double merit(const Sample& s, double rho) const { return s.score + rho * infeasibility(s.v); }
 
-  // Differences along each variable: central inside the bounds, second
-  // order one-sided next to a bound, plain across a gap narrower than the
-  // step; a pinned variable costs nothing and has a zero gradient.
-  std::optional<Linearisation> linearise(const Sample& at) {
+  // Differences along each variable over a step relative to its size
+  // (times factor): central inside the bounds, second order one-sided next
+  // to a bound, plain across a gap narrower than the step; a pinned
+  // variable costs nothing and has a zero gradient.
+  std::optional<Linearisation> linearise(const Sample& at, double factor = 1.0) {
     Linearisation lin{std::vector<double>(n_, 0.0), std::vector<double>(m_ * n_, 0.0)};
     for (std::size_t i = 0; i < n_; ++i) {
       const double lo = lower_[i];
       const double hi = upper_[i];
       const double xi = at.x[i];
       if (!(hi > lo)) continue;
-      const double h = 1e-6 * std::max(std::fabs(xi), 1.0);
+      const double h = kDifferenceStep * factor * typical(i, xi);
       double p1 = 0, p2 = 0, w0 = 0, w1 = 0, w2 = 0, div = 0;
       if (xi - h >= lo && xi + h <= hi) {
         p1 = xi - h;
@@ -147,9 +171,25 @@ class Search {
         return 0.0;
       };
       lin.g[i] = quotient(at.score, a.score, b.score);
+      if (lin.g[i] != 0.0) sloped_[i] = true;
       for (std::size_t j = 0; j < m_; ++j) lin.jac[j * n_ + i] = quotient(at.v[j], a.v[j], b.v[j]);
     }
     return lin;
+  }
+
+  // A second, more accurate estimate: the differences over half the step,
+  // extrapolated with those over the whole step (the error terms of both
+  // schemes are of second order, so (4 D(h/2) − D(h)) / 3 cancels them).
+  std::optional<Linearisation> refine(const Sample& at, const Linearisation& coarse) {
+    std::optional<Linearisation> fine = linearise(at, 0.5);
+    if (!fine) return std::nullopt;
+    auto extrapolate = [](double f, double c) {
+      const double e = (4 * f - c) / 3;
+      return std::isfinite(e) ? e : f;
+    };
+    for (std::size_t i = 0; i < n_; ++i) fine->g[i] = extrapolate(fine->g[i], coarse.g[i]);
+    for (std::size_t k = 0; k < fine->jac.size(); ++k) fine->jac[k] = extrapolate(fine->jac[k], coarse.jac[k]);
+    return fine;
   }
 
   // The quadratic subproblem at x: minimise gᵀd + ½dᵀBd + ρ Σ slacks over
@@ -234,11 +274,12 @@ class Search {
     return value;
   }
 
-  // Second differences of the Lagrangian over δ_i = 1e-4 × max(1, |x_i|),
-  // central inside the bounds and one-sided next to one: 2 evaluations per
-  // variable that can move, and up to 2 per pair of them for a few.
+  // Second differences of the Lagrangian over δ_i = 1e-4 × the size of
+  // x_i, central inside the bounds and one-sided next to one: 2
+  // evaluations per variable that can move, and up to 2 per pair of them
+  // for a few, whose first point x + δ_i + δ_j gives the mixed curvature.
   std::optional<Curvature> curvature(const Sample& at, std::span<const double> lambda, double rho) {
-    Curvature out{std::vector<double>(n_, 0.0), std::nullopt};
+    Curvature out{std::vector<double>(n_ * n_, 0.0), std::nullopt};
     const double l0 = lagrangian(at, lambda);
     const double m0 = merit(at, rho);
     double best = m0;
@@ -250,10 +291,13 @@ class Search {
         out.better = std::move(p);
       }
     };
+    // The Lagrangian at x + the pair probe step of each variable (NaN when
+    // that point was not evaluated).
+    std::vector<double> along(n_, kNaN);
     for (std::size_t i = 0; i < n_; ++i) {
       if (!(upper_[i] > lower_[i])) continue;
       const double xi = at.x[i];
-      const double d = 1e-4 * std::max(1.0, std::fabs(xi));
+      const double d = kCurvatureStep * typical(i, xi);
       // Central over x - δ, x, x + δ; one-sided over x, a = x ± δ, b = x ± 2δ.
       double a = 0;
       double b = 0;
@@ -283,7 +327,9 @@ class Search {
       const double la = lagrangian(*sa, lambda);
       const double lb = lagrangian(*sb, lambda);
       const double q = central ? (la - 2 * l0 + lb) / (d * d) : (l0 - 2 * la + lb) / (d * d);
-      out.c[i] = std::isfinite(q) ? q : 0.0;
+      out.h[i * n_ + i] = std::isfinite(q) ? q : 0.0;
+      const std::optional<double> step = probe_step(at.x, i, 1.0);
+      if (step && at.x[i] + *step == (central ? b : a)) along[i] = central ? lb : la;
       keep_if_better(std::move(*sa));
       keep_if_better(std::move(*sb));
     }
@@ -304,6 +350,10 @@ class Search {
           y[j] += *dj;
           std::optional<Sample> p = sample(std::move(y));
           if (!p) return std::nullopt;
+          if (sign > 0) {
+            const double q = (lagrangian(*p, lambda) - along[i] - along[j] + l0) / (*di * *dj);
+            if (std::isfinite(q)) out.h[i * n_ + j] = out.h[j * n_ + i] = q;
+          }
           keep_if_better(std::move(*p));
         }
       }
@@ -315,7 +365,7 @@ class Search {
   // direction where the bound leaves no room), none when neither fits.
   std::optional<double> probe_step(std::span<const double> x, std::size_t i, double sign) const {
     if (!(upper_[i] > lower_[i])) return std::nullopt;
-    const double d = 1e-4 * std::max(1.0, std::fabs(x[i]));
+    const double d = kCurvatureStep * typical(i, x[i]);
     for (double side : {sign, -sign}) {
       const double y = x[i] + side * d;
       if (y >= lower_[i] && y <= upper_[i]) return side * d;
@@ -327,22 +377,22 @@ class Search {
   // the model's own scale at x: for every variable that is not held at a
   // bound, |r_i| × s_i ≤ 1e-7 × max(|score|, max_k |g_k| × s_k,
   // |c_i| × s_i²), r being the gradient of the Lagrangian, g that of the
-  // score, c the curvature along the variable and s_i = max(1, |x_i|).
+  // score, c the curvature along the variable and s_i the variable's size.
   // With curvature the test asks that the Newton step along each variable
   // be below 1e-7 × s_i; with the score's slopes, that the rows' multipliers
   // balance them to 1e-7. Every inequality row must also carry
-  // λ_j × |v_j| within that tolerance. Nothing here depends on the start.
+  // λ_j × |v_j| within that tolerance.
   bool first_order_optimal(const Sample& at, const Linearisation& lin, const Step& step,
                            std::span<const double> curvature) const {
     const std::vector<double> r = lagrangian_gradient(lin, step.lambda);
     double common = std::fabs(at.score);
     for (std::size_t i = 0; i < n_; ++i) {
-      if (upper_[i] > lower_[i]) common = std::max(common, std::fabs(lin.g[i]) * std::max(1.0, std::fabs(at.x[i])));
+      if (upper_[i] > lower_[i]) common = std::max(common, std::fabs(lin.g[i]) * typical(i, at.x[i]));
     }
     if (!(common > 0) || !std::isfinite(common)) common = 1.0;
     for (std::size_t i = 0; i < n_; ++i) {
       if (!(upper_[i] > lower_[i])) continue;
-      const double si = std::max(1.0, std::fabs(at.x[i]));
+      const double si = typical(i, at.x[i]);
       const double near = 1e-10 * si;
       double ri = r[i];
       if (at.x[i] - lower_[i] <= near) ri = std::min(ri, 0.0);
@@ -358,17 +408,25 @@ class Search {
     return true;
   }
 
+  std::vector<double> sizes(std::span<const double> x) const {
+    std::vector<double> s(n_);
+    for (std::size_t i = 0; i < n_; ++i) s[i] = typical(i, x[i]);
+    return s;
+  }
+
   std::size_t n() const { return n_; }
   std::size_t m() const { return m_; }
 
  private:
   Evaluator& evaluator_;
+  std::span<const double> start_;
   std::span<const double> lower_;
   std::span<const double> upper_;
   SolverGoal goal_;
   std::span<const RowSense> senses_;
   std::size_t n_;
   std::size_t m_;
+  std::vector<bool> sloped_;
 };
 
 std::vector<double> scaled_identity(std::size_t n, double scale) {
@@ -418,17 +476,98 @@ std::vector<double> diagonal_of(const std::vector<double>& b) {
   return d;
 }
 
-// A diagonal curvature estimate for a restart, each variable scaled by its
-// own curvature (its magnitude where it is negative); variables without
-// one get a tenth of the largest or, when none has any, 1.
-std::vector<double> diagonal_hessian(std::span<const double> c) {
+// The eigenvalues and eigenvectors (columns of v) of the symmetric n × n
+// matrix a, by cyclic Jacobi rotations.
+void symmetric_eigen(std::vector<double>& a, std::size_t n, std::vector<double>& v) {
+  v.assign(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) v[i * n + i] = 1.0;
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    double off = 0.0;
+    double diag = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      diag += a[i * n + i] * a[i * n + i];
+      for (std::size_t j = i + 1; j < n; ++j) off += a[i * n + j] * a[i * n + j];
+    }
+    if (!(off > 1e-30 * diag)) return;
+    for (std::size_t p = 0; p < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        const double apq = a[p * n + q];
+        if (apq == 0.0) continue;
+        const double theta = (a[q * n + q] - a[p * n + p]) / (2 * apq);
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double c = 1 / std::sqrt(t * t + 1);
+        const double s = t * c;
+        for (std::size_t k = 0; k < n; ++k) {
+          const double akp = a[k * n + p];
+          const double akq = a[k * n + q];
+          a[k * n + p] = c * akp - s * akq;
+          a[k * n + q] = s * akp + c * akq;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+          const double apk = a[p * n + k];
+          const double aqk = a[q * n + k];
+          a[p * n + k] = c * apk - s * aqk;
+          a[q * n + k] = s * apk + c * aqk;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+          const double vkp = v[k * n + p];
+          const double vkq = v[k * n + q];
+          v[k * n + p] = c * vkp - s * vkq;
+          v[k * n + q] = s * vkp + c * vkq;
+        }
+      }
+    }
+  }
+}
+
+// The curvature matrix in the variables' own scale: each variable scaled
+// by its own curvature (its magnitude where it is negative; where it has
+// none, a tenth of the largest in the variables' sizes, or 1 when none has
+// any), so that the diagonal is 1; the scale of each variable is returned.
+std::vector<double> unit_curvature(const std::vector<double>& h, std::span<const double> size,
+                                   std::vector<double>& scale) {
+  const std::size_t n = size.size();
   double largest = 0.0;
-  for (double ci : c) largest = std::max(largest, std::fabs(ci));
-  const std::size_t n = c.size();
+  for (std::size_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(h[i * n + i]) * size[i] * size[i]);
+  scale.assign(n, 1.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double own = std::fabs(h[i * n + i]);
+    const double sized = own * size[i] * size[i];
+    const double fallback = largest > 0 ? 0.1 * largest / (size[i] * size[i]) : 1.0;
+    scale[i] = std::sqrt(std::isfinite(own) && sized > 1e-12 * largest && own > 0 ? own : fallback);
+  }
+  std::vector<double> unit(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const double v = i == j ? 1.0 : h[i * n + j] / (scale[i] * scale[j]);
+      unit[i * n + j] = std::isfinite(v) ? v : 0.0;
+    }
+  }
+  return unit;
+}
+
+// A curvature matrix for a restart: the measured one made positive
+// definite. In the scale of unit_curvature every eigenvalue is replaced
+// by its magnitude, and by a small fraction of the largest where it is
+// smaller, so that a direction of negative curvature is still taken and a
+// flat one gets a long but finite step.
+std::vector<double> restart_hessian(const std::vector<double>& h, std::span<const double> size) {
+  const std::size_t n = size.size();
+  std::vector<double> scale;
+  std::vector<double> unit = unit_curvature(h, size, scale);
+  std::vector<double> vectors;
+  symmetric_eigen(unit, n, vectors);
+  double top = 0.0;
+  for (std::size_t k = 0; k < n; ++k) top = std::max(top, std::fabs(unit[k * n + k]));
+  std::vector<double> values(n);
+  for (std::size_t k = 0; k < n; ++k) values[k] = std::max(std::fabs(unit[k * n + k]), 1e-10 * std::max(top, 1.0));
   std::vector<double> b(n * n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
-    const double ci = std::fabs(c[i]);
-    b[i * n + i] = ci > 1e-12 * largest && ci > 0 ? ci : (largest > 0 ? 0.1 * largest : 1.0);
+    for (std::size_t j = 0; j < n; ++j) {
+      double sum = 0.0;
+      for (std::size_t k = 0; k < n; ++k) sum += vectors[i * n + k] * values[k] * vectors[j * n + k];
+      b[i * n + j] = sum * scale[i] * scale[j];
+    }
   }
   return b;
 }
@@ -441,10 +580,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   for (std::size_t i = 0; i < n; ++i) {
     if (lower[i] > upper[i]) return SolveOutcome::infeasible();
   }
-  Search search(evaluator, lower.first(n), upper.first(n), goal);
   std::vector<double> x0(start.begin(), start.end());
   clamp_to_bounds(x0, lower, upper);
-  std::optional<Sample> first = search.sample(std::move(x0));
+  Search search(evaluator, x0, lower.first(n), upper.first(n), goal);
+  std::optional<Sample> first = search.sample(x0);
   if (!first) return SolveOutcome::exhausted();
   if (!all_finite(*first)) return SolveOutcome::infeasible();
   Sample cur = std::move(*first);
@@ -452,6 +591,12 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   const double tol = 1e-6 * evaluator.constant_scale();
   const std::span<const RowSense> senses = evaluator.senses();
   auto violation = [&](const Sample& s) { return max_violation(s.v, senses); };
+  // The largest step of d measured in the variables' own sizes at x.
+  auto scaled_size = [&](const std::vector<double>& x, std::span<const double> d) {
+    double size = 0.0;
+    for (std::size_t i = 0; i < n; ++i) size = std::max(size, std::fabs(d[i]) / search.typical(i, x[i]));
+    return size;
+  };
 
   std::vector<double> hessian = scaled_identity(n, 1.0);
   bool fresh = true;      // B is a multiple of the identity, not yet fitted to the model
@@ -464,40 +609,82 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   // stop there without a move ends the search.
   bool probed_here = false;
   int stalls = 0;
+  std::vector<double> lambda(search.m(), 0.0);  // the multipliers of the last step
+  // The curvature matrix is measured afresh every so many steps, so that
+  // a quasi-Newton model gone stale does not slow the search down.
+  constexpr std::uint64_t restart_every = 10;
+  std::uint64_t since_restart = 0;
   std::optional<Linearisation> lin = search.linearise(cur);
 
-  // Where the steps end, the point is probed: a lower point nearby (along
-  // a direction of negative curvature, as at a saddle or a maximum) is
-  // moved to; otherwise the optimality test decides, with the curvature
-  // measured; when it fails the search starts again from that curvature,
-  // which scales each variable by its own size, and stops short of
-  // convergence when the same point fails twice.
-  enum class Verdict { Converged, Moved, Restarted, Stuck, Limit };
-  auto verify = [&](const Step& step) {
-    if (probed_here) return Verdict::Stuck;
-    std::optional<Curvature> probe = search.curvature(cur, step.lambda, rho);
-    if (!probe) return Verdict::Limit;
-    probed_here = true;
-    if (probe->better) {
-      std::optional<Linearisation> next = search.linearise(*probe->better);
-      cur = std::move(*probe->better);
-      if (!next) return Verdict::Limit;
-      lin = std::move(next);
-      probed_here = false;
-      hessian = diagonal_hessian(probe->c);
-      fresh = false;
-      ever_updated = true;
-      return Verdict::Moved;
-    }
-    if (violation(cur) <= tol && search.first_order_optimal(cur, *lin, step, probe->c)) return Verdict::Converged;
-    hessian = diagonal_hessian(probe->c);
+  auto move_to = [&](Sample&& s, std::vector<double> b) {
+    std::optional<Linearisation> next = search.linearise(s);
+    cur = std::move(s);
+    if (!next) return false;
+    lin = std::move(next);
+    hessian = std::move(b);
+    probed_here = false;
     fresh = false;
     ever_updated = true;
+    since_restart = 0;
+    return true;
+  };
+
+  // Where the steps end, the point is verified: the slopes are measured
+  // again more accurately and the curvature matrix is probed. A lower
+  // point nearby (along a direction of negative curvature, as at a saddle
+  // or a maximum) is moved to; so is the point a Newton step with that
+  // curvature reaches when it lowers the merit by more than a tolerance.
+  // Otherwise the first-order conditions under the accurate slopes decide;
+  // when they fail the search starts again from the measured curvature,
+  // and it stops short of convergence when the same point fails twice. A
+  // point where the model no longer changes along a variable that moved it
+  // before (no slope and no curvature, as where an exponential term has
+  // died out) stands in a flat region and is never reported as an optimum.
+  enum class Verdict { Converged, Moved, Restarted, Stuck, Limit };
+  auto verify = [&]() {
+    if (probed_here) return Verdict::Stuck;
+    std::optional<Linearisation> accurate = search.refine(cur, *lin);
+    if (!accurate) return Verdict::Limit;
+    std::optional<Curvature> probe = search.curvature(cur, lambda, rho);
+    if (!probe) return Verdict::Limit;
+    probed_here = true;
+    std::vector<double> b = restart_hessian(probe->h, search.sizes(cur.x));
+    if (probe->better) return move_to(std::move(*probe->better), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+    const Step newton = search.step(cur, *accurate, b, rho);
+    rho = newton.rho;
+    std::vector<double> y(n);
+    for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + newton.d[i];
+    clamp_to_bounds(y, lower, upper);
+    if (y != cur.x) {
+      std::optional<Sample> trial = search.sample(std::move(y));
+      if (!trial) return Verdict::Limit;
+      const double m0 = search.merit(cur, rho);
+      const double m1 = search.merit(*trial, rho);
+      if (all_finite(*trial) && std::isfinite(m1) && m0 - m1 > kNewtonGainTolerance * std::fabs(m0) &&
+          (violation(*trial) <= tol || violation(*trial) < violation(cur))) {
+        return move_to(std::move(*trial), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (upper[i] > lower[i] && search.sloped(i) && accurate->g[i] == 0.0 && probe->h[i * n + i] == 0.0) {
+        return Verdict::Stuck;
+      }
+    }
+    std::vector<double> diagonal(n);
+    for (std::size_t i = 0; i < n; ++i) diagonal[i] = probe->h[i * n + i];
+    if (violation(cur) <= tol && search.first_order_optimal(cur, *accurate, newton, diagonal)) {
+      return Verdict::Converged;
+    }
+    lin = std::move(accurate);
+    hessian = std::move(b);
+    fresh = false;
+    ever_updated = true;
+    since_restart = 0;
     return Verdict::Restarted;
   };
   // What a stop of the steps leads to: true when the search ends.
-  auto at_stop = [&](const Step& step) {
-    switch (verify(step)) {
+  auto at_stop = [&]() {
+    switch (verify()) {
       case Verdict::Converged: converged = true; return true;
       case Verdict::Limit: limit_hit = true; return true;
       case Verdict::Stuck: return true;
@@ -507,21 +694,37 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     return true;
   };
 
-  std::uint32_t iter = 0;
-  for (; lin && iter < kGrgIterationLimit; ++iter) {
+  std::uint64_t iter = 0;
+  for (; lin && iter < kIterationSafetyLimit; ++iter) {
+    if (++since_restart >= restart_every && ever_updated) {
+      std::optional<Curvature> probe = search.curvature(cur, lambda, rho);
+      if (!probe) {
+        limit_hit = true;
+        break;
+      }
+      std::vector<double> b = restart_hessian(probe->h, search.sizes(cur.x));
+      if (probe->better) {
+        if (!move_to(std::move(*probe->better), std::move(b))) {
+          limit_hit = true;
+          break;
+        }
+        continue;
+      }
+      hessian = std::move(b);
+      since_restart = 0;
+    }
     const Step step = search.step(cur, *lin, hessian, rho);
     rho = step.rho;
+    lambda = step.lambda;
     const double v = violation(cur);
     const double gd = dot_product(lin->g, step.d);
-    const double dnorm = max_abs(step.d);
-    const double xnorm = std::max(1.0, max_abs(cur.x));
     const double fscale = objective_scale(cur, lin->g);
-    const bool small_step =
-        dnorm <= 1e-7 * xnorm || (!fresh && std::fabs(gd) <= 1e-10 * fscale) || dnorm == 0.0;
+    const double dsize = scaled_size(cur.x, step.d);
+    const bool small_step = dsize <= 1e-7 || (!fresh && std::fabs(gd) <= 1e-10 * fscale);
     // Steps this small are checked first with the curvature the search
-    // has fitted, and only when that passes with the curvature probed.
+    // has fitted, and only when that passes verified.
     if (v <= tol && step.optimal && small_step && search.first_order_optimal(cur, *lin, step, diagonal_of(hessian))) {
-      const Verdict verdict = verify(step);
+      const Verdict verdict = verify();
       if (verdict == Verdict::Converged) {
         converged = true;
         break;
@@ -576,13 +779,13 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     if (limit_hit) break;
     if (!accepted) {
       // No descent along the step: start the curvature afresh once, then
-      // probe the point where the search stands.
+      // verify the point where the search stands.
       if (!fresh && !probed_here) {
         hessian = scaled_identity(n, 1.0);
         fresh = true;
         continue;
       }
-      if (at_stop(step)) break;
+      if (at_stop()) break;
       continue;
     }
     if (violation(*accepted) <= tol) {
@@ -612,16 +815,13 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     update_hessian(hessian, s, y);
     ever_updated = true;
     fresh = false;
-    const double moved = max_abs(s);
+    const double moved = scaled_size(cur.x, s);
     const double change = std::fabs(search.merit(*accepted, rho) - phi0);
-    stalls = moved <= 1e-12 * xnorm && change <= 1e-14 * std::max(fscale, std::fabs(phi0)) ? stalls + 1 : 0;
+    stalls = moved <= 1e-12 && change <= 1e-14 * std::max(fscale, std::fabs(phi0)) ? stalls + 1 : 0;
     if (moved > 0) probed_here = false;
     cur = std::move(*accepted);
     lin = std::move(next);
-    if (stalls >= 3) {
-      const Step here = search.step(cur, *lin, hessian, rho);
-      if (at_stop(here)) break;
-    }
+    if (stalls >= 3 && at_stop()) break;
   }
   if (!lin) limit_hit = true;
   if (evaluator.exhausted()) limit_hit = true;
@@ -629,11 +829,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   if (!(v <= tol) || locally_infeasible) return limit_hit ? SolveOutcome::exhausted() : SolveOutcome::infeasible();
   const double score = cur.score;
   if (converged) return SolveOutcome::solved(std::move(cur.x), score, true);
-  // Short of the conditions: at the evaluation or iteration limit, or where
-  // the search could not improve the point.
-  const bool at_a_limit = limit_hit || iter >= kGrgIterationLimit;
+  // Short of the conditions: at the evaluation limit, or where the search
+  // could not improve the point.
   return SolveOutcome::solved(std::move(cur.x), score, false,
-                              at_a_limit ? std::nullopt : std::optional<std::uint8_t>(kStopNoImprovement));
+                              limit_hit ? std::nullopt : std::optional<std::uint8_t>(kStopNoImprovement));
 }
 
 }  // namespace tabloom::engine::solver

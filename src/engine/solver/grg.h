@@ -1,14 +1,19 @@
 // The GRG Nonlinear engine: a search for a local optimum of a smooth model
 // by sequential quadratic programming. At each point the objective and every
-// constraint row are linearised with central differences (second-order
-// one-sided differences at a bound), a quadratic model of the Lagrangian
+// constraint row are linearised with central differences over steps relative
+// to each variable's size (second-order one-sided differences at a bound),
+// a quadratic model of the Lagrangian
 // (a damped BFGS approximation of its Hessian) is minimised over the
 // linearised rows and the box of bounds, with elastic slacks so that the
 // subproblem always has a solution, and the step is cut back until an exact
 // penalty merit decreases enough. Where the steps end, the point is probed
 // along each variable (and each pair of a few variables): a lower point
 // nearby, as beside a maximum or a saddle, is moved to, and the curvatures
-// found restart the search scaled to each variable. A point is reported as
+// found restart the search scaled to each variable; the curvature matrix is
+// also measured afresh every few steps. Before a point is reported as
+// converged its slopes are measured again more accurately and a Newton step
+// with the measured curvature is tried: a gain beyond a tolerance moves the
+// search on. A point is reported as
 // converged only when it satisfies the rows and the first-order optimality
 // conditions hold there in the model's scale at that point (never its
 // start): the projected gradient of the Lagrangian vanishes, every
@@ -23,10 +28,6 @@
 #include "engine/solver/simplex.h"
 
 namespace tabloom::engine::solver {
-
-// The search stops after this many iterations if the evaluation limit has
-// not stopped it before.
-inline constexpr std::uint32_t kGrgIterationLimit = 500;
 
 SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std::span<const double> lower,
                        std::span<const double> upper, const SolverGoal& goal);
