@@ -24,7 +24,7 @@ namespace {
 
 using core::json::JsonValue;
 
-const std::string kFolder = std::string(YXO_FIXTURES_DIR) + "/nist/nonlinear/";
+const std::string kFolder = std::string(YXO_NIST_DIR) + "/nonlinear/";
 
 // The certified relative accuracy of the residual sum of squares.
 constexpr double kRelative = 1e-6;
