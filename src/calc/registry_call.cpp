@@ -221,7 +221,85 @@ std::optional<Value> read_countblank_area(Evaluator& evaluator, const SheetRange
   return evaluator.read_area(area, false);
 }
 
+// ---- large areas read as collections ----
+
+// Functions whose result depends on the values of some range arguments in
+// row-major order alone, not on the range's shape: every argument, or only
+// the first one (the others being scalars), and then only with exactly
+// `only_with` arguments when that is not 0.
+struct CollectionArguments {
+  std::string_view name;
+  bool every_argument;
+  std::size_t only_with;
+};
+
+constexpr CollectionArguments kCollectionArguments[] = {
+    {"COUNTA", true, 0},       {"MAX", true, 0},        {"MIN", true, 0},        {"MAXA", true, 0},
+    {"MINA", true, 0},         {"AVERAGEA", true, 0},   {"PRODUCT", true, 0},    {"SUMSQ", true, 0},
+    {"STDEV", true, 0},        {"STDEV.S", true, 0},    {"STDEV.P", true, 0},    {"STDEVP", true, 0},
+    {"STDEVA", true, 0},       {"STDEVPA", true, 0},    {"VAR", true, 0},        {"VAR.S", true, 0},
+    {"VAR.P", true, 0},        {"VARP", true, 0},       {"VARA", true, 0},       {"VARPA", true, 0},
+    {"MEDIAN", true, 0},       {"MODE", true, 0},       {"MODE.SNGL", true, 0},  {"DEVSQ", true, 0},
+    {"AVEDEV", true, 0},       {"GEOMEAN", true, 0},    {"HARMEAN", true, 0},    {"KURT", true, 0},
+    {"SKEW", true, 0},         {"SKEW.P", true, 0},     {"LARGE", false, 0},     {"SMALL", false, 0},
+    {"PERCENTILE", false, 0},  {"PERCENTILE.INC", false, 0}, {"PERCENTILE.EXC", false, 0},
+    {"QUARTILE", false, 0},    {"QUARTILE.INC", false, 0},   {"QUARTILE.EXC", false, 0},
+    {"COUNTIF", false, 2},     {"SUMIF", false, 2},     {"AVERAGEIF", false, 2}, {"SUMPRODUCT", false, 1},
+};
+
+// A used block this large is read cell by cell only when it is mostly filled.
+constexpr std::uint64_t kCollectionMinBlockCells = std::uint64_t{1} << 20;
+
+// Whether argument i of a call with `count` arguments is read as a collection.
+bool reads_as_collection(std::string_view name, std::size_t count, std::size_t i) {
+  for (const CollectionArguments& row : kCollectionArguments) {
+    if (row.name != name) continue;
+    if (row.only_with != 0 && row.only_with != count) return false;
+    return row.every_argument || i == 0;
+  }
+  return false;
+}
+
+// A large, sparsely filled area read as a collection: its non-blank stored
+// cells in row-major order. For a function that counts blank cells
+// (`keeps_blanks`) they stand at the start of a row as long as the area,
+// the rest of which reads as blank without being held; for one that skips
+// blanks they are the whole value. The work and the cells charged grow with
+// the stored cells, not with the area. None when the area is read the
+// ordinary way.
+std::optional<Value> read_collection(Evaluator& evaluator, const SheetRange& area, bool keeps_blanks) {
+  const std::uint64_t area_cells = area.range.cell_count();
+  if (area_cells <= kUnclippedReadCells) return std::nullopt;
+  const std::uint64_t block = evaluator.clip_to_used_range(area).cell_count();
+  if (block < kCollectionMinBlockCells) return std::nullopt;
+  std::vector<Value> cells;
+  bool dense = false;
+  const bool walked = evaluator.context().visit_stored_cells(area.sheet, area.range, [&](const Value& v) {
+    if (v.is_empty()) return true;
+    if (cells.size() >= block / 4) {
+      dense = true;
+      return false;
+    }
+    cells.push_back(v);
+    return true;
+  });
+  if (!walked || dense) return std::nullopt;
+  if (!evaluator.charge_cells(cells.size())) return Value::error(CellError::Calc);
+  if (!keeps_blanks) {
+    if (cells.empty()) return Value();
+    return Value::from_array(core::Array::from_row(std::move(cells)));
+  }
+  const std::size_t held = cells.size();
+  std::optional<core::Array> row =
+      core::Array::create_lazy(1, static_cast<std::size_t>(area_cells), held == 0 ? 0 : 1, held, std::move(cells), Value());
+  if (!row) return std::nullopt;
+  return Value::from_array(std::move(*row));
+}
+
 struct ArgumentRules {
+  std::string_view name;
+  std::size_t count = 0;
+  bool lazy = false;
   bool take_drop = false;
   bool countblank = false;
   bool stretch = false;
@@ -280,13 +358,24 @@ struct ArgumentRules {
   }
   const Reference& ref = r.reference();
   if (ref.size() == 1) {
+    const bool several = !ref.front().range.is_single_cell();
     if (rules.countblank) {
       Value v = *read_countblank_area(evaluator, ref.front());
-      if (v.is_error() && !ref.front().range.is_single_cell()) return EvalResult(std::move(v));
+      if (v.is_error() && several) return EvalResult(std::move(v));
       state.args.push_back(FunctionArg{std::move(v), true});
-    } else {
-      state.args.push_back(FunctionArg{evaluator.to_value(r), true});
+      return std::nullopt;
     }
+    if (several && reads_as_collection(rules.name, rules.count, i)) {
+      if (std::optional<Value> cells = read_collection(evaluator, ref.front(), rules.lazy)) {
+        if (cells->is_error()) return EvalResult(std::move(*cells));
+        state.args.push_back(FunctionArg{std::move(*cells), true});
+        return std::nullopt;
+      }
+    }
+    Value v = evaluator.to_value(r);
+    // An area that cannot be read is the call's error, never one cell's value.
+    if (v.is_error() && several) return EvalResult(std::move(v));
+    state.args.push_back(FunctionArg{std::move(v), true});
     return std::nullopt;
   }
   std::vector<Value> joined;
@@ -298,6 +387,7 @@ struct ArgumentRules {
       v = std::move(*read);
     } else {
       v = evaluator.densify(evaluator.read_area(area, false));
+      if (v.is_error() && !area.range.is_single_cell()) return EvalResult(std::move(v));
     }
     if (v.is_array()) {
       const auto& data = v.array_value().values();
@@ -312,6 +402,9 @@ struct ArgumentRules {
 
 ArgumentRules argument_rules(const FunctionSpec& spec, std::string_view name, std::size_t count) {
   ArgumentRules rules;
+  rules.name = spec.name;
+  rules.count = count;
+  rules.lazy = spec.lazy_arrays;
   rules.take_drop = spec.name == "TAKE" || spec.name == "DROP";
   rules.countblank = spec.name == "COUNTBLANK";
   rules.stretch = (name == "SUMIF" || name == "AVERAGEIF") && count == 3;
