@@ -128,6 +128,9 @@ class Evaluator {
   EvalResult evaluate(const formula::Expr& expr);
   core::Value evaluate_value(const formula::Expr& expr);
   core::Value to_value(const EvalResult& result);
+  // A result as the cell in line with the formula reads it (a legacy
+  // formula's single value): #VALUE! when no cell lines up.
+  [[gnu::noinline]] core::Value intersect_reference(const EvalResult& full);
   core::CellResult<Reference> resolve_reference(const formula::RefExpr& ref);
   // One area as a value: a single cell's value, else an Array of the
   // area's shape (full: every cell read). A larger area not read in full
@@ -213,7 +216,6 @@ class Evaluator {
   [[gnu::noinline]] EvalResult evaluate_ref_node(const formula::RefExpr& ref);
   EvalResult evaluate_function_node(const formula::FunctionNode& node);
   [[gnu::noinline]] EvalResult evaluate_invoke_node(const formula::InvokeNode& node);
-  [[gnu::noinline]] core::Value intersect_reference(const EvalResult& full);
   // A node of a legacy formula that may be an argument of the call being
   // made: read as its parameter takes it (see functions::LegacyArgument).
   [[gnu::noinline]] EvalResult evaluate_legacy_argument(const formula::Expr& expr);

@@ -439,13 +439,27 @@ EvalResult indirect_reference(Evaluator& ev, const Value& operand, bool a1) {
   return result;
 }
 
+// The first argument's value. A range of several cells given where one text
+// is taken stands for one cell: in a legacy formula the cell in line with
+// it (outside an array argument, where every cell still counts), else its
+// first cell.
+Value indirect_text_operand(Evaluator& ev, const Expr& arg) {
+  const EvalResult full = ev.evaluate(arg);
+  if (!full.is_reference() || full.reference().size() != 1 || full.reference().front().range.is_single_cell()) {
+    return ev.to_value(full);
+  }
+  if (ev.intersect_mode) return ev.array_arg_depth == 0 ? ev.intersect_reference(full) : ev.to_value(full);
+  const SheetRange& area = full.reference().front();
+  return ev.context().cell_value(area.sheet, area.range.start.row, area.range.start.col);
+}
+
 }  // namespace
 
 EvalResult evaluate_indirect(Evaluator& ev, std::span<const Expr> args) {
   ReferenceGrid* const grid = std::exchange(ev.reference_grid_request, nullptr);
   ev.context().note_volatile();
   if (args.empty() || args.size() > 2) return EvalResult::error(CellError::Value);
-  const Value operand = ev.evaluate_value(args[0]);
+  const Value operand = indirect_text_operand(ev, args[0]);
 
   bool a1 = true;
   if (is_given(args, 1)) {
