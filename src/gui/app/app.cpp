@@ -381,13 +381,6 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   bool space_toggled = false;  // the last key was a Space that toggled a checkbox cell
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::Kind::Key && is_lone_modifier_key(e.key)) continue;
-    // A key's text follows its press: a chord's or a shortcut's is not typing,
-    // wherever the press went (an editor it opened takes no stray ";").
-    if (e.kind == InputEvent::Kind::Key) {
-      editing.key_text_taken = e.pressed && (e.modifiers.ctrl || e.modifiers.command) && !e.modifiers.alt;
-    } else if (e.kind == InputEvent::Kind::Text && std::exchange(editing.key_text_taken, false)) {
-      continue;
-    }
     if (messages.message_box && messages.message_box->on_top_a_frame && e.kind == InputEvent::Kind::Key &&
         e.pressed && (e.key == Key::Enter || e.key == Key::Escape)) {
       messages.message_box.reset();  // Enter answers the message's OK, Escape closes it
@@ -506,10 +499,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     const std::optional<grid::input::SelectionSnapshot> painter =
         grid::input::painter_snapshot(grid_parts_of(*this), e);
     // A chord with the command key that nothing took is the ribbon's buttons' own.
-    if (perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical, batch_has_text(events)) ||
-        perform_ribbon_shortcut(shortcut_parts_of(*this), e.key, e.modifiers)) {
-      editing.key_text_taken = true;
-    } else {
+    if (!perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical, batch_has_text(events)) &&
+        !perform_ribbon_shortcut(shortcut_parts_of(*this), e.key, e.modifiers)) {
       // Space on a checkbox cell toggles it; the space it would type is not typed.
       space_toggled = grid::input::grid_key_input(grid_parts_of(*this), e) && e.key == Key::Space;
     }
@@ -855,10 +846,7 @@ float GuiApp::name_box_list_row() const { return kNameBoxListRow * formula_bar.p
 std::vector<std::string> GuiApp::name_box_names() const {
   std::vector<std::string> names;
   if (const engine::Document* doc = engine.active_document()) {
-    // Hidden names (the program's own stores among them) are not listed.
-    for (const model::DefinedName& name : doc->workbook->names) {
-      if (!name.hidden) names.push_back(name.name);
-    }
+    for (const model::DefinedName& name : doc->workbook->names) names.push_back(name.name);
   }
   return names;
 }
@@ -912,7 +900,6 @@ std::string GuiApp::name_box_text() const {
   const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(*grid);
   const core::RangeRef primary = pending ? pending->primary_range() : doc->selection.primary_range();
   for (const model::DefinedName& name : wb.names) {
-    if (name.hidden) continue;
     std::string formula;
     for (char c : name.formula) {
       if (c != '$') formula += c;

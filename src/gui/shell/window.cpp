@@ -36,7 +36,6 @@
 #include "gui/shell/internal/face_glyph_atlas.h"
 #include "gui/shell/internal/font_texture.h"
 #include "gui/shell/internal/fonts.h"
-#include "gui/shell/internal/frame_settling.h"
 #include "gui/shell/internal/graphics_preload.h"
 #include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/popup_shadow.h"
@@ -823,10 +822,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   bool soon = false;
   int later_ms = 1000;  // the wait of an idle window
   bool asked_later = false;  // the last frame asked for a frame after a delay
-  // A shown frame's input, state change or new picture asks for the next
-  // frame at once, until the picture is at rest.
-  FrameSettling settling;
-  bool settle = false;
   std::vector<std::uint64_t> capture_serials;
   std::vector<ScreenshotImage> captured;
   double last = now_ms();
@@ -895,7 +890,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                                   .on_mac = false,
                                   .held = &paste_special_held});
     }
-    const bool handled_input = !events.empty();
     feed_toolkit(events, modifiers_of(SDL_GetModState()));
     app.display.focus_lost = std::exchange(g_focus_lost, false);
     app.handle_input(events_for_app(events, toolkit_keys));
@@ -929,7 +923,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // last drawn draws nothing. Until the fonts are in use and settled
     // nothing is drawn either, and the window keeps showing the last frame
     // it drew.
-    const std::uint64_t state_before = app.idle_signature();
     const bool idle = timer_wake && !woke_by_event && events.empty() && !app.window.repaint &&
                       !app.window.repaint_soon && capture_serials.empty() &&
                       app.screenshots.pending.empty() &&
@@ -977,8 +970,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     } else if (draws) {
       const double drawing = now_ms();
       ImGui::Render();
-      settle = settling.after_shown(handled_input, app.idle_signature() != state_before,
-                                    draw_data_digest(ImGui::GetDrawData()));
       glViewport(0, 0, fb_width, fb_height);
       glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
       // The toolkit draws no shadow under its popups: each gets the palette's.
@@ -1118,7 +1109,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     }
     if (app.window.close) break;
     if (font_build_for_wanted_glyphs() || atlas_took_pictures()) app.window.repaint = true;
-    wants_frame = app.window.repaint || std::exchange(settle, false) || !capture_serials.empty() || !captured.empty() ||
+    wants_frame = app.window.repaint || !capture_serials.empty() || !captured.empty() ||
                   !app.control.injected_input.empty() || toolkit_release_pending();
     soon = app.window.repaint_soon;
     later_ms = app.window.repaint_after_ms

@@ -34,10 +34,7 @@ const std::vector<std::string>& go_to_names(GoToNames& cache, const engine::Docu
   if (cache.built && cache.document == id && cache.revision == revision) return cache.names;
   cache.names.clear();
   if (doc != nullptr) {
-    // Hidden names (the program's own stores among them) are not the user's to go to.
-    for (const model::DefinedName& n : doc->workbook->names) {
-      if (!n.hidden) cache.names.push_back(n.name);
-    }
+    for (const model::DefinedName& n : doc->workbook->names) cache.names.push_back(n.name);
   }
   cache.built = true;
   cache.document = id;

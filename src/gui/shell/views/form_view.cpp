@@ -58,18 +58,8 @@ void text_row(DialogFrame& f, const DialogField& field, bool masked) {
   const std::string id = "##" + field.key;
   if (edit_text(id.c_str(), text, field_width(), multiline, masked)) (void)set_dialog_value(d, field.key, text);
   if (ImGui::IsItemActivated()) clear_pending_pick(d);
-  const ImGuiIO& io = ImGui::GetIO();
-  if (multiline && d.kind == "comment" && key_pressed(Key::Enter) && !io.KeyShift && !io.KeyAlt && !io.KeyCtrl) {
-    // Enter posts a comment, as Send does in the Comments pane: the line
-    // break the box took for it is not part of the comment.
-    if (!text.empty() && text.back() == '\n') {
-      text.pop_back();
-      (void)set_dialog_value(d, field.key, text);
-    }
-  } else if (multiline && ImGui::IsItemActive()) {
-    // Enter in a multi-line box is a line break, never OK.
-    f.outcome.enter_taken = true;
-  }
+  // Enter in a multi-line box is a line break, never OK.
+  if (multiline && ImGui::IsItemActive()) f.outcome.enter_taken = true;
 }
 
 void password_row(DialogFrame& f, const DialogField& field) {

@@ -144,10 +144,6 @@ struct EditSession {
   // The selected object that typing was dropped at (it has no text to take
   // it): the status bar says so until another object or none is selected.
   std::optional<std::uint32_t> typing_dropped_at;
-  // The last key press was a Ctrl chord or one a shortcut took: the text the
-  // window system sends after it (";" of Ctrl+;, "=" of Alt+=) is not typed.
-  // Its release, or the next press, ends the wait.
-  bool key_text_taken = false;
 };
 
 // The formula bar's row: the name box while it is being typed into
