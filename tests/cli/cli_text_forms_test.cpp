@@ -52,7 +52,7 @@ TEST(CliArgs, ParsesOptionsFlagsAndPositionals) {
       {{"--range", "A1:B2"}, "pos[] opt[range=A1:B2;] flag[]"},
       {{"--range="}, "pos[] opt[range=;] flag[]"},
       {{"--in", "--json"}, "pos[] opt[in=--json;] flag[]"},
-      {{"--sheet", "A", "x", "--sheet", "B"}, "pos[x;] opt[sheet=A;sheet=B;] flag[]"},
+      {{"--sheet", "A", "x", "--sheet", "B"}, "error: --sheet given twice (see `yxo-sheets-cli help`)"},
       {{"--json", "--json"}, "pos[] opt[] flag[json;json;]"},
       {{"--", "-", "-x", "-V"}, "pos[--;-;-x;-V;] opt[] flag[]"},
       {{"--cell=a=b"}, "pos[] opt[cell=a=b;] flag[]"},
@@ -74,7 +74,7 @@ TEST(CliArgs, ParsesOptionsFlagsAndPositionals) {
 }
 
 TEST(CliArgs, AccessorsFollowTheirRules) {
-  const std::vector<std::string> args = {"a", "--sheet", "A", "b", "--sheet", "B", "--json", "--cell", "C3"};
+  const std::vector<std::string> args = {"a", "--sheet", "B", "b", "--json", "--cell", "C3"};
   core::Result<ParsedArgs> parsed = parse_cli_args(args, kEvalOptions, kEvalFlags);
   ASSERT_TRUE(parsed.ok());
   const ParsedArgs& p = parsed.value();
@@ -84,7 +84,7 @@ TEST(CliArgs, AccessorsFollowTheirRules) {
   EXPECT_EQ(p.option("in"), std::nullopt);
   EXPECT_EQ(p.single_option("cell").value(), "C3");
   EXPECT_EQ(p.single_option("in").value(), std::nullopt);
-  EXPECT_EQ(p.single_option("sheet").error(), "--sheet given twice (see `yxo-sheets-cli help`)");
+  EXPECT_EQ(p.single_option("sheet").value(), "B");
   EXPECT_EQ(p.positional(1, "<formula>").value(), "b");
   EXPECT_EQ(p.positional(2, "<out>").error(), "missing <out> (see `yxo-sheets-cli help`)");
   EXPECT_TRUE(p.no_extra_positionals(2).ok());

@@ -231,7 +231,7 @@ TEST_F(FileCommandsTest, RefusedSavesChangeNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"Book", "Book: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json, .html or .pdf."},
       {"Book.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xls", "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
       {"nowhere/Book.json", path("nowhere/Book.json") + ": No such file or directory"},
@@ -532,7 +532,7 @@ TEST_F(FileCommandsTest, AFormatAddedAsOneCodecRowOpensAndSavesThroughTheFileCom
   EXPECT_EQ(run(engine, "file.open", with_path("path", path("scan"))),
             R"({"index":1,"sheets":["Sheet1"],"title":"scan","warnings":["read 10 bytes"]})");
   EXPECT_EQ(run(engine, "file.saveAs", with_path("path", path("other.bin"))),
-            "other.bin: unknown file format. Save as .xlsx, .csv, .tsv, .json, .html or .pdf.");
+            "other.bin: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json, .html or .pdf.");
 
   // The engine's PDF row in its place is a paged export: the save reports
   // its pages and leaves the document as it was.
@@ -553,7 +553,7 @@ TEST_F(FileCommandsTest, AWorkbookUnderAnUnknownExtensionSavesBackInItsFormat) {
   EXPECT_EQ(run(engine, "file.save"), R"({"bytes":20,"path":)" + json_text(path("data.bin")) + "}");
   EXPECT_EQ(slurp(path("data.bin")), "xlsx bytes of kind 0");
   EXPECT_EQ(run(engine, "file.save", with_path("path", path("other.bin"))),
-            "other.bin: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+            "other.bin: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json or .html.");
 }
 
 TEST_F(FileCommandsTest, TextAndPageSavesKeepTheWorkbookInTheWindow) {
@@ -593,7 +593,7 @@ TEST_F(FileCommandsTest, EncodesTheActiveWorkbook) {
                         R"(,"name":"Book1.json"})");
   EXPECT_EQ(decode_base64(encode_base64(json)), json);
   EXPECT_EQ(run(engine, "file.saveBytes", js(R"({"format":"pdf"})")),
-            "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+            "x.pdf: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json or .html.");
   const std::string xlsx = run(engine, "file.saveBytes");
   EXPECT_EQ(xlsx.substr(0, 16), R"({"base64":"UEsDB)") << xlsx;  // "PK\x03\x04"
   EXPECT_NE(xlsx.find(R"("name":"Book1.xlsx")"), std::string::npos) << xlsx;

@@ -24,11 +24,11 @@ TEST(SaveFormatForPath, RefusesUnknownAndImportOnlyFormats) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"/tmp/Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"/tmp/Book.", "Book.: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"/tmp/.xlsx", ".xlsx: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"out/Book.pdf", "Book.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"dir/", "dir/: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"/tmp/Book", "Book: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json or .html."},
+      {"/tmp/Book.", "Book.: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json or .html."},
+      {"/tmp/.xlsx", ".xlsx: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json or .html."},
+      {"out/Book.pdf", "Book.pdf: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json or .html."},
+      {"dir/", "dir/: unknown file format. Save as .xlsx, .xlsm, .csv, .tsv, .json or .html."},
       {"x/Book.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.XLSB", "XLSB is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xlt",

@@ -148,7 +148,8 @@ TEST_F(ParamForms, WholeNumbersWithAFractionOrExponentReachHandlersAsIntegers) {
     SCOPED_TRACE(at.command + " " + at.where());
     const double v = whole_within(at.spec());
     std::vector<std::string> forms = {number_text(v) + ".0", number_text(v) + "e0", number_text(v * 10) + "e-1"};
-    const bool negative_allowed = !at.spec().min || *at.spec().min <= -v;
+    // A sheet index names no sheet when negative.
+    const bool negative_allowed = (!at.spec().min || *at.spec().min <= -v) && at.spec().name != "sheet";
     if (negative_allowed && v > 0) forms.push_back("-" + number_text(v) + ".0");
     for (const std::string& form : forms) {
       SCOPED_TRACE(form);

@@ -61,7 +61,7 @@ TEST(SheetActivate, ActivatesByIndexOrNameAndReportsTheSheet) {
       {R"({"sheet":"c"})", R"({"name":"C","sheet":2})", 2},
       {R"({"sheet":3})", R"({"name":"4","sheet":3})", 3},
       {R"({})", R"({"name":"A","sheet":0})", 0},
-      {R"({"sheet":true})", R"({"name":"A","sheet":0})", 0},
+      {R"({"sheet":true})", "invalid parameters for `sheet`: `true` is not a sheet name or a 0-based sheet index", 0},
       {R"({"sheet":4})", "invalid parameters for `sheet`: no such sheet", 0},
       {R"({"sheet":"Nope"})", "invalid parameters for `sheet`: no sheet named `Nope`", 0},
   };

@@ -67,7 +67,7 @@ TEST_F(SheetValues, RefusalsNameTheParameter) {
 }
 
 TEST_F(SheetValues, AWholeNumberWithAFractionIsThatIndex) {
-  ASSERT_EQ(run("cell.set", R"({"cell": "B2", "input": "7", "sheet": 0.0})"), "null");
+  ASSERT_EQ(run("cell.set", R"({"cell": "B2", "input": "7", "sheet": 0.0})"), R"({"cell":"B2","value":"7"})");
   EXPECT_EQ(sheet(0).value_at(1, 1).as_number(), 7.0);
   EXPECT_TRUE(sheet(1).value_at(1, 1).is_empty());
 }

@@ -95,11 +95,14 @@ TEST(SettingsFiles, EachFileIsWrittenWhateverBecameOfTheOther) {
   EXPECT_EQ(ui.back(), '}');
 }
 
-// Neither settings file replaces what is not a regular file: a FIFO at its
-// place, or a link to one, stays as it was; a link to a regular file is
-// followed, and the file it leads to keeps its mode.
-TEST(SettingsFiles, OnlyRegularFilesAreReplaced) {
+// Neither settings file replaces what is not a regular file, and neither is
+// ever written through a link planted at its place: a FIFO stays as it was,
+// and a link (to a FIFO or to a file of the user's elsewhere) is refused with
+// its target untouched.
+TEST(SettingsFiles, OnlyRegularFilesAreReplacedAndLinksAreNeverFollowed) {
   namespace fs = std::filesystem;
+  const std::string kLinkRefusal = ": a link, which the program's own files never are; only a regular file can be "
+                                   "replaced by a save";
   for (const char* name : {"ui.json", "prefs.json"}) {
     SCOPED_TRACE(name);
     test::ScratchDir dir("settings-hostile");
@@ -121,7 +124,8 @@ TEST(SettingsFiles, OnlyRegularFilesAreReplaced) {
       const core::Status saved = save_settings(h.app.engine, h.app.ui_state, h.app.host, files);
       ASSERT_FALSE(saved.ok());
       EXPECT_EQ(saved.error(), (folder / name).string() +
-                                   ": not a regular file; only a regular file can be replaced by a save");
+                                   (through_link ? kLinkRefusal
+                                                 : ": not a regular file; only a regular file can be replaced by a save"));
       EXPECT_TRUE(through_link ? fs::is_symlink(folder / name) : fs::is_fifo(folder / name));
     }
     EXPECT_TRUE(fs::is_fifo(pipe));
@@ -129,13 +133,20 @@ TEST(SettingsFiles, OnlyRegularFilesAreReplaced) {
     { std::ofstream(dir.path() / "kept.json") << "{}"; }
     fs::permissions(dir.path() / "kept.json", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(dir.path() / "kept.json", folder / name);
-    ASSERT_TRUE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
+    const core::Status linked = save_settings(h.app.engine, h.app.ui_state, h.app.host, files);
+    ASSERT_FALSE(linked.ok());
+    EXPECT_EQ(linked.error(), (folder / name).string() + kLinkRefusal);
     EXPECT_TRUE(fs::is_symlink(folder / name));
-    const std::string written = test::read_all((dir.path() / "kept.json").string());
-    ASSERT_GT(written.size(), 2u);
-    EXPECT_EQ(written.back(), std::string(name) == "ui.json" ? '}' : '\n');
+    EXPECT_EQ(test::read_all((dir.path() / "kept.json").string()), "{}");
     EXPECT_EQ(fs::status(dir.path() / "kept.json").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A regular file at the place is replaced as usual.
+    fs::remove(folder / name);
+    { std::ofstream(folder / name) << "{}"; }
+    ASSERT_TRUE(save_settings(h.app.engine, h.app.ui_state, h.app.host, files).ok());
+    const std::string written = test::read_all((folder / name).string());
+    ASSERT_GT(written.size(), 2u);
+    EXPECT_EQ(written.back(), std::string(name) == "ui.json" ? '}' : '\n');
   }
 }
 
