@@ -122,16 +122,23 @@ ReplaceOutcome check_destination(const FileHandle& folder, std::string_view name
 
 namespace {
 
-// The path with its folder resolved and its last name as given, so that a
-// link of that name is seen as a link rather than followed.
-core::Result<fs::path> resolve_folder_of_path(std::string_view path) {
+// The path made absolute, or why it cannot name a file.
+core::Result<fs::path> absolute_path(std::string_view path) {
   if (path.empty()) return core::make_error("cannot make an empty path absolute");
   if (std::optional<std::string_view> fault = path_fault(path)) return core::make_error(std::string(*fault));
   std::error_code ec;
-  const fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
+  fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
   if (ec) return core::make_error(ec.message());
+  return absolute;
+}
+
+// The path with its folder resolved and its last name as given, so that a
+// link of that name is seen as a link rather than followed.
+core::Result<fs::path> resolve_folder_of_path(std::string_view path) {
+  YXO_ASSIGN_OR_RETURN(const fs::path absolute, absolute_path(path));
   const fs::path name = absolute.filename();
   if (name.empty() || name == "." || name == "..") return core::make_error("not a file name");
+  std::error_code ec;
   const fs::path folder = fs::canonical(absolute.parent_path(), ec);
   if (ec) return core::make_error(ec.message());
   return folder / name;
@@ -140,11 +147,8 @@ core::Result<fs::path> resolve_folder_of_path(std::string_view path) {
 }  // namespace
 
 core::Result<fs::path> resolve_destination_path(std::string_view path) {
-  if (path.empty()) return core::make_error("cannot make an empty path absolute");
-  if (std::optional<std::string_view> fault = path_fault(path)) return core::make_error(std::string(*fault));
+  YXO_ASSIGN_OR_RETURN(const fs::path absolute, absolute_path(path));
   std::error_code ec;
-  const fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
-  if (ec) return core::make_error(ec.message());
   const PathLookup lookup = look_up_path(absolute.string());
   if (lookup.kind == PathLookup::Kind::Present) {
     fs::path canonical = fs::canonical(absolute, ec);
