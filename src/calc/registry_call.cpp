@@ -365,7 +365,9 @@ struct ArgumentRules {
       state.args.push_back(FunctionArg{std::move(v), true});
       return std::nullopt;
     }
-    if (several && reads_as_collection(rules.name, rules.count, i)) {
+    // Only an area too large to read whole looks the function up.
+    if (several && ref.front().range.cell_count() > kUnclippedReadCells &&
+        reads_as_collection(rules.name, rules.count, i)) {
       if (std::optional<Value> cells = read_collection(evaluator, ref.front(), rules.lazy)) {
         if (cells->is_error()) return EvalResult(std::move(*cells));
         state.args.push_back(FunctionArg{std::move(*cells), true});
