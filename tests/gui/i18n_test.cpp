@@ -111,7 +111,7 @@ const std::vector<Quoted>& quoted_lookups() {
       {L::zh, "Orientation", "方向"},
       {L::zh, "Page Layout|Orientation", "纸张方向"},
       {L::zh, "Width: {width} ({pixels} pixels)", "宽度：{width}（{pixels} 像素）"},
-      {L::zh, "Bold (⌘B)", "加粗 (⌘B)"},
+      {L::zh, "Bold (⌘B)", "粗体 (⌘B)"},
       {L::zh, "Conditional\nFormatting", "条件\n格式"},
       {L::zh, "Text to\nColumns", "分列"},
       {L::zh, "100%", "100%"},
