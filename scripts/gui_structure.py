@@ -10,7 +10,8 @@ Prints:
     how many have more than 25);
   - the files under src/gui (and tests/gui, apps/yxo-sheets) that take a
     `GuiApp&` (or `const GuiApp&`);
-  - the `== "x.y"` / `!= "x.y"` compares of dotted ids in src/gui, per file;
+  - the compares of dotted ids in src/gui, per file: `== "x.y"`, `!= "x.y"`
+    and the prefix tests `starts_with("x.")` / `starts_with("x.y:")`;
   - the includes from src/gui/internal of other folders of the GUI.
 
 The parser is a light one (comments and string literals stripped, braces
@@ -22,7 +23,8 @@ import os
 import re
 import sys
 
-COMPARE = re.compile(r'[!=]=\s*"[A-Za-z]+\.[A-Za-z0-9.]+"')
+COMPARE = re.compile(r'[!=]=\s*"[A-Za-z]+\.[A-Za-z0-9.:]*"'
+                     r'|\b(?:starts_with|ends_with|rfind|find)\s*\(\s*"[A-Za-z]+\.[A-Za-z0-9.:]*"')
 TAKES_APP = re.compile(r'\bGuiApp\s*&')
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(gui/[^"]+)"', re.M)
 
@@ -221,7 +223,9 @@ def main():
             print('FAILED: %s (%s) has %d data members; group them into parts of at most 25' % (name, where, data))
         if lines:
             print('FAILED: src/gui/internal includes other GUI folders (above); it serves them and includes none')
-        return 1 if large or lines else 0
+        for path, n in sorted(compares.items()):
+            print('FAILED: %s compares command ids as strings %d time(s); say it in the action table instead' % (path, n))
+        return 1 if large or lines or compares else 0
     return 0
 
 

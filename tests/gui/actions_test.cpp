@@ -66,6 +66,30 @@ TEST(ActionTable, EveryRowResolvesToACommandDialogOrControl) {
   EXPECT_EQ(find_ui_action("home.Bold"), nullptr);
 }
 
+// What a row acts on is said by the row: every Chart command that takes a
+// chart acts on the selected one, Bring Forward and Send Backward on the
+// selected object, and each Borders preset row is marked as one.
+TEST(ActionTable, RowsSayWhatTheyActOn) {
+  for (const UiAction& a : ui_actions()) {
+    const engine::CommandDescriptor* c =
+        a.kind == ActionKind::Command ? engine::find_command(a.target) : nullptr;
+    auto takes = [&](std::string_view name) { return c != nullptr && engine::find_param_spec(*c, name) != nullptr; };
+    if (takes("chart") && a.target.starts_with("chart.")) {
+      EXPECT_EQ(a.acts_on, ActsOn::SelectedChart) << a.id;
+    }
+    if (a.target.starts_with("arrange.") && takes("id") && takes("kind")) {
+      EXPECT_EQ(a.acts_on, ActsOn::SelectedObject) << a.id;
+    }
+    if (a.acts_on == ActsOn::SelectedObject) {
+      EXPECT_TRUE(takes("id") && takes("kind")) << a.id;
+    }
+    const core::Result<core::json::JsonValue> args = core::json::parse(a.args);
+    const bool preset = a.target == "home.borders" && args.ok() && args.value().find("preset") != nullptr;
+    EXPECT_EQ(a.border_preset, preset) << a.id;
+  }
+  EXPECT_EQ(find_ui_action("dialog:selectData")->acts_on, ActsOn::SelectedChart);
+}
+
 TEST(ActionTable, NoTwoShortcutsOfAScopeClaimTheSamePress) {
   // Every press of every key with every modifier set, on both layouts.
   for (int k = static_cast<int>(Key::None) + 1; k <= static_cast<int>(Key::F35); ++k) {

@@ -1,6 +1,7 @@
 // The guard in front of the engine's one executor: drafts stored first where
 // a command needs it, the interface's own ids kept from the engine, and the
 // interface state brought up to date after an engine command.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -25,19 +26,18 @@ using core::json::JsonValue;
 
 namespace {
 
-// Commands before which an open text-box edit is stored, besides every "file." id.
-constexpr std::array<std::string_view, 16> kTextBoxGuardedIds = {
-    "window.activate", "sheet.activate",    "sheet.next",       "sheet.previous",
-    "sheet.move",      "sheet.hide",        "sheet.unhide",     "view.newWindow",
-    "view.hideWindow", "view.unhideWindow", "home.insertSheet", "home.deleteSheet",
-    "edit.undo",       "edit.redo",         "object.delete",    "object.move"};
+// Commands before which an open text-box edit is stored: every command of
+// the File tab, and those that leave the sheet or undo.
+constexpr std::array<std::string_view, 29> kTextBoxGuardedIds = {
+    "file.new",         "file.open",         "file.save",         "file.saveAs",      "file.saveBytes",
+    "file.close",       "file.exportCsv",    "file.exportHtml",   "file.exportPdf",   "file.properties",
+    "file.options",     "file.print",        "file.printPreview", "window.activate",  "sheet.activate",
+    "sheet.next",       "sheet.previous",    "sheet.move",        "sheet.hide",       "sheet.unhide",
+    "view.newWindow",   "view.hideWindow",   "view.unhideWindow", "home.insertSheet", "home.deleteSheet",
+    "edit.undo",        "edit.redo",         "object.delete",     "object.move"};
 
 bool stores_text_box_first(std::string_view id) {
-  if (id.substr(0, 5) == "file.") return true;
-  for (std::string_view guarded : kTextBoxGuardedIds) {
-    if (guarded == id) return true;
-  }
-  return false;
+  return std::find(kTextBoxGuardedIds.begin(), kTextBoxGuardedIds.end(), id) != kTextBoxGuardedIds.end();
 }
 
 }  // namespace

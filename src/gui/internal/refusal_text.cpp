@@ -214,7 +214,7 @@ RefusalText shown_as(const Parts& p);
 // the window puts that refusal; none for another message.
 std::optional<std::string> refused_step(const Parts& p) {
   constexpr std::string_view kStep = "step ", kFailed = " failed; no changes were applied: ";
-  if (p.command != "automate.runScript" || !p.message.starts_with(kStep)) return std::nullopt;
+  if (!p.message.starts_with(kStep)) return std::nullopt;
   const std::size_t failed = p.message.find(kFailed);
   const std::size_t digits = p.message.find_first_not_of("0123456789", kStep.size());
   if (failed == std::string_view::npos || digits == kStep.size()) return std::nullopt;

@@ -39,7 +39,7 @@ JsonValue parsed_args(std::string_view text) {
 
 // The table or chart a contextual command acts on, when the command takes
 // one and the control did not name it.
-void add_context_params(const engine::Engine& engine, const SheetViewRequests& sheet_view,
+void add_context_params(const engine::Engine& engine, const SheetViewRequests& sheet_view, const UiAction& action,
                         std::string_view command_id, JsonValue& params) {
   const engine::CommandDescriptor* c = engine::find_command(command_id);
   if (c == nullptr) return;
@@ -51,8 +51,8 @@ void add_context_params(const engine::Engine& engine, const SheetViewRequests& s
       params.set("table", t->name);
     }
   }
-  if (sheet_view.selected_chart && engine::find_param_spec(*c, "chart") != nullptr &&
-      params.find("chart") == nullptr && command_id.starts_with("chart.")) {
+  if (action.acts_on == ActsOn::SelectedChart && sheet_view.selected_chart &&
+      engine::find_param_spec(*c, "chart") != nullptr && params.find("chart") == nullptr) {
     params.set("chart", static_cast<std::uint64_t>(*sheet_view.selected_chart));
   }
 }
@@ -60,8 +60,9 @@ void add_context_params(const engine::Engine& engine, const SheetViewRequests& s
 // Bring Forward and Send Backward act on the selected picture, shape or
 // chart; false (with the user told) when none is selected.
 bool add_selected_object(const engine::Engine& engine, const SheetViewRequests& sheet_view,
-                         UserMessages& messages, std::string_view command_id, JsonValue& params) {
-  if (!command_id.starts_with("arrange.") || params.find("id") != nullptr) return true;
+                         UserMessages& messages, const UiAction& action, std::string_view command_id,
+                         JsonValue& params) {
+  if (action.acts_on != ActsOn::SelectedObject || params.find("id") != nullptr) return true;
   const engine::CommandDescriptor* c = engine::find_command(command_id);
   if (c == nullptr || engine::find_param_spec(*c, "id") == nullptr ||
       engine::find_param_spec(*c, "kind") == nullptr)
@@ -102,8 +103,8 @@ void run_ribbon_action(const RibbonParts& parts, std::string_view action_id) {
       constexpr ActionSurface kFrom = ActionSurface::Ribbon;
       if (commands.gesture_taken(id, HookStage::Instead, params, kFrom)) return;
       commands.prepare_gesture(id, params, kFrom);
-      add_context_params(parts.engine, parts.sheet_view, id, params);
-      if (!add_selected_object(parts.engine, parts.sheet_view, parts.messages, id, params)) return;
+      add_context_params(parts.engine, parts.sheet_view, *a, id, params);
+      if (!add_selected_object(parts.engine, parts.sheet_view, parts.messages, *a, id, params)) return;
       if (commands.gesture_taken(id, HookStage::Run, params, kFrom)) return;
       commands.execute_and_report(id, std::move(params));
       commands.after_gesture(id, nullptr, kFrom);
@@ -112,10 +113,8 @@ void run_ribbon_action(const RibbonParts& parts, std::string_view action_id) {
     }
     case ActionKind::Dialog: {
       JsonValue params = parsed_args(a->args);
-      if (a->target == "selectData" || a->target == "chartTitle") {
-        if (parts.sheet_view.selected_chart)
-          params.set("chart", static_cast<std::uint64_t>(*parts.sheet_view.selected_chart));
-      }
+      if (a->acts_on == ActsOn::SelectedChart && parts.sheet_view.selected_chart)
+        params.set("chart", static_cast<std::uint64_t>(*parts.sheet_view.selected_chart));
       commands.run_command(a->target, params);
       return;
     }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/json.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -340,8 +341,8 @@ constexpr float kBorderLabelLeft = 36;
 float borders_menu_width(RibbonPaint& p, const RibbonMenu& menu) {
   float w = 254 * p.z;
   for (std::string_view entry : menu.entries) {
-    const UiAction* a = entry.starts_with("home.borders:") ? find_ui_action(entry) : nullptr;
-    if (a == nullptr) continue;
+    const UiAction* a = find_ui_action(entry);
+    if (a == nullptr || !a->border_preset) continue;
     // The shown text views the label, which must outlive it.
     const std::string name = action_label(*a);
     const ui::ShownText label = caption_text(name);
@@ -369,7 +370,7 @@ float borders_menu_height(RibbonPaint& p, const RibbonMenu& menu, float row) {
   float h = 0;
   for (std::string_view entry : menu.entries) {
     if (entry == "-") h += spacing;
-    else if (entry.starts_with("home.borders:")) h += row + spacing;
+    else if (const UiAction* a = find_ui_action(entry); a != nullptr && a->border_preset) h += row + spacing;
     else h += 22 * p.z + spacing;
   }
   h += spacing + ImGui::GetTextLineHeight();
@@ -404,17 +405,23 @@ bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_v
   return clicked;
 }
 
+// The preset a Borders row applies: the `preset` of its parameters.
+std::string border_preset_of(const UiAction& a) {
+  const core::Result<JsonValue> args = core::json::parse(a.args);
+  const JsonValue* preset = args.ok() && args.value().is_object() ? args.value().find("preset") : nullptr;
+  return preset != nullptr && preset->is_string() ? preset->as_string() : std::string();
+}
+
 // The Borders drop-down's entries: each preset a row with its miniature and
 // label; pointing at one previews it on the selection.
 void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu, float width, float row) {
-  constexpr std::string_view kPreset = "home.borders:";
   for (std::string_view entry : menu.entries) {
-    const UiAction* a = entry.starts_with(kPreset) ? find_ui_action(entry) : nullptr;
-    if (a == nullptr) {
+    const UiAction* a = find_ui_action(entry);
+    if (a == nullptr || !a->border_preset) {
       draw_menu_entries(p, RibbonMenu{menu.id, menu.label, {entry}});
       continue;
     }
-    const std::string_view key = entry.substr(kPreset.size());
+    const std::string key = border_preset_of(*a);
     const ActionState state = p.parts.action_states.state(ribbon_scene(p.parts), entry);
     ImGui::PushID(entry.data(), entry.data() + entry.size());
     const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked, width, row);

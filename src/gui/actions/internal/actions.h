@@ -114,6 +114,13 @@ struct ActionScene {
 // snapshot and selection (see ActionStates).
 using ActionQuery = bool (*)(const ActionScene& scene);
 
+// What a command run from the ribbon acts on besides its own parameters.
+enum class ActsOn : std::uint8_t {
+  Selection,       // the cell selection, as every command
+  SelectedChart,   // the selected chart, named as `chart` when the control names none
+  SelectedObject,  // the selected picture, shape or chart, named by `kind` and `id`
+};
+
 struct UiAction {
   std::string_view id{};
   ActionKind kind = ActionKind::Command;
@@ -141,6 +148,10 @@ struct UiAction {
   // Its controls read to assistive tools as a check box with the state of
   // `checked` (Dark Mode: whether the visuals are dark), not a toggle button.
   bool reads_as_check_box = false;
+  ActsOn acts_on = ActsOn::Selection;
+  // A preset of the Borders drop-down, drawn as a row with its miniature;
+  // the preset is the `preset` of `args`.
+  bool border_preset = false;
 };
 
 // Every action; ids are unique.
