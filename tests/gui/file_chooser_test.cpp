@@ -81,6 +81,8 @@ TEST(FileChooser, TheListSortsByAColumnWithFoldersFirst) {
     EXPECT_EQ(names, c.want) << static_cast<int>(c.by) << c.descending;
   }
   EXPECT_EQ(chooser_size_text(10), "1 KB");
+  EXPECT_EQ(chooser_size(5'400'000).figure, "5.1");
+  EXPECT_EQ(chooser_size(5'400'000).unit_template, "{size} MB");
   EXPECT_EQ(chooser_size_text(3000), "3 KB");
   EXPECT_EQ(chooser_size_text(5'400'000), "5.1 MB");
   EXPECT_EQ(chooser_time_text(0), "");

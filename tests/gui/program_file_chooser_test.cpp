@@ -228,6 +228,90 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   EXPECT_TRUE(opened);
 }
 
+// A workbook whose A1 holds `a1`, written by the engine.
+void fc_write_book(const std::filesystem::path& path, std::string_view a1) {
+  io::install_builtin_codecs();
+  engine::Engine e;
+  ASSERT_TRUE(engine::execute(e, "file.new", JsonValue::object()).ok());
+  JsonValue set = JsonValue::object();
+  set.set("cell", "A1");
+  set.set("input", std::string(a1));
+  ASSERT_TRUE(engine::execute(e, "cell.set", set).ok());
+  JsonValue save = JsonValue::object();
+  save.set("path", path.string());
+  ASSERT_TRUE(engine::execute(e, "file.save", save).ok()) << path;
+}
+
+// The list is walked with the keyboard once a row of it was clicked: the
+// arrows, Home and End move the current row (a file's row fills the name),
+// typed letters go to the row they begin, Tab gives the name box the
+// keyboard, and Enter opens the folder or the file of the current row.
+TEST(ProgramFileChooser, TheListIsWalkedWithTheKeyboard) {
+  const test::ScratchDir dir("file-chooser-keys");
+  const std::filesystem::path docs = dir.path() / "docs";
+  std::filesystem::create_directories(docs / "Archive");
+  fc_write_book(docs / "April.xlsx", "4");
+  fc_write_book(docs / "Budget.xlsx", "11");
+  fc_write_book(docs / "Cash.xlsx", "12");
+  fc_write_book(docs / "Archive" / "Old.xlsx", "1");
+  test::LaunchedProgram program(
+      dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + test::path_without_dialog_helpers(dir)});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+  (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  fc_type(*client, docs.string());
+  fc_key(*client, "Enter");
+  ASSERT_EQ(fc_value(chooser_settled(*client), "folder"), docs.string());
+
+  // The folder comes first, then the files by name.
+  chooser_press(*client, "Budget.xlsx");
+  struct Step {
+    std::string key;   // a key's name, or text typed when it starts with "="
+    std::string current, name;
+  };
+  const std::vector<Step> steps = {
+      {"Up", "April.xlsx", "April.xlsx"},  {"Up", "Archive", "April.xlsx"},
+      {"Up", "Archive", "April.xlsx"},     {"End", "Cash.xlsx", "Cash.xlsx"},
+      {"Down", "Cash.xlsx", "Cash.xlsx"},  {"Home", "Archive", "Cash.xlsx"},
+      {"PageDown", "Cash.xlsx", "Cash.xlsx"}, {"PageUp", "Archive", "Cash.xlsx"},
+      {"=b", "Budget.xlsx", "Budget.xlsx"}, {"=u", "Budget.xlsx", "Budget.xlsx"},
+      {"Home", "Archive", "Budget.xlsx"},   {"=ap", "April.xlsx", "April.xlsx"},
+  };
+  for (const Step& step : steps) {
+    if (step.key.starts_with("=")) fc_type(*client, step.key.substr(1));
+    else fc_key(*client, step.key);
+    const JsonValue report = chooser_settled(*client);
+    EXPECT_EQ(fc_value(report, "current"), step.current) << step.key;
+    EXPECT_EQ(fc_value(report, "name"), step.name) << step.key;
+  }
+  fc_screenshot(*client, "file-chooser-keys.png");
+
+  // Tab hands the keyboard to the name box, its text selected: what is typed next is the name.
+  fc_key(*client, "Tab");
+  fc_type(*client, "Cash");
+  EXPECT_EQ(fc_value(chooser_settled(*client), "name"), "Cash");
+
+  // Back in the list, Enter on the folder goes into it, and on a file opens it.
+  chooser_press(*client, "April.xlsx");
+  fc_key(*client, "Home");
+  fc_key(*client, "Enter");
+  JsonValue report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), (docs / "Archive").string());
+  chooser_press(*client, "Old.xlsx");
+  fc_key(*client, "Up");
+  fc_key(*client, "Enter");
+  report = chooser_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  const JsonValue cell = fc_call(*client, "cell.get", R"({"cell":"A1"})");
+  EXPECT_EQ(cell.find("text") != nullptr ? cell.find("text")->as_string() : "", "1");
+  (void)fc_call(*client, "app.quit");
+}
+
 // The pictures the chooser's list shows, from the top down (by where each row lies).
 std::vector<std::string> fc_listed(mcp::ControlClient& client) {
   std::vector<std::pair<double, std::string>> rows;
@@ -992,6 +1076,25 @@ TEST_F(ProgramFileChooserInGerman, TheFileTypesAreShownInTheInterfaceLanguage) {
   const std::map<std::string, std::string> drawn = fc_drawn(*client);
   EXPECT_TRUE(drawn.count("Hier gibt es keine Datei \u201efehlt.xlsx\u201c.")) << fc_value(chooser_settled(*client), "error");
   EXPECT_FALSE(drawn.count("There is no file \u201cfehlt.xlsx\u201d here."));
+  (void)fc_call(*client, "app.quit");
+}
+
+// The sizes in the list are written in German too: their unit and decimal mark.
+TEST_F(ProgramFileChooserInGerman, TheSizesAreWrittenInTheInterfaceLanguage) {
+  const std::filesystem::path folder = dir.path() / "listen";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "klein.csv") << std::string(3000, 'a');
+  std::ofstream(folder / "gross.csv") << std::string(5'400'000, 'a');
+  (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  fc_type(*client, folder.string());
+  fc_key(*client, "Enter");
+  const std::map<std::string, std::string> drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count("3\u00A0kB"));
+  EXPECT_TRUE(drawn.count("5,1\u00A0MB"));
+  EXPECT_FALSE(drawn.count("3 KB"));
+  EXPECT_FALSE(drawn.count("5.1 MB"));
+  fc_screenshot(*client, "file-chooser-sizes-de.png");
   (void)fc_call(*client, "app.quit");
 }
 

@@ -69,6 +69,10 @@ TEST(RefusalText, WordingForScriptsIsTakenOutOfOtherMessages) {
       // and keeps its letters' case: a sentence's capital would change the name.
       {"report.xlsx: not a regular file", "report.xlsx: not a regular file"},
       {"/home/anna/My Books/plan.xlsx: Permission denied", "/home/anna/My Books/plan.xlsx: Permission denied"},
+      // A file's name that begins the sentence without a colon keeps its letters too.
+      {"ctrlbook.csv is open in another window", "ctrlbook.csv is open in another window"},
+      {"file.save: ctrlbook.csv holds more rows than a sheet", "ctrlbook.csv holds more rows than a sheet."},
+      {"cell.set: the file is not there", "The file is not there."},
   };
   for (const auto& [error, sentence] : cases) EXPECT_EQ(refusal_text(error).text, sentence) << error;
   EXPECT_TRUE(refusal_text(cases[2].first).notice);

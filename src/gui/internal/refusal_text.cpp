@@ -181,11 +181,14 @@ std::string without_script_clauses(std::string_view text) {
 
 // The engine's wording made a sentence: a capital letter and a full stop.
 // A text that already begins with a capital and came bare is as its writer
-// put it ("Print failed: out of paper").
+// put it ("Print failed: out of paper"); one that begins with a file's
+// name keeps the name's letters ("ctrlbook.csv has no sheet ...").
 std::string as_sentence(std::string text, bool wrapped) {
   while (!text.empty() && (text.back() == ' ' || text.back() == ',')) text.pop_back();
   if (text.empty()) return text;
-  const bool lower = text.front() >= 'a' && text.front() <= 'z';
+  const std::string_view first = std::string_view(text).substr(0, text.find_first_of(" ,;:"));
+  const bool file = first.find('.') != std::string_view::npos && names_a_file(first);
+  const bool lower = !file && text.front() >= 'a' && text.front() <= 'z';
   if (lower) text.front() = static_cast<char>(text.front() - 'a' + 'A');
   if (!lower && !wrapped) return text;
   const char last = text.back();

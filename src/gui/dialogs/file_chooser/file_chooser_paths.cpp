@@ -74,17 +74,26 @@ void sort_chooser_entries(std::vector<ChooserEntry>& entries, ChooserSort by, bo
   });
 }
 
-std::string chooser_size_text(std::uint64_t bytes) {
+ChooserSize chooser_size(std::uint64_t bytes) {
   char text[32];
   const double kb = static_cast<double>(bytes) / 1024.0;
   if (kb < 1024.0) {
-    std::snprintf(text, sizeof text, "%.0f KB", std::max(1.0, std::ceil(kb)));
-  } else if (kb < 1024.0 * 1024.0) {
-    std::snprintf(text, sizeof text, "%.1f MB", kb / 1024.0);
-  } else {
-    std::snprintf(text, sizeof text, "%.1f GB", kb / (1024.0 * 1024.0));
+    std::snprintf(text, sizeof text, "%.0f", std::max(1.0, std::ceil(kb)));
+    return {text, "{size} KB"};
   }
-  return text;
+  if (kb < 1024.0 * 1024.0) {
+    std::snprintf(text, sizeof text, "%.1f", kb / 1024.0);
+    return {text, "{size} MB"};
+  }
+  std::snprintf(text, sizeof text, "%.1f", kb / (1024.0 * 1024.0));
+  return {text, "{size} GB"};
+}
+
+std::string chooser_size_text(std::uint64_t bytes) {
+  const ChooserSize size = chooser_size(bytes);
+  std::string out(size.unit_template);
+  out.replace(out.find("{size}"), 6, size.figure);
+  return out;
 }
 
 std::string chooser_time_text(std::int64_t seconds) {

@@ -30,7 +30,16 @@ std::vector<ChooserEntry> chooser_entries(const std::string& folder, const std::
 enum class ChooserSort : std::uint8_t { Name, Size, Modified };
 void sort_chooser_entries(std::vector<ChooserEntry>& entries, ChooserSort by, bool descending);
 
-// "12 KB", "3.4 MB": a file's size as the list shows it; "1 KB" at least.
+// A file's size as the list shows it: its figure ("12", "3.4": whole
+// kilobytes, 1 at least, or megabytes and gigabytes to a tenth) and the
+// template that puts its unit after it ("{size} KB", "{size} MB",
+// "{size} GB"), which the interface language translates.
+struct ChooserSize {
+  std::string figure;
+  std::string_view unit_template;
+};
+ChooserSize chooser_size(std::uint64_t bytes);
+// "12 KB", "3.4 MB": the size in English.
 std::string chooser_size_text(std::uint64_t bytes);
 // "2026-12-29 23:41", in local time; empty when unknown.
 std::string chooser_time_text(std::int64_t seconds);

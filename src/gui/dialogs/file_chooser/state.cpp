@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -83,6 +84,31 @@ std::vector<ChooserEntry> chooser_listing(const FileChooserDialog& d) {
   return entries;
 }
 
+std::size_t chooser_row_after_key(std::size_t at, std::size_t entries, std::size_t page, Key key) {
+  if (entries == 0) return at;
+  const std::size_t last = entries - 1;
+  const bool none = at >= entries;
+  switch (key) {
+    case Key::ArrowDown: return none ? 0 : std::min(at + 1, last);
+    case Key::ArrowUp: return none ? 0 : (at == 0 ? 0 : at - 1);
+    case Key::PageDown: return none ? std::min(page, last) : std::min(at + page, last);
+    case Key::PageUp: return none || at < page ? 0 : at - page;
+    case Key::Home: return 0;
+    case Key::End: return last;
+    default: return at;
+  }
+}
+
+std::size_t chooser_row_typed(const std::vector<ChooserEntry>& entries, std::size_t from, std::string_view typed) {
+  if (typed.empty() || entries.empty()) return entries.size();
+  const std::string want = core::to_lower_full(typed);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const std::size_t i = (from + k) % entries.size();
+    if (core::to_lower_full(entries[i].name).starts_with(want)) return i;
+  }
+  return entries.size();
+}
+
 void chooser_sort_by(FileChooserDialog& d, std::string_view column) {
   const std::string next(column == "size" || column == "modified" ? column : "name");
   d.descending = d.sort == next ? !d.descending : false;
@@ -114,6 +140,8 @@ void chooser_enter_folder(FileChooserDialog& d, const std::string& folder) {
   d.folder = text;
   d.error.clear();
   d.replace.reset();
+  d.current.clear();
+  d.typed.clear();
 }
 
 void open_file_chooser(const DialogContext& ctx, std::string_view purpose, std::string_view format,

@@ -2,6 +2,7 @@
 // subfolders and files, the name, the file type, and the button that takes
 // the file, named for what it does (Open, Save or Export).
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
+#include "gui/chrome/file_view/options/internal/options.h"
+#include "gui/i18n/language.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/window_state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
@@ -26,6 +30,77 @@
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
+
+namespace {
+
+// What the keys did to the list this frame.
+struct ListKeys {
+  bool held = false;   // the list has the keyboard
+  bool moved = false;  // the current row changed: it is scrolled into view
+  bool confirm = false;
+  std::optional<std::string> into;
+};
+
+// The list has the keyboard once one of its rows was clicked, until
+// another control takes it: Up, Down, Page Up, Page Down, Home and End
+// move the current row (a file's row also fills the name), letters typed
+// within a second of each other go to the first row they begin, Enter
+// opens the row's folder or takes its file, and Tab gives the keyboard to
+// the name box (Shift+Tab to the folder box).
+ListKeys list_keys(DialogFrame& f, FileChooserDialog& d, const std::vector<ChooserEntry>& entries, float height) {
+  ListKeys out;
+  out.held = ImGui::IsWindowFocused() && !ImGui::IsAnyItemActive();
+  if (!out.held) return out;
+  std::size_t at = entries.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].name == d.current) at = i;
+  }
+  const std::size_t page = std::max<std::size_t>(
+      1, static_cast<std::size_t>(height / std::max(ui::selectable_row_pitch(), 1.0f)) - 1);
+  std::size_t next = at;
+  for (const Key key : {Key::ArrowDown, Key::ArrowUp, Key::PageDown, Key::PageUp, Key::Home, Key::End}) {
+    if (!ImGui::IsKeyPressed(static_cast<int>(key), true)) continue;
+    next = chooser_row_after_key(next, entries.size(), page, key);
+    d.typed.clear();  // a letter typed after a move starts a new search
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.InputQueueCharacters.empty() && !io.KeyCtrl && !io.KeyAlt) {
+    const double now = ImGui::GetTime();
+    if (now - d.typed_at > 1.0) d.typed.clear();
+    d.typed_at = now;
+    for (const ImWchar c : io.InputQueueCharacters) core::append_utf8(d.typed, c);
+    // The letters typed so far keep the row that they still begin.
+    const std::size_t found = chooser_row_typed(entries, at < entries.size() ? at : 0, d.typed);
+    if (found < entries.size()) next = found;
+  }
+  if (next != at && next < entries.size()) {
+    d.current = entries[next].name;
+    if (!entries[next].folder) d.name = entries[next].name;
+    out.moved = true;
+    at = next;
+  }
+  if (key_pressed(Key::Enter) && at < entries.size()) {
+    f.outcome.enter_taken = true;
+    if (entries[at].folder) out.into = entries[at].name;
+    else out.confirm = true;
+  }
+  if (key_pressed(Key::Tab)) {
+    // As Tab into a box does everywhere, the box's text is selected.
+    if (io.KeyShift) d.focus_folder = true;
+    else d.focus_name = true;
+    d.select_all = true;
+  }
+  return out;
+}
+
+// The text of the box just drawn is selected once it has the keyboard.
+void select_all_of_box(const char* id, bool& pending) {
+  if (!pending || !ImGui::IsItemActive()) return;
+  if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetID(id))) state->SelectAll();
+  pending = false;
+}
+
+}  // namespace
 
 void draw_file_chooser_dialog(DialogFrame& f) {
   FileChooserDialog* chooser = file_chooser_of(f.dialog);
@@ -60,7 +135,12 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   ui::field_label(ui::tr("Folder:"));
   ImGui::SameLine(column);
   const float up_w = ui::text_width(up) + 2 * style.FramePadding.x + style.ItemSpacing.x;
+  if (d.focus_folder) {
+    ImGui::SetKeyboardFocusHere();
+    d.focus_folder = false;
+  }
   (void)edit_text("##folder", d.folder, std::max(ImGui::GetContentRegionAvail().x - up_w, 40.0f));
+  select_all_of_box("##folder", d.select_all);
   // Enter in the folder box goes there; it is not the dialog's OK.
   if (ImGui::IsItemDeactivated() && key_pressed(Key::Enter)) {
     chooser_enter_folder(d, d.folder);
@@ -74,6 +154,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   }
 
   const std::vector<ChooserEntry> entries = chooser_listing(d);
+  const i18n::Language language = i18n::language_or_english(f.ctx.ui_state.language);
   const std::string name = d.name;
   std::optional<std::string> into;
   bool confirm = false;
@@ -90,7 +171,8 @@ void draw_file_chooser_dialog(DialogFrame& f) {
       const ChooserPlace& p = places[i];
       if (p.label.empty() && !recent_heading) {
         vertical_gap(4);
-        ui::label_disabled(ui::tr("Recent folders"));
+        // A heading longer than the column (German) goes on to a second line.
+        ui::label_disabled_wrapped(ui::tr("Recent folders"), ImGui::GetContentRegionAvail().x);
         recent_heading = true;
       }
       const std::string leaf = std::filesystem::path(p.folder).filename().string();
@@ -108,7 +190,11 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   }
   ImGui::EndChild();
   ImGui::SameLine();
+  bool list_held = false;
   if (ImGui::BeginChild("chooser_entries", ImVec2(0, list_height), true)) {
+    const ListKeys keys = list_keys(f, d, entries, list_height);
+    if (keys.into) into = keys.into;
+    if (keys.confirm) confirm = true;
     if (entries.empty()) ui::label_disabled(ui::tr("This folder has no files of this type."));
     const int flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
     if (!entries.empty() && ImGui::BeginTable("chooser_table", 3, flags)) {
@@ -135,9 +221,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         const std::string shown = e.folder ? e.name + "/" : e.name;
-        if (ui::selectable(ui::as_is(shown, ui::AsIs::FileName), !e.folder && e.name == name,
-                           "entry." + std::to_string(i),
+        const bool current = e.name == d.current || (!e.folder && e.name == name);
+        if (ui::selectable(ui::as_is(shown, ui::AsIs::FileName), current, "entry." + std::to_string(i),
                            ImGuiSelectableFlags_AllowDoubleClick | ImGuiSelectableFlags_SpanAllColumns)) {
+          d.current = e.name;
           if (e.folder && ImGui::IsMouseDoubleClicked(0)) {
             into = e.name;
           } else if (!e.folder) {
@@ -145,15 +232,27 @@ void draw_file_chooser_dialog(DialogFrame& f) {
             if (ImGui::IsMouseDoubleClicked(0)) confirm = true;
           }
         }
+        if (keys.moved && e.name == d.current) ImGui::SetScrollHereY();
         ImGui::TableNextColumn();
-        if (!e.folder) ui::label(ui::as_is(chooser_size_text(e.size), ui::AsIs::Number));
+        if (!e.folder) {
+          ChooserSize size = chooser_size(e.size);
+          if (decimal_mark_for_language(language) == ',') std::replace(size.figure.begin(), size.figure.end(), '.', ',');
+          ui::label(ui::tr_args(size.unit_template, {{"size", size.figure}}));
+        }
         ImGui::TableNextColumn();
         ui::label(ui::as_is(chooser_time_text(e.modified), ui::AsIs::Number));
       }
       ImGui::EndTable();
     }
+    list_held = keys.held;
   }
   ImGui::EndChild();
+  // The list that has the keyboard says so with the focus mark round it.
+  if (list_held) {
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - 2, min.y - 2), ImVec2(max.x + 2, max.y + 2),
+                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 4.0f, 0, 2.0f);
+  }
   if (into) {
     chooser_enter_folder(d, *into);
     return;
@@ -170,6 +269,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     d.focus_name.reset();
   }
   if (edit_text("##name", d.name, ImGui::GetContentRegionAvail().x)) d.error.clear();
+  select_all_of_box("##name", d.select_all);
 
   if (!labels.empty()) {
     ui::field_label(type_label);

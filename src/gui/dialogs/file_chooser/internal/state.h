@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "gui/dialogs/file_chooser/file_chooser_paths.h"
+#include "gui/internal/events.h"
 #include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
@@ -52,6 +53,13 @@ struct FileChooserDialog final : DialogModelOf<FileChooserDialog> {
   std::string error;
   std::optional<std::string> replace;
   std::optional<bool> focus_name;
+  // The row the keyboard is on in the list (a folder's or a file's name),
+  // and the letters typed at it lately, which pick the row they begin.
+  std::string current;
+  std::string typed;
+  double typed_at = 0;
+  bool focus_folder = false;  // the folder box takes the keyboard in the next frame
+  bool select_all = false;    // and the box that takes it has its text selected
   template <typename V>
   void visit(V&& v) {
     v("purpose", purpose);
@@ -66,6 +74,7 @@ struct FileChooserDialog final : DialogModelOf<FileChooserDialog> {
     v("error", error);
     v("replace", replace);
     v("focusName", focus_name);
+    v("current", current);
   }
 };
 FileChooserDialog* file_chooser_of(DialogState& dialog);
@@ -93,6 +102,14 @@ void chooser_enter_folder(FileChooserDialog& dialog, const std::string& folder);
 void chooser_choose_filter(FileChooserDialog& dialog, std::size_t filter);
 // The folder's entries of the chosen type in the chosen order.
 std::vector<ChooserEntry> chooser_listing(const FileChooserDialog& dialog);
+// A key pressed while the list has the keyboard: the row it moves to
+// (Up/Down by one, Page Up/Down by `page` rows, Home/End to either end),
+// or `at` when the key moves nothing. `at` is `entries` (none yet) before
+// the first move, which Down and Up take to the first row.
+std::size_t chooser_row_after_key(std::size_t at, std::size_t entries, std::size_t page, Key key);
+// The first row from `from` on (round to the start) whose name begins with
+// `typed`, in any letter case; `entries.size()` when none does.
+std::size_t chooser_row_typed(const std::vector<ChooserEntry>& entries, std::size_t from, std::string_view typed);
 // A click on a column's heading: sorted by it, or the other way round.
 void chooser_sort_by(FileChooserDialog& dialog, std::string_view column);
 
