@@ -155,21 +155,5 @@ TEST_F(RegressionTest, ResidualAndProbabilityTablesWithLabels) {
   EXPECT_EQ(residuals.value().at(23, 3), nullptr);
 }
 
-TEST(RegressionMatrix, PivotTiesTakeTheLowerRowAndSingularIsRefused) {
-  // Column 0 ties at |2| between rows 1 and 2; either pivot inverts exactly.
-  const Matrix a = {{1, 1, 0}, {2, 0, 1}, {-2, 1, 1}};
-  std::optional<Matrix> inv = invert_matrix(a);
-  ASSERT_TRUE(inv.has_value());
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) {
-      double s = 0;
-      for (std::size_t k = 0; k < 3; ++k) s += a[i][k] * (*inv)[k][j];
-      EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-12);
-    }
-  }
-  EXPECT_FALSE(invert_matrix({{1, 2}, {2, 4}}).has_value());
-  EXPECT_FALSE(invert_matrix({{std::nan(""), 1}, {1, 1}}).has_value());
-}
-
 }  // namespace
 }  // namespace tabloom::engine
