@@ -77,6 +77,18 @@ TEST_F(RegressionTest, ConstantColumns) {
   EXPECT_DOUBLE_EQ(value_to_f64(*rep.at(17, 1)), 1.0);  // 2b = y
 }
 
+TEST_F(RegressionTest, DependentColumnsAreCollinear) {
+  // x3 = x1 + 0.1 x2: dependent to rounding, with and without an intercept.
+  table({{1.5, 1, 3, 1.3}, {2.25, 2, 7, 2.7}, {0.5, 5, 2, 5.2}, {4, 3, 11, 4.1}, {3.75, 8, 5, 8.5}, {1, 4, 1, 4.1}});
+  rows_ = 6;
+  last_col_ = "D";
+  EXPECT_EQ(fit("").error().text(), "The X variables are collinear; the regression can't be computed.");
+  EXPECT_EQ(fit(R"(, "constantZero": true)").error().text(),
+            "The X variables are collinear; the regression can't be computed.");
+  table({{1.5, 1, 3, 1.3}, {2.25, 2, 7, 2.7}, {0.5, 5, 2, 5.2}, {4, 3, 11, 4.1}, {3.75, 8, 5, 8.5}, {1, 4, 1, 4.2}});
+  EXPECT_TRUE(fit("").ok());  // one x3 moved by 0.1 leaves the columns independent
+}
+
 TEST_F(RegressionTest, ObservationCountsAtTheEdge) {
   table({{1, 1, 0}, {2, 0, 1}, {4, 1, 1}, {3, 2, 1}});
   last_col_ = "C";
