@@ -8,34 +8,11 @@
 #include <cmath>
 #include <limits>
 
+#include "functions/wide_sum.h"
+
 namespace tabloom::functions {
 
 namespace {
-
-// A value carried as an unevaluated sum hi + lo.
-struct WideSum {
-  double hi = 0.0;
-  double lo = 0.0;
-
-  void add(double x) {
-    const double s = hi + x;
-    const double b = s - hi;
-    lo += (hi - (s - b)) + (x - b);
-    hi = s;
-  }
-  // Adds a * b with the product's rounding error kept.
-  void add_product(double a, double b) {
-    const double p = a * b;
-    add(p);
-    lo += std::fma(a, b, -p);
-  }
-  // Adds a * (x.hi + x.lo).
-  void add_product(double a, const WideSum& x) {
-    add_product(a, x.hi);
-    lo += a * x.lo;
-  }
-  double value() const { return hi + lo; }
-};
 
 // The deviation x - (high + low) as a wide sum (x - high is exact as one).
 WideSum wide_deviation(double x, double high, double low) {

@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "calc/once.h"
 #include "calc_test_util.h"
-#include "core/json.h"
+#include "support/nist_linear.h"
 
 namespace tabloom::calc {
 namespace stat_regression_nist_test {
@@ -20,49 +17,7 @@ namespace {
 
 using namespace testing;
 
-const std::string kDir = std::string(YXO_NIST_DIR) + "/linear/";
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Dataset {
-  std::vector<double> ys;
-  std::vector<std::vector<double>> xs;  // one row of predictors per observation
-};
-
-Dataset read_csv(const std::string& path) {
-  Dataset d;
-  std::istringstream in(read_text(path));
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    std::vector<double> row;
-    std::istringstream fields(line);
-    std::string field;
-    while (std::getline(fields, field, ',')) row.push_back(std::stod(field));
-    d.ys.push_back(row.front());
-    d.xs.emplace_back(row.begin() + 1, row.end());
-  }
-  return d;
-}
-
-double number_at(const core::json::JsonValue& v, std::string_view key) {
-  const core::json::JsonValue* m = v.find(key);
-  return m != nullptr && m->is_number() ? m->as_number().as_f64() : std::nan("");
-}
-
-// Significant digits of got against want; where want is 0, against the
-// given scale. 16 stands for no difference.
-double digits(double got, double want, double scale) {
-  const double err = std::fabs(got - want) / (want != 0.0 ? std::fabs(want) : scale);
-  if (!std::isfinite(got)) return 0.0;
-  return err == 0.0 ? 16.0 : std::min(16.0, -std::log10(err));
-}
+const std::string kDir = std::string(YXO_NIST_DIR) + "/linear";
 
 std::string column_letter(std::size_t c) { return std::string(1, static_cast<char>('A' + c)); }
 
@@ -75,14 +30,12 @@ class NistLinear : public ::testing::TestWithParam<Row> {};
 
 TEST_P(NistLinear, LinestReachesTheCertifiedValues) {
   const Row row = GetParam();
-  const Dataset d = read_csv(kDir + row.name + ".csv");
-  core::Result<core::json::JsonValue> cert_r = core::json::parse(read_text(kDir + row.name + ".json"));
-  ASSERT_TRUE(cert_r.ok()) << row.name;
-  const core::json::JsonValue& cert = cert_r.value();
-  const bool intercept = cert.find("intercept")->as_bool();
+  const test_support::NistLinearDataset d = test_support::read_nist_linear(kDir, row.name);
+  ASSERT_TRUE(d.error.empty()) << d.error;
+  const bool intercept = d.intercept;
   const std::size_t n = d.ys.size();
-  const std::size_t k = d.xs.front().size();
-  ASSERT_EQ(static_cast<double>(n), number_at(cert, "observations"));
+  const std::size_t k = d.predictors();
+  ASSERT_EQ(static_cast<double>(n), d.observations);
 
   model::Workbook wb = workbook_with_sheets({"Sheet1"});
   for (std::size_t i = 0; i < n; ++i) {
@@ -102,31 +55,16 @@ TEST_P(NistLinear, LinestReachesTheCertifiedValues) {
     return v.is_number() ? v.number_value() : std::nan("");
   };
 
-  double y_rms = 0.0;
-  for (double y : d.ys) y_rms += y * y;
-  y_rms = std::sqrt(y_rms / static_cast<double>(n));
-  double worst = 16.0;
-  for (const core::json::JsonValue& c : cert.find("certified")->items()) {
-    const std::string name = c.find("name")->as_string();
-    const std::size_t j = static_cast<std::size_t>(std::stoul(name.substr(1)));
-    // LINEST lists m_k .. m_1, then the intercept.
-    const std::size_t col = j == 0 ? k : k - j;
-    const double estimate = number_at(c, "estimate");
-    const double e = digits(at(0, col), estimate, 1.0);
-    const double s = digits(at(1, col), number_at(c, "sd"), std::fabs(estimate));
-    EXPECT_GE(e, row.min_digits) << row.name << " " << name << " estimate " << at(0, col) << " vs " << estimate;
-    EXPECT_GE(s, row.min_digits) << row.name << " " << name << " sd " << at(1, col);
-    worst = std::min({worst, e, s});
-  }
+  test_support::NistFitValues values;
+  // LINEST lists m_k .. m_1, then the intercept.
+  values.estimate = [&](std::size_t j) { return at(0, j == 0 ? k : k - j); };
+  values.sd = [&](std::size_t j) { return at(1, j == 0 ? k : k - j); };
+  values.residual_sd = at(2, 1);
+  values.r_squared = at(2, 0);
+  test_support::expect_certified_digits(d, row.name, row.min_digits, values);
   if (!intercept) {
     EXPECT_EQ(at(0, k), 0.0);
   }
-  const double sd = digits(at(2, 1), number_at(cert, "residual_standard_deviation"), y_rms);
-  const double r2 = digits(at(2, 0), number_at(cert, "r_squared"), 1.0);
-  EXPECT_GE(sd, row.min_digits) << row.name << " residual sd " << at(2, 1);
-  EXPECT_GE(r2, row.min_digits) << row.name << " r2 " << at(2, 0);
-  worst = std::min({worst, sd, r2});
-  std::printf("%-9s worst digits %.1f\n", row.name, worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datasets, NistLinear,

@@ -55,6 +55,24 @@ TEST(ChartTrendTest, FitsAndTexts) {
   EXPECT_FALSE(trend_value_at(*log_fit, -1));
 }
 
+TEST(ChartTrendTest, SixthDegreeOverDateSerialsFollowsThePolynomial) {
+  // y = p(x - 45000) exactly at twelve days; the fit is the polynomial itself.
+  const auto p = [](double t) {
+    return 3 - 2 * t + t * t - std::pow(t, 3) / 4 + std::pow(t, 4) / 8 - std::pow(t, 5) / 16 + std::pow(t, 6) / 64;
+  };
+  std::vector<XY> points;
+  for (int i = 0; i < 12; ++i) points.emplace_back(45000.0 + i, p(i));
+  const auto fit = fit_trendline(trend(model::TrendlineKind::polynomial(6)), points);
+  ASSERT_TRUE(fit.has_value());
+  ASSERT_TRUE(fit->r_squared.has_value());
+  EXPECT_NEAR(*fit->r_squared, 1.0, 1e-15);
+  for (double t : {-2.0, 0.0, 5.0, 11.0, 14.0}) {
+    const auto v = trend_value_at(*fit, 45000.0 + t);
+    ASSERT_TRUE(v.has_value()) << t;
+    EXPECT_NEAR(*v, p(t), 1e-11 * std::fabs(p(t))) << t;
+  }
+}
+
 TEST(ChartTrendTest, NumberTexts) {
   struct Case {
     double x;

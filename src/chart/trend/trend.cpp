@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "chart/trend/internal/trend.h"
+#include "functions/least_squares.h"
+#include "functions/wide_sum.h"
 
 namespace tabloom::chart {
 
@@ -54,6 +57,48 @@ void append_term(std::string& out, bool& first, double c, std::string_view suffi
   out += suffix;
 }
 
+// Adds the polynomial b + m_1 u + ... + m_d u^d, u = (x' - x_shift) / x_scale,
+// to c, the coefficients of the powers of x'.
+void add_in_powers_of_x(const TrendFit& fit, double b, std::span<const double> m, std::vector<double>& c) {
+  for (std::size_t k = 0; k <= m.size(); ++k) {
+    const double tk = (k == 0 ? b : m[k - 1]) / power(fit.x_scale, static_cast<int>(k));
+    double beta = 1;
+    for (std::size_t j = 0; j <= k; ++j) {
+      c[j] += tk * beta * power(-fit.x_shift, static_cast<int>(k - j));
+      beta = beta * static_cast<double>(k - j) / static_cast<double>(j + 1);
+    }
+  }
+}
+
+// The coefficients of the powers of x' come out of the fit in u through
+// sums that cancel; corrections fitted to what their own polynomial leaves
+// of the data (evaluated in wide arithmetic) win the digits back.
+void refine_in_powers_of_x(TrendFit& fit, const std::vector<XY>& used, const std::vector<double>& powers,
+                           const functions::LeastSquaresOptions& options) {
+  constexpr int kPasses = 2;
+  const std::size_t k = fit.coefficients.size() - 1;
+  std::vector<double> rest(used.size());
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (std::size_t i = 0; i < used.size(); ++i) {
+      functions::WideSum p;
+      for (std::size_t j = k + 1; j-- > 0;) {
+        functions::WideSum q;
+        q.add_product(used[i].first, p);
+        q.add(fit.coefficients[j]);
+        p = q;
+      }
+      functions::WideSum r;
+      r.add(used[i].second);
+      r.add(-p.hi);
+      r.add(-p.lo);
+      rest[i] = r.value();
+    }
+    const auto step = functions::fit_linear_least_squares(rest, powers, k, options);
+    if (!step || step->retained != k) return;
+    add_in_powers_of_x(fit, step->intercept, step->coefficients, fit.coefficients);
+  }
+}
+
 }  // namespace
 
 double forecast_length(double v) { return std::isfinite(v) && v > 0 ? std::min(v, 1e9) : 0.0; }
@@ -68,38 +113,6 @@ std::optional<int> trendline_degree(const model::TrendlineKind& kind) {
 
 bool trend_uses_log_x(const model::TrendlineKind& k) { return k.type == Type::Logarithmic || k.type == Type::Power; }
 bool trend_uses_log_y(const model::TrendlineKind& k) { return k.type == Type::Exponential || k.type == Type::Power; }
-
-std::optional<std::vector<double>> solve_linear_system(std::vector<std::vector<double>> a, std::vector<double> b) {
-  const std::size_t n = b.size();
-  double s = 0;
-  for (const auto& row : a) {
-    for (double v : row) s = std::max(s, std::fabs(v));
-  }
-  if (!std::isfinite(s) || s <= 0) return std::nullopt;
-  for (std::size_t k = 0; k < n; ++k) {
-    std::size_t piv = k;
-    for (std::size_t i = k; i < n; ++i) {
-      if (std::fabs(a[i][k]) >= std::fabs(a[piv][k])) piv = i;
-    }
-    std::swap(a[k], a[piv]);
-    std::swap(b[k], b[piv]);
-    const double p = a[k][k];
-    if (!std::isfinite(p) || std::fabs(p) <= s * 1e-13) return std::nullopt;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const double q = a[i][k] / p;
-      for (std::size_t j = k; j < n; ++j) a[i][j] -= q * a[k][j];
-      b[i] -= q * b[k];
-    }
-  }
-  std::vector<double> x(n);
-  for (std::size_t k = n; k-- > 0;) {
-    double sum = b[k];
-    for (std::size_t j = k + 1; j < n; ++j) sum -= a[k][j] * x[j];
-    x[k] = sum / a[k][k];
-    if (!std::isfinite(x[k])) return std::nullopt;
-  }
-  return x;
-}
 
 std::optional<TrendFit> fit_trendline(const model::Trendline& t, const std::vector<XY>& points) {
   const auto degree = trendline_degree(t.kind);
@@ -117,7 +130,6 @@ std::optional<TrendFit> fit_trendline(const model::Trendline& t, const std::vect
   if ((t.kind.type == Type::Linear || t.kind.type == Type::Polynomial) && t.intercept) c0 = *t.intercept;
   if (t.kind.type == Type::Exponential && t.intercept && *t.intercept > 0) c0 = std::log(*t.intercept);
   if (c0 && !std::isfinite(*c0)) c0.reset();
-  const int f = c0 ? 1 : 0;
   TrendFit fit;
   fit.kind = t.kind;
   if (!c0) {
@@ -129,45 +141,32 @@ std::optional<TrendFit> fit_trendline(const model::Trendline& t, const std::vect
   for (const auto& p : used) scale = std::max(scale, std::fabs(p.first - fit.x_shift));
   if (!std::isfinite(scale) || scale <= 0) return std::nullopt;
   fit.x_scale = scale;
-  const int m = d + 1 - f;
-  std::vector<std::vector<double>> A(m, std::vector<double>(m, 0.0));
-  std::vector<double> B(m, 0.0);
-  std::vector<double> row(m);
+
+  // The fit of y' - c0 on u, u², ..., u^d, with a constant unless c0 is fixed.
+  const auto k = static_cast<std::size_t>(d);
+  std::vector<double> powers(n * k);
+  std::vector<double> target(n);
   const double base = c0.value_or(0.0);
-  for (const auto& [xp, yp] : used) {
-    const double u = (xp - fit.x_shift) / fit.x_scale;
-    for (int i = 0; i < m; ++i) row[i] = power(u, f + i);
-    for (int i = 0; i < m; ++i) {
-      for (int k = 0; k < m; ++k) A[i][k] += row[i] * row[k];
-      B[i] += row[i] * (yp - base);
-    }
+  for (std::size_t i = 0; i < n; ++i) {
+    const double u = (used[i].first - fit.x_shift) / fit.x_scale;
+    for (std::size_t j = 0; j < k; ++j) powers[i * k + j] = power(u, static_cast<int>(j + 1));
+    target[i] = used[i].second - base;
   }
-  const auto sol = solve_linear_system(std::move(A), std::move(B));
-  if (!sol) return std::nullopt;
-  fit.scaled_coefficients.assign(d + 1, 0.0);
-  if (c0) fit.scaled_coefficients[0] = *c0;
-  for (int j = 0; j < m; ++j) fit.scaled_coefficients[j + f] = (*sol)[j];
-  fit.coefficients.assign(d + 1, 0.0);
-  for (int k = 0; k <= d; ++k) {
-    const double tk = fit.scaled_coefficients[k] / power(fit.x_scale, k);
-    double beta = 1;
-    for (int j = 0; j <= k; ++j) {
-      fit.coefficients[j] += tk * beta * power(-fit.x_shift, k - j);
-      beta = beta * (k - j) / (j + 1);
-    }
-  }
+  functions::LeastSquaresOptions options;
+  options.constant = !c0;
+  const auto line = functions::fit_linear_least_squares(target, powers, k, options);
+  if (!line || line->retained != k) return std::nullopt;
+  fit.scaled_coefficients.assign(k + 1, 0.0);
+  fit.scaled_coefficients[0] = c0 ? *c0 : line->intercept;
+  for (std::size_t j = 0; j < k; ++j) fit.scaled_coefficients[j + 1] = line->coefficients[j];
+  fit.coefficients.assign(k + 1, 0.0);
+  if (c0) fit.coefficients[0] = *c0;
+  add_in_powers_of_x(fit, line->intercept, line->coefficients, fit.coefficients);
+  refine_in_powers_of_x(fit, used, powers, options);
   for (double c : fit.coefficients) {
     if (!std::isfinite(c)) return std::nullopt;
   }
-  double ss_res = 0, ss_tot = 0, mean = 0;
-  for (const auto& p : used) mean += p.second;
-  mean /= static_cast<double>(n);
-  for (const auto& [xp, yp] : used) {
-    const double r = yp - eval_scaled(fit, xp);
-    ss_res += r * r;
-    const double dev = yp - (c0 ? *c0 : mean);
-    ss_tot += dev * dev;
-  }
+  const double ss_res = line->ss_resid, ss_tot = line->ss_total;
   if (std::isfinite(ss_tot) && ss_tot > 0 && std::isfinite(ss_res)) fit.r_squared = 1 - ss_res / ss_tot;
   return fit;
 }

@@ -1,6 +1,6 @@
-// The least-squares fit behind the Regression tool: a Gauss-Jordan inverse
-// with partial pivoting and the fit of one column on up to sixteen others,
-// with or without an intercept.
+// The least-squares fit behind the Regression tool: the program's one linear
+// fit of one column on up to sixteen others, with or without an intercept,
+// and the statistics the tool reports from it.
 #pragma once
 
 #include <optional>
@@ -20,14 +20,8 @@ struct RegressionFit {
   double df_total = 0.0;
 };
 
-// Square, row by row.
-using Matrix = std::vector<std::vector<double>>;
-
-// The inverse, or none when a pivot is NaN or negligible against the
-// largest entry. Among equally large pivot candidates the lowest row wins.
-std::optional<Matrix> invert_matrix(Matrix a);
-
-// None when the X columns are collinear (after centring, with an intercept).
+// None when an X column is collinear with the others (after centring, with
+// an intercept), or when there are no observations or columns.
 std::optional<RegressionFit> fit_least_squares(std::span<const double> y,
                                                std::span<const std::vector<double>> x_columns, bool constant_zero);
 

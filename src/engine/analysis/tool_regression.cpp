@@ -3,7 +3,6 @@
 // and the optional residual and normal-probability tables.
 #include <algorithm>
 #include <cmath>
-#include <compare>
 #include <limits>
 
 #include "engine/analysis/internal/analysis.h"
@@ -21,104 +20,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 Value function_or_div0(bool usable, std::string_view name, std::span<const double> args) {
   return usable ? call_stat_function_on(name, args) : div0_value();
 }
-
-}  // namespace
-
-std::optional<Matrix> invert_matrix(Matrix a) {
-  const std::size_t k = a.size();
-  double scale = 0.0;
-  for (const auto& row : a) {
-    for (double v : row) {
-      if (!std::isnan(v)) scale = std::max(scale, std::fabs(v));
-    }
-  }
-  Matrix inv(k, std::vector<double>(k, 0.0));
-  for (std::size_t i = 0; i < k; ++i) inv[i][i] = 1.0;
-  const double tiny = 1e-12 * std::max(scale, 2.2250738585072014e-308);
-  for (std::size_t c = 0; c < k; ++c) {
-    std::size_t pivot = c;
-    for (std::size_t r = c + 1; r < k; ++r) {
-      if (std::strong_order(std::fabs(a[r][c]), std::fabs(a[pivot][c])) >= 0) pivot = r;
-    }
-    const double p = a[pivot][c];
-    if (std::isnan(p) || std::fabs(p) <= tiny) return std::nullopt;
-    std::swap(a[c], a[pivot]);
-    std::swap(inv[c], inv[pivot]);
-    for (std::size_t j = 0; j < k; ++j) {
-      a[c][j] /= p;
-      inv[c][j] /= p;
-    }
-    for (std::size_t r = 0; r < k; ++r) {
-      const double f = a[r][c];
-      if (r == c || f == 0.0) continue;
-      for (std::size_t j = 0; j < k; ++j) {
-        a[r][j] -= f * a[c][j];
-        inv[r][j] -= f * inv[c][j];
-      }
-    }
-  }
-  return inv;
-}
-
-std::optional<RegressionFit> fit_least_squares(std::span<const double> y, std::span<const std::vector<double>> x,
-                                               bool constant_zero) {
-  const std::size_t n = y.size();
-  const std::size_t k = x.size();
-  const double y_mean = constant_zero ? 0.0 : mean_of(y);
-  std::vector<double> x_mean(k, 0.0);
-  if (!constant_zero) {
-    for (std::size_t j = 0; j < k; ++j) x_mean[j] = mean_of(x[j]);
-  }
-  Matrix a(k, std::vector<double>(k, 0.0));
-  std::vector<double> c(k, 0.0);
-  std::vector<double> d(k);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < k; ++j) d[j] = x[j][i] - x_mean[j];
-    const double dy = y[i] - y_mean;
-    for (std::size_t j = 0; j < k; ++j) {
-      for (std::size_t l = 0; l < k; ++l) a[j][l] += d[j] * d[l];
-      c[j] += d[j] * dy;
-    }
-  }
-  std::optional<Matrix> inv = invert_matrix(a);
-  if (!inv) return std::nullopt;
-  RegressionFit fit;
-  fit.coefficients.assign(k + 1, 0.0);
-  double intercept = y_mean;
-  for (std::size_t j = 0; j < k; ++j) {
-    double b = 0.0;
-    for (std::size_t l = 0; l < k; ++l) b += (*inv)[j][l] * c[l];
-    fit.coefficients[j + 1] = b;
-    intercept -= b * x_mean[j];
-  }
-  fit.coefficients[0] = constant_zero ? 0.0 : intercept;
-  fit.predicted.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    double p = fit.coefficients[0];
-    for (std::size_t j = 0; j < k; ++j) p += fit.coefficients[j + 1] * x[j][i];
-    fit.predicted[i] = p;
-  }
-  for (std::size_t i = 0; i < n; ++i) fit.sse += (y[i] - fit.predicted[i]) * (y[i] - fit.predicted[i]);
-  for (std::size_t i = 0; i < n; ++i) fit.ssr += (fit.predicted[i] - y_mean) * (fit.predicted[i] - y_mean);
-  const auto dn = static_cast<double>(n);
-  const auto dk = static_cast<double>(k);
-  fit.k = dk;
-  fit.df_residual = constant_zero ? dn - dk : dn - dk - 1;
-  fit.df_total = constant_zero ? dn : dn - 1;
-  const double mse = fit.sse / fit.df_residual;
-  fit.standard_errors.assign(k + 1, kNaN);
-  if (!constant_zero) {
-    double quad = 0.0;
-    for (std::size_t j = 0; j < k; ++j) {
-      for (std::size_t l = 0; l < k; ++l) quad += x_mean[j] * (*inv)[j][l] * x_mean[l];
-    }
-    fit.standard_errors[0] = std::sqrt(mse * (1.0 / dn + quad));
-  }
-  for (std::size_t j = 0; j < k; ++j) fit.standard_errors[j + 1] = std::sqrt(mse * (*inv)[j][j]);
-  return fit;
-}
-
-namespace {
 
 struct RegressionInput {
   std::vector<double> y;

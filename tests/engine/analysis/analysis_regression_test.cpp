@@ -77,6 +77,18 @@ TEST_F(RegressionTest, ConstantColumns) {
   EXPECT_DOUBLE_EQ(value_to_f64(*rep.at(17, 1)), 1.0);  // 2b = y
 }
 
+TEST_F(RegressionTest, DependentColumnsAreCollinear) {
+  // x3 = x1 + 0.1 x2: dependent to rounding, with and without an intercept.
+  table({{1.5, 1, 3, 1.3}, {2.25, 2, 7, 2.7}, {0.5, 5, 2, 5.2}, {4, 3, 11, 4.1}, {3.75, 8, 5, 8.5}, {1, 4, 1, 4.1}});
+  rows_ = 6;
+  last_col_ = "D";
+  EXPECT_EQ(fit("").error().text(), "The X variables are collinear; the regression can't be computed.");
+  EXPECT_EQ(fit(R"(, "constantZero": true)").error().text(),
+            "The X variables are collinear; the regression can't be computed.");
+  table({{1.5, 1, 3, 1.3}, {2.25, 2, 7, 2.7}, {0.5, 5, 2, 5.2}, {4, 3, 11, 4.1}, {3.75, 8, 5, 8.5}, {1, 4, 1, 4.2}});
+  EXPECT_TRUE(fit("").ok());  // one x3 moved by 0.1 leaves the columns independent
+}
+
 TEST_F(RegressionTest, ObservationCountsAtTheEdge) {
   table({{1, 1, 0}, {2, 0, 1}, {4, 1, 1}, {3, 2, 1}});
   last_col_ = "C";
@@ -153,22 +165,6 @@ TEST_F(RegressionTest, ResidualAndProbabilityTablesWithLabels) {
       engine, js(R"({"inputY": "A2:A5", "inputX": "B2:B5", "residuals": true, "normalProbability": true})"));
   EXPECT_EQ(cell_text(residuals.value(), 21, 4), "PROBABILITY OUTPUT");
   EXPECT_EQ(residuals.value().at(23, 3), nullptr);
-}
-
-TEST(RegressionMatrix, PivotTiesTakeTheLowerRowAndSingularIsRefused) {
-  // Column 0 ties at |2| between rows 1 and 2; either pivot inverts exactly.
-  const Matrix a = {{1, 1, 0}, {2, 0, 1}, {-2, 1, 1}};
-  std::optional<Matrix> inv = invert_matrix(a);
-  ASSERT_TRUE(inv.has_value());
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) {
-      double s = 0;
-      for (std::size_t k = 0; k < 3; ++k) s += a[i][k] * (*inv)[k][j];
-      EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-12);
-    }
-  }
-  EXPECT_FALSE(invert_matrix({{1, 2}, {2, 4}}).has_value());
-  EXPECT_FALSE(invert_matrix({{std::nan(""), 1}, {1, 1}}).has_value());
 }
 
 }  // namespace

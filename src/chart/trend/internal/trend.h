@@ -29,7 +29,6 @@ bool trend_uses_log_y(const model::TrendlineKind& kind);
 std::optional<TrendFit> fit_trendline(const model::Trendline& trendline, const std::vector<XY>& points);
 std::optional<double> trend_value_at(const TrendFit& fit, double x);
 std::vector<XY> moving_average_points(const std::vector<XY>& points, std::uint32_t period);
-std::optional<std::vector<double>> solve_linear_system(std::vector<std::vector<double>> a, std::vector<double> b);
 std::string trend_number_text(double x);
 std::string trend_equation_text(const TrendFit& fit);
 std::string trend_r_squared_text(const TrendFit& fit);
