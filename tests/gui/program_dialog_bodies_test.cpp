@@ -130,6 +130,23 @@ TEST_F(ProgramDialogBodies, SaveChangesDontSaveAndSaveCsvClose) {
   EXPECT_EQ(first.substr(0, 6), "second");
 }
 
+// A file's name is never broken at its dot when the prompt's sentence wraps.
+TEST_F(ProgramDialogBodies, TheSaveChangesPromptKeepsAFileNameWhole) {
+  if (!started()) return;
+  const std::string path = dir_.str("groceries.xlsx");
+  run("file.new", "{}");
+  run("file.saveAs", R"({"path":")" + path + R"("})");
+  run("cell.set", R"({"cell":"A1","input":"milk"})");
+  interface_scale(200);
+  run("file.close", "{}");
+  const JsonValue report = test::inspect_until(client(), [&](const JsonValue& r) { return dialog_name(r) == "saveChanges"; });
+  ASSERT_EQ(dialog_name(report), "saveChanges");
+  EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+  (void)test::save_screenshot(client(), "dialog-gallery", "saveChanges-file-name-200.png");
+  ASSERT_TRUE(test::press_dialog_control(client(), "Cancel"));
+  interface_scale(100);
+}
+
 TEST_F(ProgramDialogBodies, InsertPictureTakesAPathAndADescriptionOnItsOwnSheet) {
   if (!started()) return;
   const std::vector<std::uint8_t> png = io::testing::make_png(8, 8, 90);

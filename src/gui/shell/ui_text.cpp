@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -600,10 +601,22 @@ void label_line(const ShownText& text, bool shaped) {
   note_drawn_item(text);
 }
 
-// A label of such letters broken by the program's line breaker (between
+// A dot, comma, semicolon, "!" or "?" with a letter or digit straight
+// after it, as in a file's name or a number: no place for a line break.
+bool has_punctuation_inside_a_word(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '.' && c != ',' && c != ';' && c != '!' && c != '?') continue;
+    const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+    if (std::isalnum(next) != 0 || next >= 0x80) return true;
+  }
+  return false;
+}
+
+// A label broken by the program's line breaker (East Asian letters between
 // their characters, never before a closing mark) to fit `room`, its lines
 // drawn by the toolkit one under the other and told of as one text.
-void label_east_asian_lines(const ShownText& text, float room) {
+void label_lines_broken_here(const ShownText& text, float room) {
   const Visual v(text.shown());
   const bool faint = ImGui::GetColorU32(ImGuiCol_Text) == ImGui::GetColorU32(ImGuiCol_TextDisabled);
   const auto measure = [](std::string_view piece) { return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x; };
@@ -644,8 +657,12 @@ void label_wrapped(const ShownText& text, float wrap_width) {
   // The wrap position is a point of the window (0: its right edge).
   const float wrap_at = wrap_width > 0 ? wrap_width : ImGui::GetContentRegionMax().x;
   const float room = wrap_at - ImGui::GetCursorPosX();
-  if (!interface_text_in_faces(text.shown()) && has_east_asian_letters(text.shown()) && text_width(text) > room) {
-    label_east_asian_lines(text, std::max(room, 1.0f));
+  // The toolkit would break such a text inside its words too (after the
+  // dot of a file's name, "groceries." / "xlsx?"): the program's line
+  // breaker lays out its lines instead.
+  if (!interface_text_in_faces(text.shown()) &&
+      (has_east_asian_letters(text.shown()) || has_punctuation_inside_a_word(text.shown())) && text_width(text) > room) {
+    label_lines_broken_here(text, std::max(room, 1.0f));
     return;
   }
   if (!interface_text_in_faces(text.shown()) || text_width(text) <= room) {
