@@ -174,6 +174,7 @@ double gamma_p(double a, double x) {
   if (gamma_domain_error(a, x)) return kNaN;
   if (x == 0.0) return 0.0;
   if (std::isinf(x)) return 1.0;
+  if (temme_applies(a, x)) return gamma_temme(a, x, false);
   const double prefactor = gamma_prefactor(a, x);
   if (x < a + 1.0) return gamma_series_sum(a, x, prefactor);
   return 1.0 - gamma_q_fraction(a, x, prefactor);
@@ -188,6 +189,7 @@ double gamma_q_with_prefactor(double a, double x, double prefactor) {
   if (gamma_domain_error(a, x)) return kNaN;
   if (x == 0.0) return 1.0;
   if (std::isinf(x)) return 0.0;
+  if (temme_applies(a, x)) return gamma_temme(a, x, true);
   if (x < a + 1.0) return 1.0 - gamma_series_sum(a, x, prefactor);
   return gamma_q_fraction(a, x, prefactor);
 }
