@@ -111,6 +111,25 @@ TEST(EngineeringBesselTest, FirstKindAgainstSeries) {
   EXPECT_EQ(bessel_j(3, 0.0), 0.0);
 }
 
+// Above its argument J falls far below 1, and keeps its relative digits
+// there (the long double series has little cancellation for x up to half
+// the order, up to a quarter of it for high orders).
+TEST(EngineeringBesselTest, FirstKindOfOrderAboveArgument) {
+  for (int n : {2, 3, 7, 20, 60, 150}) {
+    for (double x : {1e-140, 1e-20, 1e-3, 0.3, 1.0, 0.25 * n, 0.5 * n}) {
+      const LD expected = series_j(n, x);
+      if (!(std::fabs(expected) > 1e-300L) || (n > 60 && x > 0.25 * n)) continue;
+      EXPECT_NEAR(value_of(bessel_j(n, x)) / static_cast<double>(expected), 1.0, 1e-14)
+          << "J" << n << "(" << x << ")";
+      const double got = value_of(bessel_j(n, x));
+      EXPECT_NEAR(value_of(bessel_j(n, -x)), (n % 2 == 0 ? 1.0 : -1.0) * got, 1e-15 * std::fabs(got))
+          << n << " " << x;
+    }
+  }
+  EXPECT_EQ(bessel_j(1, 1e-200), 5e-201);
+  EXPECT_EQ(bessel_j(5, 1e-200), 0.0);
+}
+
 TEST(EngineeringBesselTest, SecondKindAgainstSeries) {
   const double xs[] = {0.05, 0.5, 1.0, 2.0, 4.5, 8.0, 10.0};
   const int orders[] = {0, 1, 2, 3, 6};

@@ -48,6 +48,35 @@ std::optional<std::pair<double, double>> bessel_y01(double x) {
   return std::make_pair(y0, y1);
 }
 
+// J_n(x) for 0 < x < n by Miller's backward recurrence from an order where
+// J has fallen far below J_n, normalised with J_0 + 2 (J_2 + J_4 + ...) = 1;
+// it keeps relative digits where J_n is small. The values are kept below 2^500 by exact
+// scalings (a step's factor 2j / x stays below 3e155 for x >= 1e-150).
+double bessel_j_below_order(std::uint32_t n, double x) {
+  if (x < 1e-150) return n == 1 ? 0.5 * x : (n == 2 ? 0.125 * x * x : 0.0);  // the series' leading term
+  const double nd = n;
+  const auto m = static_cast<std::uint32_t>(nd + 30.0 + std::floor(std::sqrt(40.0 * nd)));
+  double above = 0.0;    // p_(j+1)
+  double current = 1.0;  // p_j
+  double even_sum = 0.0;  // p_2 + p_4 + ... so far
+  double at_n = 0.0;
+  int shifts_since_n = 0;
+  for (std::uint32_t j = m; j >= 1; --j) {
+    const double below = (2.0 * j / x) * current - above;
+    if (j % 2 == 0) even_sum += current;
+    above = current;
+    current = below;
+    if (std::fabs(current) > 0x1p500) {
+      current *= 0x1p-500;
+      above *= 0x1p-500;
+      even_sum *= 0x1p-500;
+      if (j <= n) shifts_since_n += 500;
+    }
+    if (j - 1 == n) at_n = current;
+  }
+  return std::ldexp(at_n / (current + 2.0 * even_sum), -shifts_since_n);
+}
+
 }  // namespace
 
 std::optional<HankelValues> hankel_asymptotic(std::uint32_t n, double x) {
@@ -97,7 +126,14 @@ std::optional<double> bessel_j(std::uint32_t n, double x) {
     const double theta = k * h;
     sum += std::cos(nd * theta - std::sin(theta) * x);
   }
-  return finite_or_none(sum / m);
+  const double j = sum / m;
+  // The sum keeps some 1e-16 in absolute terms: a small J of an order above
+  // its argument is taken from the recurrence instead.
+  if (std::fabs(j) < 0.0625 && std::fabs(x) < nd) {
+    const double below = bessel_j_below_order(n, std::fabs(x));
+    return (x < 0.0 && n % 2 == 1) ? -below : below;
+  }
+  return finite_or_none(j);
 }
 
 std::vector<double> bessel_j_table(double x) {
