@@ -216,6 +216,8 @@ TEST(EngineeringBesselTest, ModifiedSecondKind) {
   EXPECT_FALSE(bessel_k(200, 0.01).has_value());  // overflows
   EXPECT_FALSE(bessel_k(1, 1e-309).has_value());
   EXPECT_EQ(bessel_k(3, 800.0), 0.0);  // underflows
+  EXPECT_EQ(bessel_k(0, 1e300), 0.0);
+  EXPECT_EQ(bessel_k(100'000, 2e5), 0.0);
 }
 
 TEST(EngineeringBesselTest, MillerTableIsNormalised) {

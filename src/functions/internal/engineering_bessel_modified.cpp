@@ -104,6 +104,8 @@ std::optional<double> bessel_i(std::uint32_t n, double x) {
 // or overflows them on the way.
 std::optional<double> bessel_k(std::uint32_t n, double x) {
   if (!std::isfinite(x) || x <= 0.0 || n > kMaxBesselOrder) return std::nullopt;
+  // Beyond this K_n(x) < e^(n^2 / (2x) - x) underflows for every order.
+  if (x > 1e6) return 0.0;
   double previous = 0.0;
   double current = 0.0;
   double exponent = -x;  // of the factor e^-x still to apply
