@@ -50,8 +50,9 @@ std::optional<std::pair<double, double>> bessel_y01(double x) {
 
 // J_n(x) for 0 < x < n by Miller's backward recurrence from an order where
 // J has fallen far below J_n, normalised with J_0 + 2 (J_2 + J_4 + ...) = 1;
-// it keeps relative digits where J_n is small. The values are kept below 2^500 by exact
-// scalings (a step's factor 2j / x stays below 3e155 for x >= 1e-150).
+// it keeps relative digits where J_n is small. The values are kept below
+// 2^500 by exact scalings (a step's factor 2j / x stays below 3e155 for
+// x >= 1e-150).
 double bessel_j_below_order(std::uint32_t n, double x) {
   if (x < 1e-150) return n == 1 ? 0.5 * x : (n == 2 ? 0.125 * x * x : 0.0);  // the series' leading term
   const double nd = n;

@@ -77,9 +77,9 @@ std::optional<double> bessel_i(std::uint32_t n, double x) {
   if (ax > 1e6) return std::nullopt;
   const double top = std::max(static_cast<double>(n), std::ceil(ax));
   const auto m = static_cast<std::uint32_t>(2.0 * (top + std::floor(std::sqrt(40.0 * top))) + 10.0);
-  double above = 0.0;  // p_(j+1)
+  double above = 0.0;    // p_(j+1)
   double current = 1.0;  // p_j
-  double sum = 0.0;  // p_1 + p_2 + ... so far
+  double sum = 0.0;      // p_1 + p_2 + ... so far
   double at_n = m == n ? 1.0 : 0.0;
   long double shifts_since_n = 0;
   for (std::uint32_t j = m; j >= 1; --j) {
