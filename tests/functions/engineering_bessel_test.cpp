@@ -111,6 +111,25 @@ TEST(EngineeringBesselTest, FirstKindAgainstSeries) {
   EXPECT_EQ(bessel_j(3, 0.0), 0.0);
 }
 
+// Above its argument J falls far below 1, and keeps its relative digits
+// there (the long double series has little cancellation for x up to half
+// the order, up to a quarter of it for high orders).
+TEST(EngineeringBesselTest, FirstKindOfOrderAboveArgument) {
+  for (int n : {2, 3, 7, 20, 60, 150}) {
+    for (double x : {1e-140, 1e-20, 1e-3, 0.3, 1.0, 0.25 * n, 0.5 * n}) {
+      const LD expected = series_j(n, x);
+      if (!(std::fabs(expected) > 1e-300L) || (n > 60 && x > 0.25 * n)) continue;
+      EXPECT_NEAR(value_of(bessel_j(n, x)) / static_cast<double>(expected), 1.0, 1e-14)
+          << "J" << n << "(" << x << ")";
+      const double got = value_of(bessel_j(n, x));
+      EXPECT_NEAR(value_of(bessel_j(n, -x)), (n % 2 == 0 ? 1.0 : -1.0) * got, 1e-15 * std::fabs(got))
+          << n << " " << x;
+    }
+  }
+  EXPECT_EQ(bessel_j(1, 1e-200), 5e-201);
+  EXPECT_EQ(bessel_j(5, 1e-200), 0.0);
+}
+
 TEST(EngineeringBesselTest, SecondKindAgainstSeries) {
   const double xs[] = {0.05, 0.5, 1.0, 2.0, 4.5, 8.0, 10.0};
   const int orders[] = {0, 1, 2, 3, 6};
@@ -157,14 +176,15 @@ TEST(EngineeringBesselTest, AsymptoticFirstKind) {
   EXPECT_TRUE(bessel_j(100'000, -1'950'000.0).has_value());
 }
 
-// The polynomial approximations are good to a few parts in 10^7; orders
-// far below x keep that accuracy too.
+// I keeps its digits across the range of arguments and orders, up to the
+// argument where I_0 overflows.
 TEST(EngineeringBesselTest, ModifiedFirstKind) {
-  const double xs[] = {0.1, 1.0, 3.0, 3.7499, 3.75, 5.0, 10.0, 50.0, 200.0, 500.0};
+  const double xs[] = {1e-140, 1e-5, 0.1, 1.0, 3.0, 3.7499, 3.75, 5.0, 10.0, 50.0, 200.0, 500.0, 700.0, 713.0};
   for (double x : xs) {
-    for (int n : {0, 1, 2, 3, 7, 60}) {
+    for (int n : {0, 1, 2, 3, 7, 60, 250}) {
       const LD expected = series_i(n, x);
-      EXPECT_NEAR(value_of(bessel_i(n, x)) / static_cast<double>(expected), 1.0, 6e-7)
+      if (!(std::fabs(expected) > 1e-300L && std::fabs(expected) < 1e300L)) continue;
+      EXPECT_NEAR(value_of(bessel_i(n, x)) / static_cast<double>(expected), 1.0, 1e-14)
           << "I" << n << "(" << x << ")";
       const double odd_sign = n % 2 == 0 ? 1.0 : -1.0;
       EXPECT_EQ(value_of(bessel_i(n, -x)), odd_sign * value_of(bessel_i(n, x))) << n << " " << x;
@@ -173,23 +193,31 @@ TEST(EngineeringBesselTest, ModifiedFirstKind) {
   EXPECT_EQ(bessel_i(0, 0.0), 1.0);
   EXPECT_EQ(bessel_i(2, 0.0), 0.0);
   EXPECT_FALSE(bessel_i(2, 1e-200).has_value());
-  EXPECT_FALSE(bessel_i(0, 800.0).has_value());  // overflows
+  EXPECT_EQ(bessel_i(1, 1e-200), 5e-201);
+  EXPECT_FALSE(bessel_i(0, 714.0).has_value());  // overflows
+  EXPECT_FALSE(bessel_i(0, 800.0).has_value());
+  EXPECT_FALSE(bessel_i(3, 1e300).has_value());
 }
 
 TEST(EngineeringBesselTest, ModifiedSecondKind) {
-  const double xs[] = {0.1, 1.0, 2.0, 2.0001, 5.0, 20.0};
+  const double xs[] = {1e-5, 0.1, 1.0, 2.0, 2.0001, 5.0, 20.0, 100.0, 700.0};
   for (double x : xs) {
-    for (int n : {0, 1, 2, 5}) {
+    for (int n : {0, 1, 2, 5, 30}) {
       const LD expected = integral_k(n, x);
-      EXPECT_NEAR(value_of(bessel_k(n, x)) / static_cast<double>(expected), 1.0, 4e-7)
+      if (!(expected > 1e-300L && expected < 1e300L)) continue;
+      EXPECT_NEAR(value_of(bessel_k(n, x)) / static_cast<double>(expected), 1.0, 1e-14)
           << "K" << n << "(" << x << ")";
     }
   }
   // One recurrence step with 2j/x = 1.
-  EXPECT_EQ(value_of(bessel_k(2, 2.0)), value_of(bessel_k(0, 2.0)) + value_of(bessel_k(1, 2.0)));
+  EXPECT_DOUBLE_EQ(value_of(bessel_k(2, 2.0)), value_of(bessel_k(0, 2.0)) + value_of(bessel_k(1, 2.0)));
   EXPECT_FALSE(bessel_k(0, 0.0).has_value());
   EXPECT_FALSE(bessel_k(0, -1.0).has_value());
   EXPECT_FALSE(bessel_k(200, 0.01).has_value());  // overflows
+  EXPECT_FALSE(bessel_k(1, 1e-309).has_value());
+  EXPECT_EQ(bessel_k(3, 800.0), 0.0);  // underflows
+  EXPECT_EQ(bessel_k(0, 1e300), 0.0);
+  EXPECT_EQ(bessel_k(100'000, 2e5), 0.0);
 }
 
 TEST(EngineeringBesselTest, MillerTableIsNormalised) {

@@ -1,11 +1,9 @@
-// Bessel functions J, Y, I and K of integer order.
+// Bessel functions J and Y of integer order.
 #include "functions/internal/engineering_bessel.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
-#include <span>
 
 #include "functions/internal/constants.h"
 #include "functions/internal/engineering_steps.h"
@@ -19,31 +17,6 @@ constexpr double kEulerGamma = 0.5772156649015329;
 constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kFourOverPi = 1.2732395447351628;
 constexpr double kMaxTrapezoidPoints = 4'000'000.0;
-
-// Abramowitz and Stegun, Handbook of Mathematical Functions, 9.8.1 to 9.8.8,
-// in ascending powers.
-constexpr std::array<double, 6> kI0Small = {3.5156229, 3.0899424, 1.2067492, 0.2659732, 0.0360768, 0.0045813};
-constexpr std::array<double, 9> kI0Large = {0.39894228,  0.01328592, 0.00225319, -0.00157565, 0.00916281,
-                                            -0.02057706, 0.02635537, -0.01647633, 0.00392377};
-constexpr std::array<double, 7> kI1Small = {0.5,        0.87890594, 0.51498869, 0.15084934,
-                                            0.02658733, 0.00301532, 0.00032411};
-constexpr std::array<double, 9> kI1Large = {0.39894228, -0.03988024, -0.00362018, 0.00163801, -0.01031555,
-                                            0.02282967, -0.02895312, 0.01787654,  -0.00420059};
-constexpr std::array<double, 7> kK0Small = {-0.57721566, 0.42278420, 0.23069756, 0.03488590,
-                                            0.00262698,  0.00010750, 0.00000740};
-constexpr std::array<double, 7> kK0Large = {1.25331414,  -0.07832358, 0.02189568, -0.01062446,
-                                            0.00587872,  -0.00251540, 0.00053208};
-constexpr std::array<double, 7> kK1Small = {1.0,         0.15443144,  -0.67278579, -0.18156897,
-                                            -0.01919402, -0.00110404, -0.00004686};
-constexpr std::array<double, 7> kK1Large = {1.25331414, 0.23498619,  -0.03655620, 0.01504268,
-                                            -0.00780353, 0.00325614, -0.00068245};
-
-// c0 + c1 t + c2 t^2 + ... by Horner's rule, each step one fused multiply-add.
-double poly(double t, std::span<const double> c) {
-  double acc = c.back();
-  for (std::size_t i = c.size() - 1; i-- > 0;) acc = std::fma(acc, t, c[i]);
-  return acc;
-}
 
 std::optional<double> finite_or_none(double x) {
   if (!std::isfinite(x)) return std::nullopt;
@@ -73,6 +46,36 @@ std::optional<std::pair<double, double>> bessel_y01(double x) {
   const double y1 = (j0 / x - l * j1) * (-kTwoOverPi) + s1 * kTwoOverPi;
   if (!std::isfinite(y0) || !std::isfinite(y1)) return std::nullopt;
   return std::make_pair(y0, y1);
+}
+
+// J_n(x) for 0 < x < n by Miller's backward recurrence from an order where
+// J has fallen far below J_n, normalised with J_0 + 2 (J_2 + J_4 + ...) = 1;
+// it keeps relative digits where J_n is small. The values are kept below
+// 2^500 by exact scalings (a step's factor 2j / x stays below 3e155 for
+// x >= 1e-150).
+double bessel_j_below_order(std::uint32_t n, double x) {
+  if (x < 1e-150) return n == 1 ? 0.5 * x : (n == 2 ? 0.125 * x * x : 0.0);  // the series' leading term
+  const double nd = n;
+  const auto m = static_cast<std::uint32_t>(nd + 30.0 + std::floor(std::sqrt(40.0 * nd)));
+  double above = 0.0;    // p_(j+1)
+  double current = 1.0;  // p_j
+  double even_sum = 0.0;  // p_2 + p_4 + ... so far
+  double at_n = 0.0;
+  int shifts_since_n = 0;
+  for (std::uint32_t j = m; j >= 1; --j) {
+    const double below = (2.0 * j / x) * current - above;
+    if (j % 2 == 0) even_sum += current;
+    above = current;
+    current = below;
+    if (std::fabs(current) > 0x1p500) {
+      current *= 0x1p-500;
+      above *= 0x1p-500;
+      even_sum *= 0x1p-500;
+      if (j <= n) shifts_since_n += 500;
+    }
+    if (j - 1 == n) at_n = current;
+  }
+  return std::ldexp(at_n / (current + 2.0 * even_sum), -shifts_since_n);
 }
 
 }  // namespace
@@ -124,7 +127,14 @@ std::optional<double> bessel_j(std::uint32_t n, double x) {
     const double theta = k * h;
     sum += std::cos(nd * theta - std::sin(theta) * x);
   }
-  return finite_or_none(sum / m);
+  const double j = sum / m;
+  // The sum keeps some 1e-16 in absolute terms: a small J of an order above
+  // its argument is taken from the recurrence instead.
+  if (std::fabs(j) < 0.0625 && std::fabs(x) < nd) {
+    const double below = bessel_j_below_order(n, std::fabs(x));
+    return (x < 0.0 && n % 2 == 1) ? -below : below;
+  }
+  return finite_or_none(j);
 }
 
 std::vector<double> bessel_j_table(double x) {
@@ -158,87 +168,6 @@ std::optional<double> bessel_y(std::uint32_t n, double x) {
   double current = y01->second;
   for (std::uint32_t k = 1; k < n; ++k) {
     const double next = (2.0 * k / x) * current - previous;
-    if (!std::isfinite(next)) return std::nullopt;
-    previous = current;
-    current = next;
-  }
-  return current;
-}
-
-std::pair<double, double> bessel_i01(double x) {
-  const double a = std::fabs(x);
-  double i0 = 0.0;
-  double i1 = 0.0;
-  if (a < 3.75) {
-    const double t = (a / 3.75) * (a / 3.75);
-    i0 = 1.0 + t * poly(t, kI0Small);
-    i1 = a * poly(t, kI1Small);
-  } else {
-    const double t = 3.75 / a;
-    const double b = std::exp(a) / std::sqrt(a);
-    i0 = b * poly(t, kI0Large);
-    i1 = b * poly(t, kI1Large);
-  }
-  if (std::signbit(x)) i1 = -i1;
-  return {i0, i1};
-}
-
-std::pair<double, double> bessel_k01(double x) {
-  if (x <= 2.0) {
-    const double t = x * x / 4.0;
-    const auto [i0, i1] = bessel_i01(x);
-    const double l = std::log(x / 2.0);
-    return {-l * i0 + poly(t, kK0Small), l * i1 + poly(t, kK1Small) / x};
-  }
-  const double t = 2.0 / x;
-  const double b = std::exp(-x) / std::sqrt(x);
-  return {b * poly(t, kK0Large), b * poly(t, kK1Large)};
-}
-
-std::optional<double> bessel_i(std::uint32_t n, double x) {
-  if (!std::isfinite(x) || n > kMaxBesselOrder) return std::nullopt;
-  const auto [i0, i1] = bessel_i01(x);
-  if (n == 0) return finite_or_none(i0);
-  if (n == 1) return finite_or_none(i1);
-  if (x == 0.0) return 0.0;
-  const double ax = std::fabs(x);
-  if (ax < 1e-150 || !std::isfinite(i0)) return std::nullopt;
-  // Miller's backward recurrence from an order well above n and above |x|:
-  // started below |x| it has not settled, and I_3(500) came out 38% low.
-  // |x| is below 714 here, as I0 is finite; the start count saturates
-  // rather than wraps.
-  const double top = std::max(static_cast<double>(n), std::ceil(ax));
-  const std::uint64_t wide = 2 * (static_cast<std::uint64_t>(top) +
-                                  static_cast<std::uint64_t>(std::floor(std::sqrt(40.0 * top))));
-  const auto m = static_cast<std::uint32_t>(std::min<std::uint64_t>(wide, std::numeric_limits<std::uint32_t>::max()));
-  double bip = 0.0;
-  double bi = 1.0;
-  double ans = 0.0;
-  for (std::uint32_t j = m; j >= 1; --j) {
-    const double bim = bip + (2.0 * j / ax) * bi;
-    bip = bi;
-    bi = bim;
-    if (std::fabs(bi) > 1e10) {
-      bi *= 1e-10;
-      bip *= 1e-10;
-      ans *= 1e-10;
-    }
-    if (j == n) ans = bip;
-  }
-  double result = i0 * ans / bi;
-  if (x < 0.0 && n % 2 == 1) result = -result;
-  return finite_or_none(result);
-}
-
-std::optional<double> bessel_k(std::uint32_t n, double x) {
-  if (!std::isfinite(x) || x <= 0.0 || n > kMaxBesselOrder) return std::nullopt;
-  const auto [k0, k1] = bessel_k01(x);
-  if (n == 0) return finite_or_none(k0);
-  if (n == 1) return finite_or_none(k1);
-  double previous = k0;
-  double current = k1;
-  for (std::uint32_t j = 1; j < n; ++j) {
-    const double next = previous + (2.0 * j / x) * current;
     if (!std::isfinite(next)) return std::nullopt;
     previous = current;
     current = next;

@@ -1,8 +1,9 @@
 // Bessel functions of integer order on doubles: J and Y (a trapezoidal sum of
 // Bessel's integral, a Neumann series over Miller-normalised J values, and
 // the Hankel asymptotic expansion for large arguments) and the modified I
-// and K (Abramowitz and Stegun's polynomial approximations 9.8.1 to 9.8.8 for
-// orders 0 and 1, recurrences in the order). None marks a failed
+// (Miller's backward recurrence normalised by the sum of the orders) and K
+// (a trapezoidal sum of its integral for orders 0 and 1, the forward
+// recurrence in the order). None marks a failed
 // computation: an overflow, a value that is not a number or a point count
 // beyond the limit.
 #pragma once
@@ -34,9 +35,5 @@ std::optional<HankelValues> hankel_asymptotic(std::uint32_t n, double x);
 // J_k(x) for k = 0 up to an even bound, by Miller's backward recurrence
 // normalised with J_0 + 2 (J_2 + J_4 + ...) = 1; x > 0.
 std::vector<double> bessel_j_table(double x);
-
-// (I0(x), I1(x)) and, for x > 0, (K0(x), K1(x)) from the polynomial approximations.
-std::pair<double, double> bessel_i01(double x);
-std::pair<double, double> bessel_k01(double x);
 
 }  // namespace tabloom::functions

@@ -174,6 +174,7 @@ double gamma_p(double a, double x) {
   if (gamma_domain_error(a, x)) return kNaN;
   if (x == 0.0) return 0.0;
   if (std::isinf(x)) return 1.0;
+  if (temme_applies(a, x)) return gamma_temme(a, x, false);
   const double prefactor = gamma_prefactor(a, x);
   if (x < a + 1.0) return gamma_series_sum(a, x, prefactor);
   return 1.0 - gamma_q_fraction(a, x, prefactor);
@@ -188,6 +189,7 @@ double gamma_q_with_prefactor(double a, double x, double prefactor) {
   if (gamma_domain_error(a, x)) return kNaN;
   if (x == 0.0) return 1.0;
   if (std::isinf(x)) return 0.0;
+  if (temme_applies(a, x)) return gamma_temme(a, x, true);
   if (x < a + 1.0) return 1.0 - gamma_series_sum(a, x, prefactor);
   return gamma_q_fraction(a, x, prefactor);
 }
@@ -204,20 +206,24 @@ double stirling_error(double n) {
          n;
 }
 
+// In extended precision: x ln(x / m) alone carries x times the rounding of
+// the logarithm, 1e-12 of the result at x = 1e4 in a double.
 double deviance_term(double x, double m) {
+  const long double lx = x;
+  const long double lm = m;
   if (std::fabs(x - m) < 0.1 * (x + m)) {
-    const double v = (x - m) / (x + m);
-    double s = (x - m) * v;
-    double e = 2.0 * x * v;
+    const long double v = (lx - lm) / (lx + lm);
+    long double s = (lx - lm) * v;
+    long double e = 2.0L * lx * v;
     for (int j = 1; j <= 999; ++j) {
       e *= v * v;
-      const double s1 = s + e / (2 * j + 1);
+      const long double s1 = s + e / (2 * j + 1);
       if (s1 == s) break;
       s = s1;
     }
-    return s;
+    return static_cast<double>(s);
   }
-  return x * std::log(x / m) + m - x;
+  return static_cast<double>(lx * std::log(lx / lm) + lm - lx);
 }
 
 double log_beta(double a, double b) {

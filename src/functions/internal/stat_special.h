@@ -27,6 +27,14 @@ double gamma_q(double a, double x);
 // Q(a, x) with the given prefactor in place of exp(-x + a ln x - ln Gamma(a)).
 double gamma_q_with_prefactor(double a, double x, double prefactor);
 
+// From this shape on, x within 0.6 a to 1.5 a takes Temme's expansion: there
+// the series and the continued fraction would need some sqrt(a) terms each.
+inline constexpr double kTemmeMinShape = 1e5;
+bool temme_applies(double a, double x);
+// Q(a, x) when upper, else P(a, x), by Temme's uniform asymptotic
+// expansion; for a and x where temme_applies.
+double gamma_temme(double a, double x, bool upper);
+
 // x^a e^-x / Gamma(a), for a > 0 and x > 0.
 double gamma_prefactor(double a, double x);
 // x^a y^b / B(a, b) with y = 1 - x, for 0 < x < 1 and a, b > 0.
