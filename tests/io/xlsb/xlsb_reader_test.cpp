@@ -129,6 +129,36 @@ TEST(XlsbCells, TrailingBytesInACellRecordAreIgnoredWithAWarning) {
   EXPECT_TRUE(warnings.contains(kTrailingBytesWarning));
 }
 
+// A cell record cut short loses that cell alone, with a warning; the
+// cells around it are read.
+TEST(XlsbCells, ACellRecordCutShortIsSkippedWithAWarning) {
+  struct Case {
+    Bytes cut;  // the record cut within its column, its style or its value
+  };
+  const Bytes number = cell(1, f64_bytes(2.5));
+  const std::vector<Case> cases = {{Bytes(number.begin(), number.begin() + 2)},
+                                   {Bytes(number.begin(), number.begin() + 6)},
+                                   {Bytes(number.begin(), number.end() - 1)}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    XlsbBudget budget;
+    ImportWarnings warnings;
+    const Bytes part = worksheet({{0, row_header(0)},
+                                  {2, cell(0, u32_bytes(22))},
+                                  {5, cases[i].cut},
+                                  {2, cell(2, u32_bytes(26))},
+                                  {0, row_header(1)},
+                                  {2, cell(0, u32_bytes(30))}});
+    auto sheet = read_xlsb_worksheet(view(part), "S", {}, budget, warnings);
+    ASSERT_TRUE(sheet.ok()) << "case " << i << ": " << sheet.error().text;
+    EXPECT_EQ(sheet->cells.len(), 3u) << "case " << i;
+    EXPECT_EQ(value_at(*sheet, 0, 0), core::Value::number(5)) << "case " << i;
+    EXPECT_EQ(value_at(*sheet, 0, 1), core::Value()) << "case " << i;
+    EXPECT_EQ(value_at(*sheet, 0, 2), core::Value::number(6)) << "case " << i;
+    EXPECT_EQ(value_at(*sheet, 1, 0), core::Value::number(7)) << "case " << i;
+    EXPECT_TRUE(warnings.contains(kCutCellsWarning)) << "case " << i;
+  }
+}
+
 Bytes merge(std::uint32_t r1, std::uint32_t r2, std::uint32_t c1, std::uint32_t c2) {
   return cat(cat(u32_bytes(r1), u32_bytes(r2)), cat(u32_bytes(c1), u32_bytes(c2)));
 }
@@ -318,6 +348,33 @@ TEST(XlsbWorkbook, RealFilesAgreeWithLibreOffice) {
     EXPECT_EQ(eight->workbook.sheet(i)->name, "Sheet" + std::to_string(i + 1));
     EXPECT_EQ(eight->workbook.sheet(i)->cells.len(), 0u);
   }
+}
+
+// Shared strings with phonetic readings in the layout this file's writer
+// uses; LibreOffice reads 18 rows of four columns (converted to CSV).
+TEST(XlsbWorkbook, StringsWithPhoneticReadingsAreRead) {
+  std::ifstream in(std::string(YXO_SHARED_FIXTURES_DIR) + "/../outside/51519.xlsb", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(bytes.empty());
+  auto read = read_xlsb_workbook(bytes);
+  ASSERT_TRUE(read.ok()) << read.error().text;
+  const model::Sheet& sheet = *read->workbook.sheet(0);
+  EXPECT_EQ(sheet.cells.len(), 72u);
+  struct Case {
+    std::uint32_t row, col;
+    core::Value value;
+  };
+  const Case cases[] = {
+      {0, 0, core::Value::text("RecordSpec")},
+      {0, 3, core::Value::text("Comment")},
+      {1, 0, core::Value::number(1)},
+      {1, 1, core::Value::text("豊田")},
+      {2, 2, core::Value::text("オラクル日本会社")},
+      {11, 1, core::Value::text("株式会社")},
+      {17, 0, core::Value::number(17)},
+      {17, 3, core::Value::text("大茶雨台龍風情音報")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_at(sheet, c.row, c.col), c.value) << c.row << "," << c.col;
 }
 
 TEST(XlsbWorkbook, DamagedRealFileGivesAClearError) {
