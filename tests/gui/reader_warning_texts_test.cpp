@@ -24,7 +24,7 @@
 #include "gui/i18n/message_text.h"
 #include "languages_with_tables.h"
 #include "scratch_dir.h"
-#include "../support/reader_warning_sentences.h"
+#include "reader_warning_sentences.h"
 #include "source_sentences.h"
 
 namespace tabloom::gui {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "../support/reader_warning_sentences.h"
+#include "../gui/reader_warning_sentences.h"
 #include "io/reader_notes.h"
 #include "io/xls/xls_reader.h"
 

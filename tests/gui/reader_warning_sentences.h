@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../gui/source_sentences.h"
+#include "source_sentences.h"
 
 namespace tabloom::gui::test::source {
 
