@@ -2,6 +2,7 @@
 // packages, with real files compared against LibreOffice's reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -327,6 +328,56 @@ TEST(XlsbWorkbook, PackageWalkErrorsAndSkippedSheets) {
   EXPECT_EQ(r->workbook.active_sheet, 0u);  // every sheet hidden: the first
   EXPECT_TRUE(r->warnings.contains("XLSB module sheets were skipped."));
   EXPECT_TRUE(r->warnings.contains("XLSB non-worksheet sheets were skipped."));
+}
+
+// What the data-only import leaves out is told only when the file holds
+// it: formulas, formatted cells, sheet parts beyond the cells, defined
+// names, macros. A file of plain values with the row index gets none.
+TEST(XlsbWorkbook, WhatIsLeftOutIsToldWhenTheFileHoldsIt) {
+  const auto book = [](std::vector<Rec> extra) {
+    std::vector<Rec> recs{{131, {}}, {143, {}}, {156, bundle_sheet(0, 1, "r1", "Data")}, {144, {}}};
+    recs.insert(recs.end(), extra.begin(), extra.end());
+    recs.push_back({132, {}});
+    return recs;
+  };
+  const Bytes plain = worksheet({{0, row_header(0)}, {2, cell(0, u32_bytes(22))}});
+  Bytes styled_cell;
+  put_u32(styled_cell, 0);
+  put_u32(styled_cell, 3);  // the fourth cell format
+  put_u32(styled_cell, 22);
+  const Bytes styled = worksheet({{0, row_header(0)}, {2, styled_cell}});
+  const Bytes formula = worksheet({{0, row_header(0)}, {9, cell(0, cat(f64_bytes(4), formula_tail(3)))}});
+  const auto sheet_rels = [](std::string_view kind) {
+    const std::string text = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+                             rel("d", kind, "x.bin") + "</Relationships>";
+    return Bytes(text.begin(), text.end());
+  };
+  const std::string sheet = rel("r1", "worksheet", "s1.bin");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string_view> told;
+  };
+  const Case cases[] = {
+      {"plain", custom_package(book({}), sheet, {{"xl/s1.bin", plain}, {"xl/_rels/s1.bin.rels", sheet_rels("xlBinaryIndex")}}), {}},
+      {"formula", custom_package(book({}), sheet, {{"xl/s1.bin", formula}}), {kFormulasAsValuesWarning}},
+      {"styled", custom_package(book({}), sheet, {{"xl/s1.bin", styled}}), {kFormattingWarning}},
+      {"drawing", custom_package(book({}), sheet, {{"xl/s1.bin", plain}, {"xl/_rels/s1.bin.rels", sheet_rels("drawing")}}),
+       {kSheetPartsWarning}},
+      {"name", custom_package(book({{39, Bytes(12, 0)}}), sheet, {{"xl/s1.bin", plain}}), {kNamesWarning}},
+      {"macros", custom_package(book({}), sheet + rel("v", "vbaProject", "vbaProject.bin"), {{"xl/s1.bin", plain}}),
+       {kMacrosWarning}},
+  };
+  const std::string_view all[] = {kFormulasAsValuesWarning, kFormattingWarning, kSheetPartsWarning, kNamesWarning,
+                                  kMacrosWarning};
+  for (const Case& c : cases) {
+    auto r = read_xlsb_workbook(c.bytes);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().text;
+    for (std::string_view w : all) {
+      const bool wanted = std::find(c.told.begin(), c.told.end(), w) != c.told.end();
+      EXPECT_EQ(r->warnings.contains(w), wanted) << c.what << ": " << w;
+    }
+  }
 }
 
 std::string shared_fixture(std::string_view name) {
