@@ -21,6 +21,7 @@
 #include "cli_text.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
+#include "io/warning_kinds.h"
 #include "package/xml/utf8.h"
 #include "pivot/pivot_place.h"
 #include "platform/thread.h"
@@ -249,6 +250,27 @@ FileReport check_one_path(const std::string& path, const CheckOptions& options) 
   }
 }
 
+namespace {
+
+// What the open left out of the workbook: every warning that says content
+// was skipped, dropped or kept only as a value, with the salvage losses,
+// in the order they were told.
+std::vector<std::string> read_losses(const engine::OpenedWorkbook& opened) {
+  std::vector<std::string> out;
+  const auto add = [&out](const std::string& text) {
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
+  };
+  for (const std::string& w : opened.warnings) {
+    if (io::is_content_loss(io::classify_import_warning(w)) ||
+        std::find(opened.losses.begin(), opened.losses.end(), w) != opened.losses.end())
+      add(w);
+  }
+  for (const std::string& loss : opened.losses) add(loss);
+  return out;
+}
+
+}  // namespace
+
 FileReport check_file(const std::string& path, std::string_view bytes, const CheckOptions& options) {
   FileReport report;
   report.path = path;
@@ -260,7 +282,7 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
   }
   const model::Workbook& cached = opened.value().workbook;
   report.warnings = opened.value().warnings.size();
-  report.read_losses = opened.value().losses;
+  report.read_losses = read_losses(opened.value());
   {
     // The workbook as an open shows it: results missing from the file and
     // legacy array formulas computed.

@@ -205,6 +205,26 @@ std::string_view binary_content_kind(std::string_view bytes) {
   return "binary data";
 }
 
+std::optional<std::string_view> older_biff_format(std::string_view bytes) {
+  if (bytes.size() < 8) return std::nullopt;
+  const auto word = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+  };
+  // The beginning-of-file record: its id names the version, its length
+  // is small, and its type word says worksheet, chart, macro sheet or
+  // workbook.
+  const std::uint16_t id = word(0);
+  const std::uint16_t length = word(2);
+  const std::uint16_t type = word(6);
+  if (length < 4 || length > 16) return std::nullopt;
+  if (type != 0x0010 && type != 0x0020 && type != 0x0040 && type != 0x0100) return std::nullopt;
+  if (id == 0x0009) return "BIFF2 (2.x)";
+  if (id == 0x0209) return "BIFF3 (3.0)";
+  if (id == 0x0409) return "BIFF4 (4.0)";
+  return std::nullopt;
+}
+
 std::string_view format_key(FileFormat format) {
   for (const auto& [key, f] : kFormatKeys) {
     if (f == format) return key;

@@ -60,6 +60,10 @@ std::optional<std::string> compound_file_damage(std::string_view bytes);
 // Unknown) look like, for the message that refuses them: "a PNG image", "a
 // JPEG image", "a PDF document" ... and "binary data" for anything else.
 std::string_view binary_content_kind(std::string_view bytes);
+// The workbook format of bytes that begin with the first record of a
+// BIFF2, BIFF3 or BIFF4 workbook or sheet (formats older than the legacy
+// binary one that is read): "BIFF4 (4.0)". None for anything else.
+std::optional<std::string_view> older_biff_format(std::string_view bytes);
 
 // The key of the format's codec row: "xlsx", "csv" ...
 std::string_view format_key(FileFormat format);

@@ -5,20 +5,26 @@
 #include <span>
 
 #include "core/unicode.h"
+#include "io/reader_notes.h"
 
 namespace tabloom::io {
 
 namespace {
 
 // Words of a warning that content was kept only as its value.
-constexpr std::array<std::string_view, 7> kValueOnlyWords = {
-    "kept as values", "kept as value",        "kept their values",  "kept the cached value",
-    "values were kept", "kept their scalar fallback", "kept as plain cells"};
+constexpr std::array<std::string_view, 11> kValueOnlyWords = {
+    "kept as values",        "kept as value",        "kept their values",     "kept the cached value",
+    "values were kept",      "scalar fallback",      "kept as plain cells",   "become their saved results",
+    "was kept as text",      "imported as [",        "their values were kept"};
 
-// Words of a warning that content is not in the workbook.
-constexpr std::array<std::string_view, 9> kSkippedWords = {
-    "skipped",    "dropped",   "left out",          "not kept",        "not preserved",
-    "may be lost", "were lost", "could not be read", "are not imported"};
+// Words of a warning that content of the file is not in the workbook.
+constexpr std::array<std::string_view, 28> kSkippedWords = {
+    "skipped",        "dropped",          "left out",       "not kept",         "not preserved",
+    "may be lost",    "were lost",        "could not be",   "not imported",     "not supported",
+    "ignored",        "not loaded",       "may be missing", "left empty",       "not be retained",
+    "not saved",      "unavailable",      "damaged",        "were cut",         "only the first",
+    "does not match", "is unsupported",   "has an unsupported", "is missing",   "was missing",
+    "missing part",   "malformed",        "invalid"};
 
 bool holds_any(std::string_view lower, std::span<const std::string_view> words) {
   for (std::string_view w : words) {
@@ -30,6 +36,7 @@ bool holds_any(std::string_view lower, std::span<const std::string_view> words) 
 }  // namespace
 
 ImportWarningKind classify_import_warning(std::string_view text) {
+  if (is_declared_note(text)) return ImportWarningKind::Note;
   const std::string lower = core::to_ascii_lower(text);
   if (holds_any(lower, kValueOnlyWords)) return ImportWarningKind::ValueOnly;
   if (holds_any(lower, kSkippedWords)) return ImportWarningKind::Skipped;

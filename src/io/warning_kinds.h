@@ -17,7 +17,8 @@ enum class ImportWarningKind : std::uint8_t {
   ValueOnly,  // content was kept only as its value (a formula as its result)
 };
 
-// The kind of one warning text, from the words readers use for each kind
+// The kind of one warning text: a note the readers declare as one
+// (io/reader_notes.h), else what the words readers use for each kind say
 // ("... was skipped", "... were dropped", "kept the cached value").
 ImportWarningKind classify_import_warning(std::string_view text);
 inline bool is_content_loss(ImportWarningKind kind) { return kind != ImportWarningKind::Note; }

@@ -335,6 +335,103 @@ TEST(CheckDriver, ContentLostOnReadingFailsInEveryFormat) {
   }
 }
 
+// Every warning of a reader that content was skipped, dropped or kept only
+// as a value fails the check and is named in the report: legacy workbooks
+// that lost their pictures, chart, defined names or a formula; a legacy
+// workbook whose records were cut; an OpenDocument file whose formula,
+// note, chart and conditional format were left out; a package whose
+// content types were skipped as invalid.
+TEST(CheckDriver, EveryReaderLossFailsTheCheckAndIsNamed) {
+  namespace xls = io::xls::testing;
+  ScratchDir dir;
+  struct Case {
+    std::string path;
+    std::vector<std::string> losses;
+  };
+  std::vector<Case> cases = {
+      {fixture("picture.xls"), {"Pictures, charts and shapes in .xls files are not imported yet."}},
+      {fixture("xls_cross_sheet_chart.xls"), {"Pictures, charts and shapes in .xls files are not imported yet."}},
+      {fixture("optional_records.xls"),
+       {"Some defined names use references to other workbooks (external links) and were skipped."}},
+      {fixture("issue_646_unsupported_formula_function.xls"),
+       {"Some formulas use macro sheet commands; their saved results were kept as values."}},
+  };
+  // Six numbers whose records end before their value.
+  xls::Bytes cut;
+  for (std::uint16_t r = 0; r < 6; ++r) cut = xls::cat({cut, xls::rec(0x0203, xls::B().u16(r).u16(0).u16(0).u16(1))});
+  const xls::Bytes cut_file = xls::container(xls::workbook_stream({}, {{"Data", cut}}));
+  cases.push_back({dir.path("cut.xls"), {"Some .xls cells were stored in records shorter than their contents and were skipped."}});
+  write_file(cases.back().path, std::string(cut_file.begin(), cut_file.end()));
+  {
+    using namespace io::ods::test_util;
+    const std::string draw = "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"";
+    const std::string row =
+        R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/>)"
+        R"(<table:table-cell table:formula="of:=[.A1]*2" office:value-type="float" office:value="2">)"
+        R"(<text:p>2</text:p><office:annotation><text:p>A note</text:p></office:annotation></table:table-cell>)"
+        "</table:table-row>";
+    const std::string shapes = "<table:shapes><draw:frame " + draw + "><draw:object/></draw:frame></table:shapes>";
+    const std::string formats =
+        R"(<calcext:conditional-formats><calcext:conditional-format calcext:target-range-address="Data.A1">)"
+        R"(<calcext:condition calcext:apply-style-name="Bad" calcext:value="&gt;0"/></calcext:conditional-format>)"
+        "</calcext:conditional-formats>";
+    cases.push_back({dir.path("small.ods"),
+                     {"ODS formulas were kept as values (their saved results); they will not recalculate.",
+                      "Cell comments in ODS files are not imported yet.",
+                      "Charts, pictures and shapes in ODS files are not imported yet.",
+                      "Conditional formatting in ODS files is not imported yet."}});
+    write_file(cases.back().path, ods_package(content_doc(table("Data", shapes + row + formats))));
+  }
+  {
+    Parts parts = small_book("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>kept</t></si></sst>",
+                             "<c r=\"A1\" t=\"s\"><v>0</v></c>");
+    parts[0].second = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default";
+    cases.push_back({dir.path("types.xlsx"), {"skipped [Content_Types].xml: the file contains invalid XML"}});
+    write_file(cases.back().path, zip_of(parts));
+  }
+  for (const Case& c : cases) {
+    const ProcessResult r = run_cli({"check", c.path});
+    EXPECT_EQ(r.code, 1) << c.path << "\n" << r.out << r.err;
+    for (const std::string& loss : c.losses)
+      EXPECT_TRUE(contains(r.out, "  lost on reading: " + loss)) << c.path << "\n" << r.out;
+  }
+}
+
+// The same for a workbook LibreOffice saves as OpenDocument from one with
+// a formula, a note and a conditional format.
+TEST(CheckDriver, AnOpenDocumentFileOfLibreOfficeThatLostContentFails) {
+  const std::optional<std::string> soffice = find_program("soffice");
+  if (!soffice) GTEST_SKIP() << "LibreOffice is not installed";
+  ScratchDir dir;
+  write_file(dir.path("small.fods"),
+             R"(<?xml version="1.0" encoding="UTF-8"?>)"
+             R"(<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+             R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+             R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+             R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" office:version="1.3" )"
+             R"(office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:automatic-styles>)"
+             R"(<style:style style:name="ce1" style:family="table-cell" style:parent-style-name="Default">)"
+             R"(<style:map style:condition="cell-content()&gt;2" style:apply-style-name="Accent" )"
+             R"(style:base-cell-address="Sheet1.B1"/></style:style></office:automatic-styles>)"
+             R"(<office:body><office:spreadsheet><table:table table:name="Sheet1"><table:table-row>)"
+             R"(<table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell>)"
+             R"(<table:table-cell table:style-name="ce1" office:value-type="float" office:value="3"><text:p>3</text:p>)"
+             R"(<office:annotation><text:p>A note</text:p></office:annotation></table:table-cell>)"
+             R"(<table:table-cell table:formula="of:=[.A1]+[.B1]" office:value-type="float" office:value="4">)"
+             R"(<text:p>4</text:p></table:table-cell></table:table-row></table:table>)"
+             R"(</office:spreadsheet></office:body></office:document>)");
+  run_program(*soffice, {"-env:UserInstallation=file://" + dir.path("profile"), "--headless", "--convert-to", "ods",
+                         "--outdir", dir.dir(), dir.path("small.fods")});
+  const std::string ods = dir.path("small.ods");
+  if (!file_exists(ods)) GTEST_SKIP() << "LibreOffice did not convert the workbook";
+  const ProcessResult r = run_cli({"check", ods});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  for (const char* loss : {"ODS formulas were kept as values (their saved results); they will not recalculate.",
+                           "Cell comments in ODS files are not imported yet.",
+                           "Conditional formatting in ODS files is not imported yet."})
+    EXPECT_TRUE(contains(r.out, std::string("  lost on reading: ") + loss)) << r.out;
+}
+
 TEST(CheckDriver, AReaderThatGoesAwayEndsOutputSilently) {
   RunOptions closed;
   closed.close_stdout = true;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,86 @@ TEST(OpenWorkbookBytes, EncryptedPackagesNeedTheRightPassword) {
   ASSERT_TRUE(plain.ok());
   EXPECT_EQ(plain.value().warnings, std::vector<std::string>{"xlsx warning"});
   g_calls = nullptr;
+}
+
+// The format's default password is tried before the user is asked, and
+// after a given password that does not fit.
+TEST(OpenWorkbookBytes, TheDefaultPasswordIsTriedFirst) {
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  FormatCodecs codecs = fake_encryption();
+  codecs.decrypt_ooxml_package = [](std::string_view bytes, std::string_view password) -> DecryptOutcome {
+    const bool by_default = bytes.ends_with("default");
+    if ((by_default && password == kDefaultPackagePassword) || (!by_default && password == "right"))
+      return {kZip, std::nullopt};
+    return {"", DecryptError{DecryptError::Kind::WrongPassword, ""}};
+  };
+  ScopedFormatCodecsOverride scoped(codecs);
+  for (const std::optional<std::string>& password : {std::optional<std::string>(), std::optional<std::string>("x")}) {
+    CommandResult<OpenedWorkbook> r = open_workbook_bytes("Pay.xlsx", kEncrypted + "default", password, false);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_EQ(r.value().warnings, (std::vector<std::string>{std::string(kPasswordNote), "xlsx warning"}));
+  }
+  CommandResult<OpenedWorkbook> asked = open_workbook_bytes("Pay.xlsx", kEncrypted, std::nullopt, false);
+  ASSERT_FALSE(asked.ok());
+  EXPECT_EQ(asked.error().text(), "'Pay.xlsx' is password-protected. Enter its password to open it.");
+  g_calls = nullptr;
+}
+
+// A workbook another program wrote encrypted with the default password:
+// LibreOffice opens it without asking and shows these texts (CSV).
+TEST(OpenWorkbookBytes, AWorkbookUnderTheDefaultPasswordOpensWithoutOne) {
+  std::ifstream in(std::string(YXO_OUTSIDE_FIXTURES_DIR) + "/58616.xlsx", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(bytes.empty());
+  ScopedFormatCodecsOverride scoped(io::builtin_format_codecs());
+  CommandResult<OpenedWorkbook> r = open_workbook_bytes("58616.xlsx", bytes, std::nullopt, false);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r.value().warnings.front(), kPasswordNote);
+  const model::Sheet& sheet = *r.value().workbook.sheet(0);
+  EXPECT_EQ(sheet.cells.get(0, 0)->value(), Value::text("EPQ Manual Template v2.3.19 Daika"));
+  EXPECT_EQ(sheet.cells.get(3, 3)->value(), Value::text("Muangchonburi, Thailand"));
+}
+
+// Workbooks of the binary formats before the legacy one that is read are
+// named for what they are (LibreOffice reads these very bytes as BIFF3
+// and BIFF4 worksheets holding 42.5 in A1).
+TEST(OpenWorkbookBytes, OlderBinaryWorkbooksAreNamedAndRefused) {
+  const auto biff = [](std::uint16_t bof, std::uint16_t length, std::uint16_t version, std::uint16_t type) {
+    std::string b;
+    const auto word = [&b](std::uint16_t v) {
+      b += static_cast<char>(v & 0xFF);
+      b += static_cast<char>(v >> 8);
+    };
+    word(bof), word(length), word(version), word(type);
+    for (std::uint16_t i = 4; i < length; i += 2) word(0);
+    // A number cell (42.5 in A1) and the end-of-file record.
+    word(static_cast<std::uint16_t>((bof & 0xFF00) | 0x03)), word(14), word(0), word(0), word(0);
+    b += std::string("\0\0\0\0\0\x40\x45\x40", 8);
+    word(0x000A), word(0);
+    return b;
+  };
+  struct Case {
+    std::string bytes;
+    std::string message;
+  };
+  const std::string tail = " workbook, a format YXO Sheets does not support; save the file as .xlsx in the program that "
+                           "made it and try again.";
+  const Case cases[] = {
+      {biff(0x0209, 6, 0x0300, 0x0010), "We can't open 'old.xls': it is a BIFF3 (3.0)" + tail},
+      {biff(0x0409, 6, 0x0400, 0x0010), "We can't open 'old.xls': it is a BIFF4 (4.0)" + tail},
+      {biff(0x0409, 6, 0x0400, 0x0100), "We can't open 'old.xls': it is a BIFF4 (4.0)" + tail},
+      {biff(0x0009, 4, 0x0002, 0x0010), "We can't open 'old.xls': it is a BIFF2 (2.x)" + tail},
+      // Another type word, or another record first: only binary data.
+      {biff(0x0409, 6, 0x0400, 0x0077), "We can't open 'old.xls': it looks like binary data, not a workbook."},
+      {biff(0x0509, 6, 0x0400, 0x0010), "We can't open 'old.xls': it looks like binary data, not a workbook."},
+  };
+  ScopedFormatCodecsOverride scoped(io::builtin_format_codecs());
+  for (const Case& c : cases) {
+    CommandResult<OpenedWorkbook> r = open_workbook_bytes("old.xls", c.bytes, std::nullopt, false);
+    ASSERT_FALSE(r.ok()) << c.message;
+    EXPECT_EQ(r.error().text(), c.message);
+  }
 }
 
 model::Style font_of_size(float size) {

@@ -1,7 +1,15 @@
-// Reader warnings sorted into notes and losses by their words.
+// Reader warnings sorted into notes and losses: by the readers' declared
+// notes, else by their words; and every sentence the readers' sources can
+// leave held to one or the other.
 #include "io/warning_kinds.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../gui/reader_warning_sentences.h"
+#include "io/reader_notes.h"
+#include "io/xls/xls_reader.h"
 
 namespace tabloom::io {
 namespace warning_kinds_test {
@@ -27,6 +35,79 @@ TEST(WarningKinds, LossesAreToldFromNotes) {
   for (const Case& c : cases) EXPECT_EQ(classify_import_warning(c.text), c.kind) << c.text;
   EXPECT_EQ(content_loss_warnings({"a note", "x was skipped", "kept as values"}),
             (std::vector<std::string>{"x was skipped", "kept as values"}));
+}
+
+// A sentence as the reader puts it together, with a name in each place the
+// reader fills in.
+std::string filled_in(const gui::test::source::Sentence& s) {
+  std::string text;
+  for (std::size_t i = 0; i < s.pieces.size(); ++i) text += (i == 0 ? "" : "Sheet1") + s.pieces[i];
+  return text;
+}
+
+bool is_declared_part(std::string_view text) {
+  for (const ReaderNotes& reader : declared_reader_notes()) {
+    for (std::string_view part : reader.parts) {
+      if (matches_note_pattern(text, part)) return true;
+    }
+  }
+  return false;
+}
+
+// A new warning either says by its words what it lost, and counts as a
+// loss, or its reader declares it a note (or a part of other warnings).
+TEST(WarningKinds, EveryReaderWarningIsALossByItsWordsOrADeclaredNote) {
+  const std::vector<gui::test::source::Sentence> sentences = gui::test::source::reader_warning_sentences();
+  EXPECT_GE(sentences.size(), 180u);
+  std::size_t losses = 0;
+  for (const auto& s : sentences) {
+    const std::string text = filled_in(s);
+    if (is_content_loss(classify_import_warning(text))) {
+      ++losses;
+      continue;
+    }
+    EXPECT_TRUE(is_declared_note(text) || is_declared_part(text))
+        << s.where << ": \"" << text
+        << "\" says nothing lost by its words and is not declared a note: word what it skipped, dropped or kept "
+           "as a value, or declare it among its reader's notes";
+  }
+  EXPECT_GE(losses, 150u);
+}
+
+// Each declaration is a sentence some reader leaves, and no note says by
+// its words that it lost something unless it is declared for that reason.
+TEST(WarningKinds, EveryDeclaredNoteIsOneTheReadersLeave) {
+  const std::vector<gui::test::source::Sentence> sentences = gui::test::source::reader_warning_sentences();
+  const auto left = [&](std::string_view pattern) {
+    return std::any_of(sentences.begin(), sentences.end(), [&](const auto& s) {
+      return matches_note_pattern(filled_in(s), pattern) || matches_note_pattern(pattern, filled_in(s));
+    });
+  };
+  for (const ReaderNotes& reader : declared_reader_notes()) {
+    for (std::string_view note : reader.notes) {
+      EXPECT_TRUE(left(note) || note == xls::kXlsSummary) << reader.reader << " declares a note no reader leaves: " << note;
+    }
+    for (std::string_view part : reader.parts) {
+      EXPECT_TRUE(left(part)) << reader.reader << " declares a part no reader leaves: " << part;
+    }
+  }
+}
+
+TEST(WarningKinds, NotesMatchWithTheirFilledInPartsAndTheirEnd) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"sheet \"A\": embedded objects are kept", "embedded objects are kept", true},
+      {"embedded objects are kept, but 3 were dropped", "embedded objects are kept", false},
+      {"The name On2 was renamed _On2 in every formula.", "The name {} was renamed {} in every formula.", true},
+      {"The name On2 was renamed", "The name {} was renamed {} in every formula.", false},
+      {"missing part xl/a.xml", "missing part {}", true},
+      {"a missing part was dropped", "no such part {}", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(matches_note_pattern(c.text, c.pattern), c.matches) << c.text;
 }
 
 }  // namespace

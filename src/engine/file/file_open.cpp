@@ -211,10 +211,19 @@ CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::st
     if (codecs.read_encryption_info == nullptr) return not_available(name, "password-protected workbooks");
     const std::optional<DecryptError> info = codecs.read_encryption_info(bytes);
     if (info) return CommandError::failed(encryption_error_message(name, *info));
-    return CommandError::failed(quoted(name) + " is password-protected. Enter its password to open it.");
   }
   if (codecs.decrypt_ooxml_package == nullptr) return not_available(name, "password-protected workbooks");
-  DecryptOutcome plain = codecs.decrypt_ooxml_package(bytes, *password);
+  // A package encrypted with the format's default password opens without
+  // one, as in other programs: that password is tried when none is given
+  // and when the given one is wrong.
+  DecryptOutcome plain;
+  if (password) plain = codecs.decrypt_ooxml_package(bytes, *password);
+  if (!password || (plain.error && plain.error->kind == DecryptError::Kind::WrongPassword)) {
+    DecryptOutcome by_default = codecs.decrypt_ooxml_package(bytes, kDefaultPackagePassword);
+    if (!by_default.error || !password) plain = std::move(by_default);
+  }
+  if (!password && plain.error && plain.error->kind == DecryptError::Kind::WrongPassword)
+    return CommandError::failed(quoted(name) + " is password-protected. Enter its password to open it.");
   if (plain.error) return CommandError::failed(encryption_error_message(name, *plain.error));
   const WorkbookFormat plain_det = io::detect_workbook_format(plain.plain);
   if (plain_det == WorkbookFormat::EncryptedOoxml) {
@@ -241,6 +250,11 @@ CommandResult<OpenedWorkbook> open_detected(std::string_view name, std::string_v
   const ReaderChoice choice = choose_reader(name, bytes, det);
   switch (choice.refusal) {
     case ReaderChoice::Refusal::Binary:
+      if (const std::optional<std::string_view> older = io::older_biff_format(bytes)) {
+        return CommandError::failed(std::string(kOpen) + quoted(name) + ": it is a " + std::string(*older) +
+                                    " workbook, a format YXO Sheets does not support; save the file as .xlsx in "
+                                    "the program that made it and try again.");
+      }
       return CommandError::failed(std::string(kOpen) + quoted(name) + ": it looks like " +
                                   std::string(io::binary_content_kind(bytes)) + ", not a workbook.");
     case ReaderChoice::Refusal::CompoundFile:

@@ -24,6 +24,9 @@ struct OpenedWorkbook {
   std::vector<std::string> losses = {};
 };
 
+// The password the OOXML encryption uses when the maker set none of its own.
+inline constexpr std::string_view kDefaultPackagePassword = "VelvetSweatshop";
+
 inline constexpr std::string_view kPasswordNote =
     "This workbook was password-protected. YXO Sheets saves it without the password.";
 

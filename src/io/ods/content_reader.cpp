@@ -83,6 +83,7 @@ XlsxResult<void> OdsReader::read_content(std::string_view xml) {
           root_seen_ = true;
         }
         if (!empty && stack_.size() >= kMaxOpenElements) return ods_xml_error("XML nested too deeply");
+        if (spreadsheet_seen_) warn_left_out(name.uri, name.local);
         YXO_XLSX_TRY(start_element(reader, kind));
         names_.push_back(reader.name());
         if (empty) YXO_XLSX_TRY(end_element());
@@ -122,6 +123,22 @@ XlsxResult<void> OdsReader::read_content(std::string_view xml) {
       case package::XmlEventKind::Instruction:
         break;
     }
+  }
+}
+
+void OdsReader::warn_left_out(std::string_view uri, std::string_view local) {
+  constexpr std::string_view kDrawNs = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+  constexpr std::string_view kCalcExtNs = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+  if (uri == kOfficeNs && local == "annotation") {
+    warnings.push_str("Cell comments in ODS files are not imported yet.");
+  } else if (uri == kDrawNs) {
+    warnings.push_str("Charts, pictures and shapes in ODS files are not imported yet.");
+  } else if (uri == kCalcExtNs && local == "conditional-format") {
+    warnings.push_str("Conditional formatting in ODS files is not imported yet.");
+  } else if (uri == kTableNs && (local == "named-range" || local == "named-expression")) {
+    warnings.push_str("Named ranges and expressions in ODS files are not imported yet.");
+  } else if (uri == kTableNs && local == "content-validation") {
+    warnings.push_str("Data validation rules in ODS files are not imported yet.");
   }
 }
 

@@ -117,6 +117,8 @@ class OdsReader {
 
  private:
   XlsxResult<void> start_element(const package::XmlReader& reader, OdsElement kind);
+  // The warning for a feature of the spreadsheet that this import leaves out.
+  void warn_left_out(std::string_view uri, std::string_view local);
   XlsxResult<void> end_element();
   XlsxResult<void> text(std::string_view utf8);
   bool in_cell_paragraph() const;

@@ -114,6 +114,7 @@ XlsxResult<void> OdsReader::start_cell(const package::XmlReader& reader, bool co
   YXO_XLSX_ASSIGN(cell.input.value, read_ods_attribute(reader, kOfficeNs, value_name));
   YXO_XLSX_ASSIGN(const auto formula, read_ods_attribute(reader, kTableNs, "formula"));
   cell.input.has_formula = formula.has_value();
+  if (formula) warnings.push_str("ODS formulas were kept as values (their saved results); they will not recalculate.");
   cell_ = std::move(cell);
   return {};
 }

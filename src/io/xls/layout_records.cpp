@@ -115,12 +115,25 @@ XlsxResult<void> read_calc_record(std::uint16_t type, RecordCursor& c, XlsSheetC
   return {};
 }
 
+constexpr std::string_view kDrawingObjectsWarning = "Pictures, charts and shapes in .xls files are not imported yet.";
+
+// An object record's type (its first field): a cell comment's object goes
+// with the comment, told apart; a drawing with no object holds nothing.
+bool is_comment_object(const BiffRecord& record) {
+  RecordCursor c(record.fragments);
+  std::uint16_t field = 0, size = 0, object_type = 0;
+  if (!read_into(c.read_u16(), field).ok() || !read_into(c.read_u16(), size).ok() ||
+      !read_into(c.read_u16(), object_type).ok())
+    return false;
+  return field == 0x0015 && object_type == 0x0019;
+}
+
 std::string_view feature_warning(std::uint16_t type) {
   switch (type) {
     case 0x001C:
       return "Cell comments in .xls files are not imported yet.";
-    case 0x00EC:
-      return "Pictures, charts and shapes in .xls files are not imported yet.";
+    case 0x005D:
+      return kDrawingObjectsWarning;
     case 0x00B0:
       return "PivotTables in .xls files are not imported yet; their values were kept.";
     case 0x01B0:
@@ -167,6 +180,7 @@ XlsxResult<bool> read_layout_record(const BiffRecord& record, XlsSheetContext& c
     default: {
       const std::string_view warning = feature_warning(type);
       if (warning.empty()) return false;
+      if (type == 0x005D && is_comment_object(record)) return true;
       warnings.push_str(warning);
       return true;
     }

@@ -30,6 +30,7 @@ XlsxError xlsb_error_fmt(std::string message) { return XlsxError::invalid("XLSB:
 XlsxResult<std::span<const std::uint8_t>> XlsbCursor::read_bytes(std::size_t n) {
   if (n > rest_.size()) {
     rest_ = {};
+    cut_ = true;
     return truncated();
   }
   const std::span<const std::uint8_t> out = rest_.first(n);
@@ -86,13 +87,7 @@ XlsxResult<std::string> XlsbCursor::read_rich_string() {
     if (runs > kMaxRuns) return xlsb_error("too many rich-text runs");
     YXO_XLSX_TRY(read_bytes(static_cast<std::size_t>(runs) * 4));
   }
-  if (flags & 2) {
-    YXO_XLSX_TRY(read_wide_string(kMaxCellTextUnits));
-    YXO_XLSX_ASSIGN(const std::uint32_t runs, read_u32());
-    if (runs > kMaxRuns) return xlsb_error("too many phonetic runs");
-    YXO_XLSX_TRY(read_bytes(static_cast<std::size_t>(runs) * 10));
-    rest_ = {};  // whatever follows the phonetic runs is not ours to judge
-  }
+  if (flags & 2) rest_ = {};
   return text;
 }
 

@@ -40,6 +40,8 @@ class XlsbCursor {
   explicit XlsbCursor(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
 
   bool empty() const { return rest_.empty(); }
+  // A read asked for more bytes than the payload had left.
+  bool was_cut() const { return cut_; }
   std::size_t remaining() const { return rest_.size(); }
   XlsxResult<std::span<const std::uint8_t>> read_bytes(std::size_t n);
   XlsxResult<std::uint8_t> read_u8();
@@ -51,12 +53,27 @@ class XlsbCursor {
   // TooLarge. Null (none) for 0xFFFFFFFF only when `allow_null`.
   XlsxResult<std::optional<std::string>> read_wide_string_or_null(std::uint32_t max_units, bool allow_null);
   XlsxResult<std::string> read_wide_string(std::uint32_t max_units);
-  // The text of a rich string; its runs and phonetic text are read past.
+  // The text of a rich string. Its formatting runs are read past; what
+  // follows the text of a string with phonetic readings is left unread,
+  // since writers lay those readings out in more than one way.
   XlsxResult<std::string> read_rich_string();
 
  private:
   std::span<const std::uint8_t> rest_;
+  bool cut_ = false;
 };
+
+// What the data-only import leaves out, told when a file holds it.
+inline constexpr std::string_view kFormulasAsValuesWarning =
+    "XLSB formulas were kept as values (their saved results); they will not recalculate.";
+inline constexpr std::string_view kFormattingWarning = "Cell formatting in XLSB files is not imported yet.";
+inline constexpr std::string_view kSheetPartsWarning =
+    "Charts, pictures, comments and other parts of XLSB sheets are not imported yet.";
+inline constexpr std::string_view kNamesWarning = "Defined names in XLSB files are not imported yet.";
+inline constexpr std::string_view kMacrosWarning = "Macros in XLSB files are not imported.";
+
+inline constexpr std::string_view kCutCellsWarning =
+    "Some XLSB cell records were shorter than their contents and were skipped.";
 
 // A record whose payload holds more than its fields (newer writers append
 // fields) is read for the fields it has; the rest is passed over with a

@@ -220,17 +220,32 @@ XlsxResult<model::Sheet> read_xlsb_worksheet(std::span<const std::uint8_t> part,
     } else if (is_cell_record(id)) {
       if (!state.in_data) return xlsb_error("cell outside worksheet data");
       if (state.row < 0) return xlsb_error("cell before row header");
-      YXO_XLSX_ASSIGN(const std::uint32_t col, cursor.read_u32());
+      XlsxResult<std::uint32_t> read_col = cursor.read_u32();
+      if (!read_col.ok() && cursor.was_cut()) {
+        warnings.push_str(kCutCellsWarning);
+        continue;
+      }
+      YXO_XLSX_ASSIGN(const std::uint32_t col, std::move(read_col));
       if (col >= core::kMaxCols || col <= state.last_col)
         return xlsb_error("column is out of bounds or unordered");
-      YXO_XLSX_TRY(cursor.read_u32());
-      YXO_XLSX_ASSIGN(core::Value value, decode_xlsb_cell_value(id, cursor, shared_strings, budget));
+      state.last_col = col;
+      // A record cut short loses its cell; the rest of the sheet is read.
+      XlsxResult<std::uint32_t> style = cursor.read_u32();
+      XlsxResult<core::Value> decoded = style.ok() ? decode_xlsb_cell_value(id, cursor, shared_strings, budget)
+                                                   : XlsxResult<core::Value>(style.error());
+      if (!decoded.ok() && cursor.was_cut()) {
+        warnings.push_str(kCutCellsWarning);
+        continue;
+      }
+      YXO_XLSX_ASSIGN(core::Value value, std::move(decoded));
       xlsb_expect_consumed(cursor, warnings);
+      if (id >= 8 && id <= 11) warnings.push_str(kFormulasAsValuesWarning);
+      // The style index of the cell; the first format is the plain one.
+      if (style.value() != 0) warnings.push_str(kFormattingWarning);
       if (!value.is_empty()) {
         YXO_XLSX_TRY(budget.count_cell());
         sheet.cells.insert(static_cast<std::uint32_t>(state.row), col, model::Cell::from_value(std::move(value)));
       }
-      state.last_col = col;
     } else if (id == kMergeCell) {
       if (state.in_data) return xlsb_error("merge inside worksheet data");
       YXO_XLSX_TRY(read_merge(cursor, sheet, warnings));

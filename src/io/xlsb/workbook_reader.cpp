@@ -15,14 +15,8 @@ constexpr std::uint16_t kWbProp = 153;
 constexpr std::uint16_t kBeginBundleShs = 143;
 constexpr std::uint16_t kEndBundleShs = 144;
 constexpr std::uint16_t kBundleSh = 156;
+constexpr std::uint16_t kName = 39;
 constexpr std::size_t kMaxSheets = 1024;
-
-constexpr std::string_view kDataOnlyNotice =
-    "XLSB data-only import: formulas become their saved results and will not recalculate. Formatting, "
-    "charts, "
-    "images, macros and other features are not imported; dates, currency and percentages may display as "
-    "numbers. "
-    "Save a new .xlsx file; XLSB saving is not supported.";
 
 std::span<const std::uint8_t> as_span(const package::Bytes& bytes) { return {bytes.data(), bytes.size()}; }
 
@@ -54,6 +48,21 @@ const XlsbRelationship* only_of_kind(const std::vector<XlsbRelationship>& rels, 
 bool is_other_sheet_kind(std::string_view kind) {
   return kind == "chartsheet" || kind == "dialogsheet" || kind == "xlMacrosheet" ||
          kind == "xlIntlMacrosheet";
+}
+
+// The parts a worksheet refers to beyond its cells (drawings, comments,
+// tables...), none of which is read; the index of its rows holds nothing.
+void warn_sheet_parts(Package& package, std::string_view sheet_part, ImportWarnings& warnings) {
+  XlsxResult<std::optional<std::vector<XlsbRelationship>>> rels =
+      read_xlsb_relationships_if_any(package, sheet_part);
+  if (!rels.ok()) {
+    warnings.push_str(kSheetPartsWarning);
+    return;
+  }
+  if (!rels.value()) return;
+  for (const XlsbRelationship& rel : *rels.value()) {
+    if (rel.kind != "xlBinaryIndex") warnings.push_str(kSheetPartsWarning);
+  }
 }
 
 }  // namespace
@@ -100,6 +109,9 @@ XlsxResult<std::vector<XlsbSheetEntry>> read_xlsb_workbook_part(std::span<const 
         if (in_list || !list_seen) return xlsb_error("incomplete worksheet list");
         YXO_XLSX_TRY(reader.expect_part_end(record->payload, warnings));
         return entries;
+      case kName:
+        warnings.push_str(kNamesWarning);
+        break;
       default:
         break;
     }
@@ -120,10 +132,13 @@ XlsxResult<XlsbReadOutcome> read_xlsb_workbook(std::string_view bytes, const pac
   YXO_XLSX_ASSIGN(const package::Bytes workbook_part, read_xlsb_part(package, main->target));
 
   XlsbReadOutcome out{model::Workbook::without_sheets(), {}};
-  out.warnings.push_str(kDataOnlyNotice);
+  out.warnings.push_str(kXlsbDataOnlyNotice);
   YXO_XLSX_ASSIGN(const std::vector<XlsbSheetEntry> entries,
                   read_xlsb_workbook_part(as_span(workbook_part), out.workbook, out.warnings));
   YXO_XLSX_ASSIGN(const std::vector<XlsbRelationship> rels, read_xlsb_relationships(package, main->target));
+  for (const XlsbRelationship& rel : rels) {
+    if (rel.kind == "vbaProject") out.warnings.push_str(kMacrosWarning);
+  }
   XlsbBudget budget;
 
   std::vector<core::Value> shared_strings;
@@ -159,6 +174,7 @@ XlsxResult<XlsbReadOutcome> read_xlsb_workbook(std::string_view bytes, const pac
     YXO_XLSX_TRY(check_part_content_type(types, rel->target, "application/vnd.ms-excel.worksheet"));
     const core::Status name_ok = out.workbook.check_sheet_name(entry.name, std::nullopt);
     if (!name_ok.ok()) return xlsb_error_fmt(name_ok.error());
+    warn_sheet_parts(package, rel->target, out.warnings);
     YXO_XLSX_ASSIGN(const package::Bytes part, read_xlsb_part(package, rel->target));
     YXO_XLSX_ASSIGN(model::Sheet sheet,
                     read_xlsb_worksheet(as_span(part), entry.name, shared_strings, budget, out.warnings));

@@ -18,6 +18,12 @@
 
 namespace tabloom::io::xlsb {
 
+// The first warning of every import: what an .xlsb import never reads.
+inline constexpr std::string_view kXlsbDataOnlyNotice =
+    "XLSB data-only import: formulas become their saved results and will not recalculate. Formatting, charts, "
+    "images, macros and other features are not imported; dates, currency and percentages may display as "
+    "numbers. Save a new .xlsx file; XLSB saving is not supported.";
+
 struct XlsbReadOutcome {
   model::Workbook workbook;
   ImportWarnings warnings;

@@ -64,6 +64,46 @@ TEST(OdsContent, WhiteSpaceRules) {
   for (const Case& c : cases) EXPECT_EQ(cell_text(c.markup), c.text) << c.markup;
 }
 
+// Each feature the import leaves out is told, once, when the file holds
+// it; a table of plain values gets only the import's first note.
+TEST(OdsContent, WhatIsLeftOutIsToldWhenTheFileHoldsIt) {
+  struct Case {
+    std::string inside_table;  // before the rows
+    std::string in_cell;       // a second cell's attributes and content
+    std::string after_tables;  // inside the spreadsheet, after the table
+    std::string told;          // empty: nothing beyond the first note
+  };
+  const std::string draw = R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0")";
+  const std::vector<Case> cases = {
+      {"", "", "", ""},
+      {"", R"(table:formula="of:=1+1" office:value-type="float" office:value="2">)", "",
+       "ODS formulas were kept as values (their saved results); they will not recalculate."},
+      {"", R"(><office:annotation><text:p>n</text:p></office:annotation>)", "",
+       "Cell comments in ODS files are not imported yet."},
+      {"<table:shapes><draw:frame " + draw + "/></table:shapes>", "", "",
+       "Charts, pictures and shapes in ODS files are not imported yet."},
+      {R"(<calcext:conditional-formats><calcext:conditional-format/></calcext:conditional-formats>)", "", "",
+       "Conditional formatting in ODS files is not imported yet."},
+      {"", "", R"(<table:named-expressions><table:named-range table:name="r"/></table:named-expressions>)",
+       "Named ranges and expressions in ODS files are not imported yet."},
+      {"", "", R"(<table:content-validations><table:content-validation/></table:content-validations>)",
+       "Data validation rules in ODS files are not imported yet."},
+  };
+  for (const Case& c : cases) {
+    std::string second;
+    if (!c.in_cell.empty()) second = "<table:table-cell " + c.in_cell + "</table:table-cell>";
+    const std::string row = "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>" +
+                            second + "</table:table-row>";
+    OdsReader reader;
+    auto r = read_xml(reader, content_doc(table("T", c.inside_table + row) + c.after_tables));
+    ASSERT_TRUE(r.ok()) << r.error().message() << " " << c.told;
+    const std::vector<std::string>& texts = reader.warnings.texts();
+    ASSERT_EQ(texts.size(), c.told.empty() ? 1u : 2u) << c.told;
+    EXPECT_EQ(texts[0], kOdsDataOnlyNotice);
+    if (!c.told.empty()) EXPECT_EQ(texts[1], c.told);
+  }
+}
+
 TEST(OdsContent, StructureErrors) {
   const std::string ns = R"( xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")";
   const std::string ok_body = "<office:body><office:spreadsheet/></office:body>";

@@ -98,6 +98,14 @@ TEST(XlsFormulaDecoder, TokenTable) {
       {"exp", testing::ptg_exp(0, 0), "!nested shared or array formula reference"},
       {"tbl", B().u8(0x02).u16(0).u16(0), "!what-if data tables"},
       {"natural language", B().u8(0x18), "!natural-language formulas"},
+      // Functions without arguments in every class of the fixed and the
+      // variable-count forms stay calls.
+      {"TRUE fixed", func(34), "TRUE()"},
+      {"FALSE fixed value class", B().u8(0x41).u16(35), "FALSE()"},
+      {"NA fixed array class", B().u8(0x61).u16(10), "NA()"},
+      {"TRUE variable", funcvar(0, 34), "TRUE()"},
+      {"FALSE variable value class", B().u8(0x42).u8(0).u16(35), "FALSE()"},
+      {"NA variable array class", B().u8(0x62).u8(0).u16(10), "NA()"},
       {"truncated", B().u8(0x1F).u8(1), "!truncated formula"},
       {"volatile attribute", cat({B().u8(0x19).u8(0x01).u16(0), func(63)}), "RAND()"},
       {"space attribute", cat({B().u8(0x19).u8(0x40).u16(0x0100), integer(1)}), "1"},

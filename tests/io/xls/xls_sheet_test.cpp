@@ -412,8 +412,11 @@ TEST(XlsSheet, ViewAndCalculationRecords) {
 }
 
 TEST(XlsSheet, FeaturesNotImportedWarnOnce) {
-  const Opened o = open_sheet(cat({rec(0x001C, {}), rec(0x001C, {}), rec(0x00EC, {}), rec(0x00B0, {}),
-                                   rec(0x01B0, {}), rec(0x0879, {}), rec(0x01B8, {}), rec(0x0236, {})}));
+  // A picture's object record: the common-object field with type 8.
+  const Bytes picture = B().u16(0x0015).u16(0x0012).u16(0x0008).u16(1);
+  const Opened o = open_sheet(cat({rec(0x001C, {}), rec(0x001C, {}), rec(0x00EC, {}), rec(0x005D, picture),
+                                   rec(0x00B0, {}), rec(0x01B0, {}), rec(0x0879, {}), rec(0x01B8, {}),
+                                   rec(0x0236, {})}));
   for (std::string_view text : {"Cell comments in .xls files are not imported yet.",
                                 "Pictures, charts and shapes in .xls files are not imported yet.",
                                 "PivotTables in .xls files are not imported yet; their values were kept.",
@@ -421,6 +424,18 @@ TEST(XlsSheet, FeaturesNotImportedWarnOnce) {
                                 "Hyperlinks in .xls files are not imported yet.",
                                 "What-if data tables are not supported; their values were kept."})
     EXPECT_EQ(std::count(o.warnings.begin(), o.warnings.end(), text), 1) << text;
+}
+
+// A drawing without objects, and the object of a cell comment, are no
+// pictures: nothing of them is said to be lost beyond the comment.
+TEST(XlsSheet, DrawingsWithoutObjectsLoseNothing) {
+  const Bytes comment_object = B().u16(0x0015).u16(0x0012).u16(0x0019).u16(1);
+  const Opened o = open_sheet(cat({rec(0x00EC, {}), rec(0x005D, comment_object), rec(0x001C, {})}));
+  EXPECT_EQ(std::count(o.warnings.begin(), o.warnings.end(),
+                       "Pictures, charts and shapes in .xls files are not imported yet."),
+            0);
+  EXPECT_EQ(std::count(o.warnings.begin(), o.warnings.end(), "Cell comments in .xls files are not imported yet."),
+            1);
 }
 
 TEST(XlsBudget, Counters) {

@@ -209,6 +209,16 @@ TEST(XlsbCursor, RichStringDropsRunsAndPhoneticText) {
   EXPECT_EQ(*c2.read_rich_string(), "x");
   EXPECT_TRUE(c2.empty());
 
+  // Readings laid out as other writers lay them (six-byte runs, then a
+  // four-byte trailer): the text is read all the same.
+  Bytes other = cat(cat(Bytes{2}, wide_ascii("w")), wide_ascii("vv"));
+  other = cat(other, u32_bytes(2));
+  other.insert(other.end(), 12, 0);
+  other = cat(other, u32_bytes(0x00350001));
+  XlsbCursor c5(view(other));
+  EXPECT_EQ(*c5.read_rich_string(), "w");
+  EXPECT_TRUE(c5.empty());
+
   Bytes plain = cat(Bytes{0}, wide_ascii("z"));
   plain.push_back(0x55);
   XlsbCursor c3(view(plain));

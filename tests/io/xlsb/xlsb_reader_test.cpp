@@ -2,6 +2,7 @@
 // packages, with real files compared against LibreOffice's reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -127,6 +128,36 @@ TEST(XlsbCells, TrailingBytesInACellRecordAreIgnoredWithAWarning) {
   ASSERT_TRUE(sheet.ok()) << sheet.error().text;
   EXPECT_EQ(value_at(*sheet, 0, 0), core::Value::number(5));
   EXPECT_TRUE(warnings.contains(kTrailingBytesWarning));
+}
+
+// A cell record cut short loses that cell alone, with a warning; the
+// cells around it are read.
+TEST(XlsbCells, ACellRecordCutShortIsSkippedWithAWarning) {
+  struct Case {
+    Bytes cut;  // the record cut within its column, its style or its value
+  };
+  const Bytes number = cell(1, f64_bytes(2.5));
+  const std::vector<Case> cases = {{Bytes(number.begin(), number.begin() + 2)},
+                                   {Bytes(number.begin(), number.begin() + 6)},
+                                   {Bytes(number.begin(), number.end() - 1)}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    XlsbBudget budget;
+    ImportWarnings warnings;
+    const Bytes part = worksheet({{0, row_header(0)},
+                                  {2, cell(0, u32_bytes(22))},
+                                  {5, cases[i].cut},
+                                  {2, cell(2, u32_bytes(26))},
+                                  {0, row_header(1)},
+                                  {2, cell(0, u32_bytes(30))}});
+    auto sheet = read_xlsb_worksheet(view(part), "S", {}, budget, warnings);
+    ASSERT_TRUE(sheet.ok()) << "case " << i << ": " << sheet.error().text;
+    EXPECT_EQ(sheet->cells.len(), 3u) << "case " << i;
+    EXPECT_EQ(value_at(*sheet, 0, 0), core::Value::number(5)) << "case " << i;
+    EXPECT_EQ(value_at(*sheet, 0, 1), core::Value()) << "case " << i;
+    EXPECT_EQ(value_at(*sheet, 0, 2), core::Value::number(6)) << "case " << i;
+    EXPECT_EQ(value_at(*sheet, 1, 0), core::Value::number(7)) << "case " << i;
+    EXPECT_TRUE(warnings.contains(kCutCellsWarning)) << "case " << i;
+  }
 }
 
 Bytes merge(std::uint32_t r1, std::uint32_t r2, std::uint32_t c1, std::uint32_t c2) {
@@ -299,6 +330,56 @@ TEST(XlsbWorkbook, PackageWalkErrorsAndSkippedSheets) {
   EXPECT_TRUE(r->warnings.contains("XLSB non-worksheet sheets were skipped."));
 }
 
+// What the data-only import leaves out is told only when the file holds
+// it: formulas, formatted cells, sheet parts beyond the cells, defined
+// names, macros. A file of plain values with the row index gets none.
+TEST(XlsbWorkbook, WhatIsLeftOutIsToldWhenTheFileHoldsIt) {
+  const auto book = [](std::vector<Rec> extra) {
+    std::vector<Rec> recs{{131, {}}, {143, {}}, {156, bundle_sheet(0, 1, "r1", "Data")}, {144, {}}};
+    recs.insert(recs.end(), extra.begin(), extra.end());
+    recs.push_back({132, {}});
+    return recs;
+  };
+  const Bytes plain = worksheet({{0, row_header(0)}, {2, cell(0, u32_bytes(22))}});
+  Bytes styled_cell;
+  put_u32(styled_cell, 0);
+  put_u32(styled_cell, 3);  // the fourth cell format
+  put_u32(styled_cell, 22);
+  const Bytes styled = worksheet({{0, row_header(0)}, {2, styled_cell}});
+  const Bytes formula = worksheet({{0, row_header(0)}, {9, cell(0, cat(f64_bytes(4), formula_tail(3)))}});
+  const auto sheet_rels = [](std::string_view kind) {
+    const std::string text = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+                             rel("d", kind, "x.bin") + "</Relationships>";
+    return Bytes(text.begin(), text.end());
+  };
+  const std::string sheet = rel("r1", "worksheet", "s1.bin");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string_view> told;
+  };
+  const Case cases[] = {
+      {"plain", custom_package(book({}), sheet, {{"xl/s1.bin", plain}, {"xl/_rels/s1.bin.rels", sheet_rels("xlBinaryIndex")}}), {}},
+      {"formula", custom_package(book({}), sheet, {{"xl/s1.bin", formula}}), {kFormulasAsValuesWarning}},
+      {"styled", custom_package(book({}), sheet, {{"xl/s1.bin", styled}}), {kFormattingWarning}},
+      {"drawing", custom_package(book({}), sheet, {{"xl/s1.bin", plain}, {"xl/_rels/s1.bin.rels", sheet_rels("drawing")}}),
+       {kSheetPartsWarning}},
+      {"name", custom_package(book({{39, Bytes(12, 0)}}), sheet, {{"xl/s1.bin", plain}}), {kNamesWarning}},
+      {"macros", custom_package(book({}), sheet + rel("v", "vbaProject", "vbaProject.bin"), {{"xl/s1.bin", plain}}),
+       {kMacrosWarning}},
+  };
+  const std::string_view all[] = {kFormulasAsValuesWarning, kFormattingWarning, kSheetPartsWarning, kNamesWarning,
+                                  kMacrosWarning};
+  for (const Case& c : cases) {
+    auto r = read_xlsb_workbook(c.bytes);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().text;
+    for (std::string_view w : all) {
+      const bool wanted = std::find(c.told.begin(), c.told.end(), w) != c.told.end();
+      EXPECT_EQ(r->warnings.contains(w), wanted) << c.what << ": " << w;
+    }
+  }
+}
+
 std::string shared_fixture(std::string_view name) {
   std::ifstream in(std::string(YXO_SHARED_FIXTURES_DIR) + "/" + std::string(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -318,6 +399,33 @@ TEST(XlsbWorkbook, RealFilesAgreeWithLibreOffice) {
     EXPECT_EQ(eight->workbook.sheet(i)->name, "Sheet" + std::to_string(i + 1));
     EXPECT_EQ(eight->workbook.sheet(i)->cells.len(), 0u);
   }
+}
+
+// Shared strings with phonetic readings in the layout this file's writer
+// uses; LibreOffice reads 18 rows of four columns (converted to CSV).
+TEST(XlsbWorkbook, StringsWithPhoneticReadingsAreRead) {
+  std::ifstream in(std::string(YXO_SHARED_FIXTURES_DIR) + "/../outside/51519.xlsb", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(bytes.empty());
+  auto read = read_xlsb_workbook(bytes);
+  ASSERT_TRUE(read.ok()) << read.error().text;
+  const model::Sheet& sheet = *read->workbook.sheet(0);
+  EXPECT_EQ(sheet.cells.len(), 72u);
+  struct Case {
+    std::uint32_t row, col;
+    core::Value value;
+  };
+  const Case cases[] = {
+      {0, 0, core::Value::text("RecordSpec")},
+      {0, 3, core::Value::text("Comment")},
+      {1, 0, core::Value::number(1)},
+      {1, 1, core::Value::text("豊田")},
+      {2, 2, core::Value::text("オラクル日本会社")},
+      {11, 1, core::Value::text("株式会社")},
+      {17, 0, core::Value::number(17)},
+      {17, 3, core::Value::text("大茶雨台龍風情音報")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_at(sheet, c.row, c.col), c.value) << c.row << "," << c.col;
 }
 
 TEST(XlsbWorkbook, DamagedRealFileGivesAClearError) {

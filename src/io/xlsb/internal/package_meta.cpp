@@ -194,6 +194,16 @@ XlsxResult<std::vector<XlsbRelationship>> read_xlsb_relationships(Package& packa
   return relationships_from(std::move(bytes), source, path);
 }
 
+XlsxResult<std::optional<std::vector<XlsbRelationship>>> read_xlsb_relationships_if_any(
+    Package& package, std::string_view source) {
+  const package::PartPath path = package::split_part_path(source);
+  YXO_XLSX_ASSIGN(std::optional<package::Bytes> bytes,
+                  package::read_package_part(package, relationships_part_of(path), kMetadataPartLimit));
+  if (!bytes) return std::optional<std::vector<XlsbRelationship>>{};
+  YXO_XLSX_ASSIGN(std::vector<XlsbRelationship> rels, relationships_from(std::move(bytes), source, path));
+  return std::optional<std::vector<XlsbRelationship>>(std::move(rels));
+}
+
 XlsxResult<void> check_part_content_type(const std::vector<MetadataElement>& content_types,
                                          std::string_view part_name, std::string_view expected) {
   const std::string wanted = package::normalize_part_name(part_name);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ std::string xlsb_relationship_kind(std::string_view type);
 XlsxResult<std::vector<MetadataElement>> read_xlsb_content_types(Package& package);
 // The relationships of `source` ("" for the package itself), in order.
 XlsxResult<std::vector<XlsbRelationship>> read_xlsb_relationships(Package& package, std::string_view source);
+// The same, none when the part has no relationships part.
+XlsxResult<std::optional<std::vector<XlsbRelationship>>> read_xlsb_relationships_if_any(
+    Package& package, std::string_view source);
 XlsxResult<void> check_part_content_type(const std::vector<MetadataElement>& content_types,
                                          std::string_view part_name, std::string_view expected);
 // "missing part {name}" when absent.
