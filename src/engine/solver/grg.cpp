@@ -17,7 +17,7 @@ namespace {
 constexpr double kOptimalityTolerance = 1e-7;
 // A trial Newton step that lowers the merit by more than this fraction of
 // it shows that the point is no optimum yet.
-constexpr double kNewtonGainTolerance = 1e-10;
+constexpr double kNewtonGainTolerance = 1e-12;
 // Up to this many variables the probe of a stopping point also tries
 // every pair of variables, which gives the whole curvature matrix.
 constexpr std::size_t kPairProbeLimit = 12;
@@ -26,7 +26,7 @@ constexpr std::size_t kPairProbeLimit = 12;
 // each variable's own size.
 constexpr double kDifferenceStep = 5e-6;
 constexpr double kCurvatureStep = 1e-4;
-// A level valley: a move along the direction of least curvature that
+// A level valley: a move along a direction of little curvature that
 // changes some variable by kValleyStep of its size and the score by no
 // more than kValleyLevel of it; at most kValleyMoves moves along one.
 constexpr double kValleyStep = 0.1;
@@ -37,8 +37,12 @@ constexpr double kValleyCurvature = 1e-3;
 constexpr int kValleyMoves = 4;
 // An optimum whose weakest curvature is below this fraction of the
 // largest is tried again from kKickStep of the variables' sizes away.
-constexpr double kWeakCurvature = 1e-4;
+constexpr double kWeakCurvature = 1e-3;
 constexpr double kKickStep = 1.0;
+// Every kPatternEvery steps the sum of the steps since the last pattern
+// move is tried as a move of its own, doubled up to kPatternDoublings times.
+constexpr std::uint64_t kPatternEvery = 10;
+constexpr int kPatternDoublings = 12;
 // The largest change of a variable in one step, relative to its size.
 constexpr double kLargestStep = 1.0;
 // A safety net far beyond what the evaluation limit allows.
@@ -462,31 +466,53 @@ class Search {
     return out;
   }
 
-  // Whether x lies on the floor of a level valley: along some direction of
-  // little curvature a move that changes a variable by kValleyStep of its
-  // size leaves the score within kValleyLevel of its value on both sides.
-  // The lower of the two points is kept for the search to move to.
-  enum class Valley { None, Level, Limit };
+  // A look along each direction of little curvature, where the measured
+  // curvature matrix is least trustworthy: at moves that change some
+  // variable by kValleyStep of its size and by smaller fractions of that,
+  // the points on both sides show either a level valley (the score within
+  // kValleyLevel of its value at x on both sides of the largest move) or,
+  // through the parabola they define, a lower point along the direction.
+  // The point found is kept for the search to move to.
+  enum class Valley { None, Level, Lower, Limit };
   Valley valley(const Sample& at, const std::vector<double>& h) {
     valley_point_.reset();
+    const double f0 = at.score;
     for (const std::vector<double>& d : soft_directions(at, h, kValleyCurvature)) {
-      std::optional<Sample> lowest;
-      bool level = true;
-      for (const double sign : {1.0, -1.0}) {
+      auto along = [&](double t) {
         std::vector<double> y = at.x;
-        for (std::size_t i = 0; i < n_; ++i) y[i] += sign * kValleyStep * d[i];
+        for (std::size_t i = 0; i < n_; ++i) y[i] += t * d[i];
         clamp_to_bounds(y, lower_, upper_);
-        std::optional<Sample> p = sample(std::move(y));
-        if (!p) return Valley::Limit;
-        if (!all_finite(*p) || !(std::fabs(p->score - at.score) <= kValleyLevel * std::fabs(at.score))) {
-          level = false;
-          break;
+        return sample(std::move(y));
+      };
+      for (double tau = kValleyStep; tau >= kValleyStep * 1e-4; tau *= 0.1) {
+        std::optional<Sample> plus = along(tau);
+        if (!plus) return Valley::Limit;
+        std::optional<Sample> minus = along(-tau);
+        if (!minus) return Valley::Limit;
+        if (!all_finite(*plus) || !all_finite(*minus)) break;
+        const double fp = plus->score;
+        const double fm = minus->score;
+        if (tau == kValleyStep && std::fabs(fp - f0) <= kValleyLevel * std::fabs(f0) &&
+            std::fabs(fm - f0) <= kValleyLevel * std::fabs(f0)) {
+          valley_point_ = fp <= fm ? std::move(plus) : std::move(minus);
+          return Valley::Level;
         }
-        if (!lowest || p->score < lowest->score) lowest = std::move(p);
-      }
-      if (level) {
-        valley_point_ = std::move(lowest);
-        return Valley::Level;
+        const double gain = kNewtonGainTolerance * std::fabs(f0);
+        const double curvature = fp - 2 * f0 + fm;
+        std::optional<Sample> lowest;
+        if (fp < f0 - gain || fm < f0 - gain) lowest = fp <= fm ? std::move(plus) : std::move(minus);
+        if (curvature > 0) {
+          const double t = 0.5 * tau * (fm - fp) / curvature;
+          if (std::isfinite(t) && t != 0) {
+            std::optional<Sample> p = along(t);
+            if (!p) return Valley::Limit;
+            if (all_finite(*p) && p->score < f0 - gain && (!lowest || p->score < lowest->score)) lowest = std::move(p);
+          }
+        }
+        if (lowest) {
+          valley_point_ = std::move(lowest);
+          return Valley::Lower;
+        }
       }
     }
     return Valley::None;
@@ -719,6 +745,38 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     return true;
   };
 
+  // A pattern move: the steps of a model without rows that creep along a
+  // narrow curved valley make little progress each, but their sum points
+  // along the valley. The search tries 1, 2, 4, ... times that sum from
+  // where it stands while the score keeps falling by more than a
+  // tolerance, and returns the lowest point (none when no move gains).
+  std::vector<double> pattern_base = cur.x;
+  std::uint64_t since_pattern = 0;
+  auto pattern_move = [&]() -> std::optional<Sample> {
+    std::optional<Sample> lowest;
+    if (search.m() > 0) return lowest;
+    std::vector<double> d(n);
+    for (std::size_t i = 0; i < n; ++i) d[i] = cur.x[i] - pattern_base[i];
+    pattern_base = cur.x;
+    since_pattern = 0;
+    if (std::all_of(d.begin(), d.end(), [](double di) { return di == 0.0; })) return lowest;
+    const double gain = kNewtonGainTolerance * std::fabs(cur.score);
+    double t = 1.0;
+    for (int k = 0; k < kPatternDoublings; ++k, t *= 2) {
+      std::vector<double> y(n);
+      for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + t * d[i];
+      clamp_to_bounds(y, lower, upper);
+      std::optional<Sample> p = search.sample(std::move(y));
+      if (!p) {
+        limit_hit = true;
+        break;
+      }
+      if (!all_finite(*p) || !(p->score < (lowest ? lowest->score : cur.score) - gain)) break;
+      lowest = std::move(p);
+    }
+    return lowest;
+  };
+
   // Where the steps end, the point is verified: the slopes are measured
   // again more accurately and the curvature matrix is probed. A lower
   // point nearby (along a direction of negative curvature, as at a saddle
@@ -740,19 +798,26 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     probed_here = true;
     std::vector<double> b = restart_hessian(probe->h, search.sizes(cur.x));
     if (probe->better) return move_to(std::move(*probe->better), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+    // The Newton step with the measured curvature, then the quasi-Newton
+    // step with the curvature the search has fitted (which follows a
+    // narrow valley better than differences can measure it), both from
+    // the accurate slopes.
     const Step newton = search.step(cur, *accurate, b, rho);
     rho = newton.rho;
-    std::vector<double> y(n);
-    for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + newton.d[i];
-    clamp_to_bounds(y, lower, upper);
-    if (y != cur.x) {
+    for (int trial_step = 0; trial_step < 2; ++trial_step) {
+      const Step trial_move = trial_step == 0 ? newton : search.step(cur, *accurate, hessian, rho);
+      std::vector<double> y(n);
+      for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + trial_move.d[i];
+      clamp_to_bounds(y, lower, upper);
+      if (y == cur.x) continue;
       std::optional<Sample> trial = search.sample(std::move(y));
       if (!trial) return Verdict::Limit;
       const double m0 = search.merit(cur, rho);
       const double m1 = search.merit(*trial, rho);
       if (all_finite(*trial) && std::isfinite(m1) && m0 - m1 > kNewtonGainTolerance * std::fabs(m0) &&
           (violation(*trial) <= tol || violation(*trial) < violation(cur))) {
-        return move_to(std::move(*trial), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+        std::vector<double> keep = trial_step == 0 ? std::move(b) : hessian;
+        return move_to(std::move(*trial), std::move(keep)) ? Verdict::Moved : Verdict::Limit;
       }
     }
     // No slope and no curvature along any variable that can move: the
@@ -767,10 +832,14 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     std::vector<double> diagonal(n);
     for (std::size_t i = 0; i < n; ++i) diagonal[i] = probe->h[i * n + i];
     if (violation(cur) <= tol && search.first_order_optimal(cur, *accurate, newton, diagonal)) {
-      // A valley floor where the model stays level over a sizeable move
-      // (as where two terms of the model have merged into one) is no
-      // isolated optimum: the search moves along it a few times, then
-      // stops short.
+      // The conditions hold, but in a narrow valley they can hold far
+      // from its lowest point: the pattern of the last steps and the
+      // directions of little curvature are tried first. A valley floor
+      // where the model stays level over a sizeable move is no isolated
+      // optimum: the search moves along it a few times, then stops short.
+      std::optional<Sample> jump = pattern_move();
+      if (limit_hit) return Verdict::Limit;
+      if (jump) return move_to(std::move(*jump), std::move(b)) ? Verdict::Moved : Verdict::Limit;
       switch (search.valley(cur, probe->h)) {
         case Search::Valley::None: {
           // A weakly determined optimum is checked once from each side of
@@ -796,6 +865,8 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
           return Verdict::Moved;
         }
         case Search::Valley::Limit: return Verdict::Limit;
+        case Search::Valley::Lower:
+          return move_to(std::move(*search.valley_point()), std::move(b)) ? Verdict::Moved : Verdict::Limit;
         case Search::Valley::Level:
           if (valley_moves >= kValleyMoves) return Verdict::Stuck;
           ++valley_moves;
@@ -956,6 +1027,14 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     cur = std::move(*accepted);
     lin = std::move(next);
     if (stalls >= 3 && at_stop()) break;
+    if (++since_pattern >= kPatternEvery) {
+      std::optional<Sample> jump = pattern_move();
+      if (limit_hit) break;
+      if (jump && !move_to(std::move(*jump), hessian)) {
+        limit_hit = true;
+        break;
+      }
+    }
   }
   if (!lin) limit_hit = true;
   if (evaluator.exhausted()) limit_hit = true;
