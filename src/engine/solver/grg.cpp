@@ -37,7 +37,7 @@ constexpr double kValleyCurvature = 1e-3;
 constexpr int kValleyMoves = 4;
 // An optimum whose weakest curvature is below this fraction of the
 // largest is tried again from kKickStep of the variables' sizes away.
-constexpr double kWeakCurvature = 1e-3;
+constexpr double kWeakCurvature = 1e-4;
 constexpr double kKickStep = 1.0;
 // Every kPatternEvery steps the sum of the steps since the last pattern
 // move is tried as a move of its own, doubled up to kPatternDoublings times.

@@ -161,6 +161,16 @@ TEST_F(NistSolverTest, TheEvaluationLimitIsTheOneGiven) {
   CommandResult<JsonValue> r = solve(2, 150.0);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(text(r.value(), "status"), "iterationLimit");
+  // A search that needs more than any of these limits (the narrow valley
+  // of Bennett5) uses each of them whole.
+  const Dataset hard = load("Bennett5");
+  for (const double limit : {4000.0, 6000.0}) {
+    build(hard, hard.start2);
+    CommandResult<JsonValue> run = solve(3, limit);
+    ASSERT_TRUE(run.ok()) << run.error().text();
+    EXPECT_EQ(text(run.value(), "status"), "iterationLimit") << limit;
+    EXPECT_EQ(field(run.value(), "evaluations"), limit);
+  }
 }
 
 // Objectives that do not change around the point the search reaches (a
