@@ -17,7 +17,7 @@ namespace {
 constexpr double kOptimalityTolerance = 1e-7;
 // A trial Newton step that lowers the merit by more than this fraction of
 // it shows that the point is no optimum yet.
-constexpr double kNewtonGainTolerance = 1e-10;
+constexpr double kNewtonGainTolerance = 1e-12;
 // Up to this many variables the probe of a stopping point also tries
 // every pair of variables, which gives the whole curvature matrix.
 constexpr std::size_t kPairProbeLimit = 12;
@@ -26,6 +26,25 @@ constexpr std::size_t kPairProbeLimit = 12;
 // each variable's own size.
 constexpr double kDifferenceStep = 5e-6;
 constexpr double kCurvatureStep = 1e-4;
+// A level valley: a move along a direction of little curvature that
+// changes some variable by kValleyStep of its size and the score by no
+// more than kValleyLevel of it; at most kValleyMoves moves along one.
+constexpr double kValleyStep = 0.1;
+constexpr double kValleyLevel = 1e-9;
+// Directions whose curvature is below this fraction of the largest (in
+// the variables' own scale) are probed for a level valley.
+constexpr double kValleyCurvature = 1e-3;
+constexpr int kValleyMoves = 4;
+// An optimum whose weakest curvature is below this fraction of the
+// largest is tried again from kKickStep of the variables' sizes away.
+constexpr double kWeakCurvature = 1e-4;
+constexpr double kKickStep = 1.0;
+// Every kPatternEvery steps the sum of the steps since the last pattern
+// move is tried as a move of its own, doubled up to kPatternDoublings times.
+constexpr std::uint64_t kPatternEvery = 10;
+constexpr int kPatternDoublings = 12;
+// The largest change of a variable in one step, relative to its size.
+constexpr double kLargestStep = 1.0;
 // A safety net far beyond what the evaluation limit allows.
 constexpr std::uint64_t kIterationSafetyLimit = 10'000'000;
 
@@ -56,6 +75,10 @@ struct Step {
   double rho = 0.0;
   bool optimal = false;
 };
+
+void symmetric_eigen(std::vector<double>& a, std::size_t n, std::vector<double>& v);
+std::vector<double> unit_curvature(const std::vector<double>& h, std::span<const double> size,
+                                   std::vector<double>& scale);
 
 bool all_finite(const Sample& s) {
   return std::isfinite(s.score) && std::all_of(s.v.begin(), s.v.end(), [](double c) { return std::isfinite(c); });
@@ -408,6 +431,94 @@ class Search {
     return true;
   }
 
+  // The directions whose curvature is at most the fraction `below` of the
+  // largest in the variables' own scale (unit_curvature), weakest first,
+  // each as a step that changes some variable by its whole size. None for
+  // a model with rows, whose curvature is that of its Lagrangian.
+  std::vector<std::vector<double>> soft_directions(const Sample& at, const std::vector<double>& h,
+                                                   double below) const {
+    std::vector<std::vector<double>> out;
+    if (m_ > 0) return out;
+    std::vector<double> scale;
+    std::vector<double> unit = unit_curvature(h, sizes(at.x), scale);
+    std::vector<double> vectors;
+    symmetric_eigen(unit, n_, vectors);
+    double top = 0.0;
+    for (std::size_t k = 0; k < n_; ++k) top = std::max(top, std::fabs(unit[k * n_ + k]));
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < n_; ++k) {
+      if (std::fabs(unit[k * n_ + k]) <= below * top) order.push_back(k);
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) {
+      return std::fabs(unit[p * n_ + p]) < std::fabs(unit[q * n_ + q]);
+    });
+    for (std::size_t k : order) {
+      std::vector<double> d(n_);
+      double largest = 0.0;
+      for (std::size_t i = 0; i < n_; ++i) {
+        d[i] = upper_[i] > lower_[i] ? vectors[i * n_ + k] / scale[i] : 0.0;
+        largest = std::max(largest, std::fabs(d[i]) / typical(i, at.x[i]));
+      }
+      if (!(largest > 0) || !std::isfinite(largest)) continue;
+      for (double& di : d) di /= largest;
+      out.push_back(std::move(d));
+    }
+    return out;
+  }
+
+  // A look along each direction of little curvature, where the measured
+  // curvature matrix is least trustworthy: at moves that change some
+  // variable by kValleyStep of its size and by smaller fractions of that,
+  // the points on both sides show either a level valley (the score within
+  // kValleyLevel of its value at x on both sides of the largest move) or,
+  // through the parabola they define, a lower point along the direction.
+  // The point found is kept for the search to move to.
+  enum class Valley { None, Level, Lower, Limit };
+  Valley valley(const Sample& at, const std::vector<double>& h) {
+    valley_point_.reset();
+    const double f0 = at.score;
+    for (const std::vector<double>& d : soft_directions(at, h, kValleyCurvature)) {
+      auto along = [&](double t) {
+        std::vector<double> y = at.x;
+        for (std::size_t i = 0; i < n_; ++i) y[i] += t * d[i];
+        clamp_to_bounds(y, lower_, upper_);
+        return sample(std::move(y));
+      };
+      for (double tau = kValleyStep; tau >= kValleyStep * 1e-4; tau *= 0.1) {
+        std::optional<Sample> plus = along(tau);
+        if (!plus) return Valley::Limit;
+        std::optional<Sample> minus = along(-tau);
+        if (!minus) return Valley::Limit;
+        if (!all_finite(*plus) || !all_finite(*minus)) break;
+        const double fp = plus->score;
+        const double fm = minus->score;
+        if (tau == kValleyStep && std::fabs(fp - f0) <= kValleyLevel * std::fabs(f0) &&
+            std::fabs(fm - f0) <= kValleyLevel * std::fabs(f0)) {
+          valley_point_ = fp <= fm ? std::move(plus) : std::move(minus);
+          return Valley::Level;
+        }
+        const double gain = kNewtonGainTolerance * std::fabs(f0);
+        const double curvature = fp - 2 * f0 + fm;
+        std::optional<Sample> lowest;
+        if (fp < f0 - gain || fm < f0 - gain) lowest = fp <= fm ? std::move(plus) : std::move(minus);
+        if (curvature > 0) {
+          const double t = 0.5 * tau * (fm - fp) / curvature;
+          if (std::isfinite(t) && t != 0) {
+            std::optional<Sample> p = along(t);
+            if (!p) return Valley::Limit;
+            if (all_finite(*p) && p->score < f0 - gain && (!lowest || p->score < lowest->score)) lowest = std::move(p);
+          }
+        }
+        if (lowest) {
+          valley_point_ = std::move(lowest);
+          return Valley::Lower;
+        }
+      }
+    }
+    return Valley::None;
+  }
+  std::optional<Sample>& valley_point() { return valley_point_; }
+
   std::vector<double> sizes(std::span<const double> x) const {
     std::vector<double> s(n_);
     for (std::size_t i = 0; i < n_; ++i) s[i] = typical(i, x[i]);
@@ -427,6 +538,7 @@ class Search {
   std::size_t n_;
   std::size_t m_;
   std::vector<bool> sloped_;
+  std::optional<Sample> valley_point_;
 };
 
 std::vector<double> scaled_identity(std::size_t n, double scale) {
@@ -609,6 +721,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   // stop there without a move ends the search.
   bool probed_here = false;
   int stalls = 0;
+  int valley_moves = 0;
+  int kicks = 0;
+  std::vector<double> kick_direction;
+  std::optional<Sample> best;  // the lowest point verified as an optimum
   std::vector<double> lambda(search.m(), 0.0);  // the multipliers of the last step
   // The curvature matrix is measured afresh every so many steps, so that
   // a quasi-Newton model gone stale does not slow the search down.
@@ -627,6 +743,38 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     ever_updated = true;
     since_restart = 0;
     return true;
+  };
+
+  // A pattern move: the steps of a model without rows that creep along a
+  // narrow curved valley make little progress each, but their sum points
+  // along the valley. The search tries 1, 2, 4, ... times that sum from
+  // where it stands while the score keeps falling by more than a
+  // tolerance, and returns the lowest point (none when no move gains).
+  std::vector<double> pattern_base = cur.x;
+  std::uint64_t since_pattern = 0;
+  auto pattern_move = [&]() -> std::optional<Sample> {
+    std::optional<Sample> lowest;
+    if (search.m() > 0) return lowest;
+    std::vector<double> d(n);
+    for (std::size_t i = 0; i < n; ++i) d[i] = cur.x[i] - pattern_base[i];
+    pattern_base = cur.x;
+    since_pattern = 0;
+    if (std::all_of(d.begin(), d.end(), [](double di) { return di == 0.0; })) return lowest;
+    const double gain = kNewtonGainTolerance * std::fabs(cur.score);
+    double t = 1.0;
+    for (int k = 0; k < kPatternDoublings; ++k, t *= 2) {
+      std::vector<double> y(n);
+      for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + t * d[i];
+      clamp_to_bounds(y, lower, upper);
+      std::optional<Sample> p = search.sample(std::move(y));
+      if (!p) {
+        limit_hit = true;
+        break;
+      }
+      if (!all_finite(*p) || !(p->score < (lowest ? lowest->score : cur.score) - gain)) break;
+      lowest = std::move(p);
+    }
+    return lowest;
   };
 
   // Where the steps end, the point is verified: the slopes are measured
@@ -650,30 +798,80 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     probed_here = true;
     std::vector<double> b = restart_hessian(probe->h, search.sizes(cur.x));
     if (probe->better) return move_to(std::move(*probe->better), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+    // The Newton step with the measured curvature, then the quasi-Newton
+    // step with the curvature the search has fitted (which follows a
+    // narrow valley better than differences can measure it), both from
+    // the accurate slopes.
     const Step newton = search.step(cur, *accurate, b, rho);
     rho = newton.rho;
-    std::vector<double> y(n);
-    for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + newton.d[i];
-    clamp_to_bounds(y, lower, upper);
-    if (y != cur.x) {
+    for (int trial_step = 0; trial_step < 2; ++trial_step) {
+      const Step trial_move = trial_step == 0 ? newton : search.step(cur, *accurate, hessian, rho);
+      std::vector<double> y(n);
+      for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + trial_move.d[i];
+      clamp_to_bounds(y, lower, upper);
+      if (y == cur.x) continue;
       std::optional<Sample> trial = search.sample(std::move(y));
       if (!trial) return Verdict::Limit;
       const double m0 = search.merit(cur, rho);
       const double m1 = search.merit(*trial, rho);
       if (all_finite(*trial) && std::isfinite(m1) && m0 - m1 > kNewtonGainTolerance * std::fabs(m0) &&
           (violation(*trial) <= tol || violation(*trial) < violation(cur))) {
-        return move_to(std::move(*trial), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+        std::vector<double> keep = trial_step == 0 ? std::move(b) : hessian;
+        return move_to(std::move(*trial), std::move(keep)) ? Verdict::Moved : Verdict::Limit;
       }
     }
+    // No slope and no curvature along any variable that can move: the
+    // model does not change around the point (a constant objective).
+    bool level = true;
     for (std::size_t i = 0; i < n; ++i) {
-      if (upper[i] > lower[i] && search.sloped(i) && accurate->g[i] == 0.0 && probe->h[i * n + i] == 0.0) {
-        return Verdict::Stuck;
-      }
+      const bool flat = accurate->g[i] == 0.0 && probe->h[i * n + i] == 0.0;
+      if (upper[i] > lower[i] && search.sloped(i) && flat) return Verdict::Stuck;
+      if (upper[i] > lower[i] && !flat) level = false;
     }
+    if (level) return Verdict::Stuck;
     std::vector<double> diagonal(n);
     for (std::size_t i = 0; i < n; ++i) diagonal[i] = probe->h[i * n + i];
     if (violation(cur) <= tol && search.first_order_optimal(cur, *accurate, newton, diagonal)) {
-      return Verdict::Converged;
+      // The conditions hold, but in a narrow valley they can hold far
+      // from its lowest point: the pattern of the last steps and the
+      // directions of little curvature are tried first. A valley floor
+      // where the model stays level over a sizeable move is no isolated
+      // optimum: the search moves along it a few times, then stops short.
+      std::optional<Sample> jump = pattern_move();
+      if (limit_hit) return Verdict::Limit;
+      if (jump) return move_to(std::move(*jump), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+      switch (search.valley(cur, probe->h)) {
+        case Search::Valley::None: {
+          // A weakly determined optimum is checked once from each side of
+          // its weakest direction: the search is sent a sizeable way along
+          // it and runs again; the lowest verified point is the answer.
+          if (!best || cur.score < best->score) best = cur;
+          if (kicks == 0) {
+            const std::vector<std::vector<double>> weak = search.soft_directions(cur, probe->h, kWeakCurvature);
+            if (weak.empty()) return Verdict::Converged;
+            kick_direction = weak.front();
+          }
+          if (kicks >= 2) return Verdict::Converged;
+          std::vector<double> y = best->x;
+          const double sign = kicks == 0 ? 1.0 : -1.0;
+          for (std::size_t i = 0; i < n; ++i) y[i] += sign * kKickStep * kick_direction[i];
+          clamp_to_bounds(y, lower, upper);
+          ++kicks;
+          std::optional<Sample> kicked = search.sample(std::move(y));
+          if (!kicked) return Verdict::Limit;
+          if (!all_finite(*kicked)) return Verdict::Converged;
+          if (!move_to(std::move(*kicked), scaled_identity(n, 1.0))) return Verdict::Limit;
+          since_restart = restart_every;  // measure the curvature there first
+          return Verdict::Moved;
+        }
+        case Search::Valley::Limit: return Verdict::Limit;
+        case Search::Valley::Lower:
+          return move_to(std::move(*search.valley_point()), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+        case Search::Valley::Level:
+          if (valley_moves >= kValleyMoves) return Verdict::Stuck;
+          ++valley_moves;
+          return move_to(std::move(*search.valley_point()), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+      }
     }
     lin = std::move(accurate);
     hessian = std::move(b);
@@ -696,7 +894,9 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
 
   std::uint64_t iter = 0;
   for (; lin && iter < kIterationSafetyLimit; ++iter) {
-    if (++since_restart >= restart_every && ever_updated) {
+    // The first curvature matrix is measured too, so that the first steps
+    // already follow the model's own scale.
+    if (iter == 0 || (++since_restart >= restart_every && ever_updated)) {
       std::optional<Curvature> probe = search.curvature(cur, lambda, rho);
       if (!probe) {
         limit_hit = true;
@@ -712,6 +912,8 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
       }
       hessian = std::move(b);
       since_restart = 0;
+      fresh = false;
+      ever_updated = true;
     }
     const Step step = search.step(cur, *lin, hessian, rho);
     rho = step.rho;
@@ -751,7 +953,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     const double slope = gd + rho * (infeasible_next - infeasible_now);
     std::optional<Sample> accepted;
     if (slope < -1e-15 * std::max(fscale, std::fabs(phi0))) {
-      double alpha = 1.0;
+      // No step changes a variable by more than kLargestStep times its own
+      // size, so a model fitted far away cannot throw the search into a
+      // region where the objective no longer depends on a variable.
+      double alpha = dsize > kLargestStep ? kLargestStep / dsize : 1.0;
       for (int trial = 0; trial < 40; ++trial) {
         std::vector<double> y(n);
         for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + alpha * step.d[i];
@@ -822,9 +1027,23 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     cur = std::move(*accepted);
     lin = std::move(next);
     if (stalls >= 3 && at_stop()) break;
+    if (++since_pattern >= kPatternEvery) {
+      std::optional<Sample> jump = pattern_move();
+      if (limit_hit) break;
+      if (jump && !move_to(std::move(*jump), hessian)) {
+        limit_hit = true;
+        break;
+      }
+    }
   }
   if (!lin) limit_hit = true;
   if (evaluator.exhausted()) limit_hit = true;
+  // A search sent on from a verified optimum that ends no lower returns
+  // to it.
+  if (best && (converged || !(cur.score < best->score))) {
+    cur = std::move(*best);
+    converged = true;
+  }
   const double v = violation(cur);
   if (!(v <= tol) || locally_infeasible) return limit_hit ? SolveOutcome::exhausted() : SolveOutcome::infeasible();
   const double score = cur.score;

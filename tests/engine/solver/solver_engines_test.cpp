@@ -236,12 +236,16 @@ TEST(GrgTest, FindsTheMinimumOfAConvexQuadraticInsideBounds) {
   EXPECT_NEAR(o.x[1], 0, 1e-9);  // on its lower bound
 }
 
+// A constant objective: the search stops where it started, short of an
+// optimum, as the model gives it nothing to improve.
 TEST(GrgTest, ZeroGradientAtTheStartEndsAtOnce) {
   FunctionEvaluator e({}, {}, 100, [](std::span<const double>) { return PointEvaluation{{}, 5}; });
   const SolveOutcome o = grg_solve(e, std::vector<double>{1}, std::vector<double>{-kInf}, std::vector<double>{kInf},
                                    SolverGoal{GoalKind::Min, 0});
   ASSERT_EQ(o.kind, Kind::Solved);
-  EXPECT_TRUE(o.complete);
+  EXPECT_FALSE(o.complete);
+  EXPECT_EQ(o.stop_reason, kStopNoImprovement);
+  EXPECT_LT(e.evaluations(), 100u);
   EXPECT_EQ(o.x, std::vector<double>{1});
 }
 

@@ -4,9 +4,9 @@
 // default options, and compared with the certified minimum. "converged" is
 // only ever said at the certified minimum, a stop at the evaluation limit
 // uses the whole limit, and at least a floor of runs reach the minimum.
+// A flat objective is never said to be optimal.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -106,12 +106,6 @@ const std::vector<std::string> kDatasets = {"Misra1a", "Chwirut2", "DanWood", "M
                                             "ENSO",    "Gauss1",   "Gauss3",  "BoxBOD",  "Lanczos3",
                                             "MGH09",   "Rat42",    "Bennett5", "Roszman1"};
 
-// A run that still says "converged" away from the certified minimum: a
-// point where two exponential terms have merged (equal rates), whose
-// curvature the differences cannot tell from a minimum. An open fault;
-// the test fails once the run no longer does so, to be taken off the list.
-const std::vector<std::string> kKnownFalseOptimum = {"Lanczos3 from start 1"};
-
 TEST_F(NistSolverTest, ConvergedOnlyAtTheCertifiedMinimum) {
   int reached = 0;
   for (const std::string& name : kDatasets) {
@@ -128,10 +122,7 @@ TEST_F(NistSolverTest, ConvergedOnlyAtTheCertifiedMinimum) {
       const double evaluations = field(r.value(), "evaluations");
       const bool at_minimum = relative <= kRelative;
       if (at_minimum) ++reached;
-      const bool known = std::find(kKnownFalseOptimum.begin(), kKnownFalseOptimum.end(), run) != kKnownFalseOptimum.end();
-      if (known) {
-        EXPECT_TRUE(status == "converged" && !at_minimum) << run << " is mended: take it off the list";
-      } else if (status == "converged") {
+      if (status == "converged") {
         EXPECT_TRUE(at_minimum) << run << " said converged at " << ssr << ", certified " << d.ssr;
       } else if (status == "iterationLimit") {
         EXPECT_EQ(evaluations, 20000) << run << " stopped at the evaluation limit before it";
@@ -144,7 +135,7 @@ TEST_F(NistSolverTest, ConvergedOnlyAtTheCertifiedMinimum) {
     }
   }
   std::cout << reached << " of " << 2 * kDatasets.size() << " runs reach the certified minimum\n";
-  EXPECT_GE(reached, 21);
+  EXPECT_GE(reached, 24);
 }
 
 // The evaluation limit given is the one the search stops at, and a search
@@ -170,6 +161,43 @@ TEST_F(NistSolverTest, TheEvaluationLimitIsTheOneGiven) {
   CommandResult<JsonValue> r = solve(2, 150.0);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(text(r.value(), "status"), "iterationLimit");
+  // A search that needs more than any of these limits (the narrow valley
+  // of Bennett5) uses each of them whole.
+  const Dataset hard = load("Bennett5");
+  for (const double limit : {4000.0, 6000.0}) {
+    build(hard, hard.start2);
+    CommandResult<JsonValue> run = solve(3, limit);
+    ASSERT_TRUE(run.ok()) << run.error().text();
+    EXPECT_EQ(text(run.value(), "status"), "iterationLimit") << limit;
+    EXPECT_EQ(field(run.value(), "evaluations"), limit);
+  }
+}
+
+// Objectives that do not change around the point the search reaches (a
+// constant, a step of a staircase, a plateau of MAX) are never reported
+// as an optimum.
+TEST_F(NistSolverTest, AFlatObjectiveIsNotAnOptimum) {
+  struct Case {
+    const char* formula;
+    const char* start;
+  };
+  const std::vector<Case> cases = {
+      {"=5", "1"},
+      {"=ROUND(D1,0)^2+D2*0", "3.2"},
+      {"=MAX(0,D1+D2)^2", "-3"},
+  };
+  for (const Case& c : cases) {
+    engine.new_workbook();
+    set("D1", c.start);
+    set("D2", c.start);
+    set("E1", c.formula);
+    CommandResult<JsonValue> r = solve(2);
+    ASSERT_TRUE(r.ok()) << c.formula << ": " << r.error().text();
+    EXPECT_EQ(text(r.value(), "status"), "cannotImprove") << c.formula;
+    EXPECT_EQ(text(r.value(), "message"),
+              "Solver stopped when the best solution stopped improving. All constraints are satisfied.")
+        << c.formula;
+  }
 }
 
 }  // namespace
