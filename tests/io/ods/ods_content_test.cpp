@@ -100,7 +100,9 @@ TEST(OdsContent, WhatIsLeftOutIsToldWhenTheFileHoldsIt) {
     const std::vector<std::string>& texts = reader.warnings.texts();
     ASSERT_EQ(texts.size(), c.told.empty() ? 1u : 2u) << c.told;
     EXPECT_EQ(texts[0], kOdsDataOnlyNotice);
-    if (!c.told.empty()) EXPECT_EQ(texts[1], c.told);
+    if (!c.told.empty()) {
+      EXPECT_EQ(texts[1], c.told);
+    }
   }
 }
 
