@@ -143,6 +143,9 @@ class RecalcContext {
   // the range must be read another way.
   bool visit_stored_cells(std::uint64_t sheet, const core::RangeRef& range,
                           formula::FunctionRef<bool(const core::Value&)> visitor);
+  // The same with each cell's position.
+  bool visit_stored_cells_at(std::uint64_t sheet, const core::RangeRef& range,
+                             formula::FunctionRef<bool(core::CellRef, const core::Value&)> visitor);
   // Sum and count of the numbers of a range from the per-run caches; none
   // when the caches cannot serve it.
   std::optional<std::pair<double, std::uint64_t>> running_total(std::uint64_t sheet, const core::RangeRef& range);
