@@ -162,7 +162,8 @@ std::vector<std::optional<Value>> read_paired_collections(Evaluator& evaluator, 
   std::vector<std::uint64_t> positions;
   for (std::size_t k = 0; k < paired.size(); ++k) {
     const SheetRange& area = evaluated[paired[k]].reference().front();
-    const std::uint64_t limit = std::max<std::uint64_t>(kCollectionMinBlockCells, area_cells / 4);
+    // As for one area: a mostly filled block is read the ordinary way.
+    const std::uint64_t limit = std::max<std::uint64_t>(1, evaluator.clip_to_used_range(area).cell_count() / 4);
     std::vector<Entry>& list = entries[k];
     bool dense = false;
     const std::uint64_t cols = area.range.col_count();
