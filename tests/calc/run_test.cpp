@@ -254,7 +254,7 @@ TEST_F(RunTest, LegacyArrayFormulasTakeTheShapeOfTheirRange) {
 // that reads an element the array computes without it is no cycle. The
 // references are LibreOffice's and Gnumeric's results for the same sheets
 // ("anchor", "second" and "numbers": Gnumeric's, which evaluates elements
-// apart; "real cycle": LibreOffice's, Gnumeric showing 0 for a cycle).
+// apart; the real cycles: LibreOffice's, Gnumeric showing 0 for a cycle).
 TEST_F(RunTest, LegacyArrayElementsTakePartInCyclesApart) {
   struct Setup {
     const char* cell;
@@ -295,6 +295,11 @@ TEST_F(RunTest, LegacyArrayElementsTakePartInCyclesApart) {
        {{"A1", Value(), "=B1"}},
        "B1", "=A1:A2*2", "B1:B2",
        {{"A1", err(CellError::Circ)}, {"B1", err(CellError::Circ)}, {"B2", num(0)}},
+       true},
+      {"real cycle through a second element",
+       {{"A1", num(1), nullptr}, {"A2", Value(), "=B2"}},
+       "B1", "=A1:A2*2", "B1:B2",
+       {{"A2", err(CellError::Circ)}, {"B1", num(2)}, {"B2", err(CellError::Circ)}},
        true},
   };
   for (const Case& c : cases) {

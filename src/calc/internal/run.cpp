@@ -35,6 +35,14 @@ struct SpillRect {
   std::uint64_t last_col;
 };
 
+bool holds_circular_error(const Value& v) {
+  const auto circular = [](const Value& e) { return e.is_error() && e.error_value() == CellError::Circ; };
+  if (!v.is_array()) return circular(v);
+  return !v.array_value().for_each_run(
+      [&](const Value* cells, std::uint64_t count) { return std::none_of(cells, cells + count, circular); },
+      [&](const Value& fill, std::uint64_t) { return !circular(fill); });
+}
+
 SpillRect spill_rect(const CellKey& anchor, std::size_t rows, std::size_t cols) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
   const std::uint64_t r = std::max<std::uint64_t>(rows, 1);
@@ -305,7 +313,10 @@ Value Sweep::settle_elements(const CellKey& key, Value value, std::size_t comple
     cyclic_log_.resize(cyclic_from);
   };
   bool settled = false;
-  for (int pass = 0; pass < kMaxPasses && !settled; ++pass) {
+  bool passed = false;
+  for (int pass = 0; pass < kMaxPasses && !settled && settle_passes_left_ > 0; ++pass) {
+    --settle_passes_left_;
+    passed = true;
     Value standing = value.is_array() ? shape_result(value, false) : value;
     if (standing.is_array()) {
       const core::Array& a = standing.array_value();
@@ -326,8 +337,9 @@ Value Sweep::settle_elements(const CellKey& key, Value value, std::size_t comple
   }
   standing_.erase(key);
   if (run_.spills.count(key) != 0) drop_spill(key);
-  if (settled || run_.deferred) return value;
-  // The elements feed one another: the cycle stands as first found.
+  if (run_.deferred || !passed || (settled && !holds_circular_error(value))) return value;
+  // The elements feed one another (a circular error that stands was read
+  // through the array's cells): the cycle stands as first found.
   reopen_completed(completed_from);
   forget_cycles();
   value = evaluate();
@@ -463,6 +475,7 @@ void Sweep::evaluate_from_top_with(const CellKey& key, RunCell* first) {
   // Mostly nothing is deferred and the work stack is never needed.
   if (!waiting_.empty()) waiting_.erase(key);
   run_.lambda_budget = run_.lambda_budget_initial;
+  settle_passes_left_ = kSettlePassesPerTop;
   if (first != nullptr) {
     (void)evaluate_found(*first, key);
   } else {
@@ -485,6 +498,7 @@ void Sweep::evaluate_from_top_with(const CellKey& key, RunCell* first) {
     work.pop_back();
     if (!waiting_.empty()) waiting_.erase(k);
     run_.lambda_budget = run_.lambda_budget_initial;
+    settle_passes_left_ = kSettlePassesPerTop;
     (void)evaluate_cell(context_, k);
   }
 }

@@ -144,6 +144,11 @@ class Sweep final : public CellEvaluation {
   std::unordered_map<CellKey, core::Value, CellKeyHash> standing_;
   // A standing result read back was a circular error.
   bool standing_read_circular_ = false;
+  // Passes of settle_elements left to the current top-level evaluation,
+  // nested ones included, so that cycles inside cycles cost a bounded
+  // number of evaluations.
+  static constexpr int kSettlePassesPerTop = 64;
+  int settle_passes_left_ = kSettlePassesPerTop;
   // The nested formulas completed under the current top-level evaluation.
   std::vector<CellKey> nested_completions_;
   std::unordered_map<CellKey, core::Value, CellKeyHash> previous_pass_;
