@@ -119,7 +119,7 @@ Value Sweep::circular_reference(const CellKey& key) {
   if (!run_.iterative) {
     if (auto standing = standing_.find(key); standing != standing_.end()) {
       const Value& v = standing->second.is_array() ? *standing->second.array_value().get(0, 0) : standing->second;
-      if (v.is_error() && v.error_value() == CellError::Circ) standing_read_circular_ = true;
+      if (v.is_error() && v.error_value() == CellError::Circ) ++standing_circular_reads_;
       return v;
     }
     // Each cell once, where first met: formulas reading large ranges that
@@ -327,11 +327,11 @@ Value Sweep::settle_elements(const CellKey& key, Value value, std::size_t comple
     context_.clear_range_cache();
     reopen_completed(completed_from);
     forget_cycles();
-    standing_read_circular_ = false;
+    const std::uint64_t circular_reads = standing_circular_reads_;
     Value next = evaluate();
     if (run_.deferred) break;
     // A circular error read back means the cycle is real.
-    if (standing_read_circular_) break;
+    if (standing_circular_reads_ != circular_reads) break;
     settled = next == value;
     value = std::move(next);
   }

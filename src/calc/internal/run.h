@@ -142,8 +142,8 @@ class Sweep final : public CellEvaluation {
   // those whose last result stands for their cells meanwhile.
   std::unordered_set<CellKey, CellKeyHash> read_back_;
   std::unordered_map<CellKey, core::Value, CellKeyHash> standing_;
-  // A standing result read back was a circular error.
-  bool standing_read_circular_ = false;
+  // Standing results read back that were circular errors.
+  std::uint64_t standing_circular_reads_ = 0;
   // Passes of settle_elements left to the current top-level evaluation,
   // nested ones included, so that cycles inside cycles cost a bounded
   // number of evaluations.
