@@ -384,7 +384,7 @@ std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const Functio
                                              CallState& state) {
   const ArgumentRules rules = argument_rules(spec, name, args.size());
   state.args.reserve(args.size());
-  if (pairs_range_arguments(spec.name)) return evaluate_paired_arguments(evaluator, rules, args, state);
+  if (pairs_range_arguments(spec.name, args.size())) return evaluate_paired_arguments(evaluator, rules, args, state);
   for (std::size_t i = 0; i < args.size(); ++i) {
     EvalResult r = evaluator.evaluate(args[i]);
     if (std::optional<EvalResult> ended = take_argument(evaluator, rules, i, r, state)) return ended;

@@ -40,7 +40,7 @@ constexpr CollectionArguments kCollectionArguments[] = {
     {"PERCENTRANK", false, 0}, {"PERCENTRANK.INC", false, 0}, {"PERCENTRANK.EXC", false, 0},
     {"TRIMMEAN", false, 0},    {"FREQUENCY", false, 0}, {"RANK", false, 0, 1},   {"RANK.EQ", false, 0, 1},
     {"RANK.AVG", false, 0, 1}, {"COUNTIF", false, 2},   {"SUMIF", false, 2},     {"AVERAGEIF", false, 2},
-    {"SUMPRODUCT", false, 1},
+    {"SUMPRODUCT", false, 1},  {"NPV", true, 0},       {"IRR", false, 0},       {"MIRR", false, 0},
 };
 
 // A used block this large is read cell by cell only when it is mostly filled.
@@ -49,8 +49,9 @@ constexpr std::uint64_t kCollectionMinBlockCells = std::uint64_t{1} << 20;
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 // The range arguments a function pairs cell by cell: `extra`, and those from
-// `first` to `last` every `step` arguments. `keeps_blanks` when a position
-// where every range is blank still counts.
+// `first` to `last` every `step` arguments, in a call of `only_with`
+// arguments when that is not 0. `keeps_blanks` when a position where every
+// range is blank still counts.
 struct PairedArguments {
   std::string_view name;
   std::size_t extra;
@@ -58,6 +59,7 @@ struct PairedArguments {
   std::size_t step;
   std::size_t last;
   bool keeps_blanks;
+  std::size_t only_with = 0;
 
   bool pairs(std::size_t i) const {
     return i == extra || (i >= first && i <= last && (i - first) % step == 0);
@@ -75,6 +77,7 @@ constexpr PairedArguments kPairedArguments[] = {
     {"COVARIANCE.S", kNone, 0, 1, 1, false},  {"SUMX2MY2", kNone, 0, 1, 1, false},
     {"SUMX2PY2", kNone, 0, 1, 1, false},      {"SUMXMY2", kNone, 0, 1, 1, false},
     {"FORECAST", kNone, 1, 1, 2, false},      {"FORECAST.LINEAR", kNone, 1, 1, 2, false},
+    {"SUMIF", kNone, 0, 2, 2, true, 3},       {"AVERAGEIF", kNone, 0, 2, 2, true, 3},
 };
 
 const PairedArguments* paired_arguments(std::string_view name) {
@@ -131,12 +134,15 @@ std::optional<Value> read_collection(Evaluator& evaluator, const SheetRange& are
   return collection_row(std::move(cells), area_cells, keeps_blanks);
 }
 
-bool pairs_range_arguments(std::string_view name) { return paired_arguments(name) != nullptr; }
+bool pairs_range_arguments(std::string_view name, std::size_t count) {
+  const PairedArguments* rule = paired_arguments(name);
+  return rule != nullptr && (rule->only_with == 0 || rule->only_with == count);
+}
 
 std::vector<std::optional<Value>> read_paired_collections(Evaluator& evaluator, std::string_view name,
                                                           std::span<const EvalResult> evaluated) {
+  if (!pairs_range_arguments(name, evaluated.size())) return {};
   const PairedArguments* rule = paired_arguments(name);
-  if (rule == nullptr) return {};
   std::vector<std::size_t> paired;
   for (std::size_t i = 0; i < evaluated.size(); ++i) {
     if (!rule->pairs(i)) continue;

@@ -27,10 +27,11 @@ bool reads_as_collection(std::string_view name, std::size_t count, std::size_t i
 // ordinary way.
 std::optional<core::Value> read_collection(Evaluator& evaluator, const SheetRange& area, bool keeps_blanks);
 
-// Whether the call pairs the cells of some of its range arguments position
-// by position (SUMPRODUCT, the -IFS functions, CORREL and its kin), so that
-// its arguments are evaluated together and handed to read_paired_collections.
-bool pairs_range_arguments(std::string_view name);
+// Whether a call of `name` with `count` arguments pairs the cells of some of
+// its range arguments position by position (SUMPRODUCT, the -IFS functions,
+// CORREL and its kin), so that its arguments are evaluated together and
+// handed to read_paired_collections.
+bool pairs_range_arguments(std::string_view name, std::size_t count);
 
 // For such a call whose paired arguments are all single areas of one shape,
 // large and sparsely filled: each paired argument read as a row that holds
