@@ -256,6 +256,10 @@ void RecalcContext::clear_range_cache() {
   range_cache_cells_ = 0;
 }
 
+void RecalcContext::forget_formula_value(const CellKey& key) {
+  aggregation_caches_.note_changed_cell(key.sheet, key.row, key.col, nullptr);
+}
+
 std::vector<AggregationCaches::RangeValue> RecalcContext::range_values_to_keep() const {
   std::vector<AggregationCaches::RangeValue> large;
   for (const auto& [key, value] : range_cache_) {

@@ -186,6 +186,9 @@ class RecalcContext {
   bool sheet_spills_may_change(std::uint64_t sheet) const;
   // Empties the range cache (the run loop calls it when a spill changes).
   void clear_range_cache();
+  // The formula at the key is to be evaluated again: what the aggregation
+  // caches derived from its value is dropped.
+  void forget_formula_value(const CellKey& key);
   // The largest range values of the run, for the state to keep (see
   // AggregationCaches::RangeValue), and those a run starts with.
   std::vector<AggregationCaches::RangeValue> range_values_to_keep() const;

@@ -351,6 +351,7 @@ void Sweep::reopen_completed(std::size_t from) {
   for (std::size_t i = from; i < nested_completions_.size(); ++i) {
     const CellKey& done = nested_completions_[i];
     (void)run_.cells.take_computed(done);
+    context_.forget_formula_value(done);
     if (run_.spills.count(done) != 0) drop_spill(done);
   }
   nested_completions_.resize(from);
