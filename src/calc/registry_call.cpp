@@ -236,6 +236,15 @@ struct ArgumentRules {
   bool shape_only_lines = false;
 };
 
+// TEXTJOIN's texts after an ignore_empty of TRUE: only their non-blank
+// cells count, in row-major order.
+bool joins_without_blanks(const ArgumentRules& rules, std::size_t i, const CallState& state) {
+  if (rules.name != "TEXTJOIN" || i < 2 || state.args.size() < 2) return false;
+  const Value& ignore_empty = state.args[1].value;
+  return (ignore_empty.is_bool() && ignore_empty.bool_value()) ||
+         (ignore_empty.is_number() && ignore_empty.number_value() != 0);
+}
+
 // Turns the evaluated argument i into its FunctionArg record; a result that
 // ends the call early is returned. Kept out of line so that the frames on
 // the evaluation's recursive path stay small.
@@ -306,7 +315,7 @@ struct ArgumentRules {
     }
     // Only an area too large to read whole looks the function up.
     if (several && ref.front().range.cell_count() > kUnclippedReadCells &&
-        reads_as_collection(rules.name, rules.count, i)) {
+        (reads_as_collection(rules.name, rules.count, i) || joins_without_blanks(rules, i, state))) {
       if (std::optional<Value> cells = read_collection(evaluator, ref.front(), rules.lazy)) {
         if (cells->is_error()) return EvalResult(std::move(*cells));
         state.args.push_back(FunctionArg{std::move(*cells), true});
