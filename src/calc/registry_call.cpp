@@ -1,7 +1,8 @@
 // The general call path through the function registry: argument-count
 // check, cached conditional aggregates, the SUM/COUNT/AVERAGE accumulation,
 // argument evaluation into FunctionArg records (hints, lambdas, SUMIF
-// stretching, COUNTBLANK of huge ranges), the criteria functions once per
+// stretching, COUNTBLANK of huge ranges, large sparse areas read as
+// collections, alone or paired), the criteria functions once per
 // element of an array of references, TAKE/DROP of references, and
 // calls of unregistered names that resolve to lambdas.
 #include <algorithm>
