@@ -137,7 +137,12 @@ struct Mismatch {
   CellKey key;
   std::vector<std::string> functions;
   bool primary = true;
+  // The recalculation met the cell as closing a cycle that the file did not
+  // have: a fault at the cell itself whatever its precedents show.
+  bool new_cycle = false;
 };
+
+bool is_circular_error(const Value& v) { return v.is_error() && v.error_value() == core::CellError::Circ; }
 
 // The formula cells whose value depends on a volatile function.
 std::unordered_set<CellKey, CellKeyHash> volatile_cells(const model::Workbook& cached,
@@ -271,6 +276,8 @@ CalcReport recalculation_oracle(const model::Workbook& cached, const model::Work
   const std::unordered_set<CellKey, CellKeyHash> volatiles =
       volatile_cells(cached, recalculated, state, report.formula_cells);
 
+  const std::unordered_set<CellKey, CellKeyHash> circular(state.circular_cells.begin(),
+                                                          state.circular_cells.end());
   std::vector<Mismatch> mismatches;
   for (std::uint64_t s = 0; s < cached.sheet_count(); ++s) {
     for (const model::CellEntry entry : cached.sheet(s)->cells.iter()) {
@@ -313,14 +320,18 @@ CalcReport recalculation_oracle(const model::Workbook& cached, const model::Work
       }
       ++report.mismatched;
       ++report.signatures[value_kind_label(expected) + " \u2192 " + value_kind_label(actual)];
-      mismatches.push_back(Mismatch{key, std::move(names), true});
+      const bool new_cycle =
+          is_circular_error(actual) && !is_circular_error(expected) && circular.count(key) != 0;
+      mismatches.push_back(Mismatch{key, std::move(names), true, new_cycle});
     }
   }
 
   MismatchIndex index;
   for (const Mismatch& m : mismatches) index.add(m.key);
   for (Mismatch& m : mismatches) {
-    for (const calc::SheetRange& precedent : state.graph.precedents_of(m.key)) {
+    const std::vector<calc::SheetRange> precedents =
+        m.new_cycle ? std::vector<calc::SheetRange>() : state.graph.precedents_of(m.key);
+    for (const calc::SheetRange& precedent : precedents) {
       if (index.range_holds_other_mismatch(precedent.sheet, precedent.range, m.key)) {
         m.primary = false;
         break;

@@ -256,6 +256,10 @@ void RecalcContext::clear_range_cache() {
   range_cache_cells_ = 0;
 }
 
+void RecalcContext::forget_formula_value(const CellKey& key) {
+  aggregation_caches_.note_changed_cell(key.sheet, key.row, key.col, nullptr);
+}
+
 std::vector<AggregationCaches::RangeValue> RecalcContext::range_values_to_keep() const {
   std::vector<AggregationCaches::RangeValue> large;
   for (const auto& [key, value] : range_cache_) {
@@ -323,6 +327,11 @@ std::optional<RangeRef> RecalcContext::used_range(std::uint64_t sheet_index) {
 
 bool RecalcContext::visit_stored_cells(std::uint64_t sheet_index, const RangeRef& range,
                                        formula::FunctionRef<bool(const Value&)> visitor) {
+  return visit_stored_cells_at(sheet_index, range, [&](CellRef, const Value& v) { return visitor(v); });
+}
+
+bool RecalcContext::visit_stored_cells_at(std::uint64_t sheet_index, const RangeRef& range,
+                                          formula::FunctionRef<bool(CellRef, const Value&)> visitor) {
   const model::Sheet* s = sheet(sheet_index);
   if (s == nullptr) return false;
   if (!run.cells.empty()) {
@@ -339,7 +348,7 @@ bool RecalcContext::visit_stored_cells(std::uint64_t sheet_index, const RangeRef
   }
   for (auto [pos, cell] : s->cells.iter_range(range)) {
     const bool go_on =
-        cell.has_formula() ? visitor(cell_value(sheet_index, pos.row, pos.col)) : visitor(cell.value());
+        cell.has_formula() ? visitor(pos, cell_value(sheet_index, pos.row, pos.col)) : visitor(pos, cell.value());
     if (!go_on) break;
   }
   return true;

@@ -143,6 +143,9 @@ class RecalcContext {
   // the range must be read another way.
   bool visit_stored_cells(std::uint64_t sheet, const core::RangeRef& range,
                           formula::FunctionRef<bool(const core::Value&)> visitor);
+  // The same with each cell's position.
+  bool visit_stored_cells_at(std::uint64_t sheet, const core::RangeRef& range,
+                             formula::FunctionRef<bool(core::CellRef, const core::Value&)> visitor);
   // Sum and count of the numbers of a range from the per-run caches; none
   // when the caches cannot serve it.
   std::optional<std::pair<double, std::uint64_t>> running_total(std::uint64_t sheet, const core::RangeRef& range);
@@ -183,6 +186,9 @@ class RecalcContext {
   bool sheet_spills_may_change(std::uint64_t sheet) const;
   // Empties the range cache (the run loop calls it when a spill changes).
   void clear_range_cache();
+  // The formula at the key is to be evaluated again: what the aggregation
+  // caches derived from its value is dropped.
+  void forget_formula_value(const CellKey& key);
   // The largest range values of the run, for the state to keep (see
   // AggregationCaches::RangeValue), and those a run starts with.
   std::vector<AggregationCaches::RangeValue> range_values_to_keep() const;

@@ -1,7 +1,8 @@
 // The general call path through the function registry: argument-count
 // check, cached conditional aggregates, the SUM/COUNT/AVERAGE accumulation,
 // argument evaluation into FunctionArg records (hints, lambdas, SUMIF
-// stretching, COUNTBLANK of huge ranges), the criteria functions once per
+// stretching, COUNTBLANK of huge ranges, large sparse areas read as
+// collections, alone or paired), the criteria functions once per
 // element of an array of references, TAKE/DROP of references, and
 // calls of unregistered names that resolve to lambdas.
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "calc/dispatch.h"
 #include "calc/internal/agg_cache_call.h"
+#include "calc/internal/collection_reads.h"
 #include "calc/internal/eval_context.h"
 #include "calc/internal/fn_reference.h"
 #include "calc/internal/util.h"
@@ -221,81 +223,6 @@ std::optional<Value> read_countblank_area(Evaluator& evaluator, const SheetRange
   return evaluator.read_area(area, false);
 }
 
-// ---- large areas read as collections ----
-
-// Functions whose result depends on the values of some range arguments in
-// row-major order alone, not on the range's shape: every argument, or only
-// the first one (the others being scalars), and then only with exactly
-// `only_with` arguments when that is not 0.
-struct CollectionArguments {
-  std::string_view name;
-  bool every_argument;
-  std::size_t only_with;
-};
-
-constexpr CollectionArguments kCollectionArguments[] = {
-    {"COUNTA", true, 0},       {"MAX", true, 0},        {"MIN", true, 0},        {"MAXA", true, 0},
-    {"MINA", true, 0},         {"AVERAGEA", true, 0},   {"PRODUCT", true, 0},    {"SUMSQ", true, 0},
-    {"STDEV", true, 0},        {"STDEV.S", true, 0},    {"STDEV.P", true, 0},    {"STDEVP", true, 0},
-    {"STDEVA", true, 0},       {"STDEVPA", true, 0},    {"VAR", true, 0},        {"VAR.S", true, 0},
-    {"VAR.P", true, 0},        {"VARP", true, 0},       {"VARA", true, 0},       {"VARPA", true, 0},
-    {"MEDIAN", true, 0},       {"MODE", true, 0},       {"MODE.SNGL", true, 0},  {"DEVSQ", true, 0},
-    {"AVEDEV", true, 0},       {"GEOMEAN", true, 0},    {"HARMEAN", true, 0},    {"KURT", true, 0},
-    {"SKEW", true, 0},         {"SKEW.P", true, 0},     {"LARGE", false, 0},     {"SMALL", false, 0},
-    {"PERCENTILE", false, 0},  {"PERCENTILE.INC", false, 0}, {"PERCENTILE.EXC", false, 0},
-    {"QUARTILE", false, 0},    {"QUARTILE.INC", false, 0},   {"QUARTILE.EXC", false, 0},
-    {"COUNTIF", false, 2},     {"SUMIF", false, 2},     {"AVERAGEIF", false, 2}, {"SUMPRODUCT", false, 1},
-};
-
-// A used block this large is read cell by cell only when it is mostly filled.
-constexpr std::uint64_t kCollectionMinBlockCells = std::uint64_t{1} << 20;
-
-// Whether argument i of a call with `count` arguments is read as a collection.
-bool reads_as_collection(std::string_view name, std::size_t count, std::size_t i) {
-  for (const CollectionArguments& row : kCollectionArguments) {
-    if (row.name != name) continue;
-    if (row.only_with != 0 && row.only_with != count) return false;
-    return row.every_argument || i == 0;
-  }
-  return false;
-}
-
-// A large, sparsely filled area read as a collection: its non-blank stored
-// cells in row-major order. For a function that counts blank cells
-// (`keeps_blanks`) they stand at the start of a row as long as the area,
-// the rest of which reads as blank without being held; for one that skips
-// blanks they are the whole value. The work and the cells charged grow with
-// the stored cells, not with the area. None when the area is read the
-// ordinary way.
-std::optional<Value> read_collection(Evaluator& evaluator, const SheetRange& area, bool keeps_blanks) {
-  const std::uint64_t area_cells = area.range.cell_count();
-  if (area_cells <= kUnclippedReadCells) return std::nullopt;
-  const std::uint64_t block = evaluator.clip_to_used_range(area).cell_count();
-  if (block < kCollectionMinBlockCells) return std::nullopt;
-  std::vector<Value> cells;
-  bool dense = false;
-  const bool walked = evaluator.context().visit_stored_cells(area.sheet, area.range, [&](const Value& v) {
-    if (v.is_empty()) return true;
-    if (cells.size() >= block / 4) {
-      dense = true;
-      return false;
-    }
-    cells.push_back(v);
-    return true;
-  });
-  if (!walked || dense) return std::nullopt;
-  if (!evaluator.charge_cells(cells.size())) return Value::error(CellError::Calc);
-  if (!keeps_blanks) {
-    if (cells.empty()) return Value();
-    return Value::from_array(core::Array::from_row(std::move(cells)));
-  }
-  const std::size_t held = cells.size();
-  std::optional<core::Array> row =
-      core::Array::create_lazy(1, static_cast<std::size_t>(area_cells), held == 0 ? 0 : 1, held, std::move(cells), Value());
-  if (!row) return std::nullopt;
-  return Value::from_array(std::move(*row));
-}
-
 struct ArgumentRules {
   std::string_view name;
   std::size_t count = 0;
@@ -307,7 +234,17 @@ struct ArgumentRules {
   bool groupby = false;
   bool pivotby = false;
   bool query = false;
+  bool shape_only_lines = false;
 };
+
+// TEXTJOIN's texts after an ignore_empty of TRUE: only their non-blank
+// cells count, in row-major order.
+bool joins_without_blanks(const ArgumentRules& rules, std::size_t i, const CallState& state) {
+  if (rules.name != "TEXTJOIN" || i < 2 || state.args.size() < 2) return false;
+  const Value& ignore_empty = state.args[1].value;
+  return (ignore_empty.is_bool() && ignore_empty.bool_value()) ||
+         (ignore_empty.is_number() && ignore_empty.number_value() != 0);
+}
 
 // Turns the evaluated argument i into its FunctionArg record; a result that
 // ends the call early is returned. Kept out of line so that the frames on
@@ -346,6 +283,18 @@ struct ArgumentRules {
     SheetRange& area = r.reference().front();
     area.range = resize_from_corner(area.range, state.criteria_shape->first, state.criteria_shape->second);
   }
+  if (rules.shape_only_lines && i == 1 && one_area) {
+    // A lookup area of several rows and columns is no line to search,
+    // whatever it holds: a large one is not read.
+    const RangeRef& range = r.reference().front().range;
+    if (range.row_count() > 1 && range.col_count() > 1 && range.cell_count() > kUnclippedReadCells) {
+      std::optional<core::Array> shape = core::Array::create_lazy(range.row_count(), range.col_count(), 0, 0, {}, Value());
+      if (shape) {
+        state.args.push_back(FunctionArg{Value::from_array(std::move(*shape)), true});
+        return std::nullopt;
+      }
+    }
+  }
   if (rules.countblank && one_area && r.reference().front().range.cell_count() > kMaxBlankCountCells) {
     std::optional<std::uint64_t> blanks = count_blank_large(evaluator, r.reference().front());
     if (!blanks) return EvalResult::error(CellError::Num);
@@ -367,7 +316,7 @@ struct ArgumentRules {
     }
     // Only an area too large to read whole looks the function up.
     if (several && ref.front().range.cell_count() > kUnclippedReadCells &&
-        reads_as_collection(rules.name, rules.count, i)) {
+        (reads_as_collection(rules.name, rules.count, i) || joins_without_blanks(rules, i, state))) {
       if (std::optional<Value> cells = read_collection(evaluator, ref.front(), rules.lazy)) {
         if (cells->is_error()) return EvalResult(std::move(*cells));
         state.args.push_back(FunctionArg{std::move(*cells), true});
@@ -414,7 +363,29 @@ ArgumentRules argument_rules(const FunctionSpec& spec, std::string_view name, st
   rules.groupby = name == "GROUPBY";
   rules.pivotby = name == "PIVOTBY";
   rules.query = name == "QUERY";
+  rules.shape_only_lines = spec.name == "MATCH" || spec.name == "XMATCH";
   return rules;
+}
+
+// The arguments of a function that pairs the cells of its ranges, evaluated
+// together so that large sparse areas can be read at the same positions.
+[[gnu::noinline]] std::optional<EvalResult> evaluate_paired_arguments(Evaluator& evaluator,
+                                                                      const ArgumentRules& rules,
+                                                                      std::span<const Expr> args,
+                                                                      CallState& state) {
+  std::vector<EvalResult> evaluated;
+  evaluated.reserve(args.size());
+  for (const Expr& arg : args) evaluated.push_back(evaluator.evaluate(arg));
+  std::vector<std::optional<Value>> read = read_paired_collections(evaluator, rules.name, evaluated);
+  for (std::size_t i = 0; i < evaluated.size(); ++i) {
+    if (!read.empty() && read[i]) {
+      if (read[i]->is_error()) return EvalResult(std::move(*read[i]));
+      state.args.push_back(FunctionArg{std::move(*read[i]), true});
+      continue;
+    }
+    if (std::optional<EvalResult> ended = take_argument(evaluator, rules, i, evaluated[i], state)) return ended;
+  }
+  return std::nullopt;
 }
 
 // Evaluates the arguments; a result that ends the call early is returned.
@@ -423,6 +394,7 @@ std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const Functio
                                              CallState& state) {
   const ArgumentRules rules = argument_rules(spec, name, args.size());
   state.args.reserve(args.size());
+  if (pairs_range_arguments(spec.name, args.size())) return evaluate_paired_arguments(evaluator, rules, args, state);
   for (std::size_t i = 0; i < args.size(); ++i) {
     EvalResult r = evaluator.evaluate(args[i]);
     if (std::optional<EvalResult> ended = take_argument(evaluator, rules, i, r, state)) return ended;

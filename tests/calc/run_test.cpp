@@ -98,7 +98,7 @@ TEST_F(RunTest, DeepUpwardChainIsEvaluatedWithoutCircOnEitherThread) {
   for (EvaluationThread where : {EvaluationThread::LargeStack, EvaluationThread::Caller}) {
     SCOPED_TRACE(static_cast<int>(where));
     wb = workbook_with_sheets({"Sheet1"});
-    state = CalcState();
+    CalcState fresh;
     state.evaluation_thread = where;
     upward_chain(wb, 5000);
     state.recalc_all(wb);
@@ -122,7 +122,7 @@ TEST_F(RunTest, ABlockOfWholeColumnReferencesInsideTheirColumnsSettlesAtOnce) {
   for (const bool pasted : {false, true}) {
     SCOPED_TRACE(pasted);
     wb = workbook_with_sheets({"Sheet1"});
-    state = CalcState();
+    CalcState fresh;
     const std::vector<std::string> columns = {"S", "T", "U", "V", "W", "X", "Y", "Z", "AA", "AB", "AC", "AD", "AE"};
     for (std::size_t c = 0; c < 7; ++c) {
       const std::string text = pasted ? "=" + columns[c] + ":" + columns[c + 6] : "=S:Y";
@@ -248,6 +248,75 @@ TEST_F(RunTest, LegacyArrayFormulasTakeTheShapeOfTheirRange) {
   EXPECT_EQ(at("B6"), num(5));
   EXPECT_EQ(at("A8"), num(9));
   EXPECT_EQ(spill_of("A8"), std::nullopt);
+}
+
+// A legacy array formula's elements take part in cycles apart: a formula
+// that reads an element the array computes without it is no cycle. The
+// references are LibreOffice's and Gnumeric's results for the same sheets
+// ("anchor", "second" and "numbers": Gnumeric's, which evaluates elements
+// apart; the real cycles: LibreOffice's, Gnumeric showing 0 for a cycle).
+TEST_F(RunTest, LegacyArrayElementsTakePartInCyclesApart) {
+  struct Setup {
+    const char* cell;
+    Value value;
+    const char* formula;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Setup> cells;
+    const char* array_anchor;
+    const char* array_text;
+    const char* array_area;
+    std::vector<std::pair<const char*, Value>> expected;
+    bool circular;
+  };
+  const Case cases[] = {
+      {"text",
+       {{"A1", num(1), nullptr}, {"C1", txt("x"), nullptr}, {"A2", Value(), "=C1-B1"}},
+       "B1", "=A1:A2+A1:A2", "B1:B2",
+       {{"B1", num(2)}, {"B2", err(CellError::Value)}, {"A2", err(CellError::Value)}},
+       false},
+      {"numbers",
+       {{"A1", num(1), nullptr}, {"C1", num(5), nullptr}, {"A2", Value(), "=C1-B1"}},
+       "B1", "=A1:A2+A1:A2", "B1:B2",
+       {{"B1", num(2)}, {"B2", num(6)}, {"A2", num(3)}},
+       false},
+      {"anchor",
+       {{"A1", num(5), nullptr}, {"A2", Value(), "=B1"}},
+       "B1", "=A1:A2+1", "B1:B2",
+       {{"B1", num(6)}, {"B2", num(7)}, {"A2", num(6)}},
+       false},
+      {"second",
+       {{"A1", Value(), "=B2"}, {"A2", num(3), nullptr}},
+       "B1", "=A1:A2+1", "B1:B2",
+       {{"A1", num(4)}, {"B1", num(5)}, {"B2", num(4)}},
+       false},
+      {"real cycle",
+       {{"A1", Value(), "=B1"}},
+       "B1", "=A1:A2*2", "B1:B2",
+       {{"A1", err(CellError::Circ)}, {"B1", err(CellError::Circ)}, {"B2", num(0)}},
+       true},
+      {"real cycle through a second element",
+       {{"A1", num(1), nullptr}, {"A2", Value(), "=B2"}},
+       "B1", "=A1:A2*2", "B1:B2",
+       {{"A2", err(CellError::Circ)}, {"B1", num(2)}, {"B2", err(CellError::Circ)}},
+       true},
+  };
+  for (const Case& c : cases) {
+    wb = workbook_with_sheets({"Sheet1"});
+    CalcState fresh;
+    for (const Setup& s : c.cells) {
+      if (s.formula != nullptr) {
+        formula(s.cell, s.formula);
+      } else {
+        set(s.cell, s.value);
+      }
+    }
+    legacy_array(wb, c.array_anchor, c.array_text, c.array_area);
+    fresh.recalc_all(wb);
+    for (const auto& [cell, value] : c.expected) EXPECT_EQ(at(cell), value) << c.name << " " << cell;
+    EXPECT_EQ(!fresh.circular_cells.empty(), c.circular) << c.name;
+  }
 }
 
 TEST_F(RunTest, HugeLegacyArrayRangeShowsNum) {

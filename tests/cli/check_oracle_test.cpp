@@ -155,6 +155,24 @@ TEST(CheckOracle, MismatchesWithAMismatchingPrecedentAreDownstream) {
   EXPECT_EQ(r.functions.at("(no function)").primary, 2u);
 }
 
+TEST(CheckOracle, ACycleTheFileDidNotHaveIsAPrimaryMismatch) {
+  // Saved as a chain, recalculated as a cycle (iterative calculation off):
+  // the cell met as closing the cycle is primary although its precedent
+  // mismatches too; a cell that only reads the cycle stays downstream.
+  model::Workbook wb;
+  put(wb, "A1", Value::number(2), "B1+1");
+  put(wb, "B1", Value::number(1), "A1-1");
+  put(wb, "C1", Value::number(4), "A1*2");
+  const CalcReport r = oracle(wb);
+  ASSERT_EQ(r.mismatched, 3u);
+  ASSERT_EQ(r.mismatch_examples.size(), 3u);
+  EXPECT_TRUE(r.mismatch_examples[0].primary);
+  EXPECT_EQ(r.mismatch_examples[0].cell, "Sheet1!A1");
+  EXPECT_FALSE(r.mismatch_examples[1].primary);
+  EXPECT_FALSE(r.mismatch_examples[2].primary);
+  EXPECT_EQ(r.mismatch_examples[2].cell, "Sheet1!C1");
+}
+
 TEST(CheckOracle, ASelfReferenceAloneStaysPrimary) {
   model::Workbook wb;
   wb.calc.iterative = true;

@@ -35,6 +35,14 @@ struct SpillRect {
   std::uint64_t last_col;
 };
 
+bool holds_circular_error(const Value& v) {
+  const auto circular = [](const Value& e) { return e.is_error() && e.error_value() == CellError::Circ; };
+  if (!v.is_array()) return circular(v);
+  return !v.array_value().for_each_run(
+      [&](const Value* cells, std::uint64_t count) { return std::none_of(cells, cells + count, circular); },
+      [&](const Value& fill, std::uint64_t) { return !circular(fill); });
+}
+
 SpillRect spill_rect(const CellKey& anchor, std::size_t rows, std::size_t cols) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
   const std::uint64_t r = std::max<std::uint64_t>(rows, 1);
@@ -109,6 +117,11 @@ Value Sweep::iteration_value(const CellKey& key) const {
 
 Value Sweep::circular_reference(const CellKey& key) {
   if (!run_.iterative) {
+    if (auto standing = standing_.find(key); standing != standing_.end()) {
+      const Value& v = standing->second.is_array() ? *standing->second.array_value().get(0, 0) : standing->second;
+      if (v.is_error() && v.error_value() == CellError::Circ) ++standing_circular_reads_;
+      return v;
+    }
     // Each cell once, where first met: formulas reading large ranges that
     // hold one another meet the same cells again and again.
     if (cycle_seen_.insert(key).second) cycle_hits_.push_back(key);
@@ -116,10 +129,13 @@ Value Sweep::circular_reference(const CellKey& key) {
     // The formulas under way from the one met back to the one reading it
     // lie on the cycle: each settles once, as #CIRC! (see evaluate_cell).
     if (const RunCell* met = run_.cells.find(key); met != nullptr && met->in_progress()) {
+      bool through_array = false;
       for (auto it = eval_stack_.rbegin(); it != eval_stack_.rend(); ++it) {
-        cyclic_.insert(*it);
+        if (cyclic_.insert(*it).second) cyclic_log_.push_back(*it);
+        through_array = through_array || is_legacy_array(*it);
         if (*it == key) break;
       }
+      if (through_array) read_back_.insert(key);
     }
     return Value::error(CellError::Circ);
   }
@@ -174,7 +190,6 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
   if (saved.array() || saved.legacy_implicit()) legacy_info = LegacyFormulaInfo{saved.array(), saved.legacy_implicit()};
   const LegacyFormulaInfo* legacy = legacy_info ? &*legacy_info : nullptr;
   const bool saved_exhausted = run_.stack_exhausted;
-  run_.stack_exhausted = false;
   Value value;
   bool external = false;
   std::uint64_t cells_charged = 0;
@@ -187,7 +202,7 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
   model::ExprRef own;
   if (!in_place) own = saved.expr_view();
   const model::ExprRef& tree = in_place ? cached : own;
-  {
+  const auto evaluate_once = [&] {
     Evaluator evaluator(context_, key.sheet, key.row, key.col);
     if (in_place) {
       evaluator.tree_row_offset = saved.row_offset();
@@ -212,10 +227,37 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
     if (!done) value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
     external = evaluator.external_seen();
     cells_charged = evaluator.cells_charged();
+  };
+  // The formula's value, shaped, evaluated once; `deferred` set when a
+  // deeper formula ran short of stack.
+  const auto evaluate_shaped = [&] {
+    run_.stack_exhausted = false;
+    evaluate_once();
+    const bool exhausted = run_.stack_exhausted;
+    run_.stack_exhausted = saved_exhausted;
+    if (exhausted && run_.depth >= 2 && !run_.deferred) run_.deferred = key;
+    if (run_.deferred) return Value::error(CellError::Calc);
+    if (external) {
+      const model::Sheet* sheet = context_.sheet(key.sheet);
+      if (auto cell = sheet != nullptr ? sheet->cell(key.row, key.col) : std::nullopt;
+          cell && !cell->value().is_empty()) {
+        value = cell->value();
+      }
+    }
+    if (legacy != nullptr && legacy->array) {
+      const RangeRef area = ordered(*legacy->array);
+      value = area.cell_count() > kMaxLegacyArrayCells ? Value::error(CellError::Num)
+                                                       : shape_legacy_array(area, std::move(value));
+    }
+    return std::move(value);
+  };
+  const std::size_t completed_from = nested_completions_.size();
+  const std::size_t hits_from = cycle_hits_.size();
+  const std::size_t cyclic_from = cyclic_log_.size();
+  value = evaluate_shaped();
+  if (!read_back_.empty() && read_back_.erase(key) != 0 && !run_.deferred) {
+    value = settle_elements(key, std::move(value), completed_from, hits_from, cyclic_from, evaluate_shaped);
   }
-  const bool exhausted = run_.stack_exhausted;
-  run_.stack_exhausted = saved_exhausted;
-  if (exhausted && run_.depth >= 2 && !run_.deferred) run_.deferred = key;
   if (run_.deferred) {
     // Abandoned: the deferred formula is evaluated from the top level first
     // and this one retried after it; nothing is recorded.
@@ -224,19 +266,6 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
     eval_stack_.pop_back();
     run_.read_cyclic = saved_read_cyclic;
     return Value::error(CellError::Calc);
-  }
-
-  if (external) {
-    const model::Sheet* sheet = context_.sheet(key.sheet);
-    if (auto cell = sheet != nullptr ? sheet->cell(key.row, key.col) : std::nullopt;
-        cell && !cell->value().is_empty()) {
-      value = cell->value();
-    }
-  }
-  if (legacy != nullptr && legacy->array) {
-    const RangeRef area = ordered(*legacy->array);
-    value = area.cell_count() > kMaxLegacyArrayCells ? Value::error(CellError::Num)
-                                                     : shape_legacy_array(area, std::move(value));
   }
 
   --run_.depth;
@@ -255,6 +284,11 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
     tracked_span_.insert_or_assign(key, std::make_pair(tracked_start_[key], completion_log_.size()));
   }
   if (open_tracked_ > 0) completion_log_.push_back(key);
+  if (run_.depth > 0) {
+    nested_completions_.push_back(key);
+  } else {
+    nested_completions_.clear();
+  }
 
   // A single value other than Empty stands as it is; only an array result
   // asks whether its empty elements stay.
@@ -264,6 +298,63 @@ Value Sweep::evaluate_found(RunCell& found, const CellKey& key) {
   }
   run_.cells.set_computed(*cell, value);
   return value;
+}
+
+template <class Evaluate>
+Value Sweep::settle_elements(const CellKey& key, Value value, std::size_t completed_from, std::size_t hits_from,
+                             std::size_t cyclic_from, Evaluate&& evaluate) {
+  // Each pass settles at least the elements that the settled ones feed,
+  // when the elements do not feed one another round a cycle.
+  constexpr int kMaxPasses = 16;
+  const auto forget_cycles = [&] {
+    for (std::size_t i = hits_from; i < cycle_hits_.size(); ++i) cycle_seen_.erase(cycle_hits_[i]);
+    cycle_hits_.resize(hits_from);
+    for (std::size_t i = cyclic_from; i < cyclic_log_.size(); ++i) cyclic_.erase(cyclic_log_[i]);
+    cyclic_log_.resize(cyclic_from);
+  };
+  bool settled = false;
+  bool passed = false;
+  for (int pass = 0; pass < kMaxPasses && !settled && settle_passes_left_ > 0; ++pass) {
+    --settle_passes_left_;
+    passed = true;
+    Value standing = value.is_array() ? shape_result(value, false) : value;
+    if (standing.is_array()) {
+      const core::Array& a = standing.array_value();
+      run_.new_spills.insert_array(key, a.rows(), a.cols());
+      run_.spills.insert_or_assign(key, standing);
+    }
+    standing_.insert_or_assign(key, std::move(standing));
+    context_.clear_range_cache();
+    reopen_completed(completed_from);
+    forget_cycles();
+    const std::uint64_t circular_reads = standing_circular_reads_;
+    Value next = evaluate();
+    if (run_.deferred) break;
+    // A circular error read back means the cycle is real.
+    if (standing_circular_reads_ != circular_reads) break;
+    settled = next == value;
+    value = std::move(next);
+  }
+  standing_.erase(key);
+  if (run_.spills.count(key) != 0) drop_spill(key);
+  if (run_.deferred || !passed || (settled && !holds_circular_error(value))) return value;
+  // The elements feed one another (a circular error that stands was read
+  // through the array's cells): the cycle stands as first found.
+  reopen_completed(completed_from);
+  forget_cycles();
+  value = evaluate();
+  read_back_.erase(key);
+  return value;
+}
+
+void Sweep::reopen_completed(std::size_t from) {
+  for (std::size_t i = from; i < nested_completions_.size(); ++i) {
+    const CellKey& done = nested_completions_[i];
+    (void)run_.cells.take_computed(done);
+    context_.forget_formula_value(done);
+    if (run_.spills.count(done) != 0) drop_spill(done);
+  }
+  nested_completions_.resize(from);
 }
 
 Value Sweep::shape_legacy_array(const RangeRef& area, Value value) const {
@@ -311,8 +402,9 @@ Value Sweep::finish_value(const CellKey& key, Value value, std::uint64_t cells_c
   }
   // A formula on a circular path would spill the values of its cycle over
   // the cells it reads, and every later read of them would reach as far: it
-  // settles as #CIRC!, once, like the other formulas of the cycle.
-  if (!run_.iterative && !cyclic_.empty() && cyclic_.count(key) != 0) {
+  // settles as #CIRC!, once, like the other formulas of the cycle. A legacy
+  // array formula covers the cells it was given, each element its own.
+  if (!run_.iterative && !cyclic_.empty() && cyclic_.count(key) != 0 && !is_legacy_array(key)) {
     drop_spill(key);
     return Value::error(CellError::Circ);
   }
@@ -327,6 +419,11 @@ Value Sweep::finish_value(const CellKey& key, Value value, std::uint64_t cells_c
     }
   }
   return top_left;
+}
+
+bool Sweep::is_legacy_array(const CellKey& key) const {
+  const RunCell* cell = run_.cells.find(key);
+  return cell != nullptr && cell->formula != nullptr && cell->formula->array().has_value();
 }
 
 void Sweep::drop_spill(const CellKey& key) {
@@ -379,6 +476,7 @@ void Sweep::evaluate_from_top_with(const CellKey& key, RunCell* first) {
   // Mostly nothing is deferred and the work stack is never needed.
   if (!waiting_.empty()) waiting_.erase(key);
   run_.lambda_budget = run_.lambda_budget_initial;
+  settle_passes_left_ = kSettlePassesPerTop;
   if (first != nullptr) {
     (void)evaluate_found(*first, key);
   } else {
@@ -401,6 +499,7 @@ void Sweep::evaluate_from_top_with(const CellKey& key, RunCell* first) {
     work.pop_back();
     if (!waiting_.empty()) waiting_.erase(k);
     run_.lambda_budget = run_.lambda_budget_initial;
+    settle_passes_left_ = kSettlePassesPerTop;
     (void)evaluate_cell(context_, k);
   }
 }

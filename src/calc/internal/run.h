@@ -102,8 +102,23 @@ class Sweep final : public CellEvaluation {
   // hold, given the cells the evaluation charged).
   core::Value finish_value(const CellKey& key, core::Value value, std::uint64_t cells_charged);
   core::Value shape_legacy_array(const core::RangeRef& area, core::Value value) const;
+  // A formula read back while under way (iterative calculation off) through
+  // a legacy array formula is evaluated again, its last result standing for
+  // its cells and the formulas that completed meanwhile evaluated again,
+  // until its result repeats: the array's elements then depend on one
+  // another only as far as they do element by element, and the cycle met
+  // first was none. When no result repeats, or a circular error is read
+  // back, the formulas are evaluated once more as the cycle first found them.
+  // `evaluate` evaluates the formula once.
+  template <class Evaluate>
+  core::Value settle_elements(const CellKey& key, core::Value value, std::size_t completed_from,
+                              std::size_t hits_from, std::size_t cyclic_from, Evaluate&& evaluate);
+  // Makes the formulas that completed since position `from` of the log
+  // pending again.
+  void reopen_completed(std::size_t from);
   bool spill_is_blocked(const CellKey& key, const core::RangeRef& rect) const;
   void drop_spill(const CellKey& key);
+  bool is_legacy_array(const CellKey& key) const;
   core::Value stored_value(const CellKey& key) const;
   // The prepared form of a tree met before in this sweep; null for a tree
   // met for the first time (most trees of their own are met once) and for
@@ -121,6 +136,21 @@ class Sweep final : public CellEvaluation {
   // for the formula they were deferred to: still in progress.
   std::unordered_set<CellKey, CellKeyHash> waiting_;
   std::unordered_set<CellKey, CellKeyHash> cyclic_;
+  // Keys cyclic_ gained, in order (iterative calculation off).
+  std::vector<CellKey> cyclic_log_;
+  // Formulas under way that were read back through a legacy array formula;
+  // those whose last result stands for their cells meanwhile.
+  std::unordered_set<CellKey, CellKeyHash> read_back_;
+  std::unordered_map<CellKey, core::Value, CellKeyHash> standing_;
+  // Standing results read back that were circular errors.
+  std::uint64_t standing_circular_reads_ = 0;
+  // Passes of settle_elements left to the current top-level evaluation,
+  // nested ones included, so that cycles inside cycles cost a bounded
+  // number of evaluations.
+  static constexpr int kSettlePassesPerTop = 64;
+  int settle_passes_left_ = kSettlePassesPerTop;
+  // The nested formulas completed under the current top-level evaluation.
+  std::vector<CellKey> nested_completions_;
   std::unordered_map<CellKey, core::Value, CellKeyHash> previous_pass_;
   std::unordered_set<CellKey, CellKeyHash> tracked_;
   std::unordered_map<CellKey, std::size_t, CellKeyHash> tracked_start_;

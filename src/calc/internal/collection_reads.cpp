@@ -1,0 +1,214 @@
+// Large, sparsely filled areas read as collections of their stored cells,
+// alone or paired position by position across the areas of one call.
+#include "calc/internal/collection_reads.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace tabloom::calc {
+
+using core::CellError;
+using core::Value;
+
+namespace {
+
+// Functions whose result depends on the values of some range arguments in
+// row-major order alone, not on the range's shape: every argument, or only
+// argument `argument` (the others being scalars), and then only with exactly
+// `only_with` arguments when that is not 0.
+struct CollectionArguments {
+  std::string_view name;
+  bool every_argument;
+  std::size_t only_with;
+  std::size_t argument = 0;
+};
+
+constexpr CollectionArguments kCollectionArguments[] = {
+    {"COUNTA", true, 0},       {"MAX", true, 0},        {"MIN", true, 0},        {"MAXA", true, 0},
+    {"MINA", true, 0},         {"AVERAGEA", true, 0},   {"PRODUCT", true, 0},    {"SUMSQ", true, 0},
+    {"STDEV", true, 0},        {"STDEV.S", true, 0},    {"STDEV.P", true, 0},    {"STDEVP", true, 0},
+    {"STDEVA", true, 0},       {"STDEVPA", true, 0},    {"VAR", true, 0},        {"VAR.S", true, 0},
+    {"VAR.P", true, 0},        {"VARP", true, 0},       {"VARA", true, 0},       {"VARPA", true, 0},
+    {"MEDIAN", true, 0},       {"MODE", true, 0},       {"MODE.SNGL", true, 0},  {"MODE.MULT", true, 0},
+    {"DEVSQ", true, 0},        {"AVEDEV", true, 0},     {"GEOMEAN", true, 0},    {"HARMEAN", true, 0},
+    {"KURT", true, 0},         {"SKEW", true, 0},       {"SKEW.P", true, 0},     {"AND", true, 0},
+    {"OR", true, 0},           {"XOR", true, 0},        {"CONCAT", true, 0},        {"LARGE", false, 0},     {"SMALL", false, 0},
+    {"PERCENTILE", false, 0},  {"PERCENTILE.INC", false, 0}, {"PERCENTILE.EXC", false, 0},
+    {"QUARTILE", false, 0},    {"QUARTILE.INC", false, 0},   {"QUARTILE.EXC", false, 0},
+    {"PERCENTRANK", false, 0}, {"PERCENTRANK.INC", false, 0}, {"PERCENTRANK.EXC", false, 0},
+    {"TRIMMEAN", false, 0},    {"FREQUENCY", false, 0}, {"RANK", false, 0, 1},   {"RANK.EQ", false, 0, 1},
+    {"RANK.AVG", false, 0, 1}, {"COUNTIF", false, 2},   {"SUMIF", false, 2},     {"AVERAGEIF", false, 2},
+    {"SUMPRODUCT", false, 1},  {"NPV", true, 0},       {"IRR", false, 0},       {"MIRR", false, 0},
+};
+
+// A used block this large is read cell by cell only when it is mostly filled.
+constexpr std::uint64_t kCollectionMinBlockCells = std::uint64_t{1} << 20;
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// The range arguments a function pairs cell by cell: `extra`, and those from
+// `first` to `last` every `step` arguments, in a call of `only_with`
+// arguments when that is not 0. `keeps_blanks` when a position where every
+// range is blank still counts.
+struct PairedArguments {
+  std::string_view name;
+  std::size_t extra;
+  std::size_t first;
+  std::size_t step;
+  std::size_t last;
+  bool keeps_blanks;
+  std::size_t only_with = 0;
+
+  bool pairs(std::size_t i) const {
+    return i == extra || (i >= first && i <= last && (i - first) % step == 0);
+  }
+};
+
+constexpr PairedArguments kPairedArguments[] = {
+    {"SUMPRODUCT", kNone, 0, 1, kNone, true}, {"SUMIFS", 0, 1, 2, kNone, true},
+    {"AVERAGEIFS", 0, 1, 2, kNone, true},     {"MAXIFS", 0, 1, 2, kNone, true},
+    {"MINIFS", 0, 1, 2, kNone, true},         {"COUNTIFS", kNone, 0, 2, kNone, true},
+    {"CORREL", kNone, 0, 1, 1, false},        {"PEARSON", kNone, 0, 1, 1, false},
+    {"RSQ", kNone, 0, 1, 1, false},           {"SLOPE", kNone, 0, 1, 1, false},
+    {"INTERCEPT", kNone, 0, 1, 1, false},     {"STEYX", kNone, 0, 1, 1, false},
+    {"COVAR", kNone, 0, 1, 1, false},         {"COVARIANCE.P", kNone, 0, 1, 1, false},
+    {"COVARIANCE.S", kNone, 0, 1, 1, false},  {"SUMX2MY2", kNone, 0, 1, 1, false},
+    {"SUMX2PY2", kNone, 0, 1, 1, false},      {"SUMXMY2", kNone, 0, 1, 1, false},
+    {"FORECAST", kNone, 1, 1, 2, false},      {"FORECAST.LINEAR", kNone, 1, 1, 2, false},
+    {"SUMIF", kNone, 0, 2, 2, true, 3},       {"AVERAGEIF", kNone, 0, 2, 2, true, 3},
+};
+
+const PairedArguments* paired_arguments(std::string_view name) {
+  for (const PairedArguments& row : kPairedArguments) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+// A row of the given cells, as long as `length` and blank beyond them when
+// `keeps_blanks`, else the cells alone (one blank when there are none).
+std::optional<Value> collection_row(std::vector<Value> cells, std::uint64_t length, bool keeps_blanks) {
+  if (!keeps_blanks) {
+    if (cells.empty()) cells.emplace_back();
+    return Value::from_array(core::Array::from_row(std::move(cells)));
+  }
+  const std::size_t held = cells.size();
+  std::optional<core::Array> row = core::Array::create_lazy(1, static_cast<std::size_t>(length), held == 0 ? 0 : 1,
+                                                            held, std::move(cells), Value());
+  if (!row) return std::nullopt;
+  return Value::from_array(std::move(*row));
+}
+
+}  // namespace
+
+bool reads_as_collection(std::string_view name, std::size_t count, std::size_t i) {
+  for (const CollectionArguments& row : kCollectionArguments) {
+    if (row.name != name) continue;
+    if (row.only_with != 0 && row.only_with != count) return false;
+    return row.every_argument || i == row.argument;
+  }
+  return false;
+}
+
+std::optional<Value> read_collection(Evaluator& evaluator, const SheetRange& area, bool keeps_blanks) {
+  const std::uint64_t area_cells = area.range.cell_count();
+  if (area_cells <= kUnclippedReadCells) return std::nullopt;
+  const std::uint64_t block = evaluator.clip_to_used_range(area).cell_count();
+  if (block < kCollectionMinBlockCells) return std::nullopt;
+  std::vector<Value> cells;
+  bool dense = false;
+  const bool walked = evaluator.context().visit_stored_cells(area.sheet, area.range, [&](const Value& v) {
+    if (v.is_empty()) return true;
+    if (cells.size() >= block / 4) {
+      dense = true;
+      return false;
+    }
+    cells.push_back(v);
+    return true;
+  });
+  if (!walked || dense) return std::nullopt;
+  if (!evaluator.charge_cells(cells.size())) return Value::error(CellError::Calc);
+  if (!keeps_blanks && cells.empty()) return Value();
+  return collection_row(std::move(cells), area_cells, keeps_blanks);
+}
+
+bool pairs_range_arguments(std::string_view name, std::size_t count) {
+  const PairedArguments* rule = paired_arguments(name);
+  return rule != nullptr && (rule->only_with == 0 || rule->only_with == count);
+}
+
+std::vector<std::optional<Value>> read_paired_collections(Evaluator& evaluator, std::string_view name,
+                                                          std::span<const EvalResult> evaluated) {
+  if (!pairs_range_arguments(name, evaluated.size())) return {};
+  const PairedArguments* rule = paired_arguments(name);
+  std::vector<std::size_t> paired;
+  for (std::size_t i = 0; i < evaluated.size(); ++i) {
+    if (!rule->pairs(i)) continue;
+    const EvalResult& r = evaluated[i];
+    if (!r.is_reference() || r.reference().size() != 1) return {};
+    paired.push_back(i);
+  }
+  if (paired.empty()) return {};
+  const core::RangeRef& shape = evaluated[paired.front()].reference().front().range;
+  const std::uint64_t area_cells = shape.cell_count();
+  if (area_cells <= kUnclippedReadCells) return {};
+  bool large_block = false;
+  for (std::size_t i : paired) {
+    const SheetRange& area = evaluated[i].reference().front();
+    if (area.range.row_count() != shape.row_count() || area.range.col_count() != shape.col_count()) return {};
+    large_block = large_block || evaluator.clip_to_used_range(area).cell_count() >= kCollectionMinBlockCells;
+  }
+  if (!large_block) return {};
+
+  // Each area's stored non-blank cells by their row-major position in it.
+  using Entry = std::pair<std::uint64_t, Value>;
+  std::vector<std::vector<Entry>> entries(paired.size());
+  std::vector<std::uint64_t> positions;
+  for (std::size_t k = 0; k < paired.size(); ++k) {
+    const SheetRange& area = evaluated[paired[k]].reference().front();
+    // As for one area: a mostly filled block is read the ordinary way.
+    const std::uint64_t limit = std::max<std::uint64_t>(1, evaluator.clip_to_used_range(area).cell_count() / 4);
+    std::vector<Entry>& list = entries[k];
+    bool dense = false;
+    const std::uint64_t cols = area.range.col_count();
+    const bool walked =
+        evaluator.context().visit_stored_cells_at(area.sheet, area.range, [&](core::CellRef pos, const Value& v) {
+          if (v.is_empty()) return true;
+          if (list.size() >= limit) {
+            dense = true;
+            return false;
+          }
+          list.emplace_back(std::uint64_t{pos.row - area.range.start.row} * cols + (pos.col - area.range.start.col), v);
+          return true;
+        });
+    if (!walked || dense) return {};
+    std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    for (const Entry& e : list) positions.push_back(e.first);
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+
+  std::vector<std::optional<Value>> out(evaluated.size());
+  if (!evaluator.charge_cells(std::uint64_t{positions.size()} * paired.size())) {
+    for (std::size_t i : paired) out[i] = Value::error(CellError::Calc);
+    return out;
+  }
+  for (std::size_t k = 0; k < paired.size(); ++k) {
+    std::vector<Value> cells(positions.size());
+    std::size_t at = 0;
+    for (Entry& e : entries[k]) {
+      at = static_cast<std::size_t>(std::lower_bound(positions.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     positions.end(), e.first) -
+                                    positions.begin());
+      cells[at] = std::move(e.second);
+    }
+    std::optional<Value> row = collection_row(std::move(cells), area_cells, rule->keeps_blanks);
+    if (!row) return {};
+    out[paired[k]] = std::move(*row);
+  }
+  return out;
+}
+
+}  // namespace tabloom::calc
