@@ -175,9 +175,26 @@ model::Style xf_to_style(const XmlElement& xf, const StyleLists& lists,
   return style;
 }
 
+// The font fields a differential format's font states by a child of its own.
+std::uint16_t stated_font_fields(const XmlElement& font) {
+  static constexpr std::pair<std::string_view, std::uint16_t> kFields[] = {
+      {"name", model::kFontName},       {"rFont", model::kFontName},    {"sz", model::kFontSize},
+      {"family", model::kFontFamily},   {"charset", model::kFontCharset}, {"b", model::kFontBold},
+      {"i", model::kFontItalic},        {"u", model::kFontUnderline},   {"strike", model::kFontStrike},
+      {"color", model::kFontColor},     {"vertAlign", model::kFontVert}};
+  std::uint16_t stated = 0;
+  for (const auto& [name, bit] : kFields) {
+    if (font.child(name) != nullptr) stated |= bit;
+  }
+  return stated;
+}
+
 model::Style read_dxf(const XmlElement& dxf, const PaletteColors& colors, const CustomNumFmts& num_fmts) {
   model::Style style;
-  if (const XmlElement* font = dxf.child("font")) style.font = package::read_style_font(*font, colors);
+  if (const XmlElement* font = dxf.child("font")) {
+    style.font = package::read_style_font(*font, colors);
+    style.font.stated = stated_font_fields(*font);
+  }
   if (const XmlElement* num_fmt = dxf.child("numFmt")) {
     if (const std::optional<std::string_view> code = num_fmt->attr("formatCode")) {
       style.num_fmt = model::NumFmt(*code);

@@ -324,7 +324,10 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
       sheet_index_map.push_back(std::nullopt);
       continue;
     }
-    if (rel->kind == "chartsheet") {
+    // Chart, macro and dialog sheets are kept, or said to be skipped, by the
+    // preservation of the workbook's unmodelled parts.
+    if (rel->kind == "chartsheet" || rel->kind == "xlMacrosheet" || rel->kind == "xlIntlMacrosheet" ||
+        rel->kind == "dialogsheet") {
       sheet_index_map.push_back(std::nullopt);
       continue;
     }

@@ -255,7 +255,7 @@ XlsxResult<void> assemble_package(Assembly& a) {
   a.package.add_default_content_type("rels", "application/vnd.openxmlformats-package.relationships+xml");
   a.package.add_default_content_type("xml", "application/xml");
   a.active = active_sheet_index(workbook);
-  a.kept = prepare_workbook_write_back(workbook, a.workbook_relationships, a.package);
+  a.kept = prepare_workbook_write_back(workbook, a.workbook_relationships, a.package, is_macro_enabled(a.kind));
   a.sheet_ids = make_sheet_id_allocator(workbook, a.kept);
   for (const KeptPivotCache& cache : a.kept.pivot_caches) a.pivots.reserved_cache_ids.insert(cache.cache_id);
   a.pivots.kept_caches = std::move(a.kept.shared_pivot_caches);

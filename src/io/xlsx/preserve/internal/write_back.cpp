@@ -239,7 +239,8 @@ std::optional<KeptCacheParts> kept_cache_parts(const Passthrough& kept, const Ke
 }  // namespace
 
 WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
-                                              Relationships& workbook_relationships, PackageWriter& writer) {
+                                              Relationships& workbook_relationships, PackageWriter& writer,
+                                              bool macro_enabled) {
   WorkbookWriteBack out;
   const Passthrough* kept = passthrough_of(workbook.preserved_parts);
   if (!kept) return out;
@@ -248,7 +249,7 @@ WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
   std::vector<const ChartSheetEntry*> kept_sheets;
   std::unordered_set<std::string> dropped_ids;
   for (const ChartSheetEntry& entry : kept->chart_sheets) {
-    if (keep_chart_sheet(workbook, *kept, entry, cache)) {
+    if ((macro_enabled || !entry.macro) && keep_chart_sheet(workbook, *kept, entry, cache)) {
       kept_sheets.push_back(&entry);
     } else {
       dropped_ids.insert(entry.relationship_id);
