@@ -299,6 +299,8 @@ StylesPart read_styles_part(const package::XmlElement& style_sheet, const std::v
   for (const XmlElement& dxf : section_items(style_sheet, "dxfs", "dxf")) {
     part.dxfs.push_back(read_dxf(dxf, colors, lists.num_fmts));
   }
+  if (const XmlElement* table_styles = style_sheet.child("tableStyles"))
+    part.table_styles = read_table_styles(*table_styles, style_sheet.child("dxfs"));
   part.warnings = count_unsupported_gradients(style_sheet, colors);
   part.custom_num_fmts = std::move(lists.num_fmts);
   return part;

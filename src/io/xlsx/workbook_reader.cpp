@@ -101,6 +101,7 @@ XlsxResult<void> read_styles(WorkbookReadContext& context, const std::vector<Rel
       context.xf_styles.push_back(context.style_table.intern(std::move(format)));
   }
   context.dxfs = std::move(styles.dxfs);
+  context.table_styles = std::move(styles.table_styles);
   if (!styles.indexed_colors.empty()) context.indexed_colors = std::move(styles.indexed_colors);
   context.custom_number_formats = std::move(styles.custom_num_fmts);
   workbook.cell_styles = std::move(styles.cell_styles);

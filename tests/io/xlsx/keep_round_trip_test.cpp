@@ -167,6 +167,109 @@ TEST(KeepRoundTrip, ConditionalFormatFontsKeepTheirNamesAndFlagsTurnedOff) {
                      }));
 }
 
+// A custom table style: each element's type with the fill and font colours
+// and border styles of its format, as one line.
+std::vector<std::string> table_style_lines(const std::string& styles_xml, std::string_view style_name) {
+  std::vector<std::string> out;
+  const XmlElement styles = parsed(styles_xml);
+  std::vector<const XmlElement*> dxfs;
+  if (const XmlElement* list = styles.child("dxfs")) {
+    for (const XmlElement& dxf : list->children_named("dxf")) dxfs.push_back(&dxf);
+  }
+  const XmlElement* table_styles = styles.child("tableStyles");
+  if (table_styles == nullptr) return out;
+  for (const XmlElement& style : table_styles->children_named("tableStyle")) {
+    if (style.attr("name") != style_name) continue;
+    for (const XmlElement& element : style.children_named("tableStyleElement")) {
+      std::string line(element.attr("type").value_or(""));
+      const auto id = element.attr_u32("dxfId");
+      if (!id || *id >= dxfs.size()) {
+        out.push_back(line + " (no format)");
+        continue;
+      }
+      // Every attribute below the format, depth first.
+      std::vector<const XmlElement*> stack{dxfs[*id]};
+      while (!stack.empty()) {
+        const XmlElement* e = stack.back();
+        stack.pop_back();
+        for (const auto& a : e->attributes) line += " " + e->name + "." + a.name + "=" + a.value;
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(&*it);
+      }
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+TEST(KeepRoundTrip, CustomTableStylesAreWrittenBackWithTheirFormats) {
+  OUTSIDE_FIXTURE(source, "tableStyle.xlsx");
+  const Saved saved = open_and_save(*source, PackageKind::Xlsx);
+  const std::vector<std::string> before = table_style_lines(part_text(*source, "xl/styles.xml"), "TestTableStyle");
+  ASSERT_EQ(before.size(), 9u);
+  EXPECT_EQ(table_style_lines(part_text(saved.bytes, "xl/styles.xml"), "TestTableStyle"), before);
+  // The table still names it.
+  EXPECT_NE(part_text(saved.bytes, "xl/tables/table1.xml").find("<tableStyleInfo name=\"TestTableStyle\""),
+            std::string::npos);
+}
+
+// The validations of the 2010 extension list of a saved sheet, as
+// "sqref formula1".
+std::vector<std::string> extension_validations(const std::string& sheet_xml) {
+  std::vector<std::string> out;
+  const XmlElement sheet = parsed(sheet_xml);
+  const XmlElement* ext_list = sheet.child("extLst");
+  if (ext_list == nullptr) return out;
+  for (const XmlElement& ext : ext_list->children_named("ext")) {
+    const XmlElement* list = ext.child("dataValidations");
+    if (list == nullptr) continue;
+    for (const XmlElement& v : list->children_named("dataValidation")) {
+      const XmlElement* sqref = v.child("sqref");
+      const XmlElement* f1 = v.child("formula1");
+      const XmlElement* f = f1 ? f1->child("f") : nullptr;
+      out.push_back((sqref ? sqref->text : "") + " " + (f ? f->text : ""));
+    }
+  }
+  return out;
+}
+
+TEST(KeepRoundTrip, AValidationOnDeletedCellsIsKeptAsRead) {
+  OUTSIDE_FIXTURE(source, "51850.xlsx");
+  const Saved saved = open_and_save(*source, PackageKind::Xlsx);
+  EXPECT_EQ(extension_validations(part_text(saved.bytes, "xl/worksheets/sheet2.xml")),
+            (std::vector<std::string>{"#REF! #REF!"}));
+  EXPECT_EQ(extension_validations(part_text(*source, "xl/worksheets/sheet2.xml")),
+            (std::vector<std::string>{"#REF! #REF!"}));
+}
+
+// A validation the model cannot hold beside one it can: the one is read, the
+// other said to be skipped, in either form of the sheet.
+TEST(KeepRoundTrip, AValidationOnDeletedCellsAmongOthersIsToldAsSkipped) {
+  const std::string ext_form =
+      R"(<extLst><ext uri="{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}" )"
+      R"(xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">)"
+      R"(<x14:dataValidations count="2" xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">)"
+      R"(<x14:dataValidation type="list"><x14:formula1><xm:f>#REF!</xm:f></x14:formula1><xm:sqref>#REF!</xm:sqref></x14:dataValidation>)"
+      R"(<x14:dataValidation type="list"><x14:formula1><xm:f>Other!$A$1:$A$3</xm:f></x14:formula1><xm:sqref>B2</xm:sqref></x14:dataValidation>)"
+      R"(</x14:dataValidations></ext></extLst>)";
+  const std::string main_form =
+      R"(<dataValidations count="2"><dataValidation type="whole" sqref="#REF!"><formula1>1</formula1></dataValidation>)"
+      R"(<dataValidation type="whole" sqref="B2"><formula1>1</formula1></dataValidation></dataValidations>)";
+  for (const std::string& features : {ext_form, main_form}) {
+    const std::string xml = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/>)" +
+                            features + "</worksheet>";
+    testing::WorkbookParts book;
+    book.sheets = {{"Sheet1", xml}};
+    const std::string package = testing::workbook_package(book);
+    auto read = read_xlsx_package(testing::as_bytes(package), nullptr);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read->workbook.sheets.size(), 1u);
+    EXPECT_EQ(read->workbook.sheets[0]->validations.size(), 1u);
+    const std::vector<std::string> warnings = read->warnings.texts();
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "sheet \"Sheet1\": a data validation on \"#REF!\" was skipped"),
+              warnings.end());
+  }
+}
+
 TEST(KeepRoundTrip, LibreOfficeReadsTheSavedCopies) {
   const std::optional<fs::path> soffice = oracle::find_on_path("soffice");
   if (!soffice) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
@@ -184,6 +287,61 @@ TEST(KeepRoundTrip, LibreOfficeReadsTheSavedCopies) {
   const std::string ods = oracle::libreoffice_converted(*soffice, saved_links.bytes, "ods");
   ASSERT_FALSE(ods.empty()) << "LibreOffice wrote no ods";
   EXPECT_NE(part_text(ods, "content.xml").find("enter-adresse.ehtml?P_ID=19551"), std::string::npos);
+}
+
+// The texts of the paragraphs of a spreadsheet's content, tags inside them
+// left out, in document order.
+std::vector<std::string> paragraph_texts(const std::string& content_xml) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while ((at = content_xml.find("<text:p", at)) != std::string::npos) {
+    const std::size_t open_end = content_xml.find('>', at);
+    if (open_end == std::string::npos) break;
+    if (content_xml[open_end - 1] == '/') {
+      out.emplace_back();
+      at = open_end;
+      continue;
+    }
+    const std::size_t close = content_xml.find("</text:p>", open_end);
+    if (close == std::string::npos) break;
+    std::string text;
+    bool in_tag = false;
+    for (std::size_t i = open_end + 1; i < close; ++i) {
+      if (content_xml[i] == '<') in_tag = true;
+      if (!in_tag) text += content_xml[i];
+      if (content_xml[i] == '>') in_tag = false;
+    }
+    out.push_back(std::move(text));
+    at = close;
+  }
+  return out;
+}
+
+// LibreOffice reads the saved copy as it reads the file itself: the same
+// paragraphs of cell text, sheet by sheet.
+TEST(KeepRoundTrip, LibreOfficeReadsEachCopyAsTheOriginal) {
+  const std::optional<fs::path> soffice = oracle::find_on_path("soffice");
+  if (!soffice) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  struct Case {
+    std::string_view name;
+    PackageKind kind;
+  };
+  const Case cases[] = {
+      {"xlmmacro.xlsm", PackageKind::Xlsm}, {"52716.xlsx", PackageKind::Xlsx},
+      {"tableStyle.xlsx", PackageKind::Xlsx}, {"51850.xlsx", PackageKind::Xlsx},
+      {"WithConditionalFormatting.xlsx", PackageKind::Xlsx},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> source = outside_file(c.name);
+    if (!source) continue;
+    const Saved saved = open_and_save(*source, c.kind);
+    const std::string original = part_text(oracle::libreoffice_converted(*soffice, *source, "ods"), "content.xml");
+    const std::string copy = part_text(oracle::libreoffice_converted(*soffice, saved.bytes, "ods"), "content.xml");
+    ASSERT_FALSE(original.empty());
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(paragraph_texts(copy), paragraph_texts(original));
+  }
 }
 
 }  // namespace

@@ -486,7 +486,7 @@ std::string write_color_attrs(const model::Color& color) {
 }
 
 StylesPartXml write_styles_part(const model::Workbook& workbook, const std::vector<model::Style>& dxfs,
-                                const std::vector<std::string>& extra_codes) {
+                                const std::vector<std::string>& extra_codes, const TableStyles* table_styles) {
   using namespace styles_writing;
   StylesWriter writer;
   writer.fonts.intern(workbook.styles.get(0).font);
@@ -516,6 +516,9 @@ StylesPartXml write_styles_part(const model::Workbook& workbook, const std::vect
 
   std::string dxf_text;
   for (const model::Style& style : dxfs) push_dxf(dxf_text, style, writer.num_fmts);
+  std::size_t dxf_count = dxfs.size();
+  const std::string table_styles_text =
+      table_styles_xml(table_styles ? *table_styles : TableStyles{}, dxf_count, dxf_text);
   for (const std::string& code : extra_codes) num_fmt_id_for_code(writer.num_fmts, code);
 
   StylesPartXml result;
@@ -548,9 +551,9 @@ StylesPartXml write_styles_part(const model::Workbook& workbook, const std::vect
   push_section(out, "cellStyleXfs", style_count, style_xfs);
   push_section(out, "cellXfs", cell_xf_count, cell_xfs);
   push_section(out, "cellStyles", style_count, cell_styles);
-  push_section(out, "dxfs", dxfs.size(), dxf_text);
-  out += "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" defaultPivotStyle=\"PivotStyleLight16\"/>"
-         "</styleSheet>";
+  push_section(out, "dxfs", dxf_count, dxf_text);
+  out += table_styles_text;
+  out += "</styleSheet>";
   result.num_fmt_ids = writer.num_fmts.ids;
   return result;
 }

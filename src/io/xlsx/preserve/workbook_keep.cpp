@@ -243,6 +243,10 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
     for (const WorkbookReadContext::KeptPivotTable& pivot : context.kept_pivots) {
       context.warnings.push("the PivotTable in " + pivot.relationship.target + " is not saved");
     }
+    if (!context.table_styles.styles.empty()) {
+      context.warnings.push(std::to_string(context.table_styles.styles.size()) +
+                            " custom table style(s) were skipped and are not kept on save");
+    }
     if (budget.strict) {
       context.warnings.push(
           "unmodelled content of a Strict Open XML workbook (custom XML, links, controls\u2026) is not kept "
@@ -253,6 +257,7 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
   }
 
   Passthrough record;
+  record.table_styles = std::move(context.table_styles);
   KeptNameSet kept;
   keep_package_root_parts(budget, context, record, kept);
 

@@ -9,6 +9,7 @@
 #include "io/xlsx/internal/num_formats.h"
 #include "io/xlsx/package_writer.h"
 #include "io/xlsx/internal/styles_writer.h"
+#include "io/xlsx/preserve/internal/passthrough.h"
 #include "io/xlsx/preserve/internal/write_back.h"
 #include "io/xlsx/write/internal/pivot_parts.h"
 #include "io/xlsx/write/internal/workbook_part.h"
@@ -143,7 +144,10 @@ std::string Assembly::pivot_caches_element() {
 
 void Assembly::write_styles_and_pivot_tables() {
   const std::vector<std::string> codes = pivot_number_format_codes(pivots, workbook);
-  const StylesPartXml styles = write_styles_part(workbook, package.dxfs, codes);
+  // Custom table styles kept from the file read.
+  const Passthrough* kept_parts = passthrough_of(workbook.preserved_parts);
+  const StylesPartXml styles =
+      write_styles_part(workbook, package.dxfs, codes, kept_parts ? &kept_parts->table_styles : nullptr);
   write_pending_pivot_tables(pivots, workbook, package,
                              [&](std::string_view code) -> std::optional<std::uint32_t> {
                                if (auto id = builtin_num_fmt_id(code)) return id;

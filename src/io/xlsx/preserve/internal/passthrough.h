@@ -78,6 +78,7 @@ struct Passthrough final : model::OpaqueBlock {
   // a worksheet keeps only its relationships to them.
   std::vector<KeptPivotCache> pivot_caches;       // workbook only
   std::vector<Relationship> pivot_tables;         // worksheet only
+  TableStyles table_styles;                       // workbook only
 
   bool empty() const;
   std::size_t fragment_count(std::string_view element) const;
