@@ -21,6 +21,7 @@
 #include "cli_text.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
+#include "io/warning_kinds.h"
 #include "package/xml/utf8.h"
 #include "pivot/pivot_place.h"
 #include "platform/thread.h"
@@ -249,6 +250,18 @@ FileReport check_one_path(const std::string& path, const CheckOptions& options) 
   }
 }
 
+namespace {
+
+// A workbook package the round trip writes again as the same kind: what its
+// reading left out is what a save of it would lose. Other formats are always
+// saved as another, which their readers tell in notes of their own.
+bool is_workbook_package_path(std::string_view path) {
+  const std::string ext = ascii_lowered(std::filesystem::path(path).extension().string());
+  return ext == ".xlsx" || ext == ".xlsm" || ext == ".xltx" || ext == ".xltm";
+}
+
+}  // namespace
+
 FileReport check_file(const std::string& path, std::string_view bytes, const CheckOptions& options) {
   FileReport report;
   report.path = path;
@@ -261,6 +274,12 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
   const model::Workbook& cached = opened.value().workbook;
   report.warnings = opened.value().warnings.size();
   report.read_losses = opened.value().losses;
+  if (is_workbook_package_path(path)) {
+    for (std::string& lost : io::content_loss_warnings(opened.value().warnings)) {
+      if (std::find(report.read_losses.begin(), report.read_losses.end(), lost) == report.read_losses.end())
+        report.unkept.push_back(std::move(lost));
+    }
+  }
   {
     // The workbook as an open shows it: results missing from the file and
     // legacy array formulas computed.
@@ -279,7 +298,8 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
 }
 
 bool file_passed(const FileReport& report) {
-  return !report.error && report.read_losses.empty() && report.cached_values.differing == 0 &&
+  return !report.error && report.read_losses.empty() && report.unkept.empty() &&
+         report.cached_values.differing == 0 &&
          report.calc.mismatched == 0 &&
          round_trip_clean(report.round_trip);
 }

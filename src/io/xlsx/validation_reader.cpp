@@ -52,8 +52,9 @@ bool validations_all_unreadable(const XmlElement& data_validations) {
 }
 
 std::string skipped_validation(std::string_view sheet_name, const XmlElement& element) {
-  return "sheet \"" + std::string(sheet_name) + "\": a data validation on \"" +
-         std::string(validation_sqref(element)) + "\" was skipped";
+  const std::string_view sqref = validation_sqref(element);
+  const std::string what = sqref.empty() ? "without a range" : "on \"" + std::string(sqref) + "\"";
+  return "sheet \"" + std::string(sheet_name) + "\": a data validation " + what + " was skipped";
 }
 
 std::optional<model::Validation> read_data_validation(const XmlElement& element) {

@@ -375,6 +375,7 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
     workbook.push_sheet(model::Sheet::new_named("Sheet1"));
   }
 
+  drop_data_order_item_lists(workbook);
   const auto chart_names = read_active_sheet_and_names(root, sheet_index_map, active_tab, workbook);
   resolve_chart_names(chart_names, workbook);
   read_document_properties(package, *package_rels, workbook);

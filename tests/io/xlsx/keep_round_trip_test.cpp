@@ -289,6 +289,71 @@ TEST(KeepRoundTrip, LibreOfficeReadsTheSavedCopies) {
   EXPECT_NE(part_text(ods, "content.xml").find("enter-adresse.ehtml?P_ID=19551"), std::string::npos);
 }
 
+// The labels of the first field's items as the PivotTable part lists them,
+// through the shared items of the cache definition part.
+std::vector<std::string> first_field_items(const std::string& package_bytes, const std::string& table_part,
+                                           const std::string& cache_part) {
+  std::vector<std::string> shared;
+  const XmlElement cache = parsed(part_text(package_bytes, cache_part));
+  if (const XmlElement* fields = cache.child("cacheFields")) {
+    const XmlElement* first = fields->child("cacheField");
+    const XmlElement* items = first ? first->child("sharedItems") : nullptr;
+    if (items) {
+      for (const XmlElement& item : items->children) shared.emplace_back(item.attr("v").value_or(""));
+    }
+  }
+  std::vector<std::string> out;
+  const XmlElement table = parsed(part_text(package_bytes, table_part));
+  const XmlElement* fields = table.child("pivotFields");
+  const XmlElement* first = fields ? fields->child("pivotField") : nullptr;
+  const XmlElement* items = first ? first->child("items") : nullptr;
+  if (!items) return out;
+  for (const XmlElement& item : items->children_named("item")) {
+    const auto x = item.attr_u32("x");
+    if (x && *x < shared.size()) out.push_back(shared[*x]);
+  }
+  return out;
+}
+
+// The name of the part the package's relationships from `part` reach by the
+// first relationship of that type ending.
+std::string related_part(const std::string& package_bytes, const std::string& part, std::string_view type_end) {
+  const std::size_t slash = part.rfind('/');
+  const std::string rels = part.substr(0, slash) + "/_rels/" + part.substr(slash + 1) + ".rels";
+  const XmlElement root = parsed(part_text(package_bytes, rels));
+  for (const XmlElement& r : root.children_named("Relationship")) {
+    if (!r.attr("Type").value_or("").ends_with(type_end)) continue;
+    std::string target(r.attr("Target").value_or(""));
+    if (target.starts_with("/")) return target.substr(1);
+    std::string folder = part.substr(0, slash);
+    while (target.starts_with("../")) {
+      target = target.substr(3);
+      folder = folder.substr(0, folder.rfind('/'));
+    }
+    return folder + "/" + target;
+  }
+  return {};
+}
+
+TEST(KeepRoundTrip, APivotTableKeepsTheOrderItListsItsItemsIn) {
+  OUTSIDE_FIXTURE(source, "DataTableCities.xlsx");
+  const Saved saved = open_and_save(*source, PackageKind::Xlsx);
+  const std::string table = "xl/pivotTables/pivotTable1.xml";
+  const std::vector<std::string> before =
+      first_field_items(*source, table, related_part(*source, table, "/pivotCacheDefinition"));
+  ASSERT_EQ(before.size(), 12u);
+  EXPECT_EQ(before.front(), "Beijing, China");
+  EXPECT_EQ(before[8], "S\u00e3o Paulo, Brazil");
+  std::string written_table;
+  for (const std::string& name : part_names(saved.bytes)) {
+    if (name.starts_with("xl/pivotTables/") && name.ends_with(".xml")) written_table = name;
+  }
+  ASSERT_FALSE(written_table.empty());
+  EXPECT_EQ(first_field_items(saved.bytes, written_table,
+                              related_part(saved.bytes, written_table, "/pivotCacheDefinition")),
+            before);
+}
+
 // The texts of the paragraphs of a spreadsheet's content, tags inside them
 // left out, in document order.
 std::vector<std::string> paragraph_texts(const std::string& content_xml) {
@@ -329,7 +394,7 @@ TEST(KeepRoundTrip, LibreOfficeReadsEachCopyAsTheOriginal) {
   const Case cases[] = {
       {"xlmmacro.xlsm", PackageKind::Xlsm}, {"52716.xlsx", PackageKind::Xlsx},
       {"tableStyle.xlsx", PackageKind::Xlsx}, {"51850.xlsx", PackageKind::Xlsx},
-      {"WithConditionalFormatting.xlsx", PackageKind::Xlsx},
+      {"WithConditionalFormatting.xlsx", PackageKind::Xlsx}, {"DataTableCities.xlsx", PackageKind::Xlsx},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,7 +45,8 @@ std::string_view validation_sqref(const XmlElement& element);
 // Validations of an extension list none of which has a range the model can
 // hold: kept unread with the extension record instead.
 bool validations_all_unreadable(const XmlElement& data_validations);
-// "sheet "{sheet}": a data validation on "{sqref}" was skipped".
+// "sheet "{sheet}": a data validation on "{sqref}" was skipped" (or
+// "without a range" when it names none).
 std::string skipped_validation(std::string_view sheet_name, const XmlElement& element);
 // The words of the text that read as A1 ranges, in order (absent: none).
 std::vector<core::RangeRef> parse_sqref(std::optional<std::string_view> text);

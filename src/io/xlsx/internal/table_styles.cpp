@@ -21,22 +21,6 @@ std::optional<std::string> unusual_default(const package::XmlElement& element, s
   return std::string(*value);
 }
 
-void push_text_attr(std::string& out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  package::push_xml_escaped_attr(out, value);
-  out += '"';
-}
-
-void push_number_attr(std::string& out, std::string_view name, std::uint64_t value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  out += std::to_string(value);
-  out += '"';
-}
-
 // The element as XML in the main namespace; extension lists are left out.
 void push_element(std::string& out, const package::XmlElement& element) {
   std::vector<std::pair<const package::XmlElement*, std::size_t>> stack{{&element, 0}};
@@ -45,7 +29,7 @@ void push_element(std::string& out, const package::XmlElement& element) {
     out += e.name;
     for (const package::XmlAttribute& a : e.attributes) {
       if (a.name == "xmlns" || a.name.starts_with("xmlns:")) continue;
-      push_text_attr(out, a.name, a.value);
+      package::push_xml_attr(out, a.name, a.value);
     }
     out += '>';
     package::push_xml_escaped_text(out, e.text);
@@ -103,25 +87,25 @@ TableStyles read_table_styles(const package::XmlElement& table_styles, const pac
 
 std::string table_styles_xml(const TableStyles& kept, std::size_t& next_dxf, std::string& dxf_text) {
   std::string out = "<tableStyles";
-  push_number_attr(out, "count", kept.styles.size());
-  push_text_attr(out, "defaultTableStyle", kept.default_table_style.value_or(std::string(kUsualTableStyle)));
-  push_text_attr(out, "defaultPivotStyle", kept.default_pivot_style.value_or(std::string(kUsualPivotStyle)));
+  package::push_xml_attr_u64(out, "count", kept.styles.size());
+  package::push_xml_attr(out, "defaultTableStyle", kept.default_table_style.value_or(std::string(kUsualTableStyle)));
+  package::push_xml_attr(out, "defaultPivotStyle", kept.default_pivot_style.value_or(std::string(kUsualPivotStyle)));
   if (kept.styles.empty()) return out + "/>";
   out += '>';
   for (const CustomTableStyle& style : kept.styles) {
     out += "<tableStyle";
-    push_text_attr(out, "name", style.name);
+    package::push_xml_attr(out, "name", style.name);
     if (style.pivot) out += *style.pivot ? " pivot=\"1\"" : " pivot=\"0\"";
     if (style.table) out += *style.table ? " table=\"1\"" : " table=\"0\"";
-    push_number_attr(out, "count", style.elements.size());
+    package::push_xml_attr_u64(out, "count", style.elements.size());
     out += '>';
     for (const TableStyleElement& element : style.elements) {
       out += "<tableStyleElement";
-      push_text_attr(out, "type", element.type);
-      if (element.size) push_number_attr(out, "size", *element.size);
+      package::push_xml_attr(out, "type", element.type);
+      if (element.size) package::push_xml_attr_u64(out, "size", *element.size);
       if (element.format) {
         dxf_text += *element.format;
-        push_number_attr(out, "dxfId", next_dxf++);
+        package::push_xml_attr_u64(out, "dxfId", next_dxf++);
       }
       out += "/>";
     }
