@@ -59,7 +59,7 @@ constexpr auto kFieldSchema =
                    rc::field<&PF::sort, rc::Enum<kSortNames>>("sort", D),
                    rc::field<&PF::date_group, rc::Enum<kDateGroupNames>>("date_group", D),
                    rc::field<&PF::collapsed_items, rc::List<rc::Str>>("collapsed_items", D),
-                   rc::field<&PF::item_order, rc::List<rc::Str>>("item_order", D));
+                   rc::field<&PF::item_order, rc::List<rc::Str>, rc::IfEmpty>("item_order", rc::Ext));
 
 using PV = PivotValue;
 constexpr auto kValueSchema = rc::schema<PV>(
