@@ -16,9 +16,9 @@ constexpr std::array<std::string_view, 7> kValueOnlyWords = {
     "values were kept", "kept their scalar fallback", "kept as plain cells"};
 
 // Words of a warning that content is not in the workbook.
-constexpr std::array<std::string_view, 9> kSkippedWords = {
-    "skipped",    "dropped",   "left out",          "not kept",        "not preserved",
-    "may be lost", "were lost", "could not be read", "are not imported"};
+constexpr std::array<std::string_view, 10> kSkippedWords = {
+    "skipped",    "dropped",   "left out",          "not kept",         "not preserved",
+    "may be lost", "were lost", "could not be read", "are not imported", "is not saved"};
 
 bool holds_any(std::string_view lower, std::span<const std::string_view> words) {
   for (std::string_view w : words) {

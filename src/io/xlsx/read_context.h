@@ -14,7 +14,7 @@
 #include "core/value.h"
 #include "io/codecs.h"
 #include "io/import_warnings.h"
-#include "io/xlsx/internal/table_styles.h"
+#include "io/xlsx/table_styles.h"
 #include "model/pivot_table.h"
 #include "model/style.h"
 #include "package/opc/package.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "io/xlsx/internal/table_styles.h"
+#include "io/xlsx/table_styles.h"
 #include "model/style.h"
 #include "package/xml/element.h"
 

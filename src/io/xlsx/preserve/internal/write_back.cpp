@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/unicode.h"
+#include "io/format.h"
 #include "io/xlsx/preserve/internal/vml.h"
 #include "package/opc/part_names.h"
 #include "package/opc/relationships.h"
@@ -237,6 +238,20 @@ std::optional<KeptCacheParts> kept_cache_parts(const Passthrough& kept, const Ke
 }
 
 }  // namespace
+
+}  // namespace tabloom::io::xlsx
+
+namespace tabloom::io {
+
+bool keeps_macro_sheets(const model::Workbook& workbook) {
+  const xlsx::Passthrough* kept = xlsx::passthrough_of(workbook.preserved_parts);
+  return kept && std::any_of(kept->chart_sheets.begin(), kept->chart_sheets.end(),
+                             [](const xlsx::ChartSheetEntry& entry) { return entry.macro; });
+}
+
+}  // namespace tabloom::io
+
+namespace tabloom::io::xlsx {
 
 WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
                                               Relationships& workbook_relationships, PackageWriter& writer,

@@ -1,6 +1,6 @@
 // Custom table styles: read from `tableStyles` with their formats, and
 // written back with the formats numbered in the written list.
-#include "io/xlsx/internal/table_styles.h"
+#include "io/xlsx/table_styles.h"
 
 #include <string_view>
 
