@@ -112,6 +112,10 @@ struct FileReport {
   // What the open skipped as damaged: a file that lost content on reading
   // fails the check, whatever its round trip.
   std::vector<std::string> read_losses;
+  // For a workbook package (.xlsx, .xlsm, .xltx, .xltm): what the open skipped
+  // or left out otherwise, which a save of it does not write back (the
+  // reader's other warnings of lost content). They fail the check too.
+  std::vector<std::string> unkept;
   CachedValueReport cached_values;
   CalcReport calc;
   RoundTripResult round_trip;

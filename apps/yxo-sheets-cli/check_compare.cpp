@@ -212,8 +212,9 @@ std::set<std::string> table_texts(const model::Sheet& sheet) {
   return out;
 }
 
-// A conditional format in a structural text: its ranges and its rule as
-// the model's JSON form writes them.
+// A conditional format in a structural text: its ranges, its rule as the
+// model's JSON form writes them, and the font fields its format states (a
+// flag turned off is stated, and lost when a save drops it).
 std::string cond_format_text(const model::CondFormat& format) {
   std::string ranges;
   for (std::size_t i = 0; i < format.ranges.size(); ++i) {
@@ -222,7 +223,10 @@ std::string cond_format_text(const model::CondFormat& format) {
   }
   core::json::Writer rule;
   format.rule.write_json(rule);
-  return ranges + " " + rule.str() + " stopIfTrue=" + (format.stop_if_true ? "true" : "false");
+  std::string text = ranges + " " + rule.str() + " stopIfTrue=" + (format.stop_if_true ? "true" : "false");
+  if (const model::Style* style = format.rule.style(); style && style->font.stated != 0)
+    text += " fontFields=" + std::to_string(style->font.stated);
+  return text;
 }
 
 std::vector<std::string> cond_format_texts(const model::Sheet& sheet) {

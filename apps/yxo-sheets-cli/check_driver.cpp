@@ -269,6 +269,14 @@ std::vector<std::string> read_losses(const engine::OpenedWorkbook& opened) {
   return out;
 }
 
+// A workbook package the round trip writes again as the same kind: what its
+// reading left out is what a save of it would lose. Other formats are always
+// saved as another, which their readers tell in notes of their own.
+bool is_workbook_package_path(std::string_view path) {
+  const std::string ext = ascii_lowered(std::filesystem::path(path).extension().string());
+  return ext == ".xlsx" || ext == ".xlsm" || ext == ".xltx" || ext == ".xltm";
+}
+
 }  // namespace
 
 FileReport check_file(const std::string& path, std::string_view bytes, const CheckOptions& options) {
@@ -282,7 +290,15 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
   }
   const model::Workbook& cached = opened.value().workbook;
   report.warnings = opened.value().warnings.size();
-  report.read_losses = read_losses(opened.value());
+  // A workbook package is written again as one: what its reading left out
+  // is what a save of it would not keep. Damage found on reading stays a
+  // loss on reading in every format.
+  for (std::string& lost : read_losses(opened.value())) {
+    const bool damage = std::find(opened.value().losses.begin(), opened.value().losses.end(), lost) !=
+                        opened.value().losses.end();
+    if (is_workbook_package_path(path) && !damage) report.unkept.push_back(std::move(lost));
+    else report.read_losses.push_back(std::move(lost));
+  }
   {
     // The workbook as an open shows it: results missing from the file and
     // legacy array formulas computed.
@@ -301,7 +317,8 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
 }
 
 bool file_passed(const FileReport& report) {
-  return !report.error && report.read_losses.empty() && report.cached_values.differing == 0 &&
+  return !report.error && report.read_losses.empty() && report.unkept.empty() &&
+         report.cached_values.differing == 0 &&
          report.calc.mismatched == 0 &&
          round_trip_clean(report.round_trip);
 }

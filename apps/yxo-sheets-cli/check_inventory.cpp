@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "check_package.h"
@@ -197,36 +198,68 @@ core::Result<RelationshipInventory> relationship_inventory(std::string_view byte
   return inventory;
 }
 
+namespace {
+
+// The tags of one part, none when it cannot be read.
+std::vector<CheckXmlElement> part_elements(const package::zip::ZipArchive& archive,
+                                           const std::vector<std::string>& parts, std::string_view path) {
+  const std::optional<std::string> name = find_check_part(parts, normalize_check_part_name(path));
+  if (!name) return {};
+  auto text = read_check_part(archive, *name);
+  if (!text.ok()) return {};
+  auto elements = parse_xml_elements(*text);
+  return elements.ok() ? std::move(elements).value() : std::vector<CheckXmlElement>{};
+}
+
+// The target of the first relationship of `from` whose type ends in
+// `type_end`, resolved; none without one.
+std::optional<std::string> related_target(const package::zip::ZipArchive& archive,
+                                          const std::vector<std::string>& parts, std::string_view from,
+                                          std::string_view type_end) {
+  const std::size_t slash = from.rfind('/');
+  const std::string folder = slash == std::string_view::npos ? std::string() : std::string(from.substr(0, slash));
+  const std::string file(slash == std::string_view::npos ? from : from.substr(slash + 1));
+  const std::string rels = (folder.empty() ? "" : folder + "/") + "_rels/" + file + ".rels";
+  for (const CheckXmlElement& e : part_elements(archive, parts, rels)) {
+    if (e.name != "Relationship" || !e.attr("Type").value_or("").ends_with(type_end)) continue;
+    if (auto target = e.attr("Target")) return resolve_relationship_target(folder, *target);
+  }
+  return std::nullopt;
+}
+
+// The workbook part the package's officeDocument relationship names.
+std::string workbook_part_path(const package::zip::ZipArchive& archive, const std::vector<std::string>& parts) {
+  return related_target(archive, parts, "", "/officeDocument").value_or("xl/workbook.xml");
+}
+
+}  // namespace
+
 bool requests_full_calc_on_load(std::string_view bytes) {
   auto archive = open_check_package(bytes);
   if (!archive.ok()) return false;
   const std::vector<std::string> parts = package_part_names(*archive);
-  std::string workbook_path = "xl/workbook.xml";
-  if (const std::optional<std::string> rels = find_check_part(parts, "_rels/.rels")) {
-    auto text = read_check_part(*archive, *rels);
-    auto elements = parse_xml_elements(text.ok() ? std::string_view(*text) : std::string_view());
-    if (text.ok() && elements.ok()) {
-      for (const CheckXmlElement& e : *elements) {
-        if (e.name != "Relationship" || !e.attr("Type").value_or("").ends_with("/officeDocument")) continue;
-        if (auto target = e.attr("Target")) workbook_path = resolve_relationship_target("", *target);
-        break;
-      }
-    }
-  }
-  const std::optional<std::string> workbook =
-      find_check_part(parts, normalize_check_part_name(workbook_path));
-  if (!workbook) return false;
-  auto text = read_check_part(*archive, *workbook);
-  if (!text.ok()) return false;
-  auto elements = parse_xml_elements(*text);
-  if (!elements.ok()) return false;
-  for (const CheckXmlElement& e : *elements) {
+  for (const CheckXmlElement& e : part_elements(*archive, parts, workbook_part_path(*archive, parts))) {
     if (e.name != "calcPr") continue;
     const std::optional<std::string_view> full = e.attr("fullCalcOnLoad");
     if (full == std::optional<std::string_view>("1") || full == std::optional<std::string_view>("true"))
       return true;
   }
   return false;
+}
+
+std::set<std::string> custom_table_style_names(std::string_view bytes) {
+  std::set<std::string> out;
+  auto archive = open_check_package(bytes);
+  if (!archive.ok()) return out;
+  const std::vector<std::string> parts = package_part_names(*archive);
+  const std::optional<std::string> styles =
+      related_target(*archive, parts, workbook_part_path(*archive, parts), "/styles");
+  if (!styles) return out;
+  for (const CheckXmlElement& e : part_elements(*archive, parts, *styles)) {
+    if (e.name != "tableStyle") continue;
+    if (auto name = e.attr("name")) out.insert(std::string(*name));
+  }
+  return out;
 }
 
 }  // namespace tabloom::cli

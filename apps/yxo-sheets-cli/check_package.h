@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,5 +73,9 @@ core::Result<RelationshipInventory> relationship_inventory(std::string_view byte
 // True when the workbook part's calcPr carries fullCalcOnLoad "1" or "true";
 // anything unreadable answers false.
 bool requests_full_calc_on_load(std::string_view bytes);
+
+// The names of the custom table styles of the workbook's styles part; none
+// for anything unreadable.
+std::set<std::string> custom_table_style_names(std::string_view bytes);
 
 }  // namespace tabloom::cli

@@ -114,6 +114,7 @@ JsonValue file_report_json(const FileReport& report) {
   out.set("opened", !report.error.has_value());
   out.set("path", report.path);
   out.set("readLosses", texts_json(report.read_losses));
+  out.set("unkept", texts_json(report.unkept));
   JsonValue cached = JsonValue::object();
   cached.set("checked", report.cached_values.checked);
   cached.set("differing", report.cached_values.differing);
@@ -203,6 +204,7 @@ void file_section(const FileReport& r, const Sink& out) {
     return;
   }
   for (const std::string& loss : r.read_losses) out("  lost on reading: " + escape_line_breaks(loss));
+  for (const std::string& loss : r.unkept) out("  not kept on saving: " + escape_line_breaks(loss));
   const CachedValueReport& cv = r.cached_values;
   if (cv.differing != 0) {
     out("  cached values: " + std::to_string(cv.differing) + " of " + std::to_string(cv.checked) +
@@ -273,6 +275,7 @@ void file_table(std::span<const FileReport> reports, const Sink& out) {
         {std::to_string(c.formula_cells), std::to_string(c.checked), std::to_string(c.matched),
          std::to_string(c.mismatched), std::to_string(c.no_oracle), std::to_string(c.volatile_cells)},
         !r.read_losses.empty()             ? "lost on reading"
+        : !r.unkept.empty()                ? "not kept on saving"
         : r.cached_values.differing != 0 ? "cached values"
                                          : round_trip_status(r.round_trip)));
   }

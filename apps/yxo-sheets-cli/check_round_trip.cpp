@@ -3,6 +3,7 @@
 // the source used and the written package lost, and the package read back
 // as an open shows it and compared with the workbook given.
 #include <filesystem>
+#include <set>
 
 #include "calc/state.h"
 #include "check.h"
@@ -63,6 +64,10 @@ RoundTripResult run_round_trip(const model::Workbook& workbook, std::string_view
       if (written_inventory->count(entry.first)) continue;
       package_section.push_with([&] { return "lost relationship " + entry.second; });
     }
+  }
+  const std::set<std::string> written_styles = custom_table_style_names(bytes);
+  for (const std::string& style : custom_table_style_names(source_bytes)) {
+    if (!written_styles.count(style)) package_section.push_with([&] { return "lost custom table style " + style; });
   }
 
   engine::CommandResult<engine::OpenedWorkbook> read_back =

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
+
 namespace tabloom::io {
 
 // The built-in format a file extension names, each the row of the same key
@@ -40,6 +44,9 @@ std::optional<std::string> path_extension(std::string_view path);
 std::optional<FileFormat> file_format_for_extension(std::string_view path);
 // "xlsm" Xlsm, "xltx" Xltx, "xltm" Xltm, anything else Xlsx.
 PackageKind package_kind_for_path(std::string_view path);
+// The workbook keeps macro or dialog sheets from the package it was read
+// from; only a macro-enabled package holds them.
+bool keeps_macro_sheets(const model::Workbook& workbook);
 
 // The bytes detect_workbook_format looks at to tell text from other bytes;
 // the signatures it starts from are shorter.

@@ -15,6 +15,20 @@ namespace tabloom::model {
 enum class Underline : std::uint8_t { None, Single, Double, SingleAccounting, DoubleAccounting };
 enum class VertAlign : std::uint8_t { Baseline, Superscript, Subscript };
 
+// The fields a differential format's font may state.
+enum FontField : std::uint16_t {
+  kFontName = 1 << 0,
+  kFontSize = 1 << 1,
+  kFontFamily = 1 << 2,
+  kFontCharset = 1 << 3,
+  kFontBold = 1 << 4,
+  kFontItalic = 1 << 5,
+  kFontUnderline = 1 << 6,
+  kFontStrike = 1 << 7,
+  kFontColor = 1 << 8,
+  kFontVert = 1 << 9,
+};
+
 std::string_view variant_name(Underline u);
 std::string_view variant_name(VertAlign v);
 
@@ -29,6 +43,11 @@ struct Font {
   bool strike = false;
   Color color;
   VertAlign vert = VertAlign::Baseline;
+  // For the font of a differential format read from a file: the fields it
+  // states (FontField bits), so that a stated default (bold turned off, a
+  // font name) is applied and written back. 0 for every other font. Not
+  // part of the JSON form, of equality or of the hash.
+  std::uint16_t stated = 0;
 
   static Font default_font() { return Font{}; }
 

@@ -71,6 +71,10 @@ struct PivotField {
   PivotSort sort = PivotSort::Asc;
   PivotDateGroup date_group = PivotDateGroup::None;
   std::vector<std::string> collapsed_items;
+  // With no sort (None): the labels in the order of the field's own item
+  // list, as a file stored it; items it does not name follow in the order
+  // the data meets them. Empty: the data's order alone.
+  std::vector<std::string> item_order = {};
 
   bool operator==(const PivotField&) const = default;
   void write_json(core::json::Writer& w) const;

@@ -58,7 +58,8 @@ constexpr auto kFieldSchema =
     rc::schema<PF>("struct PivotField", rc::field<&PF::source_col, rc::Str>("source_col", D),
                    rc::field<&PF::sort, rc::Enum<kSortNames>>("sort", D),
                    rc::field<&PF::date_group, rc::Enum<kDateGroupNames>>("date_group", D),
-                   rc::field<&PF::collapsed_items, rc::List<rc::Str>>("collapsed_items", D));
+                   rc::field<&PF::collapsed_items, rc::List<rc::Str>>("collapsed_items", D),
+                   rc::field<&PF::item_order, rc::List<rc::Str>, rc::IfEmpty>("item_order", rc::Ext));
 
 using PV = PivotValue;
 constexpr auto kValueSchema = rc::schema<PV>(

@@ -29,10 +29,17 @@ namespace {
 
 void overlay(model::Style& style, const model::Style& d) {
   if (d.fill.pattern != model::PatternType::None || d.fill.gradient) style.fill = d.fill;
-  if (!d.font.name.empty()) style.font.name = d.font.name;
-  style.font.bold = style.font.bold || d.font.bold;
-  style.font.italic = style.font.italic || d.font.italic;
-  style.font.strike = style.font.strike || d.font.strike;
+  // A flag the differential font states is applied as it is (bold turned
+  // off too); one it does not state can only turn the cell's flag on.
+  const auto stated = [&](std::uint16_t field) { return (d.font.stated & field) != 0; };
+  const auto apply_flag = [&](bool& flag, bool value, std::uint16_t field) {
+    flag = stated(field) ? value : flag || value;
+  };
+  if (d.font.stated != 0 ? stated(model::kFontName) : !d.font.name.empty()) style.font.name = d.font.name;
+  apply_flag(style.font.bold, d.font.bold, model::kFontBold);
+  apply_flag(style.font.italic, d.font.italic, model::kFontItalic);
+  apply_flag(style.font.strike, d.font.strike, model::kFontStrike);
+  if (stated(model::kFontUnderline)) style.font.underline = d.font.underline;
   if (d.font.color.kind != model::ColorKind::Auto) style.font.color = d.font.color;
   if (d.num_fmt.code() != "General") style.num_fmt = d.num_fmt;
   for (auto [to, from] : {std::pair{&style.borders.left, &d.borders.left}, std::pair{&style.borders.right, &d.borders.right},

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "../io/ods/ods_test_util.h"
@@ -287,6 +288,64 @@ TEST(CheckDriver, AWorkbookThatLostContentOnReadingFails) {
     }
     EXPECT_EQ(r.code, 1) << c.name << "\n" << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "  lost on reading: " + std::string(c.loss))) << c.name << "\n" << r.out;
+  }
+}
+
+// Content the open left out, which a save would not write back, fails the
+// check as well: a data validation on deleted cells beside one the sheet
+// keeps, a macro sheet whose part is missing. The same book without them
+// passes.
+TEST(CheckDriver, ContentASaveWouldNotKeepFails) {
+  const std::string strings =
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>kept</t></si></sst>";
+  const std::string cells = "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2</v></c>";
+  const auto with_part = [](Parts parts, const std::string& name, const std::function<std::string(std::string)>& edit) {
+    for (auto& [part, text] : parts)
+      if (part == name) text = edit(text);
+    return parts;
+  };
+  const auto replaced = [](std::string text, const std::string& what, const std::string& by) {
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), by);
+    return text;
+  };
+  const Parts clean = small_book(strings, cells);
+  const Parts validations = with_part(clean, "xl/worksheets/sheet1.xml", [&](std::string text) {
+    return replaced(text, "</sheetData>",
+                    "</sheetData><dataValidations count=\"2\"><dataValidation type=\"whole\" sqref=\"#REF!\">"
+                    "<formula1>1</formula1></dataValidation><dataValidation type=\"whole\" sqref=\"B1\">"
+                    "<formula1>1</formula1></dataValidation></dataValidations>");
+  });
+  Parts macro = with_part(clean, "xl/workbook.xml", [&](std::string text) {
+    return replaced(text, "</sheets>", "<sheet name=\"Macro1\" sheetId=\"2\" r:id=\"rId3\"/></sheets>");
+  });
+  macro = with_part(macro, "xl/_rels/workbook.xml.rels", [&](std::string text) {
+    return replaced(text, "</Relationships>",
+                    "<Relationship Id=\"rId3\" Type=\"http://schemas.microsoft.com/office/2006/relationships/"
+                    "xlMacrosheet\" Target=\"macrosheets/sheet1.xml\"/></Relationships>");
+  });
+  struct Case {
+    const char* name;
+    const Parts* parts;
+    const char* loss;  // empty: the check passes
+  };
+  const Case cases[] = {
+      {"clean.xlsm", &clean, ""},
+      {"validation.xlsx", &validations, "sheet \"Data\": a data validation on \"#REF!\" was skipped"},
+      {"macro.xlsm", &macro, "sheet \"Macro1\" is a xlMacrosheet and was skipped"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    const std::string book = dir.path(c.name);
+    write_file(book, zip_of(*c.parts));
+    const ProcessResult r = run_cli({"check", book});
+    if (*c.loss == 0) {
+      EXPECT_EQ(r.code, 0) << c.name << "\n" << r.out << r.err;
+      EXPECT_FALSE(contains(r.out, "not kept on saving")) << c.name << "\n" << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 1) << c.name << "\n" << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "  not kept on saving: " + std::string(c.loss))) << c.name << "\n" << r.out;
   }
 }
 

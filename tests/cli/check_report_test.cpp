@@ -203,7 +203,7 @@ TEST(CheckReport, JsonFilesRankFunctionsAndCarryEveryMember) {
             "\"mismatched\":0,\"mismatches\":[],\"noOracle\":0,\"signatures\":{},\"staleCache\":false,"
             "\"volatile\":0},"
             "\"error\":\"missing\",\"opened\":false,\"path\":\"gone.xlsx\",\"readLosses\":[],"
-            "\"roundTrip\":{\"categories\":{},\"differing\":[],\"error\":null},\"warnings\":0}");
+            "\"roundTrip\":{\"categories\":{},\"differing\":[],\"error\":null},\"unkept\":[],\"warnings\":0}");
   EXPECT_TRUE(files[2].find("opened")->as_bool());
   EXPECT_EQ(cli_compact_json(*files[2].find("roundTrip")),
             "{\"categories\":{},\"differing\":[],\"error\":\"write failed: no\"}");

@@ -5,12 +5,21 @@
 // VBA project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "check.h"
 #include "check_test_util.h"
 #include "engine/file/file_format.h"
+#include "engine/file/file_open.h"
+#include "model/cond_format.h"
 #include "model/workbook.h"
 
 namespace tabloom::cli {
@@ -106,6 +115,86 @@ TEST(CheckRoundTrip, AMacroEnabledWorkbookKeepsItsProject) {
   const RoundTripResult plain = run_round_trip(wb, source, "m.xlsx", {});
   ASSERT_NE(section(plain, "package"), nullptr);
   EXPECT_EQ(section(plain, "package")->examples(), std::vector<std::string>{"lost relationship vbaProject"});
+}
+
+// A file of the outside collection, opened as the program opens it, with
+// its bytes; none when the collection is not there.
+struct OpenedSource {
+  std::string bytes;
+  model::Workbook workbook;
+};
+std::optional<OpenedSource> open_outside(const std::string& name) {
+  const std::filesystem::path path = std::filesystem::path(YXO_SHARED_FIXTURES_DIR).parent_path() / "outside" / name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  OpenedSource out;
+  out.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto opened = engine::open_workbook_bytes(name, out.bytes, std::nullopt, false);
+  EXPECT_TRUE(opened.ok()) << name;
+  if (!opened.ok()) return std::nullopt;
+  out.workbook = std::move(opened.value().workbook);
+  return out;
+}
+
+// What a save keeps of a file beside the model (custom table styles, a
+// macro sheet) comes back in the written package, and the round trip tells
+// it lost when the workbook no longer holds it.
+TEST(CheckRoundTrip, KeptContentASaveDropsIsFound) {
+  struct Case {
+    std::string file;
+    std::string finding;
+  };
+  const Case cases[] = {
+      {"tableStyle.xlsx", "lost custom table style TestTableStyle"},
+      {"xlmmacro.xlsm", "lost relationship xlMacrosheet"},
+  };
+  for (const Case& c : cases) {
+    std::optional<OpenedSource> source = open_outside(c.file);
+    if (!source) GTEST_SKIP() << c.file << " is not in the outside collection";
+    const RoundTripResult kept = run_round_trip(source->workbook, source->bytes, c.file, {});
+    EXPECT_TRUE(round_trip_clean(kept)) << c.file;
+    source->workbook.preserved_parts = {};
+    const RoundTripResult dropped = run_round_trip(source->workbook, source->bytes, c.file, {});
+    ASSERT_NE(section(dropped, "package"), nullptr);
+    const std::vector<std::string>& found = section(dropped, "package")->examples();
+    EXPECT_NE(std::find(found.begin(), found.end(), c.finding), found.end()) << c.file;
+  }
+}
+
+// A conditional format's font that turns bold off says so in the written
+// file; a format that no longer states it is a difference.
+TEST(CheckRoundTrip, AConditionalFormatsStatedFontFieldsAreCompared) {
+  std::optional<OpenedSource> source = open_outside("WithConditionalFormatting.xlsx");
+  if (!source) GTEST_SKIP() << "WithConditionalFormatting.xlsx is not in the outside collection";
+  EXPECT_TRUE(round_trip_clean(run_round_trip(source->workbook, source->bytes, "c.xlsx", {})));
+  const model::Workbook& read = source->workbook;
+  model::Workbook unstated = read.duplicate();
+  bool changed = false;
+  for (std::size_t s = 0; s < unstated.sheet_count(); ++s) {
+    for (model::CondFormat& format : unstated.sheet_mut(s)->cond_formats) {
+      std::visit(
+          [&](auto& rule) {
+            if constexpr (requires { rule.style; }) {
+              if (rule.style.font.stated != 0) {
+                rule.style.font.stated = 0;
+                changed = true;
+              }
+            }
+          },
+          format.rule.v);
+    }
+  }
+  ASSERT_TRUE(changed);
+  // The workbook given states the fields, the copy written from one that
+  // does not is read back without them.
+  const std::string written = saved(unstated, "c.xlsx");
+  auto back = engine::open_workbook_bytes("c.xlsx", written, std::nullopt, false);
+  ASSERT_TRUE(back.ok());
+  const std::vector<FindingSection> sections = compare_workbooks(read, back.value().workbook, 10);
+  const auto cond = std::find_if(sections.begin(), sections.end(),
+                                 [](const FindingSection& f) { return f.name() == "condFormats"; });
+  ASSERT_NE(cond, sections.end());
+  EXPECT_NE(cond->diffs(), 0u);
 }
 
 }  // namespace

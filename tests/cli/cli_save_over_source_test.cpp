@@ -72,6 +72,16 @@ TEST(CliSaveOverSource, DroppingTheVbaProjectIsTold) {
   const ProcessResult kept = run_cli({"run", "--quiet", "--in", book, "--out", dir.path("m.xlsm")});
   EXPECT_EQ(kept.code, 0) << kept.err;
   EXPECT_EQ(kept.err.find("VBA project is not saved"), std::string::npos) << kept.err;
+
+  // XLM macro sheets likewise.
+  const std::string sheets = copy_into(dir, outside_fixture("xlmmacro.xlsm"), "xlm.xlsm");
+  const ProcessResult dropped = run_cli({"run", "--quiet", "--in", sheets, "--out", dir.path("x.xlsx")});
+  EXPECT_EQ(dropped.code, 0) << dropped.err;
+  EXPECT_NE(dropped.err.find("the macro sheets are not saved in .xlsx; save as .xlsm to keep them"), std::string::npos)
+      << dropped.err;
+  const ProcessResult macro_kept = run_cli({"run", "--quiet", "--in", sheets, "--out", dir.path("x.xlsm")});
+  EXPECT_EQ(macro_kept.code, 0) << macro_kept.err;
+  EXPECT_EQ(macro_kept.err.find("macro sheets are not saved"), std::string::npos) << macro_kept.err;
 }
 
 TEST(CliSaveOverSource, RepeatedAndConflictingOptionsAreUsageErrors) {

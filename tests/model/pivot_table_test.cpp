@@ -106,6 +106,26 @@ TEST(PivotTableJson, NestedRecordsAndEnumerationNames) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
+// A field's own item order is a key of this program's own: written after
+// the others only when there is one, and read back.
+TEST(PivotTableJson, AFieldsItemOrderIsWrittenOnlyWhenItHasOne) {
+  PivotField field;
+  field.source_col = "City";
+  field.sort = PivotSort::None;
+  core::json::Writer plain(Layout::Compact);
+  field.write_json(plain);
+  EXPECT_EQ(plain.take(), "{\"source_col\":\"City\",\"sort\":\"None\",\"date_group\":\"None\",\"collapsed_items\":[]}");
+  field.item_order = {"Beijing", "S\u00e3o Paulo", "Shanghai"};
+  core::json::Writer ordered(Layout::Compact);
+  field.write_json(ordered);
+  const std::string text = ordered.take();
+  EXPECT_EQ(text, "{\"source_col\":\"City\",\"sort\":\"None\",\"date_group\":\"None\",\"collapsed_items\":[],"
+                  "\"item_order\":[\"Beijing\",\"S\u00e3o Paulo\",\"Shanghai\"]}");
+  const auto back = read_as<PivotField>(text);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back.value(), field);
+}
+
 TEST(PivotTableJson, RoundTripsInBothLayouts) {
   const PivotTable p = full_pivot();
   for (Layout layout : {Layout::Compact, Layout::Pretty}) {

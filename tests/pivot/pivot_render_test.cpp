@@ -346,6 +346,29 @@ TEST(PivotRender, SortModes) {
   }
 }
 
+// A field without a sort that keeps an order of its own shows the items it
+// names in that order (letter case aside), the others after them in the
+// order the data meets them; a sort overrides it.
+TEST(PivotRender, AStoredItemOrderLeadsAFieldWithoutASort) {
+  const model::Workbook wb = sales_workbook();
+  struct Case {
+    model::PivotSort sort;
+    std::vector<std::string> item_order;
+    std::vector<std::string> order;
+  };
+  for (const Case& c : {Case{model::PivotSort::None, {"PEAR"}, {T("Pear"), T("Apple")}},
+                        Case{model::PivotSort::None, {"Banana", "Apple"}, {T("Apple"), T("Pear")}},
+                        Case{model::PivotSort::None, {"Pear", "Apple"}, {T("Pear"), T("Apple")}},
+                        Case{model::PivotSort::Asc, {"Pear"}, {T("Apple"), T("Pear")}}}) {
+    model::PivotTable p = pivot_by_region();
+    p.rows = {field("Product")};
+    p.rows[0].sort = c.sort;
+    p.rows[0].item_order = c.item_order;
+    const Grid g = texts(render_ok(wb, p));
+    EXPECT_EQ((std::vector<std::string>{g[1][0], g[2][0]}), c.order);
+  }
+}
+
 TEST(PivotRender, TwoValueFieldsUnderColumnItems) {
   const model::Workbook wb = sales_workbook();
   model::PivotTable p = pivot_by_region();

@@ -189,13 +189,19 @@ CommandStatus check_save_over_source(const Document& doc, std::string_view dest)
 }
 
 std::optional<std::string> dropped_macros_warning(const Document& doc, std::string_view dest) {
-  if (!doc.workbook->vba_project) return std::nullopt;
+  const bool project = doc.workbook->vba_project != nullptr;
+  const bool sheets = io::keeps_macro_sheets(*doc.workbook);
+  if (!project && !sheets) return std::nullopt;
   const io::CodecRow* row = io::codec_row_for_path(dest);
   if (row == nullptr || row->format != "xlsx") return std::nullopt;
   const io::PackageKind kind = io::package_kind_for_path(dest);
-  if (kind == io::PackageKind::Xlsx) return std::string("the VBA project is not saved in .xlsx; save as .xlsm to keep it");
-  if (kind == io::PackageKind::Xltx) return std::string("the VBA project is not saved in .xltx; save as .xltm to keep it");
-  return std::nullopt;
+  if (kind != io::PackageKind::Xlsx && kind != io::PackageKind::Xltx) return std::nullopt;
+  const std::string what = project && sheets ? "the VBA project and the macro sheets are"
+                           : project          ? "the VBA project is"
+                                              : "the macro sheets are";
+  const bool template_kind = kind == io::PackageKind::Xltx;
+  return what + " not saved in " + (template_kind ? ".xltx" : ".xlsx") + "; save as " +
+         (template_kind ? ".xltm" : ".xlsm") + " to keep " + (project && !sheets ? "it" : "them");
 }
 
 }  // namespace tabloom::engine

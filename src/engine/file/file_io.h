@@ -112,8 +112,9 @@ std::vector<std::string> save_over_source_losses(const Document& doc, std::strin
 // read from would lose ..., save with overwrite: true to replace the file.".
 CommandStatus check_save_over_source(const Document& doc, std::string_view dest);
 // "the VBA project is not saved in .xlsx; save as .xlsm to keep it" (or
-// .xltx and .xltm) when the workbook holds macros that a save to `dest`,
-// by its extension, does not write.
+// .xltx and .xltm; "the macro sheets are ..." for kept macro sheets, both
+// named when it holds both) when the workbook holds macros that a save to
+// `dest`, by its extension, does not write.
 std::optional<std::string> dropped_macros_warning(const Document& doc, std::string_view dest);
 
 }  // namespace tabloom::engine

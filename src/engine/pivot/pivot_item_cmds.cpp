@@ -66,6 +66,7 @@ PivotHandlerResult pivot_sort(Engine& engine, const JsonValue& args) {
                         [&](model::PivotTable& p, const pivot::PivotSource&) -> CommandResult<JsonValue> {
                           YXO_CMD_ASSIGN_OR_RETURN(model::PivotField * f, find_axis_field(id, p, *field));
                           f->sort = sort;
+                          f->item_order.clear();
                           return JsonValue::object();
                         });
 }

@@ -47,9 +47,15 @@ void read_worksheet_ext_list(WorkbookReadContext& context, const XmlElement& ext
     if (ext.children.empty()) unsupported.insert("empty extension metadata");
     for (const XmlElement& child : ext.children) {
       if (child.name == "dataValidations") {
+        // Validations none of which the model can hold are kept with the
+        // record; among others they are lost.
+        if (validations_all_unreadable(child)) continue;
         for (const XmlElement& item : child.children_named("dataValidation")) {
-          if (auto validation = read_data_validation(item))
+          if (auto validation = read_data_validation(item)) {
             sheet.validations.push_back(std::move(*validation));
+          } else {
+            context.warnings.push(skipped_validation(sheet.name, item));
+          }
         }
       } else if (child.name == "sparklineGroups") {
         for (const XmlElement& group : child.children_named("sparklineGroup")) {

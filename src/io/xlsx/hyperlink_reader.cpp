@@ -29,8 +29,9 @@ std::optional<model::Hyperlink> read_hyperlink(const XmlElement& element,
       link.target += *location;
     }
   }
-  if (link.target.empty()) return std::nullopt;
   if (const auto tooltip = element.attr("tooltip")) link.tooltip = std::string(*tooltip);
+  // A link that only shows a screen tip is kept for it; one with neither is nothing.
+  if (link.target.empty() && !link.tooltip) return std::nullopt;
   return link;
 }
 

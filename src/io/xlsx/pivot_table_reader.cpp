@@ -71,6 +71,22 @@ std::vector<std::string> labels_where(const LoadedCacheField& field, const std::
   return out;
 }
 
+// The labels in the order the pivotField lists its items, when that is not
+// the cache's order: the order a field without a sort shows them in.
+std::vector<std::string> listed_order(const LoadedCacheField& field, const std::vector<DataItem>& items) {
+  std::vector<std::string> out;
+  bool cache_order = true;
+  std::uint32_t next = 0;
+  for (const DataItem& item : items) {
+    if (auto label = label_at(field, item.x)) {
+      cache_order = cache_order && *item.x == next++;
+      out.push_back(std::move(*label));
+    }
+  }
+  if (cache_order) out.clear();
+  return out;
+}
+
 bool any_hidden(const std::vector<DataItem>& items) {
   return std::any_of(items.begin(), items.end(), [](const DataItem& item) { return item.hidden; });
 }
@@ -172,6 +188,7 @@ AxisRead read_axis_fields(const LoadedPivotCache& cache, const std::vector<const
       const std::vector<DataItem> items = pivot_field_items(element);
       const LoadedCacheField& cache_field = cache.fields[at];
       if (!sort && listed_ascending(cache_field, items)) field.sort = model::PivotSort::Asc;
+      if (field.sort == model::PivotSort::None) field.item_order = listed_order(cache_field, items);
       field.collapsed_items =
           labels_where(cache_field, items, [](const DataItem& item) { return !item.expanded; });
       const bool known = std::any_of(

@@ -14,6 +14,7 @@
 #include "core/value.h"
 #include "io/codecs.h"
 #include "io/import_warnings.h"
+#include "io/xlsx/table_styles.h"
 #include "model/pivot_table.h"
 #include "model/style.h"
 #include "package/opc/package.h"
@@ -73,6 +74,8 @@ struct WorkbookReadContext {
   std::vector<model::StyleId> xf_styles;
   // Differential formats by position (conditional formats, colour filters).
   std::vector<model::Style> dxfs;
+  // The styles part's custom table styles, for the workbook's kept content.
+  TableStyles table_styles;
   // The palette behind `indexed` colour attributes, 0xRRGGBB values.
   std::vector<std::uint32_t> indexed_colors;
   model::StyleTable style_table;

@@ -91,7 +91,11 @@ class ElementWalk {
       read_conditional_formatting(context_, element, sheet_);
     } else if (name == "dataValidations") {
       for (const XmlElement& validation : element.children_named("dataValidation")) {
-        if (auto read = read_data_validation(validation)) sheet_.validations.push_back(std::move(*read));
+        if (auto read = read_data_validation(validation)) {
+          sheet_.validations.push_back(std::move(*read));
+        } else {
+          context_.warnings.push(skipped_validation(sheet_name_, validation));
+        }
       }
     } else if (name == "hyperlinks") {
       read_hyperlinks(context_, sheet_name_, element, relationships_, sheet_);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/xlsx/table_styles.h"
 #include "model/style.h"
 #include "package/xml/element.h"
 
@@ -21,6 +22,7 @@ struct StylesPart {
   std::vector<std::pair<std::string, model::Style>> cell_styles;  // "Normal" left out
   std::vector<std::string> warnings;
   std::unordered_map<std::uint32_t, std::string> custom_num_fmts;
+  TableStyles table_styles;  // `tableStyles`, kept for saving
 };
 
 // Never fails. `checkbox_bags` holds one flag per feature property bag of

@@ -175,9 +175,26 @@ model::Style xf_to_style(const XmlElement& xf, const StyleLists& lists,
   return style;
 }
 
+// The font fields a differential format's font states by a child of its own.
+std::uint16_t stated_font_fields(const XmlElement& font) {
+  static constexpr std::pair<std::string_view, std::uint16_t> kFields[] = {
+      {"name", model::kFontName},       {"rFont", model::kFontName},    {"sz", model::kFontSize},
+      {"family", model::kFontFamily},   {"charset", model::kFontCharset}, {"b", model::kFontBold},
+      {"i", model::kFontItalic},        {"u", model::kFontUnderline},   {"strike", model::kFontStrike},
+      {"color", model::kFontColor},     {"vertAlign", model::kFontVert}};
+  std::uint16_t stated = 0;
+  for (const auto& [name, bit] : kFields) {
+    if (font.child(name) != nullptr) stated |= bit;
+  }
+  return stated;
+}
+
 model::Style read_dxf(const XmlElement& dxf, const PaletteColors& colors, const CustomNumFmts& num_fmts) {
   model::Style style;
-  if (const XmlElement* font = dxf.child("font")) style.font = package::read_style_font(*font, colors);
+  if (const XmlElement* font = dxf.child("font")) {
+    style.font = package::read_style_font(*font, colors);
+    style.font.stated = stated_font_fields(*font);
+  }
   if (const XmlElement* num_fmt = dxf.child("numFmt")) {
     if (const std::optional<std::string_view> code = num_fmt->attr("formatCode")) {
       style.num_fmt = model::NumFmt(*code);
@@ -282,6 +299,8 @@ StylesPart read_styles_part(const package::XmlElement& style_sheet, const std::v
   for (const XmlElement& dxf : section_items(style_sheet, "dxfs", "dxf")) {
     part.dxfs.push_back(read_dxf(dxf, colors, lists.num_fmts));
   }
+  if (const XmlElement* table_styles = style_sheet.child("tableStyles"))
+    part.table_styles = read_table_styles(*table_styles, style_sheet.child("dxfs"));
   part.warnings = count_unsupported_gradients(style_sheet, colors);
   part.custom_num_fmts = std::move(lists.num_fmts);
   return part;

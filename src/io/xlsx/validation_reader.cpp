@@ -36,13 +36,30 @@ std::string validation_attr_text(const XmlElement& element, std::string_view nam
 
 }  // namespace
 
-std::optional<model::Validation> read_data_validation(const XmlElement& element) {
-  std::optional<std::string_view> sqref = element.attr("sqref");
-  if (!sqref) {
-    if (const XmlElement* child = element.child("sqref")) sqref = child->text;
+std::string_view validation_sqref(const XmlElement& element) {
+  if (const auto sqref = element.attr("sqref")) return core::trim_white_space(*sqref);
+  if (const XmlElement* child = element.child("sqref")) return core::trim_white_space(child->text);
+  return {};
+}
+
+bool validations_all_unreadable(const XmlElement& data_validations) {
+  bool any = false;
+  for (const XmlElement& item : data_validations.children_named("dataValidation")) {
+    if (!parse_sqref(validation_sqref(item)).empty()) return false;
+    any = true;
   }
+  return any;
+}
+
+std::string skipped_validation(std::string_view sheet_name, const XmlElement& element) {
+  const std::string_view sqref = validation_sqref(element);
+  const std::string what = sqref.empty() ? "without a range" : "on \"" + std::string(sqref) + "\"";
+  return "sheet \"" + std::string(sheet_name) + "\": a data validation " + what + " was skipped";
+}
+
+std::optional<model::Validation> read_data_validation(const XmlElement& element) {
   model::Validation validation;
-  validation.ranges = parse_sqref(sqref);
+  validation.ranges = parse_sqref(validation_sqref(element));
   if (validation.ranges.empty()) return std::nullopt;
   validation.kind = validation_kind(element.attr("type").value_or(""));
   if (const auto f1 = validation_formula(element, "formula1")) {

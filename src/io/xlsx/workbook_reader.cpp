@@ -101,6 +101,7 @@ XlsxResult<void> read_styles(WorkbookReadContext& context, const std::vector<Rel
       context.xf_styles.push_back(context.style_table.intern(std::move(format)));
   }
   context.dxfs = std::move(styles.dxfs);
+  context.table_styles = std::move(styles.table_styles);
   if (!styles.indexed_colors.empty()) context.indexed_colors = std::move(styles.indexed_colors);
   context.custom_number_formats = std::move(styles.custom_num_fmts);
   workbook.cell_styles = std::move(styles.cell_styles);
@@ -324,7 +325,10 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
       sheet_index_map.push_back(std::nullopt);
       continue;
     }
-    if (rel->kind == "chartsheet") {
+    // Chart, macro and dialog sheets are kept, or said to be skipped, by the
+    // preservation of the workbook's unmodelled parts.
+    if (rel->kind == "chartsheet" || rel->kind == "xlMacrosheet" || rel->kind == "xlIntlMacrosheet" ||
+        rel->kind == "dialogsheet") {
       sheet_index_map.push_back(std::nullopt);
       continue;
     }
@@ -371,6 +375,7 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
     workbook.push_sheet(model::Sheet::new_named("Sheet1"));
   }
 
+  drop_data_order_item_lists(workbook);
   const auto chart_names = read_active_sheet_and_names(root, sheet_index_map, active_tab, workbook);
   resolve_chart_names(chart_names, workbook);
   read_document_properties(package, *package_rels, workbook);

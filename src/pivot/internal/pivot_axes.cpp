@@ -44,6 +44,7 @@ std::vector<AxisField> resolve_axis_fields(std::span<const model::PivotField> fi
     a.column = *column;
     a.number_format = std::string(source.format_of(*column));
     for (const std::string& label : f.collapsed_items) a.collapsed.insert(core::to_ascii_lower(label));
+    for (const std::string& label : f.item_order) a.rank.try_emplace(core::to_ascii_lower(label), a.rank.size());
     out.push_back(std::move(a));
   }
   return out;
@@ -214,11 +215,22 @@ AxisTree build_axis_tree(std::span<const ItemPath> keys, std::span<const AxisFie
           return compare_pivot_items(items[b.item], items[a.item]) < 0;
         });
         break;
-      case PivotSort::None:
+      case PivotSort::None: {
+        // The field's own order first, then the data's.
+        const auto& rank = fields[level].rank;
+        const auto rank_of = [&](const Group& g) {
+          if (rank.empty()) return std::size_t{0};
+          const auto found = rank.find(core::to_ascii_lower(items[g.item].label));
+          return found == rank.end() ? rank.size() : found->second;
+        };
         std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+          const std::size_t ra = rank_of(a);
+          const std::size_t rb = rank_of(b);
+          if (ra != rb) return ra < rb;
           return items[a.item].first_record < items[b.item].first_record;
         });
         break;
+      }
     }
     const auto first = static_cast<std::uint32_t>(tree.nodes.size());
     const auto count = static_cast<std::uint32_t>(groups.size());

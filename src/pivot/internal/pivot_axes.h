@@ -59,6 +59,8 @@ struct AxisField {
   std::size_t column = 0;
   std::string number_format;                  // the column's format
   std::unordered_set<std::string> collapsed;  // collapsed labels, ASCII lower-cased
+  // The field's item order: ASCII lower-cased label -> rank.
+  std::unordered_map<std::string, std::size_t> rank;
 };
 
 // The field's item is collapsed: a deeper field exists and the label is

@@ -49,7 +49,8 @@ TEST(WorksheetExtList, ReadsValidationsAndSparklineGroups) {
       {core::CellRef{5, 5}, "Data!A6:E6", model::SparklineKind::Column, model::Color::automatic(), false},
   };
   EXPECT_EQ(sheet.sparklines, expected);
-  EXPECT_TRUE(fixture.warnings().empty());
+  // The validation without a range is lost, and said to be.
+  EXPECT_EQ(fixture.warnings(), std::vector<std::string>{"sheet \"S\": a data validation without a range was skipped"});
 }
 
 TEST(WorksheetExtList, NamesUnmodelledContentOnceSorted) {

@@ -42,6 +42,8 @@ TEST(Hyperlinks, TargetsLocationsAndRanges) {
       <hyperlink ref="E3" location="###"/>
       <hyperlink ref="bad" r:id="rId1"/>
       <hyperlink ref="A1" location="Here"/>
+      <hyperlink ref="F1:F2" tooltip="Sort on ID" display="ID"/>
+      <hyperlink ref="F3" r:id="rId9" tooltip=""/>
     </hyperlinks>)"),
                   relationships, sheet);
   const model::Hyperlink web{"https://example.com/", "Go", true};
@@ -53,6 +55,10 @@ TEST(Hyperlinks, TargetsLocationsAndRanges) {
       {cell("C1"), model::Hyperlink{"Sheet2!B5", std::nullopt, false}},
       {cell("C2"), model::Hyperlink{"Name", std::nullopt, false}},
       {cell("D1"), model::Hyperlink{"file.xlsx#Sheet1!A1", std::nullopt, true}},
+      // A screen tip alone is a link of its own, kept without a target.
+      {cell("F1"), model::Hyperlink{"", "Sort on ID", false}},
+      {cell("F2"), model::Hyperlink{"", "Sort on ID", false}},
+      {cell("F3"), model::Hyperlink{"", "", false}},
   };
   EXPECT_EQ(sheet.hyperlinks, expected);
   EXPECT_TRUE(fixture.warnings().empty());

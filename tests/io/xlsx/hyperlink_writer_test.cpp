@@ -50,6 +50,8 @@ TEST(HyperlinkWriter, SortsTargetsIntoRelationshipsAndLocations) {
        R"(<hyperlink ref="B2" location="'My Sheet'!A1" display="'My Sheet'!A1"/>)", ""},
       {"a tooltip with quotes", model::Hyperlink{"Sheet2!C3", "say \"go\"", false},
        R"(<hyperlink ref="B2" location="Sheet2!C3" display="Sheet2!C3" tooltip="say &quot;go&quot;"/>)", ""},
+      {"a screen tip without a target", model::Hyperlink{"", "Sort on ID", false},
+       R"(<hyperlink ref="B2" tooltip="Sort on ID"/>)", ""},
   };
   for (const Case& c : cases) {
     Relationships relationships;

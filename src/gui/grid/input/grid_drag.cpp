@@ -417,7 +417,7 @@ ReleaseOutcome grid_release(const GestureContext& ctx, const GridDrag& drag, con
             out.commands = select_cells_release(ctx, d, out.anchor_after);
             if (d.moved || d.shift || d.ctrl || !d.link_zone || d.anchor != d.current) return;
             const auto link = ctx.sheet.hyperlinks.find(d.anchor);
-            if (link != ctx.sheet.hyperlinks.end()) out.follow_link = link->second.target;
+            if (link != ctx.sheet.hyperlinks.end() && !link->second.target.empty()) out.follow_link = link->second.target;
           },
           [&](const SelectRows& d) { out.commands = select_lines_release<false>(d); },
           [&](const SelectColumns& d) { out.commands = select_lines_release<true>(d); },

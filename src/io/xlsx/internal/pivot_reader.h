@@ -60,6 +60,12 @@ XlsxResult<std::optional<LoadedPivotCache>> read_pivot_cache_definition(Workbook
 // The label of one shared or group item element.
 std::string pivot_item_label(const XmlElement& item, bool date_1904);
 
+// Once every sheet is read: a field's stored item order that is only the
+// order its source data meets the items in is dropped (a field without a
+// sort shows them so anyway), so that a list written in data order reads
+// back as it was.
+void drop_data_order_item_lists(model::Workbook& workbook);
+
 // The PivotTables of the worksheet part, in the order of its relationships.
 // Errors are those of the package: unreadable relationships or parts.
 XlsxResult<std::vector<model::PivotTable>> read_pivot_table_part(WorkbookReadContext& context,

@@ -37,7 +37,17 @@ std::string_view custom_filter_operator(std::string_view name);
 // Conditional formats and data validations.
 void read_conditional_formatting(WorkbookReadContext& context, const XmlElement& element,
                                  model::Sheet& sheet);
+// None when the validation has no range the model can hold (a range of
+// deleted cells, "#REF!", among them).
 std::optional<model::Validation> read_data_validation(const XmlElement& element);
+// The validation's `sqref` attribute, else the text of its `sqref` child; trimmed.
+std::string_view validation_sqref(const XmlElement& element);
+// Validations of an extension list none of which has a range the model can
+// hold: kept unread with the extension record instead.
+bool validations_all_unreadable(const XmlElement& data_validations);
+// "sheet "{sheet}": a data validation on "{sqref}" was skipped" (or
+// "without a range" when it names none).
+std::string skipped_validation(std::string_view sheet_name, const XmlElement& element);
 // The words of the text that read as A1 ranges, in order (absent: none).
 std::vector<core::RangeRef> parse_sqref(std::optional<std::string_view> text);
 // A `cfvo` value point; `val`, else the text of an `f` child.

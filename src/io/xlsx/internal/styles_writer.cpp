@@ -93,18 +93,22 @@ void push_color_element(std::string& out, std::string_view name, const model::Co
   out += "/>";
 }
 
-void push_font(std::string& out, const model::Font& font, Mode mode, bool minor_scheme) {
-  out += "<font>";
-  if (font.bold) out += "<b/>";
-  if (font.italic) out += "<i/>";
-  if (font.strike) out += "<strike/>";
-  switch (font.underline) {
-    case model::Underline::None: break;
+void push_underline(std::string& out, model::Underline underline) {
+  switch (underline) {
+    case model::Underline::None: out += "<u val=\"none\"/>"; break;
     case model::Underline::Single: out += "<u/>"; break;
     case model::Underline::Double: out += "<u val=\"double\"/>"; break;
     case model::Underline::SingleAccounting: out += "<u val=\"singleAccounting\"/>"; break;
     case model::Underline::DoubleAccounting: out += "<u val=\"doubleAccounting\"/>"; break;
   }
+}
+
+void push_font(std::string& out, const model::Font& font, Mode mode, bool minor_scheme) {
+  out += "<font>";
+  if (font.bold) out += "<b/>";
+  if (font.italic) out += "<i/>";
+  if (font.strike) out += "<strike/>";
+  if (font.underline != model::Underline::None) push_underline(out, font.underline);
   if (font.vert == model::VertAlign::Superscript) out += "<vertAlign val=\"superscript\"/>";
   if (font.vert == model::VertAlign::Subscript) out += "<vertAlign val=\"subscript\"/>";
   const bool cell = mode == Mode::Cell;
@@ -344,14 +348,65 @@ void push_style_xf(std::string& out, const XfIds& ids, const model::Style& style
 
 bool font_differs_in_dxf(const model::Font& font) {
   return font.bold || font.italic || font.strike || font.underline != model::Underline::None ||
-         !font.color.is_auto() || font.vert != model::VertAlign::Baseline;
+         !font.color.is_auto() || font.vert != model::VertAlign::Baseline || font.stated != 0;
+}
+
+void push_flag(std::string& out, std::string_view name, bool on, bool stated) {
+  if (!on && !stated) return;
+  out += '<';
+  out += name;
+  out += on ? "/>" : " val=\"0\"/>";
+}
+
+// A differential format's font: what differs from the default and whatever
+// else the font read from the file stated (a flag turned off, a name, a size).
+void push_dxf_font(std::string& out, const model::Font& font) {
+  const auto stated = [&](std::uint16_t field) { return (font.stated & field) != 0; };
+  out += "<font>";
+  push_flag(out, "b", font.bold, stated(model::kFontBold));
+  push_flag(out, "i", font.italic, stated(model::kFontItalic));
+  push_flag(out, "strike", font.strike, stated(model::kFontStrike));
+  if (font.underline != model::Underline::None || stated(model::kFontUnderline)) push_underline(out, font.underline);
+  if (font.vert != model::VertAlign::Baseline || stated(model::kFontVert)) {
+    out += "<vertAlign val=\"";
+    out += font.vert == model::VertAlign::Superscript ? "superscript"
+           : font.vert == model::VertAlign::Subscript ? "subscript"
+                                                      : "baseline";
+    out += "\"/>";
+  }
+  if (stated(model::kFontSize)) {
+    out += "<sz val=\"";
+    package::format_xml_number_into(out, float_as_decimal(font.size));
+    out += "\"/>";
+  }
+  if (!font.color.is_auto()) {
+    push_color_element(out, "color", font.color);
+  } else if (stated(model::kFontColor)) {
+    out += "<color theme=\"1\"/>";
+  }
+  if (stated(model::kFontName)) {
+    out += "<name";
+    push_attr(out, "val", font.name);
+    out += "/>";
+  }
+  if (font.family && stated(model::kFontFamily)) {
+    out += "<family";
+    push_attr_number(out, "val", *font.family);
+    out += "/>";
+  }
+  if (font.charset && stated(model::kFontCharset)) {
+    out += "<charset";
+    push_attr_number(out, "val", *font.charset);
+    out += "/>";
+  }
+  out += "</font>";
 }
 
 void push_dxf(std::string& out, const model::Style& style, NumFmtIds& num_fmts, std::string_view element = "dxf") {
   out += '<';
   out += element;
   out += '>';
-  if (font_differs_in_dxf(style.font)) push_font(out, style.font, Mode::Differential, false);
+  if (font_differs_in_dxf(style.font)) push_dxf_font(out, style.font);
   if (style.num_fmt.code() != "General") {
     out += "<numFmt";
     push_attr_number(out, "numFmtId", num_fmt_id_for_code(num_fmts, style.num_fmt.code()));
@@ -399,7 +454,7 @@ std::string differential_format_xml(const model::Style& style, std::string_view 
 
 std::size_t dxf_index(std::vector<model::Style>& dxfs, const model::Style& style) {
   for (std::size_t i = 0; i < dxfs.size(); ++i) {
-    if (dxfs[i] == style) return i;
+    if (dxfs[i] == style && dxfs[i].font.stated == style.font.stated) return i;
   }
   dxfs.push_back(style);
   return dxfs.size() - 1;
@@ -431,7 +486,7 @@ std::string write_color_attrs(const model::Color& color) {
 }
 
 StylesPartXml write_styles_part(const model::Workbook& workbook, const std::vector<model::Style>& dxfs,
-                                const std::vector<std::string>& extra_codes) {
+                                const std::vector<std::string>& extra_codes, const TableStyles* table_styles) {
   using namespace styles_writing;
   StylesWriter writer;
   writer.fonts.intern(workbook.styles.get(0).font);
@@ -461,6 +516,9 @@ StylesPartXml write_styles_part(const model::Workbook& workbook, const std::vect
 
   std::string dxf_text;
   for (const model::Style& style : dxfs) push_dxf(dxf_text, style, writer.num_fmts);
+  std::size_t dxf_count = dxfs.size();
+  const std::string table_styles_text =
+      table_styles_xml(table_styles ? *table_styles : TableStyles{}, dxf_count, dxf_text);
   for (const std::string& code : extra_codes) num_fmt_id_for_code(writer.num_fmts, code);
 
   StylesPartXml result;
@@ -493,9 +551,9 @@ StylesPartXml write_styles_part(const model::Workbook& workbook, const std::vect
   push_section(out, "cellStyleXfs", style_count, style_xfs);
   push_section(out, "cellXfs", cell_xf_count, cell_xfs);
   push_section(out, "cellStyles", style_count, cell_styles);
-  push_section(out, "dxfs", dxfs.size(), dxf_text);
-  out += "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" defaultPivotStyle=\"PivotStyleLight16\"/>"
-         "</styleSheet>";
+  push_section(out, "dxfs", dxf_count, dxf_text);
+  out += table_styles_text;
+  out += "</styleSheet>";
   result.num_fmt_ids = writer.num_fmts.ids;
   return result;
 }

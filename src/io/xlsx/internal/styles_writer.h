@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/xlsx/table_styles.h"
 #include "model/style.h"
 
 namespace tabloom::model {
@@ -52,8 +53,10 @@ std::string write_color_attrs(const model::Color& color);
 
 // The part text; cell format n is StyleId n. `dxfs` is the differential
 // format list in index order, `extra_codes` the number formats other parts
-// refer to by id.
+// refer to by id, `table_styles` the custom table styles kept from the file
+// read (their formats follow `dxfs`).
 StylesPartXml write_styles_part(const model::Workbook& workbook, const std::vector<model::Style>& dxfs,
-                                const std::vector<std::string>& extra_codes);
+                                const std::vector<std::string>& extra_codes,
+                                const TableStyles* table_styles = nullptr);
 
 }  // namespace tabloom::io::xlsx

@@ -82,7 +82,7 @@ bool PassthroughPart::operator==(const PassthroughPart& other) const {
 bool Passthrough::empty() const {
   return package_relationships.empty() && relationships.empty() && parts.empty() && fragments.empty() &&
          chart_sheets.empty() && query_tables.empty() && !legacy_drawing && pivot_caches.empty() &&
-         pivot_tables.empty();
+         pivot_tables.empty() && table_styles.empty();
 }
 
 std::size_t Passthrough::fragment_count(std::string_view element) const {
@@ -94,7 +94,8 @@ bool Passthrough::operator==(const Passthrough& other) const {
   return package_relationships == other.package_relationships && relationships == other.relationships &&
          parts == other.parts && fragments == other.fragments && chart_sheets == other.chart_sheets &&
          query_tables == other.query_tables && legacy_drawing == other.legacy_drawing &&
-         pivot_caches == other.pivot_caches && pivot_tables == other.pivot_tables;
+         pivot_caches == other.pivot_caches && pivot_tables == other.pivot_tables &&
+         table_styles == other.table_styles;
 }
 
 bool Passthrough::equals(const model::OpaqueBlock& other) const {

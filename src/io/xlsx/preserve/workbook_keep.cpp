@@ -24,9 +24,18 @@ struct ChartSheetCandidate {
   const Relationship* relationship = nullptr;
   const XmlElement* element = nullptr;
   std::size_t position = 0;
+  bool macro = false;
 };
 
-// The `sheet` entries that became no worksheet and name a chart sheet.
+// Sheets of macro content: XLM macro sheets (international ones too) and
+// dialog sheets.
+bool is_macro_sheet_kind(std::string_view kind) {
+  return core::equals_ascii_ci(kind, "xlMacrosheet") || core::equals_ascii_ci(kind, "xlIntlMacrosheet") ||
+         core::equals_ascii_ci(kind, "dialogsheet");
+}
+
+// The `sheet` entries that became no worksheet and name a chart, macro or
+// dialog sheet.
 std::vector<ChartSheetCandidate> chart_sheet_candidates(
     const XmlElement& workbook_root, const std::vector<std::optional<std::size_t>>& sheet_index_map,
     const std::vector<Relationship>& relationships) {
@@ -45,10 +54,17 @@ std::vector<ChartSheetCandidate> chart_sheet_candidates(
     const auto id = sheet.attr("id");
     if (!id) continue;
     const Relationship* rel = relationship_by_id(relationships, *id);
-    if (!rel || !core::equals_ascii_ci(rel->kind, "chartsheet")) continue;
-    out.push_back({std::string(sheet.attr("name").value_or("")), rel, &sheet, worksheets_before});
+    if (!rel || rel->external) continue;
+    const bool macro = is_macro_sheet_kind(rel->kind);
+    if (!macro && !core::equals_ascii_ci(rel->kind, "chartsheet")) continue;
+    out.push_back({std::string(sheet.attr("name").value_or("")), rel, &sheet, worksheets_before, macro});
   }
   return out;
+}
+
+// What the reader says of a macro or dialog sheet it could not keep.
+std::string macro_sheet_skipped(const ChartSheetCandidate& c) {
+  return "sheet \"" + c.name + "\" is a " + c.relationship->kind + " and was skipped";
 }
 
 bool is_calc_features_extension(const XmlElement& ext) {
@@ -221,10 +237,15 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
 
   if (!budget.preserve) {
     for (const ChartSheetCandidate& c : chart_sheets) {
-      context.warnings.push("chart sheet \"" + c.name + "\" was skipped and is not kept on save");
+      context.warnings.push(c.macro ? macro_sheet_skipped(c)
+                                    : "chart sheet \"" + c.name + "\" was skipped and is not kept on save");
     }
     for (const WorkbookReadContext::KeptPivotTable& pivot : context.kept_pivots) {
       context.warnings.push("the PivotTable in " + pivot.relationship.target + " is not saved");
+    }
+    if (!context.table_styles.styles.empty()) {
+      context.warnings.push(std::to_string(context.table_styles.styles.size()) +
+                            " custom table style(s) were skipped and are not kept on save");
     }
     if (budget.strict) {
       context.warnings.push(
@@ -236,6 +257,7 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
   }
 
   Passthrough record;
+  record.table_styles = std::move(context.table_styles);
   KeptNameSet kept;
   keep_package_root_parts(budget, context, record, kept);
 
@@ -249,10 +271,16 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
 
   static const std::vector<std::string_view> kChartKinds = {
       "chartsheet", "drawing", "chart", "chartex", "chartstyle", "chartcolorstyle", "chartusershapes"};
+  // A macro or dialog sheet is kept unread with its drawings and notes.
+  static const std::vector<std::string_view> kMacroSheetKinds = {
+      "xlMacrosheet", "xlIntlMacrosheet", "dialogsheet", "drawing", "vmlDrawing", "comments",
+      "chart", "chartstyle", "chartcolorstyle", "chartusershapes"};
   for (const ChartSheetCandidate& c : chart_sheets) {
-    auto kept_graph = keep_related_parts_with(budget, context, record, {*c.relationship}, kept, kChartKinds);
+    auto kept_graph = keep_related_parts_with(budget, context, record, {*c.relationship}, kept,
+                                              c.macro ? kMacroSheetKinds : kChartKinds);
     if (!kept_graph.ok()) {
-      context.warnings.push("chart sheet \"" + c.name + "\" was dropped: " + kept_graph.error());
+      context.warnings.push(c.macro ? macro_sheet_skipped(c) + ": " + kept_graph.error()
+                                    : "chart sheet \"" + c.name + "\" was dropped: " + kept_graph.error());
       continue;
     }
     ChartSheetEntry entry;
@@ -262,6 +290,7 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
     entry.position = c.position;
     const auto state = c.element->attr("state");
     entry.state = state == "hidden" ? 1 : state == "veryHidden" ? 2 : 0;
+    entry.macro = c.macro;
     record.chart_sheets.push_back(std::move(entry));
   }
 

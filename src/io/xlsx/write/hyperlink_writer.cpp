@@ -24,10 +24,12 @@ std::string write_hyperlinks(const model::Workbook& workbook, std::size_t sheet_
   std::string items;
   for (const auto& [cell, link] : sheet->hyperlinks) {
     const std::string_view target = core::trim_white_space(link.target);
-    if (target.empty()) continue;
+    if (target.empty() && !link.tooltip) continue;
     items += "<hyperlink";
     feature_xml::push_attr(items, "ref", cell.to_a1());
-    if (hyperlink_writing::is_external_target(link, target)) {
+    if (target.empty()) {
+      // A screen tip without a target.
+    } else if (hyperlink_writing::is_external_target(link, target)) {
       const std::size_t hash = target.find('#');
       const bool split = hash != std::string_view::npos && hash > 0;
       const std::string id =

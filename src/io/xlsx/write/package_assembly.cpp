@@ -9,6 +9,7 @@
 #include "io/xlsx/internal/num_formats.h"
 #include "io/xlsx/package_writer.h"
 #include "io/xlsx/internal/styles_writer.h"
+#include "io/xlsx/preserve/internal/passthrough.h"
 #include "io/xlsx/preserve/internal/write_back.h"
 #include "io/xlsx/write/internal/pivot_parts.h"
 #include "io/xlsx/write/internal/workbook_part.h"
@@ -143,7 +144,10 @@ std::string Assembly::pivot_caches_element() {
 
 void Assembly::write_styles_and_pivot_tables() {
   const std::vector<std::string> codes = pivot_number_format_codes(pivots, workbook);
-  const StylesPartXml styles = write_styles_part(workbook, package.dxfs, codes);
+  // Custom table styles kept from the file read.
+  const Passthrough* kept_parts = passthrough_of(workbook.preserved_parts);
+  const StylesPartXml styles =
+      write_styles_part(workbook, package.dxfs, codes, kept_parts ? &kept_parts->table_styles : nullptr);
   write_pending_pivot_tables(pivots, workbook, package,
                              [&](std::string_view code) -> std::optional<std::uint32_t> {
                                if (auto id = builtin_num_fmt_id(code)) return id;
@@ -255,7 +259,7 @@ XlsxResult<void> assemble_package(Assembly& a) {
   a.package.add_default_content_type("rels", "application/vnd.openxmlformats-package.relationships+xml");
   a.package.add_default_content_type("xml", "application/xml");
   a.active = active_sheet_index(workbook);
-  a.kept = prepare_workbook_write_back(workbook, a.workbook_relationships, a.package);
+  a.kept = prepare_workbook_write_back(workbook, a.workbook_relationships, a.package, is_macro_enabled(a.kind));
   a.sheet_ids = make_sheet_id_allocator(workbook, a.kept);
   for (const KeptPivotCache& cache : a.kept.pivot_caches) a.pivots.reserved_cache_ids.insert(cache.cache_id);
   a.pivots.kept_caches = std::move(a.kept.shared_pivot_caches);

@@ -3,7 +3,9 @@
 // items, axis, page and data fields, style, and the stored report).
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "io/xlsx/internal/pivot_names.h"
@@ -264,6 +266,33 @@ class DefinitionWriter {
     out_ += '>';
   }
 
+  // The items in the order the field lists them: a field without a sort
+  // that keeps an order of its own lists the items it names that way first.
+  static std::vector<std::size_t> listed_items(const CacheField& field, const std::vector<std::string>& labels,
+                                               const model::PivotField* axis_field) {
+    std::vector<std::size_t> out;
+    std::vector<bool> listed(labels.size(), false);
+    if (axis_field && axis_field->sort == model::PivotSort::None && !axis_field->item_order.empty()) {
+      // As the report orders them: labels compared in ASCII lower case.
+      std::unordered_map<std::string, std::size_t> by_label;
+      for (std::size_t p = labels.size(); p-- > 0;) {
+        const std::size_t k = listed_item(field, p);
+        if (k < labels.size()) by_label[core::to_ascii_lower(labels[k])] = k;
+      }
+      for (const std::string& label : axis_field->item_order) {
+        const auto found = by_label.find(core::to_ascii_lower(label));
+        if (found == by_label.end() || listed[found->second]) continue;
+        listed[found->second] = true;
+        out.push_back(found->second);
+      }
+    }
+    for (std::size_t p = 0; p < labels.size(); ++p) {
+      const std::size_t k = listed_item(field, p);
+      if (k < labels.size() && !listed[k]) out.push_back(k);
+    }
+    return out;
+  }
+
   void write_pivot_field(std::size_t i) {
     const CacheField& field = plan_.fields[i];
     const std::vector<std::string> labels = plan_field_item_labels(field);
@@ -299,8 +328,7 @@ class DefinitionWriter {
     }
     out_ += '>';
     push_tag_with_count("items", labels.size() + (pivot_.subtotals ? 1 : 0));
-    for (std::size_t p = 0; p < labels.size(); ++p) {
-      const std::size_t k = listed_item(field, p);
+    for (const std::size_t k : listed_items(field, labels, axis_field)) {
       out_ += "<item";
       push_number(out_, "x", k);
       if (hidden[k]) out_ += " h=\"1\"";

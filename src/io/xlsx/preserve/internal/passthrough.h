@@ -33,12 +33,16 @@ struct XmlFragment {
   bool operator==(const XmlFragment&) const = default;
 };
 
+// A sheet of the sheet list the model does not hold, kept with its parts: a
+// chart sheet, or a macro or dialog sheet (written to macro-enabled packages
+// only).
 struct ChartSheetEntry {
   std::string name;
   std::string relationship_id;
   std::optional<std::uint32_t> sheet_id;
   std::size_t position = 0;  // worksheet entries of the sheet list before it
   std::uint8_t state = 0;    // 0 visible, 1 hidden, 2 very hidden
+  bool macro = false;        // an XLM macro sheet or a dialog sheet
   bool operator==(const ChartSheetEntry&) const = default;
 };
 
@@ -74,6 +78,7 @@ struct Passthrough final : model::OpaqueBlock {
   // a worksheet keeps only its relationships to them.
   std::vector<KeptPivotCache> pivot_caches;       // workbook only
   std::vector<Relationship> pivot_tables;         // worksheet only
+  TableStyles table_styles;                       // workbook only
 
   bool empty() const;
   std::size_t fragment_count(std::string_view element) const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/unicode.h"
+#include "io/xlsx/internal/sheet_features.h"
 #include "io/xlsx/preserve/internal/keep_common.h"
 #include "io/xlsx/preserve/internal/rel_refs.h"
 #include "io/xlsx/preserve/internal/scan.h"
@@ -36,7 +37,11 @@ std::string table_said(std::string_view table_name, std::string_view sheet_name,
          "\": " + std::string(rest);
 }
 
+// Data validations none of which has a range the model holds (a range of
+// deleted cells) are kept as read.
 bool is_modelled_sheet_extension(const XmlElement& ext) {
+  const XmlElement* validations = ext.child("dataValidations");
+  if (validations != nullptr && validations_all_unreadable(*validations)) return false;
   if (const auto uri = ext.attr("uri")) {
     for (std::string_view modelled : kModelledSheetExtensionUris) {
       if (core::equals_ascii_ci(*uri, modelled)) return true;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/unicode.h"
+#include "io/format.h"
 #include "io/xlsx/preserve/internal/vml.h"
 #include "package/opc/part_names.h"
 #include "package/opc/relationships.h"
@@ -238,8 +239,23 @@ std::optional<KeptCacheParts> kept_cache_parts(const Passthrough& kept, const Ke
 
 }  // namespace
 
+}  // namespace tabloom::io::xlsx
+
+namespace tabloom::io {
+
+bool keeps_macro_sheets(const model::Workbook& workbook) {
+  const xlsx::Passthrough* kept = xlsx::passthrough_of(workbook.preserved_parts);
+  return kept && std::any_of(kept->chart_sheets.begin(), kept->chart_sheets.end(),
+                             [](const xlsx::ChartSheetEntry& entry) { return entry.macro; });
+}
+
+}  // namespace tabloom::io
+
+namespace tabloom::io::xlsx {
+
 WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
-                                              Relationships& workbook_relationships, PackageWriter& writer) {
+                                              Relationships& workbook_relationships, PackageWriter& writer,
+                                              bool macro_enabled) {
   WorkbookWriteBack out;
   const Passthrough* kept = passthrough_of(workbook.preserved_parts);
   if (!kept) return out;
@@ -248,7 +264,7 @@ WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
   std::vector<const ChartSheetEntry*> kept_sheets;
   std::unordered_set<std::string> dropped_ids;
   for (const ChartSheetEntry& entry : kept->chart_sheets) {
-    if (keep_chart_sheet(workbook, *kept, entry, cache)) {
+    if ((macro_enabled || !entry.macro) && keep_chart_sheet(workbook, *kept, entry, cache)) {
       kept_sheets.push_back(&entry);
     } else {
       dropped_ids.insert(entry.relationship_id);

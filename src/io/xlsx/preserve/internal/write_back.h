@@ -76,8 +76,10 @@ struct WorkbookWriteBack {
   std::unordered_set<std::string> related_pivot_tables;
 };
 
+// Macro and dialog sheets are written to macro-enabled packages only.
 WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
-                                              Relationships& workbook_relationships, PackageWriter& writer);
+                                              Relationships& workbook_relationships, PackageWriter& writer,
+                                              bool macro_enabled = true);
 std::string workbook_fragments_named(const model::Workbook& workbook, std::string_view element);
 // The sheet's relationships to its PivotTables kept as read, whose parts the
 // workbook's write-back wrote; each part goes to the first sheet that has it.
