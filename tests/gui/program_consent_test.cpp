@@ -377,7 +377,16 @@ TEST(ProgramConsent, SavingMacrosIntoAWorkbookThatCannotHoldThemAsksFirst) {
     EXPECT_NE(asked.find("plain.xlsx cannot hold macros: this workbook's VBA project would not be saved in it."),
               std::string::npos)
         << asked;
-    if (caption == "Cancel") shoot(client, "consent-save-without-macros.png");
+    if (caption == "Cancel") {
+      shoot(client, "consent-save-without-macros.png");
+      (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"de"}})");
+      (void)test::wait_glyphs_arrived(client);
+      const std::string german = drawn_now(client);
+      EXPECT_NE(german.find("plain.xlsx kann keine Makros enthalten"), std::string::npos) << german;
+      shoot(client, "consent-save-without-macros-de.png");
+      (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"en"}})");
+      (void)test::wait_glyphs_arrived(client);
+    }
     EXPECT_FALSE(fs::exists(plain));
     click_button(client, caption);
     EXPECT_EQ(dialog_name(test::inspect_until(client, [](const JsonValue& r) { return dialog_name(r).empty(); })), "");
