@@ -343,6 +343,37 @@ TEST(ProgramConsent, ASaveThatWouldLoseWhatTheReaderSkippedAsksAndAutoSavePauses
   EXPECT_TRUE(after.find("message")->is_null()) << core::json::to_string(after.find("message") ? *after.find("message") : JsonValue());
 }
 
+// An AutoSave that fails (the file may not be written) turns the switch off
+// and says why in the notice bar, rather than trying again in silence.
+TEST(ProgramConsent, AFailedAutoSaveTurnsTheSwitchOffAndSaysWhy) {
+  test::ScratchDir dir("consent-autosave-fails");
+  const fs::path book = dir.path() / "plain.xlsx";
+  {
+    engine::install_program_codecs();
+    engine::Engine e;
+    e.new_workbook();
+    JsonValue p = JsonValue::object();
+    p.set("path", book.string());
+    ASSERT_TRUE(engine::execute(e, "file.saveAs", std::move(p)).ok());
+  }
+  fs::permissions(book, fs::perms::owner_read);
+  const std::string original = test::read_all(book.string());
+  test::StartedProgram started = test::start_program(dir, {book.string()});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  click_autosave(client);
+  ASSERT_TRUE(autosave_on(test::inspect_until(client, [](const JsonValue&) { return true; })));
+  (void)control_call(client, "ui.cell.click", R"({"cell":"A1"})");
+  (void)control_call(client, "ui.text", R"({"text":"7"})");
+  (void)control_call(client, "ui.key", R"({"key":"Enter"})");
+  EXPECT_FALSE(autosave_on(test::inspect_until(client, [](const JsonValue& r) { return !autosave_on(r); })));
+  const std::string drawn = drawn_now(client);
+  EXPECT_NE(drawn.find("AutoSave is off: the workbook could not be saved. "), std::string::npos) << drawn;
+  EXPECT_TRUE(test::read_all(book.string()) == original) << "the read-only file was replaced";
+}
+
 // Save As a workbook without macros of a workbook holding a VBA project asks
 // first: Cancel writes nothing, Save writes the file without them.
 TEST(ProgramConsent, SavingMacrosIntoAWorkbookThatCannotHoldThemAsksFirst) {
