@@ -180,6 +180,9 @@ class Engine {
   // channel), confined or not: it cannot give consent that is the user's,
   // such as trust in a workbook's scripts.
   bool automation_session = false;
+  // The host has a window where a person can be asked (the desktop
+  // program); without one, what needs the person's yes is not done.
+  bool person_at_window = false;
   // Where long commands report progress and learn that the host asked them
   // to stop; none: nobody listens and nothing asks to stop. Carried by clones.
   std::shared_ptr<ProgressSink> progress;

@@ -8,6 +8,7 @@
 #include "model/drawing_names.h"
 #include "model/object_json.h"
 #include "model/record_codec.h"
+#include "platform/file_ops.h"
 #include "platform/file_replace.h"
 #include "platform/files.h"
 
@@ -181,13 +182,31 @@ PrefsLoad load_prefs_file(const std::string& path) {
   return out;
 }
 
+std::string damaged_prefs_destination(const std::string& path) {
+  std::string name = path + ".damaged";
+  for (int n = 2; n < 10000 && platform::path_exists_no_follow(name); ++n) name = path + ".damaged-" + std::to_string(n);
+  return name;
+}
+
+std::string damaged_prefs_message(const std::string& path) {
+  return "The settings file " + path +
+         " is damaged. The settings that could be read from it are used; when YXO Sheets closes, the file is kept "
+         "as " + damaged_prefs_destination(path) + " and the settings are saved to a new file.";
+}
+
 Status save_prefs_file(const PrefsLoad& loaded, const Prefs& prefs) {
   switch (loaded.state) {
     case PrefsFileState::Disabled:
       return Status();
-    case PrefsFileState::Damaged:
-      return core::make_error("the preferences file " + loaded.path +
-                              " was not valid when read; it is kept and not overwritten");
+    case PrefsFileState::Damaged: {
+      // The damaged file is kept whole under a name of its own; the settings go to a new one.
+      const std::string aside = damaged_prefs_destination(loaded.path);
+      if (platform::path_exists_no_follow(aside) ||
+          (platform::rename_path(loaded.path, aside) != 0 && platform::path_exists_no_follow(loaded.path)))
+        return core::make_error("the preferences file " + loaded.path +
+                                " was not valid when read and could not be moved aside; it is kept and not overwritten");
+      break;
+    }
     case PrefsFileState::Missing:
     case PrefsFileState::Loaded:
       break;

@@ -92,7 +92,13 @@ std::optional<std::string> prefs_file_path();
 PrefsLoad load_prefs_file(const std::string& path = {});
 // Writes the preferences over the file they were loaded from, atomically.
 // A damaged file is never overwritten (it may hold a user's settings a newer
-// version wrote, or a hand edit with a typo): the save is refused.
+// version wrote, or a hand edit with a typo): it is first renamed to
+// damaged_prefs_destination, and the save is refused when that fails.
 core::Status save_prefs_file(const PrefsLoad& loaded, const Prefs& prefs);
+// Where a damaged settings file is kept: `path` + ".damaged", or
+// ".damaged-2" and on when that name is taken.
+std::string damaged_prefs_destination(const std::string& path);
+// What the user is told at start about a damaged settings file.
+std::string damaged_prefs_message(const std::string& path);
 
 }  // namespace tabloom::engine

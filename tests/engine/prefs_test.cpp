@@ -169,7 +169,7 @@ TEST_F(PrefsFileTest, MissingFileGivesDefaultsAndIsCreatedPrivately) {
   EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(PrefsFileTest, DamagedFileIsReportedAndNeverOverwritten) {
+TEST_F(PrefsFileTest, DamagedFileIsReportedAndKeptAsideWhenSettingsAreSaved) {
   ASSERT_TRUE(platform::create_private_dir((dir / "YXOSheets").string()).ok());
   const std::string damaged = R"({"userName": "Grace", "autocomplete": "yes"})";
   ASSERT_TRUE(platform::replace_file(file(), damaged, {}).ok());
@@ -181,8 +181,22 @@ TEST_F(PrefsFileTest, DamagedFileIsReportedAndNeverOverwritten) {
   EXPECT_EQ(loaded.prefs, expected);
   EXPECT_NE(loaded.problem.find("left untouched"), std::string::npos) << loaded.problem;
   EXPECT_NE(loaded.problem.find("its other settings are used"), std::string::npos) << loaded.problem;
-  EXPECT_FALSE(save_prefs_file(loaded, loaded.prefs).ok());
-  EXPECT_EQ(platform::read_file(file()).value(), damaged);
+  // Saving keeps the damaged file byte for byte beside a new one, never over an earlier kept copy.
+  EXPECT_EQ(damaged_prefs_destination(file()), file() + ".damaged");
+  ASSERT_TRUE(save_prefs_file(loaded, loaded.prefs).ok());
+  EXPECT_EQ(platform::read_file(file() + ".damaged").value(), damaged);
+  PrefsLoad rewritten = load_prefs_file(file());
+  EXPECT_EQ(rewritten.state, PrefsFileState::Loaded);
+  EXPECT_EQ(rewritten.prefs.user_name, "Grace");
+  ASSERT_TRUE(platform::replace_file(file(), "{oops", {}).ok());
+  PrefsLoad again = load_prefs_file(file());
+  ASSERT_EQ(again.state, PrefsFileState::Damaged);
+  EXPECT_EQ(damaged_prefs_destination(file()), file() + ".damaged-2");
+  EXPECT_NE(damaged_prefs_message(file()).find(file() + ".damaged-2 and the settings are saved"), std::string::npos);
+  ASSERT_TRUE(save_prefs_file(again, again.prefs).ok());
+  EXPECT_EQ(platform::read_file(file() + ".damaged").value(), damaged);
+  EXPECT_EQ(platform::read_file(file() + ".damaged-2").value(), "{oops");
+  EXPECT_EQ(load_prefs_file(file()).state, PrefsFileState::Loaded);
 
   // Text that is not an object gives nothing to keep.
   ASSERT_TRUE(platform::replace_file(file(), "[1, 2", {}).ok());

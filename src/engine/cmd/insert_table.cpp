@@ -316,7 +316,7 @@ std::vector<CommandDescriptor> insert_commands() {
        .flags = Recordable | Undoable},
       {.id = "link.open",
        .label = "Open Hyperlink",
-       .notes = "(default: the cell's link); only http, https and mailto are opened, any other scheme is an error; the UI asks before opening",
+       .notes = "(default: the cell's link); only http, https and mailto are opened, any other scheme is an error; the UI asks before opening: a program's request opens the Open Hyperlink dialog and answers {opened:false, reason}, and without a window nothing is opened",
        .param_specs = {{.name = "url", .type = ParamType::Text, .description = "e.g. \"https://…\" | \"mailto:…\" | \"Sheet2!A1\""},
                        {.name = "target", .type = ParamType::Text},
                        cell_param(),

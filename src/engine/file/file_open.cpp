@@ -408,9 +408,11 @@ void warn_formulas_beyond_limits(const model::Workbook& workbook, std::vector<st
   }
 }
 
-bool workbook_has_scripts(const model::Workbook& workbook) {
+std::size_t workbook_script_count(const model::Workbook& workbook) {
   const core::json::JsonValue store = read_json_store(workbook, kScriptsStore);
-  return store.is_object() && !store.members().empty();
+  return store.is_object() ? store.members().size() : 0;
 }
+
+bool workbook_has_scripts(const model::Workbook& workbook) { return workbook_script_count(workbook) != 0; }
 
 }  // namespace tabloom::engine

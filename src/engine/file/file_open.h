@@ -73,6 +73,8 @@ inline constexpr std::string_view kWrongPasswordMessage =
 
 // The `_zq_scripts` store holds at least one script.
 bool workbook_has_scripts(const model::Workbook& workbook);
+// How many scripts the `_zq_scripts` store holds.
+std::size_t workbook_script_count(const model::Workbook& workbook);
 
 // Warnings for the formulas of an opened workbook that are beyond the
 // formula length or nesting limit, so that they show #NAME?: the first few

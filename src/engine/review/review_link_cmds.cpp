@@ -12,6 +12,7 @@
 #include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/file/internal/script_trust.h"
 #include "engine/internal/args.h"
 #include "engine/links/link_target.h"
 #include "model/sheet.h"
@@ -201,8 +202,24 @@ CommandResult<JsonValue> open_link_command(Engine& engine, const JsonValue& para
     case LinkTarget::Kind::Url:
       break;
   }
-  engine.push_host_request(HostRequest::open_link(target.text));
+  // Only the person at the window starts a browser: a program driving the
+  // engine has them asked in the Open Hyperlink dialog, and with nobody to
+  // ask nothing is opened.
   JsonValue out = JsonValue::object();
+  if (!engine.person_at_window) {
+    out.set_ordered("opened", false);
+    out.set_ordered("reason", "No window is open to ask whether to open the link, so it was not opened.");
+    return out;
+  }
+  if (under_automation(engine)) {
+    JsonValue ask = JsonValue::object();
+    ask.set_ordered("url", target.text);
+    engine.push_host_request(HostRequest::open_dialog("openLink", std::move(ask)));
+    out.set_ordered("opened", false);
+    out.set_ordered("reason", "The person at the window is asked whether to open the link.");
+    return out;
+  }
+  engine.push_host_request(HostRequest::open_link(target.text));
   out.set_ordered("opened", target.text);
   return out;
 }

@@ -1555,6 +1555,8 @@ const std::vector<UiAction>& keytip_action_rows() {
        .target = "file.save",
        .icon = Icon::Save,
        .shortcuts = {{Key::S, M::Cmd, N, Any, S::Ribbon}}},
+      // Automate › Scripting Tools › Trust Scripts: found in the Command Palette, it asks before trusting.
+      {.id = "automate.trustScripts", .kind = A::Command, .target = "automate.trustScripts"},
       {.id = "edit.undo",
        .kind = A::Command,
        .target = "edit.undo",

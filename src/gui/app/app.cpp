@@ -10,6 +10,7 @@
 #include "engine/data/validation_check.h"
 #include "engine/document.h"
 #include "engine/executor.h"
+#include "engine/file/file_io.h"
 #include "gui/app/internal/accessibility_tree.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/state/internal/desktop_theme.h"
@@ -91,6 +92,7 @@ GuiApp::GuiApp(engine::Engine e)
     : engine(std::move(e)), ui_state(UiState::new_default()), grid(std::make_unique<grid::GridState>()) {
   add_dialog_views();
   engine.set_format_region(ui_state.format_region);
+  engine.person_at_window = true;
 }
 
 GuiApp::~GuiApp() {
@@ -557,8 +559,35 @@ void GuiApp::run_auto_save(double now_ms) {
   const std::string& path = *doc->path;
   if (!has_xlsx_extension(path)) return;
   session.auto_save_checked_at = now_ms;
+  // A save that would cost the file what this window does not hold waits
+  // for the user; a save that fails says why. Either way the switch goes
+  // off, so that it never shows saving that does not happen.
+  const std::vector<std::string> lost = engine::save_over_source_losses(*doc, path);
+  if (!lost.empty()) {
+    session.auto_save = false;
+    messages.notice = Notice{auto_save_paused_text(*doc, lost), true, std::nullopt, false};
+    return;
+  }
   store_scroll_positions();
-  (void)run_engine_command("file.save", JsonValue::object());
+  const core::Result<JsonValue> saved = run_engine_command("file.save", JsonValue::object());
+  if (!saved.ok()) {
+    session.auto_save = false;
+    messages.notice =
+        Notice{"AutoSave is off: the workbook could not be saved. " + user_error_text(saved.error()), true, std::nullopt,
+               false};
+  }
+}
+
+std::string auto_save_paused_text(const engine::Document& doc, const std::vector<std::string>& lost) {
+  const std::string file = doc.display_name();
+  if (lost.size() == 1 && doc.source_encrypted)
+    return "AutoSave is paused: " + file +
+           " is encrypted, and saving over it would remove its password. Save the workbook under another name to "
+           "keep that file as it is.";
+  std::string what = lost.front();
+  if (lost.size() > 1) what += "; and " + std::to_string(lost.size() - 1) + " more";
+  return "AutoSave is paused: saving over " + file + " would lose what YXO Sheets did not read from it (" + what +
+         "). Save the workbook under another name to keep that file as it is.";
 }
 
 // ---------------------------------------------------------------- commands

@@ -99,6 +99,14 @@ bool export_pdf_to_chosen_path(GuiApp& app, std::string_view, JsonValue& params)
   return true;
 }
 
+// Trusting a workbook's scripts is asked once more in its own prompt, which
+// names the workbook; only the prompt's OK trusts. Withdrawing trust needs no question.
+bool ask_before_trusting_scripts(GuiApp& app, std::string_view, JsonValue& params) {
+  if (const std::optional<bool> trusted = flag_param(params, "trusted"); trusted && !*trusted) return false;
+  app.run_command("trustScripts", JsonValue::object());
+  return true;
+}
+
 // ---- parameters
 
 // The ribbon's Borders button draws its last preset in its line colour.
@@ -131,6 +139,15 @@ void ribbon_border(GuiApp& app, JsonValue& params) {
 }
 
 // ---- after the command
+
+// Scripts just opened untrusted say so with the button that asks; once
+// trusted, that notice goes.
+void note_untrusted_scripts(GuiApp& app, const JsonValue*) { (void)app.show_script_trust_notice(); }
+void drop_trust_notice(GuiApp& app, const JsonValue*) {
+  if (app.messages.notice && app.messages.notice->action && app.messages.notice->action->second == "trustScripts" &&
+      !app.show_script_trust_notice())
+    app.messages.notice.reset();
+}
 
 void forget_selected_chart(GuiApp& app, const JsonValue*) { app.sheet_view.selected_chart.reset(); }
 
@@ -236,6 +253,10 @@ constexpr CommandHook kHooks[] = {
      .surfaces = kRibbon,
      .instead = select_recommended_chart},
     {.command = "file.print", .stage = Stage::Run, .surfaces = kReported, .instead = print_from_file_view},
+    {.command = "automate.trustScripts",
+     .stage = Stage::Run,
+     .surfaces = kReported,
+     .instead = ask_before_trusting_scripts},
     {.command = "file.exportPdf",
      .stage = Stage::Run,
      .surfaces = kReported,
@@ -258,6 +279,8 @@ constexpr CommandHook kHooks[] = {
     {.command = "file.print", .stage = Stage::AfterHostRequests, .after = note_print_warnings},
     {.command = "edit.copy", .stage = Stage::AfterAction, .after = note_copied_text},
     {.command = "edit.cut", .stage = Stage::AfterAction, .after = note_cut_text},
+    {.command = "file.open", .stage = Stage::AfterAction, .after = note_untrusted_scripts},
+    {.command = "automate.trustScripts", .stage = Stage::AfterAction, .after = drop_trust_notice},
 };
 
 bool serves(const CommandHook& h, std::string_view command, HookStage stage, ActionSurface surface) {

@@ -6,6 +6,8 @@
 
 #include "core/unicode.h"
 #include "engine/document.h"
+#include "engine/file/file_io.h"
+#include "engine/file/file_open.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/state/internal/open_job.h"
@@ -96,6 +98,13 @@ bool GuiApp::save_to_chosen_path(const std::string& chosen, std::string_view for
   if (!path.has_extension() || !workbook) path.replace_extension(extension);
   JsonValue p = JsonValue::object();
   p.set("path", path.string());
+  // Macros a workbook form cannot hold are dropped only once the user says
+  // so: the question takes the chooser's place and saves on its own OK.
+  if (const engine::Document* doc = engine.active_document();
+      doc != nullptr && engine::dropped_macros_warning(*doc, path.string())) {
+    run_command("saveWithoutMacros", p);
+    return true;
+  }
   engine::CommandResult<JsonValue> done = run_action("file.save", std::move(p));
   if (!done.ok()) report_command_error(done.error());
   return done.ok();
@@ -148,7 +157,17 @@ void GuiApp::after_workbook_opened(const std::optional<std::string>& path, const
   show_open_notes(result);
 }
 
+bool GuiApp::show_script_trust_notice() {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr || doc->scripts_trusted || !engine::workbook_has_scripts(*doc->workbook)) return false;
+  messages.notice = Notice{"This workbook holds scripts, which do not run until you trust them.", true,
+                           std::make_pair(std::string("Trust Scripts\u2026"), std::string("trustScripts")), false};
+  return true;
+}
+
 void GuiApp::show_open_notes(const JsonValue& result) {
+  // Scripts waiting for trust come first: the notice is where the user gives it.
+  if (show_script_trust_notice()) return;
   const std::vector<std::string> texts = warning_texts(result);
   if (texts.empty()) {
     messages.notice.reset();

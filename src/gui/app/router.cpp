@@ -91,9 +91,31 @@ void show_refusal(GuiApp& app, RefusalText shown) {
 
 }  // namespace
 
-void GuiApp::report_command_error(const engine::CommandError& error) { show_refusal(*this, refusal_text(error)); }
+namespace {
 
-void GuiApp::report_error(std::string_view error) { show_refusal(*this, refusal_text(error)); }
+// A save refused because it would cost the file it replaces what the reader
+// skipped (or its password) becomes the question whether to save anyway.
+bool ask_before_losing_source(GuiApp& app, std::string_view error) {
+  constexpr std::string_view kLoses = ": saving over the file it was read from would lose ";
+  const std::size_t at = error.find(kLoses);
+  if (at == std::string_view::npos) return false;
+  JsonValue p = JsonValue::object();
+  p.set("path", std::string(error.substr(0, at)));
+  app.run_command("saveOverSource", p);
+  return true;
+}
+
+}  // namespace
+
+void GuiApp::report_command_error(const engine::CommandError& error) {
+  if (error.kind() == engine::CommandError::Kind::Failed && ask_before_losing_source(*this, error.message())) return;
+  show_refusal(*this, refusal_text(error));
+}
+
+void GuiApp::report_error(std::string_view error) {
+  if (ask_before_losing_source(*this, error)) return;
+  show_refusal(*this, refusal_text(error));
+}
 
 bool GuiApp::keytips_may_act() const {
   // Not while an editor, dialog, message or text entry of the interface

@@ -21,7 +21,9 @@ struct Sentence {
   bool whole = false;
 };
 
-constexpr std::array<Sentence, 47> kSentences{{
+constexpr std::string_view kUntrustedScripts = "This workbook contains scripts and is not trusted";
+
+constexpr std::array<Sentence, 48> kSentences{{
     {"", "the clipboard is empty", "Nothing to paste.", true},
     {"", "Nothing to paste.", "Nothing to paste.", true},
     {"", "nothing to undo", "There is nothing to undo.", true},
@@ -36,6 +38,10 @@ constexpr std::array<Sentence, 47> kSentences{{
     {"", "Select a cell in a range with labeled columns",
      "The reference isn't valid. Select a cell in a range with labeled columns.", false},
     {"", "explicit opt-in is required", "Macros run only when you allow them for this workbook.", false},
+    {"", kUntrustedScripts,
+     "This workbook's scripts do not run until you trust them. Choose Trust Scripts in the notice bar or in the "
+     "Command Palette, and confirm.",
+     false},
     {"edit.find", "missing `what`", "Type what to look for in Find what.", false},
     {"edit.replace", "missing `what`", "Type what to look for in Find what.", false},
     // Goal Seek and Data Table name the dialog's boxes, not the command's parameters.
@@ -261,6 +267,8 @@ RefusalText refusal_text(const engine::CommandError& error) {
 }
 
 RefusalText refusal_text(std::string_view error) { return shown_as(parts_of(error)); }
+
+bool refuses_untrusted_scripts(std::string_view error) { return error.find(kUntrustedScripts) != std::string_view::npos; }
 
 bool has_xlsx_extension(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");

@@ -29,6 +29,9 @@ RefusalText refusal_text(std::string_view error);
 // for scripts (see refusal_text).
 std::string user_error_text(std::string_view error);
 std::string user_error_text(const engine::CommandError& error);
+// The engine refused to run a script because the workbook's scripts are
+// not trusted yet.
+bool refuses_untrusted_scripts(std::string_view error);
 // The file name at the end of a path has the extension "xlsx", in any letter
 // case: the text after its last dot, when that dot is not its first character.
 bool has_xlsx_extension(std::string_view path);

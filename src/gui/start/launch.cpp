@@ -190,6 +190,15 @@ int app_main(int argc, char** argv) {
   app.drain_host_requests();
   const SettingsFiles settings = load_settings(app.engine, app.ui_state, app.host);
   open_workbook_paths(app, options.files);
+  // A damaged settings file is told at once: it is set aside at exit, not overwritten.
+  if (settings.prefs.state == engine::PrefsFileState::Damaged) {
+    std::string told = engine::damaged_prefs_message(settings.prefs.path);
+    if (!app.messages.message_box) {
+      app.messages.message_box = MessageBox{"YXO Sheets", std::move(told)};
+    } else {
+      app.messages.notice = Notice{std::move(told), true, std::nullopt, false};
+    }
+  }
 
   WindowOptions window;
   window.started_at_ms = started_at_ms;

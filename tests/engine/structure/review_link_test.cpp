@@ -135,6 +135,7 @@ TEST(StructureReview, OnlyWebAndMailAddressesAreOpened) {
   }
 
   Engine engine = two_sheets();
+  engine.person_at_window = true;
   EXPECT_EQ(run(engine, "link.open", R"j({"url":"MAILTO:someone"})j"), R"j({"opened":"MAILTO:someone"})j");
   ASSERT_EQ(engine.take_host_requests().size(), 1u);
   EXPECT_EQ(run(engine, "link.open", R"j({"url":"javascript:alert(1)"})j"),
@@ -148,5 +149,30 @@ TEST(StructureReview, OnlyWebAndMailAddressesAreOpened) {
 }
 
 }  // namespace
+// A program driving the engine never starts the browser itself: with a
+// window the person is asked in the Open Hyperlink dialog, without one
+// nothing is opened, and the answer says so either way.
+TEST(StructureReview, AutomationOpensNoLinkWithoutThePerson) {
+  Engine headless = two_sheets();
+  headless.automation_session = true;
+  EXPECT_EQ(run(headless, "link.open", R"j({"url":"https://example.com/"})j"),
+            R"j({"opened":false,"reason":"No window is open to ask whether to open the link, so it was not opened."})j");
+  EXPECT_TRUE(headless.take_host_requests().empty());
+  headless.automation_session = false;
+  EXPECT_EQ(run(headless, "link.open", R"j({"url":"https://example.com/"})j").substr(0, 15), R"j({"opened":false)j");
+  EXPECT_TRUE(headless.take_host_requests().empty());
+
+  Engine windowed = two_sheets();
+  windowed.person_at_window = true;
+  windowed.automation_session = true;
+  EXPECT_EQ(run(windowed, "link.open", R"j({"url":"https://example.com/"})j"),
+            R"j({"opened":false,"reason":"The person at the window is asked whether to open the link."})j");
+  const std::vector<HostRequest> asked = windowed.take_host_requests();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, HostRequest::Kind::OpenDialog);
+  EXPECT_EQ(asked[0].name, "openLink");
+  EXPECT_EQ(core::json::to_string(asked[0].params), R"j({"url":"https://example.com/"})j");
+}
+
 }  // namespace structure_review_test
 }  // namespace tabloom::engine

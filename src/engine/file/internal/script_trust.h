@@ -16,7 +16,8 @@ class Engine;
 
 inline constexpr std::string_view kTrustNeedsUser =
     "Only the user can trust this workbook's scripts: an automation session cannot grant that trust. Open the "
-    "workbook in YXO Sheets and choose to trust its scripts there.";
+    "workbook in YXO Sheets and choose Trust Scripts there (in the notice bar, or Automate \u203A Scripting Tools in "
+    "the Command Palette).";
 
 // True for an automation session and while an automation policy applies:
 // the engine's, or that of the command running on this thread.

@@ -153,7 +153,10 @@ CommandStatus run_in_place(Engine& engine, const std::string& id, JsonValue para
   }
   const auto added = engine.host_requests.begin() + static_cast<std::ptrdiff_t>(queued);
   if (std::any_of(added, engine.host_requests.end(),
-                  [](const HostRequest& r) { return r.kind == HostRequest::Kind::OpenLink; })) {
+                  [](const HostRequest& r) {
+                    return r.kind == HostRequest::Kind::OpenLink ||
+                           (r.kind == HostRequest::Kind::OpenDialog && r.name == "openLink");
+                  })) {
     engine.host_requests.erase(added, engine.host_requests.end());
     return refuse(location + ": tried to open an external link; the request was cancelled");
   }

@@ -288,6 +288,9 @@ class GuiApp final : public AppCommands {
                             const core::json::JsonValue& password_params, const std::optional<std::string>& path);
   void after_workbook_opened(const std::optional<std::string>& path, const core::json::JsonValue& result);
   void show_open_notes(const core::json::JsonValue& result);
+  // The notice that the active workbook's scripts wait for the user's
+  // trust, with the button that asks; false when they need none.
+  bool show_script_trust_notice();
   // The "warnings" of a "file.exportPdf" or "file.print" result (`printed`)
   // on the notice bar: characters printed as "?", pictures or pages left out.
   void show_pdf_job_notes(const core::json::JsonValue& result, bool printed);
@@ -413,5 +416,9 @@ std::function<void(view::Painter&, const grid::GridViewport&)> ribbon_over_selec
 RibbonParts ribbon_parts_of(GuiApp& app);
 // What the action table's queries read of the application now.
 ActionScene action_scene_of(const GuiApp& app);
+
+// The notice of AutoSave paused before a save over `doc`'s source file that
+// would lose `lost` (engine::save_over_source_losses).
+std::string auto_save_paused_text(const engine::Document& doc, const std::vector<std::string>& lost);
 
 }  // namespace tabloom::gui

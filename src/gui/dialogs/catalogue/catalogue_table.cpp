@@ -84,6 +84,8 @@ constexpr FieldRow kSeries[] = {{K::Choice, "direction", "Series in", kSeriesIn}
                                 {K::Text, "stop", "Stop value:"}};
 constexpr FieldRow kComment[] = {{K::Text, "text", "Start a conversation:"}};
 constexpr FieldRow kOpenLink[] = {{K::Note, "", ""}};
+constexpr FieldRow kTrustScripts[] = {{K::Note, "", ""}};
+constexpr FieldRow kSaveQuestion[] = {{K::Note, "", ""}};
 constexpr FieldRow kInsertLink[] = {{K::Text, "text", "Display:"},
                                     {K::Text, "target", "Link to (web address, e-mail or Sheet!A1):"},
                                     {K::Text, "tooltip", "ScreenTip:"}};
@@ -214,6 +216,10 @@ const FormRow kRows[] = {
      R"({"direction":"columns","type":"linear","dateUnit":"day","step":1})"},
     {"comment", "New Comment", "review.newComment", kComment, R"({"text":""})", prefill::comment},
     {"openLink", "Open Hyperlink", "link.open", kOpenLink, R"({"url":""})", prefill::open_link},
+    {"trustScripts", "Trust Scripts", "automate.trustScripts", kTrustScripts, R"({"trusted":true})",
+     prefill::trust_scripts},
+    {"saveOverSource", "Save", "file.save", kSaveQuestion, R"({"overwrite":true})", prefill::save_over_source},
+    {"saveWithoutMacros", "Save", "file.save", kSaveQuestion, "{}", prefill::save_without_macros},
     {"insertLink", "Insert Hyperlink", "insert.link", kInsertLink, R"({"target":"https://"})"},
     {"editLink", "Edit Hyperlink", "insert.link", kInsertLink, "{}", prefill::edit_link},
     {"sparkline", "Create Sparklines", "insert.sparkline", kSparkline, "{}", prefill::sparkline},

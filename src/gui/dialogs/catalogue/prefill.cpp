@@ -10,6 +10,8 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/file/file_io.h"
+#include "engine/file/file_open.h"
 #include "formula/printer.h"
 #include "gui/dialogs/catalogue/internal/quick_rule.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
@@ -196,6 +198,50 @@ void open_link(FormOpening& o) {
   o.dialog.values.set("url", text_param(o.opener, "url").value_or(""));
   // The note is rebuilt from the current address each frame.
   o.dialog.fields[0].label.clear();
+}
+
+// The question names the workbook and how many scripts it holds.
+void trust_scripts(FormOpening& o) {
+  const std::size_t count = o.document != nullptr ? engine::workbook_script_count(*o.document->workbook) : 0;
+  const std::string file = o.document != nullptr ? o.document->display_name() : std::string();
+  DialogField& note = o.dialog.fields[0];
+  note.label = count == 0 ? "{file} holds no scripts, so there is nothing to trust."
+                          : "Trust the scripts of {file}? It holds {count} {count|script|scripts}, which can change "
+                            "its sheets for as long as it stays open. Trust them only if you know where the workbook "
+                            "came from.";
+  note.label_args = {{"file", file}, {"count", std::to_string(count)}};
+}
+
+// The save over the file the workbook came from names what it would lose.
+void save_over_source(FormOpening& o) {
+  const std::string path = text_param(o.opener, "path").value_or("");
+  o.dialog.values.set("path", path);
+  const std::vector<std::string> lost =
+      o.document != nullptr ? engine::save_over_source_losses(*o.document, path) : std::vector<std::string>{};
+  std::string what = lost.empty() ? std::string() : lost.front();
+  if (lost.size() > 1) what += "; and " + std::to_string(lost.size() - 1) + " more";
+  DialogField& note = o.dialog.fields[0];
+  note.label = lost.size() == 1 && o.document->source_encrypted
+                   ? "{file} is encrypted, and YXO Sheets saves without encryption: saving over it would remove its "
+                     "password. Save it anyway, or cancel and save the workbook under another name."
+                   : "Saving over {file} would lose what YXO Sheets did not read from it ({what}). Save it anyway, "
+                     "or cancel and save the workbook under another name.";
+  note.label_args = {{"file", std::filesystem::path(path).filename().string()}, {"what", what}};
+}
+
+// A workbook form without macros is asked about before the VBA project is left out.
+void save_without_macros(FormOpening& o) {
+  const std::string path = text_param(o.opener, "path").value_or("");
+  o.dialog.values.set("path", path);
+  const std::optional<std::string> dropped =
+      o.document != nullptr ? engine::dropped_macros_warning(*o.document, path) : std::nullopt;
+  DialogField& note = o.dialog.fields[0];
+  note.label = dropped && dropped->find(".xltx") != std::string::npos
+                   ? "{file} cannot hold macros: this workbook's VBA project would not be saved in it. Save it "
+                     "anyway, or cancel and save as a macro-enabled template (.xltm) to keep them."
+                   : "{file} cannot hold macros: this workbook's VBA project would not be saved in it. Save it "
+                     "anyway, or cancel and save as a macro-enabled workbook (.xlsm) to keep them.";
+  note.label_args = {{"file", std::filesystem::path(path).filename().string()}};
 }
 
 void edit_link(FormOpening& o) {

@@ -445,7 +445,12 @@ void draw_form_body(DialogFrame& f) {
     if (ImGui::BeginChild("form_fields", ImVec2(0, std::max(room, ImGui::GetFrameHeight())), false)) draw_form_fields(f);
     ImGui::EndChild();
   }
-  dialog_ok_cancel_row(f, f.outcome.submitted, f.outcome.keep_open);
+  // A question says on its button what it does.
+  const std::string_view ok = f.dialog.kind == "trustScripts" ? std::string_view("Trust Scripts")
+                              : f.dialog.kind == "saveOverSource" || f.dialog.kind == "saveWithoutMacros"
+                                  ? std::string_view("Save")
+                                  : std::string_view("OK");
+  dialog_ok_cancel_row(f, f.outcome.submitted, f.outcome.keep_open, ui::tr(ok));
 }
 
 }  // namespace tabloom::gui

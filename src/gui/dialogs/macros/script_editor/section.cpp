@@ -14,6 +14,7 @@
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/host.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
@@ -526,7 +527,9 @@ void run_pending(const DialogContext& ctx, DialogState& d, Pending pending) {
   const std::string sent_name = text_value(c.params, "name");
   core::Result<JsonValue> result = with_error_text(ctx.commands.run_action(c.id, c.params));
   if (!result.ok()) {
-    p.draft.status = "Failed: " + result.error();
+    // Scripts waiting for trust say how the user gives it, not how a program would.
+    p.draft.status = refuses_untrusted_scripts(result.error()) ? user_error_text(result.error())
+                                                               : "Failed: " + result.error();
     refresh_script_list(ctx, d);
     return;
   }
