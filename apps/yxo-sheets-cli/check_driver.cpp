@@ -277,6 +277,16 @@ bool is_workbook_package_path(std::string_view path) {
   return ext == ".xlsx" || ext == ".xlsm" || ext == ".xltx" || ext == ".xltm";
 }
 
+// A warning that names what a save would not keep ("... is not kept on
+// save", "the PivotTable in ... is not saved").
+bool says_a_save_drops_it(std::string_view warning) {
+  const std::string lower = ascii_lowered(std::string(warning));
+  for (std::string_view words : {"not kept on save", "is not saved", "are not saved", "not saved in"}) {
+    if (lower.find(words) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileReport check_file(const std::string& path, std::string_view bytes, const CheckOptions& options) {
@@ -290,13 +300,11 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
   }
   const model::Workbook& cached = opened.value().workbook;
   report.warnings = opened.value().warnings.size();
-  // A workbook package is written again as one: what its reading left out
-  // is what a save of it would not keep. Damage found on reading stays a
-  // loss on reading in every format.
+  // What the reading left out is lost on reading; of a workbook package,
+  // which is written again as one, what the reader says a save would not
+  // keep is told as such.
   for (std::string& lost : read_losses(opened.value())) {
-    const bool damage = std::find(opened.value().losses.begin(), opened.value().losses.end(), lost) !=
-                        opened.value().losses.end();
-    if (is_workbook_package_path(path) && !damage) report.unkept.push_back(std::move(lost));
+    if (is_workbook_package_path(path) && says_a_save_drops_it(lost)) report.unkept.push_back(std::move(lost));
     else report.read_losses.push_back(std::move(lost));
   }
   {

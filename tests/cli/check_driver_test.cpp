@@ -345,7 +345,7 @@ TEST(CheckDriver, ContentASaveWouldNotKeepFails) {
       continue;
     }
     EXPECT_EQ(r.code, 1) << c.name << "\n" << r.out << r.err;
-    EXPECT_TRUE(contains(r.out, "  not kept on saving: " + std::string(c.loss))) << c.name << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "  lost on reading: " + std::string(c.loss))) << c.name << "\n" << r.out;
   }
 }
 
