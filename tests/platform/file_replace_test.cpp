@@ -101,7 +101,7 @@ TEST_F(FileReplaceTest, AFileThatRefusesLinksIsNeverWrittenThroughOne) {
   const ReplaceOptions own{.new_mode = 0600, .refuse_links = true};
   write("elsewhere.txt", "the user's");
   ASSERT_EQ(::chmod(path("elsewhere.txt").c_str(), 0644), 0);
-  for (const std::string target : {path("elsewhere.txt"), path("nowhere")}) {
+  for (const std::string& target : {path("elsewhere.txt"), path("nowhere")}) {
     fs::create_symlink(target, path("ui.json"));
     const core::Status refused = replace_file(path("ui.json"), "{}", own);
     ASSERT_FALSE(refused.ok());
