@@ -65,6 +65,18 @@ TEST(NoticeText, ATemplateFillsItsPartsIntoTheTranslation) {
 // The encryption a file uses that cannot be opened is named in the
 // interface language: the reader's method words are list words, and a
 // method that is only a name (RC4) or an id is kept as it came.
+// What a save over its source would lose is named in the interface
+// language: the first loss the reader told, and how many more there are.
+TEST(NoticeText, WhatASaveWouldLoseIsNamedInTheLanguage) {
+  const std::vector<std::string> one = {"a picture without embedded image data was skipped"};
+  const std::vector<std::string> three = {one[0], "the PivotTable in pivotTable1.xml is not saved", "x"};
+  EXPECT_EQ(i18n::first_of_losses(Language::de, one), "Ein Bild ohne eingebettete Bilddaten wurde übersprungen");
+  EXPECT_EQ(i18n::first_of_losses(Language::de, three),
+            "Ein Bild ohne eingebettete Bilddaten wurde übersprungen; und 2 weitere");
+  EXPECT_EQ(i18n::first_of_losses(Language::en, three), one[0] + "; and 2 more");
+  EXPECT_EQ(i18n::first_of_losses(Language::en, {}), "");
+}
+
 TEST(NoticeText, TheEncryptionMethodOfAFileThatCannotBeOpenedIsTranslated) {
   struct Case {
     std::string method;

@@ -13,6 +13,7 @@
 #include "engine/file/file_io.h"
 #include "gui/app/internal/accessibility_tree.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/i18n/message_text.h"
 #include "gui/state/internal/desktop_theme.h"
 #include "gui/state/internal/open_job.h"
 #include "gui/shortcuts/internal/shortcuts.h"
@@ -565,7 +566,8 @@ void GuiApp::run_auto_save(double now_ms) {
   const std::vector<std::string> lost = engine::save_over_source_losses(*doc, path);
   if (!lost.empty()) {
     session.auto_save = false;
-    messages.notice = Notice{auto_save_paused_text(*doc, lost), true, std::nullopt, false};
+    messages.notice =
+        Notice{auto_save_paused_text(*doc, lost, i18n::language_or_english(ui_state.language)), true, std::nullopt, false};
     return;
   }
   store_scroll_positions();
@@ -578,14 +580,14 @@ void GuiApp::run_auto_save(double now_ms) {
   }
 }
 
-std::string auto_save_paused_text(const engine::Document& doc, const std::vector<std::string>& lost) {
+std::string auto_save_paused_text(const engine::Document& doc, const std::vector<std::string>& lost,
+                                  i18n::Language language) {
   const std::string file = doc.display_name();
   if (lost.size() == 1 && doc.source_encrypted)
     return "AutoSave is paused: " + file +
            " is encrypted, and saving over it would remove its password. Save the workbook under another name to "
            "keep that file as it is.";
-  std::string what = lost.front();
-  if (lost.size() > 1) what += "; and " + std::to_string(lost.size() - 1) + " more";
+  const std::string what = i18n::first_of_losses(language, lost);
   return "AutoSave is paused: saving over " + file + " would lose what YXO Sheets did not read from it (" + what +
          "). Save the workbook under another name to keep that file as it is.";
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -371,6 +372,19 @@ std::string as_sentences(Language language, std::string_view text) {
     text.remove_prefix(at + kParagraphBreak.size());
   }
   return out;
+}
+
+std::string first_of_losses(Language language, const std::vector<std::string>& losses) {
+  if (losses.empty()) return {};
+  // The loss is named inside a sentence: without the full stop a
+  // translation gives it as a sentence of its own.
+  std::string first = translate_message(language, losses.front()).text;
+  for (std::string_view stop : {".", "\u3002"}) {
+    if (first.ends_with(stop)) first.erase(first.size() - stop.size());
+  }
+  if (losses.size() == 1) return first;
+  return translate_with_args(language, "{what}; and {count} more",
+                             {{"what", first}, {"count", std::to_string(losses.size() - 1)}});
 }
 
 std::string on_one_line(std::string_view text) {

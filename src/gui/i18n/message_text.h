@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/i18n/language.h"
 
@@ -53,6 +54,11 @@ TranslatedMessage translate_message(Language language, std::string_view text);
 // dropped"), shown in English with a capital first and a full stop last;
 // the other languages' tables give whole sentences of their own.
 std::string as_sentences(Language language, std::string_view text);
+
+// What a save would lose, as a person reads it: the first loss the reader
+// told, in the language, and how many more there are ("{what}; and
+// {count} more").
+std::string first_of_losses(Language language, const std::vector<std::string>& losses);
 
 // A message's paragraphs one after another on one line, for a row that
 // shows a single line (the notice bar): "A:\n\nB\n\nC" is "A: B C".

@@ -22,6 +22,7 @@
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/i18n/language.h"
 #include "gui/state/internal/control_channel.h"
 #include "gui/state/internal/edit_session.h"
 #include "gui/state/internal/file_view_host.h"
@@ -419,6 +420,7 @@ ActionScene action_scene_of(const GuiApp& app);
 
 // The notice of AutoSave paused before a save over `doc`'s source file that
 // would lose `lost` (engine::save_over_source_losses).
-std::string auto_save_paused_text(const engine::Document& doc, const std::vector<std::string>& lost);
+std::string auto_save_paused_text(const engine::Document& doc, const std::vector<std::string>& lost,
+                                  i18n::Language language);
 
 }  // namespace tabloom::gui

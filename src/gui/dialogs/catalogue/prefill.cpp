@@ -15,6 +15,8 @@
 #include "formula/printer.h"
 #include "gui/dialogs/catalogue/internal/quick_rule.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/message_text.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/dialog_context.h"
 #include "model/line_info.h"
@@ -218,8 +220,7 @@ void save_over_source(FormOpening& o) {
   o.dialog.values.set("path", path);
   const std::vector<std::string> lost =
       o.document != nullptr ? engine::save_over_source_losses(*o.document, path) : std::vector<std::string>{};
-  std::string what = lost.empty() ? std::string() : lost.front();
-  if (lost.size() > 1) what += "; and " + std::to_string(lost.size() - 1) + " more";
+  const std::string what = i18n::first_of_losses(i18n::language_or_english(o.ctx.ui_state.language), lost);
   DialogField& note = o.dialog.fields[0];
   note.label = lost.size() == 1 && o.document->source_encrypted
                    ? "{file} is encrypted, and YXO Sheets saves without encryption: saving over it would remove its "
