@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,15 +75,20 @@ class ProgramFramesAtRest : public ::testing::Test {
  protected:
   ProgramFramesAtRest() : dir_("program-frames-at-rest-" + test::scratch_name_of_test()) {}
   void SetUp() override {
+    if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
+  }
+  // The program started (under `prefix`, a command that runs it) with the
+  // X server's framebuffer in a file.
+  void start(std::vector<std::string> prefix = {}) {
     std::filesystem::create_directories(dir_.str("screen"));
-    started_ = test::start_program(dir_, {}, {}, "-fbdir " + dir_.str("screen"));
+    started_ = test::start_program(dir_, {}, std::move(prefix), "-fbdir " + dir_.str("screen"));
     if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
     ASSERT_TRUE(started_.client) << started_.program->log();
     (void)test::inspect_when_drawn(client());
-    if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
     env_ = test::x_client_environment(started_.program->xauthority(), dir_);
-    ASSERT_FALSE(env_.empty());
   }
+  // Whether the test goes on after `start`.
+  bool ready() const { return started_.client && !env_.empty() && !IsSkipped() && !HasFatalFailure(); }
   void TearDown() override {
     if (started_.client) {
       (void)started_.client->call("app.quit", JsonValue::object());
@@ -100,8 +106,25 @@ class ProgramFramesAtRest : public ::testing::Test {
     EXPECT_TRUE(s.has_value()) << "the X server's framebuffer could not be read";
     return s.value_or(Screen{});
   }
-  void x(const std::string& args) {
-    ASSERT_EQ(std::system((env_ + " xdotool " + args + " > /dev/null 2>&1").c_str()), 0) << args;
+  // Without a word to the program: the screen once it has stayed the same
+  // over a few reads a fifth of a second apart, after it first differed
+  // from `changed_from` when that is given.
+  std::optional<Screen> screen_at_rest(const Screen* changed_from = nullptr) {
+    if (changed_from != nullptr &&
+        !screen_when([&](const Screen& now) { return changed_pixels(*changed_from, now) > 0; })) {
+      return std::nullopt;
+    }
+    std::optional<Screen> last;
+    int same = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kProgramWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
+      Screen now = screen();
+      same = last && changed_pixels(*last, now) == 0 ? same + 1 : 0;
+      if (same == 3) return now;
+      last = std::move(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return std::nullopt;
   }
   // Without a word to the program: the screen once `shown` holds for it,
   // read again and again until the program's usual wait runs out.
@@ -113,6 +136,7 @@ class ProgramFramesAtRest : public ::testing::Test {
       if (shown(now)) return now;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    // Kept in the build folder for a look at what the screen showed instead.
     std::filesystem::copy_file(dir_.str("screen/Xvfb_screen0"),
                                std::filesystem::path(YXO_BINARY_DIR) / "frames-at-rest-last.xwd",
                                std::filesystem::copy_options::overwrite_existing);
@@ -129,6 +153,16 @@ class ProgramFramesAtRest : public ::testing::Test {
   std::string env_;
 };
 
+// The centre of the open dialog's control with this caption, in the window.
+std::optional<std::pair<float, float>> button_centre(mcp::ControlClient& client, std::string_view caption) {
+  JsonValue p = JsonValue::object();
+  p.set("caption", std::string(caption));
+  const JsonValue r = test::control_call(client, "ui.button.rect", core::json::to_string(p));
+  if (!r.is_object() || r.find("x") == nullptr) return std::nullopt;
+  return std::make_pair(static_cast<float>(r.find("x")->as_number().as_f64() + r.find("width")->as_number().as_f64() / 2),
+                        static_cast<float>(r.find("y")->as_number().as_f64() + r.find("height")->as_number().as_f64() / 2));
+}
+
 std::optional<std::vector<float>> tab_rect(const JsonValue& report, std::string_view caption) {
   const JsonValue* tabs = test::report_member(report, {"ribbon"});
   tabs = tabs != nullptr ? tabs->find("tabs") : nullptr;
@@ -142,6 +176,8 @@ std::optional<std::vector<float>> tab_rect(const JsonValue& report, std::string_
 // Clicking File with the pointer kept still shows the File view: the click
 // is drawn to its end though no further event reaches the window.
 TEST_F(ProgramFramesAtRest, AClickOnFileIsDrawnWithoutThePointerMoving) {
+  start();
+  if (!ready()) return;
   const JsonValue report = settled();
   const std::optional<std::vector<float>> file = tab_rect(report, "File");
   ASSERT_TRUE(file.has_value()) << "no File tab in the report";
@@ -149,7 +185,7 @@ TEST_F(ProgramFramesAtRest, AClickOnFileIsDrawnWithoutThePointerMoving) {
   settled();
   const Screen before = screen();
   ASSERT_GT(before.width, 0);
-  x("click 1");
+  ASSERT_EQ(std::system((env_ + " xdotool click 1 > /dev/null 2>&1").c_str()), 0);
   const long most = static_cast<long>(before.width) * before.height;
   const std::optional<Screen> after =
       screen_when([&](const Screen& now) { return changed_pixels(before, now) > most / 4; });
@@ -159,10 +195,59 @@ TEST_F(ProgramFramesAtRest, AClickOnFileIsDrawnWithoutThePointerMoving) {
   keep_picture("frames-at-rest-file-view.png");
 }
 
+// In the program's own chooser, a click on Home folder lists another
+// folder and the dialog fits itself to it: with the pointer kept still the
+// screen comes to rest showing the dialog as it is once the program is
+// woken again (its File name row and its buttons inside it), not a
+// picture of the layout's first pass.
+TEST_F(ProgramFramesAtRest, TheChooserIsDrawnFittedAfterAClickOnAPlace) {
+  const std::filesystem::path home = dir_.path() / "home";
+  std::filesystem::create_directories(home / "Documents");
+  std::filesystem::create_directories(home / "Desktop");
+  for (const char* name : {"alpha.xlsx", "beta.xlsx", "gamma.csv"}) std::ofstream(home / name) << "x";
+  const std::string bin = test::path_without_dialog_helpers(dir_);
+  start({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin, "HOME=" + home.string()});
+  if (!ready()) return;
+  (void)test::control_call(client(), "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
+  JsonValue report = settled();
+  ASSERT_TRUE(report.find("dialog")->is_object()) << "the chooser did not open";
+  const std::optional<std::pair<float, float>> place = button_centre(client(), "Home folder");
+  ASSERT_TRUE(place.has_value()) << "the chooser shows no Home folder";
+  ASSERT_EQ(test::x_pointer_at(env_, place->first, place->second), 0);
+  settled();
+  const Screen before = screen();
+  ASSERT_EQ(test::x_pointer_at(env_, place->first, place->second, "click 1"), 0);
+  const std::optional<Screen> rest = screen_at_rest(&before);
+  ASSERT_TRUE(rest.has_value()) << "the click was never drawn, or the screen never came to rest";
+  // Woken and settled, the program draws what the screen already showed
+  // (a caret's blink aside).
+  report = settled();
+  ASSERT_TRUE(report.find("dialog")->is_object());
+  const JsonValue* values = report.find("dialog")->find("values");
+  EXPECT_EQ(values->find("folder")->as_string(), home.string());
+  const std::optional<Screen> woken = screen_at_rest();
+  ASSERT_TRUE(woken.has_value());
+  EXPECT_LT(changed_pixels(*rest, *woken), 100) << "the screen at rest showed an unfinished layout";
+  // And the buttons lie inside the dialog.
+  const JsonValue* window = report.find("dialog")->find("window");
+  ASSERT_TRUE(window != nullptr && window->is_object());
+  const auto edge = [&](std::string_view k) { return static_cast<float>(window->find(k)->as_number().as_f64()); };
+  const std::optional<std::pair<float, float>> open = button_centre(client(), "Open");
+  const std::optional<std::pair<float, float>> cancel = button_centre(client(), "Cancel");
+  ASSERT_TRUE(open.has_value() && cancel.has_value());
+  for (const std::pair<float, float>& b : {*open, *cancel}) {
+    EXPECT_GT(b.second, edge("y"));
+    EXPECT_LT(b.second, edge("y") + edge("height")) << "a button lies below the dialog";
+  }
+  keep_picture("frames-at-rest-chooser.png");
+}
+
 // A window at rest draws only the frames asked of it: over a second and a
 // half without input it draws no more than the few frames the control
 // channel's own requests wake it for.
 TEST_F(ProgramFramesAtRest, AWindowAtRestDrawsNextToNothing) {
+  start();
+  if (!ready()) return;
   settled();
   const JsonValue* perf = nullptr;
   JsonValue first = test::control_call(client(), "ui.inspect");

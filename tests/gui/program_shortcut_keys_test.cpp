@@ -135,6 +135,9 @@ TEST_F(ProgramShortcutKeys, EachShortcutPutsExactlyItsOwnEffectIntoTheCell) {
       {"Alt+Enter in the editor breaks the line", {}, "H1", "x alt+Return y Return", "H1", "x\ny"},
       {"F2 then typing adds to the content", {{"I1", "ab"}}, "I1", "F2 c Return", "I1", "abc"},
       {"Ctrl+; in the editor types nothing", {}, "J1", "q ctrl+semicolon Return", "J1", "q"},
+      {"Ctrl+Shift+' in the editor types nothing", {}, "K1", "w ctrl+shift+apostrophe Return", "K1", "w"},
+      {"Ctrl+R fills right", {{"L1", "fig"}}, "M1", "ctrl+r", "M1", "fig"},
+      {"A key after a chord is typed", {}, "N1", "ctrl+b x Return", "N1", "x"},
   };
   for (const Case& c : cases) {
     for (const auto& [a1, input] : c.given) put(a1, input);
