@@ -656,6 +656,13 @@ void draw_script_section(DialogFrame& f) {
   if (ui::button(new_script)) se::press_new_script(ctx, d);
   same_line_if_button_fits(refresh);
   if (ui::button(refresh)) se::refresh_script_list(ctx, d);
+  if (p.draft.confirm_record_over) {
+    ui::label(ui::tr_args("\u201C{name}\u201D already exists. Do you want to replace it?",
+                          {{"name", *p.draft.confirm_record_over}}));
+    if (ui::button(ui::tr("Replace"), "recordOver")) se::answer_record_over(ctx, d, true, pending);
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Cancel"), "recordKeep")) se::answer_record_over(ctx, d, false, pending);
+  }
   if (p.draft.confirm_replace) {
     ui::label(ui::tr("The draft has unsaved changes. Replace it?"));
     if (ui::button(ui::tr("Replace draft"))) se::answer_replace_draft(ctx, d, true);

@@ -62,6 +62,8 @@ struct ScriptDraftState {
   std::optional<std::string> status;
   std::optional<ReplaceDraftQuestion> confirm_replace;
   std::optional<std::string> delete_script;
+  // A recording about to replace a stored script asks first: the name asked about.
+  std::optional<std::string> confirm_record_over;
   std::optional<std::string> builder_command;
   std::optional<std::string> import_json;
   std::optional<std::uint64_t> confirm_else;
@@ -121,6 +123,7 @@ struct MacrosDialog final : DialogModelOf<MacrosDialog> {
     v("scriptStatus", draft.status);
     v("scriptConfirmReplace", draft.confirm_replace);
     v("deleteScript", draft.delete_script);
+    v("scriptConfirmRecordOver", draft.confirm_record_over);
     v("scriptBuilderCommand", draft.builder_command);
     v("scriptImportJson", draft.import_json);
     v("scriptConfirmElse", draft.confirm_else);

@@ -3,6 +3,8 @@
 #include "gui/dialogs/macros/script_editor/internal/section.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "engine/document.h"
@@ -213,13 +215,40 @@ std::vector<std::string> listed_script_names(const DialogState& d) {
   return out;
 }
 
-void press_record(const DialogContext&, DialogState& d, Pending& pending) {
-  const MacrosDialog& p = macros_state(d);
+namespace {
+
+void record_now(const MacrosDialog& p, Pending& pending) {
   JsonValue params = JsonValue::object();
   params.set("description", p.draft.description.value_or(""));
   params.set("name", name_field(p));
   params.set("shortcut", p.draft.shortcut.value_or(""));
   pending = PendingScriptCommand{"automate.recordActions", std::move(params)};
+}
+
+}  // namespace
+
+void press_record(const DialogContext& ctx, DialogState& d, Pending& pending) {
+  MacrosDialog& p = macros_state(d);
+  const std::string name = name_field(p);
+  // The name a running recording started with was asked about then.
+  const JsonValue* started = ctx.engine.recording && ctx.engine.recording_options &&
+                                     ctx.engine.recording_options->is_object()
+                                 ? ctx.engine.recording_options->find("name")
+                                 : nullptr;
+  const bool asked = started != nullptr && started->is_string() && started->as_string() == name;
+  const std::vector<std::string> stored = listed_script_names(d);
+  if (!asked && std::find(stored.begin(), stored.end(), name) != stored.end()) {
+    p.draft.confirm_record_over = name;
+    return;
+  }
+  record_now(p, pending);
+}
+
+void answer_record_over(const DialogContext&, DialogState& d, bool replace, Pending& pending) {
+  MacrosDialog& p = macros_state(d);
+  const std::optional<std::string> asked = std::exchange(p.draft.confirm_record_over, std::nullopt);
+  if (!replace || !asked || *asked != name_field(p)) return;
+  record_now(p, pending);
 }
 
 void press_new_script(const DialogContext& ctx, DialogState& d) {
