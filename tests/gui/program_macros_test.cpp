@@ -249,7 +249,9 @@ TEST(ProgramMacros, RecordingOverAStoredScriptAsksFirst) {
   // Replace: the recording runs, and its stop saves over the script.
   ASSERT_TRUE(macros_press(client, "Start recording"));
   ASSERT_TRUE(macros_press(client, "Replace"));
-  EXPECT_TRUE(macros_has(macros_drawn(client), "Stop and save recording"));
+  const std::vector<std::string> recording = macros_drawn(client);
+  EXPECT_TRUE(macros_has(recording, "Stop and save recording"));
+  EXPECT_TRUE(macros_has(recording, "Recording \u201CTidy\u201D.")) << macros_text(macros_values(client), "scriptStatus");
   (void)macros_call(client, "ui.dialog.cancel", JsonValue::object());
   (void)macros_call(client, "ui.cell.click", macros_json(R"({"cell":"B2"})"));
   (void)macros_call(client, "ui.text", macros_json(R"({"text":"new"})"));
@@ -262,6 +264,13 @@ TEST(ProgramMacros, RecordingOverAStoredScriptAsksFirst) {
   const std::string after = stored_commands();
   EXPECT_EQ(after.find("kept"), std::string::npos) << after;
   EXPECT_NE(after.find("\"new\""), std::string::npos) << after;
+  // The status line says what was saved, in words.
+  const JsonValue script = macros_run(client, "automate.getScript", R"({"name":"Tidy"})");
+  const std::size_t steps = script.find("commands")->items().size();
+  const std::string said = "Saved the recording as \u201CTidy\u201D: " + std::to_string(steps) +
+                           (steps == 1 ? " step." : " steps.");
+  EXPECT_TRUE(macros_has(macros_drawn(client), said)) << said << " / " << macros_text(macros_values(client), "scriptStatus");
+  macros_shot(client, "macros-recording-saved.png");
 }
 
 TEST(ProgramMacros, TheRecorderSavesAScriptThatRunsOnAFreshSheet) {

@@ -227,6 +227,33 @@ void record_now(const MacrosDialog& p, Pending& pending) {
 
 }  // namespace
 
+namespace {
+
+// The recorder's reply in words: the name it records under, or what it saved.
+void record_status(ScriptDraftState& draft, const JsonValue& reply) {
+  JsonValue args = JsonValue::object();
+  std::string key;
+  const JsonValue* recording = reply.find("recording");
+  const JsonValue* saved = reply.find("saved");
+  if (recording != nullptr && recording->is_bool() && recording->as_bool()) {
+    key = "Recording \u201C{name}\u201D.";
+    args.set("name", text_value(reply, "name"));
+  } else if (saved != nullptr && saved->is_string()) {
+    key = "Saved the recording as \u201C{name}\u201D: {n} {n|step|steps}.";
+    args.set("name", saved->as_string());
+    args.set("n", std::to_string(unsigned_member(reply, "steps").value_or(0)));
+  } else {
+    return;
+  }
+  JsonValue held = JsonValue::object();
+  held.set("key", key);
+  held.set("args", std::move(args));
+  draft.status = key;
+  draft.status_args = std::move(held);
+}
+
+}  // namespace
+
 void press_record(const DialogContext& ctx, DialogState& d, Pending& pending) {
   MacrosDialog& p = macros_state(d);
   const std::string name = name_field(p);
@@ -608,6 +635,7 @@ void run_pending(const DialogContext& ctx, DialogState& d, Pending pending) {
     p.run.watch_results.reset();
   }
   p.draft.status = status;
+  if (c.id == "automate.recordActions") record_status(p.draft, reply);
   refresh_script_list(ctx, d);
 }
 
