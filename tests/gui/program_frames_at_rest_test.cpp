@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -35,7 +35,8 @@ struct Screen {
 
 std::uint32_t big_endian(const std::vector<unsigned char>& b, std::size_t field) {
   const std::size_t at = field * 4;
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+         b[at + 3];
 }
 
 std::optional<Screen> read_screen(const std::string& path) {
@@ -159,8 +160,9 @@ std::optional<std::pair<float, float>> button_centre(mcp::ControlClient& client,
   p.set("caption", std::string(caption));
   const JsonValue r = test::control_call(client, "ui.button.rect", core::json::to_string(p));
   if (!r.is_object() || r.find("x") == nullptr) return std::nullopt;
-  return std::make_pair(static_cast<float>(r.find("x")->as_number().as_f64() + r.find("width")->as_number().as_f64() / 2),
-                        static_cast<float>(r.find("y")->as_number().as_f64() + r.find("height")->as_number().as_f64() / 2));
+  return std::make_pair(
+      static_cast<float>(r.find("x")->as_number().as_f64() + r.find("width")->as_number().as_f64() / 2),
+      static_cast<float>(r.find("y")->as_number().as_f64() + r.find("height")->as_number().as_f64() / 2));
 }
 
 std::optional<std::vector<float>> tab_rect(const JsonValue& report, std::string_view caption) {
@@ -231,7 +233,9 @@ TEST_F(ProgramFramesAtRest, TheChooserIsDrawnFittedAfterAClickOnAPlace) {
   // And the buttons lie inside the dialog.
   const JsonValue* window = report.find("dialog")->find("window");
   ASSERT_TRUE(window != nullptr && window->is_object());
-  const auto edge = [&](std::string_view k) { return static_cast<float>(window->find(k)->as_number().as_f64()); };
+  const auto edge = [&](std::string_view k) {
+    return static_cast<float>(window->find(k)->as_number().as_f64());
+  };
   const std::optional<std::pair<float, float>> open = button_centre(client(), "Open");
   const std::optional<std::pair<float, float>> cancel = button_centre(client(), "Cancel");
   ASSERT_TRUE(open.has_value() && cancel.has_value());

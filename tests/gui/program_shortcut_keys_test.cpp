@@ -56,7 +56,8 @@ class ProgramShortcutKeys : public test::ProgramFixture {
     settled();
   }
   void x_type(const std::string& text) {
-    ASSERT_EQ(std::system((env_ + " xdotool type --delay 60 '" + text + "' > /dev/null 2>&1").c_str()), 0) << text;
+    ASSERT_EQ(std::system((env_ + " xdotool type --delay 60 '" + text + "' > /dev/null 2>&1").c_str()), 0)
+        << text;
     settled();
   }
   bool editor_open() {
@@ -113,16 +114,25 @@ TEST_F(ProgramShortcutKeys, EachShortcutPutsExactlyItsOwnEffectIntoTheCell) {
   struct Case {
     std::string name;
     std::vector<std::pair<std::string, std::string>> given;  // cells filled first
-    std::string at;                                           // the cell selected
-    std::string keys;                                         // xdotool key names
-    std::string cell;                                         // the cell checked
+    std::string at;                                          // the cell selected
+    std::string keys;                                        // xdotool key names
+    std::string cell;                                        // the cell checked
     std::string input;  // what it holds ("today" and "now": the clock's date and time)
   };
   const std::vector<Case> cases{
       {"Ctrl+; types today's date only", {}, "A2", "ctrl+semicolon Return", "A2", "today"},
       {"Ctrl+Shift+; types the time only", {}, "B2", "ctrl+shift+semicolon Return", "B2", "now"},
-      {"Ctrl+' copies the text above, no quote", {{"C1", "apple"}}, "C2", "ctrl+apostrophe Return", "C2", "apple"},
-      {"Ctrl+Shift+' copies the value above, no quote", {{"D1", "41"}}, "D2", "ctrl+shift+apostrophe Return", "D2",
+      {"Ctrl+' copies the text above, no quote",
+       {{"C1", "apple"}},
+       "C2",
+       "ctrl+apostrophe Return",
+       "C2",
+       "apple"},
+      {"Ctrl+Shift+' copies the value above, no quote",
+       {{"D1", "41"}},
+       "D2",
+       "ctrl+shift+apostrophe Return",
+       "D2",
        "41"},
       {"Alt+= sums the column above and leaves no editor",
        {{"E2", "1"}, {"E3", "2"}, {"E4", "3"}},
@@ -189,7 +199,8 @@ TEST_F(ProgramShortcutKeys, TheNameBoxMovesTheKeyboardFromASelectedChartToTheCel
   x_type("abc");
   x_keys("Return");
   report = settled();
-  EXPECT_TRUE(report.find("selectedChart")->is_null()) << core::json::to_string(*report.find("selectedChart"));
+  EXPECT_TRUE(report.find("selectedChart")->is_null())
+      << core::json::to_string(*report.find("selectedChart"));
   EXPECT_EQ(field(cell("D20"), "input"), "abc");
   screenshot("shortcut-keys-name-box.png");
 }
@@ -224,7 +235,8 @@ TEST_F(ProgramShortcutKeys, AfterSendingAReplyTypingGoesToTheActiveCell) {
     return std::nullopt;
   };
   const auto x_click = [&](const std::pair<int, int>& at) {
-    ASSERT_EQ(test::x_pointer_at(env_, static_cast<float>(at.first), static_cast<float>(at.second), "click 1"), 0);
+    ASSERT_EQ(
+        test::x_pointer_at(env_, static_cast<float>(at.first), static_cast<float>(at.second), "click 1"), 0);
     settled();
   };
   const std::optional<std::pair<int, int>> reply = spot("reply:A2");
@@ -266,7 +278,8 @@ TEST_F(ProgramShortcutKeys, EnterPostsANewCommentWithoutALineBreak) {
   ASSERT_EQ(sheet.find("comments")->as_number().as_f64(), 1);
   const JsonValue got = test::control_call(client(), "cell.get", R"({"cell":"B2"})");
   const JsonValue* comment = got.find("comment");
-  ASSERT_TRUE(comment != nullptr && comment->is_object()) << "B2 holds no comment: " << core::json::to_string(got);
+  ASSERT_TRUE(comment != nullptr && comment->is_object())
+      << "B2 holds no comment: " << core::json::to_string(got);
   EXPECT_EQ(field(*comment, "text"), "First comment") << core::json::to_string(*comment);
 }
 

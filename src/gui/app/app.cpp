@@ -512,7 +512,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     const std::optional<grid::input::SelectionSnapshot> painter =
         grid::input::painter_snapshot(grid_parts_of(*this), e);
     // A chord with the command key that nothing took is the ribbon's buttons' own.
-    if (perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical, batch_has_text(events)) ||
+    if (perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical,
+                           batch_has_text(events)) ||
         perform_ribbon_shortcut(shortcut_parts_of(*this), e.key, e.modifiers)) {
       press_text_taken = true;
     } else {

@@ -1125,8 +1125,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     }
     if (app.window.close) break;
     if (font_build_for_wanted_glyphs() || atlas_took_pictures()) app.window.repaint = true;
-    wants_frame = app.window.repaint || std::exchange(settle, false) || !capture_serials.empty() || !captured.empty() ||
-                  !app.control.injected_input.empty() || toolkit_release_pending();
+    wants_frame = app.window.repaint || std::exchange(settle, false) || !capture_serials.empty() ||
+                  !captured.empty() || !app.control.injected_input.empty() || toolkit_release_pending();
     soon = app.window.repaint_soon;
     later_ms = app.window.repaint_after_ms
                    ? static_cast<int>(std::clamp(*app.window.repaint_after_ms, 1.0, 1000.0))

@@ -67,7 +67,8 @@ bool edit_text(const char* id, std::string& text, float width, bool multiline, b
   if (multiline) {
     changed = input_lines_in_faces(id, buffer.data(), buffer.size(), width,
                                    ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8,
-                                   reload | (enter_ends ? ImGuiInputTextFlags_CtrlEnterForNewLine : 0), put, set_text);
+                                   reload | (enter_ends ? ImGuiInputTextFlags_CtrlEnterForNewLine : 0), put,
+                                   set_text);
   } else {
     ImGui::SetNextItemWidth(width);
     const ImGuiInputTextFlags flags = (masked ? ImGuiInputTextFlags_Password : 0) | reload;

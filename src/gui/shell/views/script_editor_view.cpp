@@ -44,7 +44,8 @@ ui::ShownText status_text(const ScriptDraftState& draft) {
   if (key == nullptr || args == nullptr || !args->is_object() || key->as_string() != *draft.status)
     return ui::tr_if_key(*draft.status, ui::AsIs::Message);
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& [name, value] : args->members()) pairs.emplace_back(name, value.is_string() ? value.as_string() : "");
+  for (const auto& [name, value] : args->members())
+    pairs.emplace_back(name, value.is_string() ? value.as_string() : std::string());
   return ui::tr_args(*draft.status, pairs);
 }
 

@@ -258,10 +258,10 @@ void press_record(const DialogContext& ctx, DialogState& d, Pending& pending) {
   MacrosDialog& p = macros_state(d);
   const std::string name = name_field(p);
   // The name a running recording started with was asked about then.
-  const JsonValue* started = ctx.engine.recording && ctx.engine.recording_options &&
-                                     ctx.engine.recording_options->is_object()
-                                 ? ctx.engine.recording_options->find("name")
-                                 : nullptr;
+  const JsonValue* started =
+      ctx.engine.recording && ctx.engine.recording_options && ctx.engine.recording_options->is_object()
+          ? ctx.engine.recording_options->find("name")
+          : nullptr;
   const bool asked = started != nullptr && started->is_string() && started->as_string() == name;
   const std::vector<std::string> stored = listed_script_names(d);
   if (!asked && std::find(stored.begin(), stored.end(), name) != stored.end()) {
