@@ -170,7 +170,7 @@ TEST(GuiApp, NameBoxArrowListsTheNamesAndGoesToTheOneChosen) {
   EXPECT_FALSE(h.app.formula_bar.name_box_list_open);
   EXPECT_EQ(h.app.clock.engine_commands_run, commands);
 
-  // Names in the workbook's order, a sheet-level hidden one too.
+  // Names in the workbook's order; a sheet-level hidden one is not listed.
   ASSERT_TRUE(engine::execute(h.app.engine, "formulas.defineName",
                               object_of(R"({"name":"Sales","refersTo":"=Sheet1!$B$2:$C$4"})"))
                   .ok());
@@ -181,12 +181,12 @@ TEST(GuiApp, NameBoxArrowListsTheNamesAndGoesToTheOneChosen) {
   model::Workbook wb = doc.workbook->duplicate();
   wb.names.push_back(model::DefinedName{"Hidden", 0, "=Sheet1!$D$1", {}, true});
   doc.install_view_change(std::move(wb));
-  EXPECT_EQ(h.app.name_box_names(), (std::vector<std::string>{"Sales", "Rate", "Hidden"}));
+  EXPECT_EQ(h.app.name_box_names(), (std::vector<std::string>{"Sales", "Rate"}));
 
   // A press on the second row goes to Rate and asks the grid to show it.
   press(arrow.x + 7, arrow.y + 8);
   list = h.app.name_box_list_rect().value();
-  EXPECT_FLOAT_EQ(list.h, 3 * kNameBoxListRow);
+  EXPECT_FLOAT_EQ(list.h, 2 * kNameBoxListRow);
   h.app.sheet_view.scroll_to_active = false;
   press(list.x + 20, list.y + kNameBoxListRow * 1.5f);
   EXPECT_FALSE(h.app.formula_bar.name_box_list_open);

@@ -119,25 +119,38 @@ TEST(DialogBodies, FormatCellsSendsOnlyWhatChanged) {
   EXPECT_EQ(b1.fill.pattern, model::PatternType::Solid);
 }
 
+// A note's box takes Enter as a line break; a new comment's takes Ctrl+Enter
+// for one, and Enter posts the comment as typed.
 TEST(DialogBodies, EnterInAMultiLineFieldIsALineBreak) {
-  Harness h;
-  h.app.run_command("comment", JsonValue::object());
-  ASSERT_TRUE(h.app.dialog.has_value());
-  HeadlessToolkit toolkit(900, 700);
-  auto draw = [&h] { (void)test::draw_dialog_body_in_place(h.app); };
-  auto key = [](Key k) {
-    return InputBatch{InputEvent::key_event(k, true, Modifiers{}), InputEvent::key_event(k, false, Modifiers{})};
-  };
-  const float x = 60, y = 45;  // the box under its label
-  toolkit.frame({}, draw);
-  toolkit.frame({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})}, draw);
-  toolkit.frame({InputEvent::button_event(x, y, PointerButton::Primary, false, Modifiers{})}, draw);
-  toolkit.frame({InputEvent::text_event("one")}, draw);
-  toolkit.frame(key(Key::Enter), draw);
-  toolkit.frame({InputEvent::text_event("two")}, draw);
-  toolkit.frame({}, draw);
-  ASSERT_TRUE(h.app.dialog.has_value());  // Enter did not submit
-  EXPECT_EQ(*h.app.dialog->values.find("text"), JsonValue("one\ntwo"));
+  for (const bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded ? "comment" : "note");
+    Harness h;
+    h.app.run_command("comment", object_of(threaded ? R"({"threaded":true})" : R"({"threaded":false})"));
+    ASSERT_TRUE(h.app.dialog.has_value());
+    HeadlessToolkit toolkit(900, 700);
+    auto draw = [&h] { (void)test::draw_dialog_body_in_place(h.app); };
+    auto key = [](Key k, Modifiers m) {
+      return InputBatch{InputEvent::key_event(k, true, m), InputEvent::key_event(k, false, m)};
+    };
+    const float x = 60, y = 45;  // the box under its label
+    toolkit.frame({}, draw);
+    toolkit.frame({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})},
+                  draw);
+    toolkit.frame({InputEvent::button_event(x, y, PointerButton::Primary, false, Modifiers{})}, draw);
+    toolkit.frame({InputEvent::text_event("one")}, draw);
+    toolkit.frame(key(Key::Enter, Modifiers{.ctrl = threaded, .command = threaded}), draw);
+    toolkit.frame({InputEvent::text_event("two")}, draw);
+    toolkit.frame({}, draw);
+    ASSERT_TRUE(h.app.dialog.has_value());  // the line break did not submit
+    EXPECT_EQ(*h.app.dialog->values.find("text"), JsonValue("one\ntwo"));
+    if (!threaded) continue;
+    toolkit.frame(key(Key::Enter, Modifiers{}), draw);
+    toolkit.frame({}, draw);
+    EXPECT_FALSE(h.app.dialog.has_value()) << "Enter did not post the comment";
+    const model::Sheet* sheet = h.app.engine.active_document()->workbook->active();
+    ASSERT_EQ(sheet->comments.size(), 1u);
+    EXPECT_EQ(sheet->comments.begin()->second.text, "one\ntwo");
+  }
 }
 
 TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {

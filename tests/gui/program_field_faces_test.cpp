@@ -81,9 +81,10 @@ class ProgramFieldFaces : public test::ProgramFixture {
     c.set("params", params);
     (void)test::control_call(client(), "command", core::json::to_string(c));
   }
-  void key(const std::string& name) {
+  void key(const std::string& name, bool ctrl = false) {
     JsonValue p = JsonValue::object();
     p.set("key", name);
+    if (ctrl) p.set("ctrl", true);
     (void)test::control_call(client(), "ui.key", core::json::to_string(p));
     test::wait_input_handled(client());
   }
@@ -157,10 +158,12 @@ TEST_F(ProgramFieldFaces, MultiLineBoxesDrawEachLineInFacesThatHaveItsLetters) {
       {"Thai", "\u0E19\u0E49\u0E33\u0E43\u0E08 \u0E1C\u0E39\u0E49\u0E43\u0E2B\u0E0D\u0E48"},  // น้ำใจ ผู้ใหญ่
       {"Japanese", "\u6771\u4EAC\u90FD\u306E\u8868"},  // 東京都の表
   };
+  // A new comment's Enter posts it: its line is broken with Ctrl+Enter.
   const struct {
     const char* name;
     const char* open;
-  } boxes[] = {{"comment", R"({"name":"comment"})"}, {"note", R"({"name":"comment","threaded":false})"}};
+    bool ctrl_breaks;
+  } boxes[] = {{"comment", R"({"name":"comment"})", true}, {"note", R"({"name":"comment","threaded":false})", false}};
   for (const auto& box : boxes) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(box.name) + ", " + c.script);
@@ -169,7 +172,7 @@ TEST_F(ProgramFieldFaces, MultiLineBoxesDrawEachLineInFacesThatHaveItsLetters) {
       test::wait_frames(client(), 3);
       const std::string first = "Line one";
       type(first);
-      key("Enter");
+      key("Enter", box.ctrl_breaks);
       type(c.text);
       JsonValue report = settled_report();
       ASSERT_TRUE(report.find("dialog")->is_object());

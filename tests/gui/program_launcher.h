@@ -107,14 +107,17 @@ inline std::string path_without_dialog_helpers(const ScratchDir& dir) {
 
 class LaunchedProgram {
  public:
-  // `prefix`: a command that runs the rest (a session bus around it).
-  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args, std::vector<std::string> prefix = {})
+  // `prefix`: a command that runs the rest (a session bus around it);
+  // `server_args`: more of the X server's own options.
+  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args, std::vector<std::string> prefix = {},
+                  const std::string& server_args = {})
       : log_(dir.str("launched.log")), xauthority_(dir.str("xauthority")) {
     port_ = free_control_port();
     token_file_ = dir.str("state/YXOSheets/control-" + std::to_string(port_) + ".token");
     // The server's cookie goes to a file of the test's own, so that other X
     // clients of the test (xdotool) may talk to it.
-    std::vector<std::string> args{"xvfb-run", "-a", "-n", xvfb_first_display(), "-f", xauthority_, "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
+    std::vector<std::string> args{"xvfb-run", "-a", "-n", xvfb_first_display(), "-f", xauthority_, "-s",
+                                  "-screen 0 1600x1000x24" + (server_args.empty() ? "" : " " + server_args), YXO_GUI_PATH,
                                   "--control", std::to_string(port_)};
     for (std::string& a : extra_args) args.push_back(std::move(a));
     args.insert(args.begin(), prefix.begin(), prefix.end());
@@ -486,7 +489,7 @@ struct StartedProgram {
 };
 
 inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::string> extra_args = {},
-                                    std::vector<std::string> prefix = {}) {
+                                    std::vector<std::string> prefix = {}, const std::string& server_args = {}) {
   StartedProgram started;
   if (::access("/usr/bin/xvfb-run", X_OK) != 0) {
     started.skip = "xvfb-run is not installed";
@@ -498,7 +501,7 @@ inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::stri
   // is started on another port.
   for (int attempt = 0; attempt < 3; ++attempt) {
     started.program.reset();
-    started.program = std::make_unique<LaunchedProgram>(dir, extra_args, prefix);
+    started.program = std::make_unique<LaunchedProgram>(dir, extra_args, prefix, server_args);
     started.client = started.program->connect(ended);
     if (started.client || ended || !control_port_was_taken(started.program->log())) break;
   }

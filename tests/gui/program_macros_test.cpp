@@ -215,6 +215,64 @@ bool macros_has(const std::vector<std::string>& drawn, std::string_view text) {
   return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
 }
 
+// Recording under a stored script's name asks before it replaces it: Cancel
+// records nothing and keeps the script, Replace records and, at the stop,
+// saves over it without asking again.
+TEST(ProgramMacros, RecordingOverAStoredScriptAsksFirst) {
+  test::ScratchDir dir("macros-record-over");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)macros_run(client, "automate.newScript",
+                   R"({"name":"Tidy","commands":[{"command":"cell.set","params":{"cell":"A1","input":"kept"}}]})");
+  const auto stored_commands = [&] {
+    const JsonValue script = macros_run(client, "automate.getScript", R"({"name":"Tidy"})");
+    const JsonValue* commands = script.find("commands");
+    return commands != nullptr ? core::json::to_string(*commands) : std::string();
+  };
+  const std::string before = stored_commands();
+  ASSERT_NE(before.find("kept"), std::string::npos) << before;
+  macros_open(client);
+  macros_set(client, "scriptName", "Tidy");
+  macros_settle(client);
+  ASSERT_TRUE(macros_press(client, "Start recording"));
+  EXPECT_EQ(macros_text(macros_values(client), "scriptConfirmRecordOver"), "Tidy");
+  EXPECT_TRUE(macros_has(macros_drawn(client), "\u201CTidy\u201D already exists. Do you want to replace it?"));
+  macros_shot(client, "macros-record-over.png");
+  ASSERT_TRUE(macros_press(client, "Cancel"));
+  const JsonValue kept = macros_values(client);
+  ASSERT_TRUE(kept.is_object()) << "Cancel closed the dialog";
+  EXPECT_EQ(macros_text(kept, "scriptConfirmRecordOver"), "");
+  EXPECT_TRUE(macros_has(macros_drawn(client), "Start recording")) << "Cancel started a recording";
+  // Replace: the recording runs, and its stop saves over the script.
+  ASSERT_TRUE(macros_press(client, "Start recording"));
+  ASSERT_TRUE(macros_press(client, "Replace"));
+  const std::vector<std::string> recording = macros_drawn(client);
+  EXPECT_TRUE(macros_has(recording, "Stop and save recording"));
+  EXPECT_TRUE(macros_has(recording, "Recording \u201CTidy\u201D.")) << macros_text(macros_values(client), "scriptStatus");
+  (void)macros_call(client, "ui.dialog.cancel", JsonValue::object());
+  (void)macros_call(client, "ui.cell.click", macros_json(R"({"cell":"B2"})"));
+  (void)macros_call(client, "ui.text", macros_json(R"({"text":"new"})"));
+  (void)macros_call(client, "ui.key", macros_json(R"({"key":"Enter"})"));
+  macros_settle(client);
+  EXPECT_EQ(stored_commands(), before) << "the script changed before the recording stopped";
+  macros_open(client);
+  ASSERT_TRUE(macros_press(client, "Stop and save recording"));
+  EXPECT_EQ(macros_text(macros_values(client), "scriptConfirmRecordOver"), "") << "the stop asked again";
+  const std::string after = stored_commands();
+  EXPECT_EQ(after.find("kept"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"new\""), std::string::npos) << after;
+  // The status line says what was saved, in words.
+  const JsonValue script = macros_run(client, "automate.getScript", R"({"name":"Tidy"})");
+  const std::size_t steps = script.find("commands")->items().size();
+  const std::string said = "Saved the recording as \u201CTidy\u201D: " + std::to_string(steps) +
+                           (steps == 1 ? " step." : " steps.");
+  EXPECT_TRUE(macros_has(macros_drawn(client), said)) << said << " / " << macros_text(macros_values(client), "scriptStatus");
+  macros_shot(client, "macros-recording-saved.png");
+}
+
 TEST(ProgramMacros, TheRecorderSavesAScriptThatRunsOnAFreshSheet) {
   test::ScratchDir dir("macros-record");
   test::StartedProgram started = test::start_program(dir);

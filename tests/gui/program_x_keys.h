@@ -64,4 +64,14 @@ inline int x_keys_a_frame_apart(mcp::ControlClient& client, const std::string& e
   return 0;
 }
 
+// The real pointer moved to a point of the program's window, in the
+// window's own coordinates as the reports give them (the window stands
+// where the X server put it, not always at the screen's corner), then
+// `then` (more of xdotool's commands: "click 1"). xdotool's status.
+inline int x_pointer_at(const std::string& env, float x, float y, const std::string& then = {}) {
+  const std::string at = std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y));
+  return std::system((env + " xdotool search --name Book1 mousemove --window %1 " + at + " " + then +
+                      " > /dev/null 2>&1").c_str());
+}
+
 }  // namespace tabloom::gui::test

@@ -33,6 +33,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/autocomplete.h"
+#include "gui/internal/listed_names.h"
 #include "gui/internal/refusal_text.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -66,19 +67,22 @@ std::string_view edit_mode_name(EditMode mode) {
 
 namespace {
 
-// The frame's input holds typed text (Ctrl+Alt with text is AltGr typing).
-// A chord in the frame: a press with Ctrl (and no Alt, which with Ctrl is
-// AltGr typing), or Shift+Space. The text the window system sends with it
-// is not typing.
+// A press with Ctrl or the command key and no Alt (with Ctrl, Alt is AltGr
+// typing): a chord, whose text is never typing.
+bool is_chord(const Modifiers& m) { return (m.ctrl || m.command) && !m.alt; }
+
+// A chord in the frame, or Shift+Space. The text the window system sends
+// with it is not typing.
 bool batch_has_shortcut(const InputBatch& events) {
   for (const InputEvent& e : events) {
     if (e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt || is_lone_modifier_key(e.key))
       continue;
-    if (e.modifiers.ctrl || e.modifiers.command || (e.key == Key::Space && e.modifiers.shift)) return true;
+    if (is_chord(e.modifiers) || (e.key == Key::Space && e.modifiers.shift)) return true;
   }
   return false;
 }
 
+// The frame's input holds typed text (Ctrl+Alt with text is AltGr typing).
 bool batch_has_text(const InputBatch& events) {
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::Kind::Text && !e.text.empty()) return true;
@@ -382,7 +386,16 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   grid::popups::refresh_list_items(popup_parts_of(*this));
   if (!file_host.backstage) run_queued_key_actions(events);
   bool space_toggled = false;  // the last key was a Space that toggled a checkbox cell
+  // The last key press was a Ctrl chord or one a shortcut took: the text the
+  // window system sends right after it (";" of Ctrl+;, "=" of Alt+=) is not
+  // typed, wherever the keyboard is (an editor the shortcut opened takes none).
+  bool press_text_taken = false;
   for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::Key && !is_lone_modifier_key(e.key)) {
+      press_text_taken = e.pressed && is_chord(e.modifiers);
+    } else if (e.kind == InputEvent::Kind::Text && press_text_taken) {
+      continue;
+    }
     if (e.kind == InputEvent::Kind::Key && is_lone_modifier_key(e.key)) continue;
     if (messages.message_box && messages.message_box->on_top_a_frame && e.kind == InputEvent::Kind::Key &&
         e.pressed && (e.key == Key::Enter || e.key == Key::Escape)) {
@@ -502,8 +515,11 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     const std::optional<grid::input::SelectionSnapshot> painter =
         grid::input::painter_snapshot(grid_parts_of(*this), e);
     // A chord with the command key that nothing took is the ribbon's buttons' own.
-    if (!perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical, batch_has_text(events)) &&
-        !perform_ribbon_shortcut(shortcut_parts_of(*this), e.key, e.modifiers)) {
+    if (perform_key_action(shortcut_parts_of(*this), e.key, e.modifiers, e.physical,
+                           batch_has_text(events)) ||
+        perform_ribbon_shortcut(shortcut_parts_of(*this), e.key, e.modifiers)) {
+      press_text_taken = true;
+    } else {
       // Space on a checkbox cell toggles it; the space it would type is not typed.
       space_toggled = grid::input::grid_key_input(grid_parts_of(*this), e) && e.key == Key::Space;
     }
@@ -877,7 +893,9 @@ float GuiApp::name_box_list_row() const { return kNameBoxListRow * formula_bar.p
 std::vector<std::string> GuiApp::name_box_names() const {
   std::vector<std::string> names;
   if (const engine::Document* doc = engine.active_document()) {
-    for (const model::DefinedName& name : doc->workbook->names) names.push_back(name.name);
+    for (const model::DefinedName& name : doc->workbook->names) {
+      if (is_listed_name(name)) names.push_back(name.name);
+    }
   }
   return names;
 }
@@ -931,6 +949,7 @@ std::string GuiApp::name_box_text() const {
   const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(*grid);
   const core::RangeRef primary = pending ? pending->primary_range() : doc->selection.primary_range();
   for (const model::DefinedName& name : wb.names) {
+    if (!is_listed_name(name)) continue;
     std::string formula;
     for (char c : name.formula) {
       if (c != '$') formula += c;

@@ -275,6 +275,8 @@ constexpr CommandHook kHooks[] = {
     {.command = "formulas.removeArrows", .stage = Stage::BeforeHostRequests, .after = remove_traces},
     {.command = "file.close", .stage = Stage::AfterHostRequests, .after = forget_circles_of_closed_workbook},
     {.command = "insert.chart", .stage = Stage::AfterHostRequests, .after = select_inserted_chart},
+    // Going to cells (the Name Box, Go To) leaves no object selected: typing goes to the cell.
+    {.command = "edit.goTo", .stage = Stage::AfterHostRequests, .after = forget_selected_chart},
     {.command = "file.exportPdf", .stage = Stage::AfterHostRequests, .after = deliver_pdf},
     {.command = "file.print", .stage = Stage::AfterHostRequests, .after = note_print_warnings},
     {.command = "edit.copy", .stage = Stage::AfterAction, .after = note_copied_text},

@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "functions/catalog.h"
 #include "gui/editor/internal/formula_language.h"
+#include "gui/internal/listed_names.h"
 #include "model/names.h"
 #include "model/workbook.h"
 
@@ -32,7 +33,7 @@ const model::DefinedName* visible_name(const model::Workbook& wb, std::uint64_t 
   for (const std::optional<std::uint64_t> scope :
        {std::optional<std::uint64_t>(sheet), std::optional<std::uint64_t>()}) {
     for (const model::DefinedName& n : wb.names) {
-      if (n.scope == scope && !n.hidden && !core::starts_with_ascii_ci(n.name, "_xlnm.") &&
+      if (n.scope == scope && is_listed_name(n) && !core::starts_with_ascii_ci(n.name, "_xlnm.") &&
           core::to_lower_full(n.name) == wanted) {
         return &n;
       }

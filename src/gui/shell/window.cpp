@@ -36,6 +36,7 @@
 #include "gui/shell/internal/face_glyph_atlas.h"
 #include "gui/shell/internal/font_texture.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/frame_settling.h"
 #include "gui/shell/internal/graphics_preload.h"
 #include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/popup_shadow.h"
@@ -822,6 +823,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   bool soon = false;
   int later_ms = 1000;  // the wait of an idle window
   bool asked_later = false;  // the last frame asked for a frame after a delay
+  // A shown frame that took input, changed the state while it was built or
+  // drew a new picture asks for the next one at once, until the picture is
+  // at rest.
+  FrameSettling settling;
+  bool settle = false;
+  std::uint64_t drawn_from = 0;  // the state the frame being built shows
   std::vector<std::uint64_t> capture_serials;
   std::vector<ScreenshotImage> captured;
   double last = now_ms();
@@ -890,6 +897,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                                   .on_mac = false,
                                   .held = &paste_special_held});
     }
+    const bool took_input = !events.empty();
     feed_toolkit(events, modifiers_of(SDL_GetModState()));
     app.display.focus_lost = std::exchange(g_focus_lost, false);
     app.handle_input(events_for_app(events, toolkit_keys));
@@ -941,6 +949,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       else
         ImGui_ImplOpenGL2_NewFrame();
       ImGui::NewFrame();
+      drawn_from = app.idle_signature();
       draw_frame(app);
       // The text being edited in a toolkit field is drawn by the toolkit itself.
       note_edited_glyphs();
@@ -955,7 +964,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       publish_accessibility(app, static_cast<float>(window_x), static_cast<float>(window_y),
                             (SDL_GetWindowFlags(w.window) & SDL_WINDOW_INPUT_FOCUS) != 0);
       ++app.clock.frames_drawn;
-      app.clock.last_drawn_signature = app.idle_signature();
+      // The picture shows the state the frame started from: a change made
+      // while it was built (a click's) is not drawn yet, and an idle wake
+      // must not take it for drawn.
+      app.clock.last_drawn_signature = drawn_from;
     }
     app.end_frame(now_ms(), std::move(captured));
     captured.clear();
@@ -970,6 +982,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     } else if (draws) {
       const double drawing = now_ms();
       ImGui::Render();
+      settle = settling.after_shown(took_input, app.idle_signature() != drawn_from,
+                                    draw_data_digest(ImGui::GetDrawData()));
+      // A picture that never came to rest stands as drawn.
+      if (settling.gave_up()) app.clock.last_drawn_signature = app.idle_signature();
       glViewport(0, 0, fb_width, fb_height);
       glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
       // The toolkit draws no shadow under its popups: each gets the palette's.
@@ -1109,8 +1125,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     }
     if (app.window.close) break;
     if (font_build_for_wanted_glyphs() || atlas_took_pictures()) app.window.repaint = true;
-    wants_frame = app.window.repaint || !capture_serials.empty() || !captured.empty() ||
-                  !app.control.injected_input.empty() || toolkit_release_pending();
+    wants_frame = app.window.repaint || std::exchange(settle, false) || !capture_serials.empty() ||
+                  !captured.empty() || !app.control.injected_input.empty() || toolkit_release_pending();
     soon = app.window.repaint_soon;
     later_ms = app.window.repaint_after_ms
                    ? static_cast<int>(std::clamp(*app.window.repaint_after_ms, 1.0, 1000.0))

@@ -9,6 +9,7 @@
 #include "gui/state/internal/sheet_view_requests.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/listed_names.h"
 #include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
@@ -34,7 +35,9 @@ const std::vector<std::string>& go_to_names(GoToNames& cache, const engine::Docu
   if (cache.built && cache.document == id && cache.revision == revision) return cache.names;
   cache.names.clear();
   if (doc != nullptr) {
-    for (const model::DefinedName& n : doc->workbook->names) cache.names.push_back(n.name);
+    for (const model::DefinedName& n : doc->workbook->names) {
+      if (is_listed_name(n)) cache.names.push_back(n.name);
+    }
   }
   cache.built = true;
   cache.document = id;

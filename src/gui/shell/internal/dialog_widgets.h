@@ -18,10 +18,11 @@ namespace tabloom::gui {
 // A value shown as text: a text as it is, null as "", anything else as JSON.
 std::string value_as_text(const core::json::JsonValue* v);
 // A text box over `text`; true when it changed. Multi-line boxes take Enter
-// as a line break and are `rows` lines high. The hint shows while the box
-// is empty.
+// as a line break and are `rows` lines high, unless `enter_ends`: Enter then
+// ends the typing (the box lets the keyboard go, typing nothing) and
+// Ctrl+Enter breaks the line. The hint shows while the box is empty.
 bool edit_text(const char* id, std::string& text, float width, bool multiline = false, bool masked = false,
-               const ui::ShownText* hint = nullptr, int rows = 4);
+               const ui::ShownText* hint = nullptr, int rows = 4, bool enter_ends = false);
 // The toolkit keeps its own copy of the text of the box that holds the
 // keyboard and writes it back over the box's value every frame. Whether box
 // `id`, about to be drawn, is that box and `text` was set into its value

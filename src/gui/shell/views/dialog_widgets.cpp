@@ -56,7 +56,7 @@ void keep_box_text(const char* id, std::string_view text) {
 }
 
 bool edit_text(const char* id, std::string& text, float width, bool multiline, bool masked, const ui::ShownText* hint,
-               int rows) {
+               int rows, bool enter_ends) {
   std::vector<char> buffer(text.size() + 4096, '\0');
   text.copy(buffer.data(), text.size());
   note_wanted_glyphs(text);  // the toolkit draws the field's text itself
@@ -66,7 +66,8 @@ bool edit_text(const char* id, std::string& text, float width, bool multiline, b
   bool changed = false;
   if (multiline) {
     changed = input_lines_in_faces(id, buffer.data(), buffer.size(), width,
-                                   ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8, reload, put,
+                                   ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8,
+                                   reload | (enter_ends ? ImGuiInputTextFlags_CtrlEnterForNewLine : 0), put,
                                    set_text);
   } else {
     ImGui::SetNextItemWidth(width);

@@ -55,10 +55,14 @@ void text_row(DialogFrame& f, const DialogField& field, bool masked) {
   const core::json::JsonValue held = dialog_value(d, field.key);
   std::string text = value_as_text(&held);
   const bool multiline = field.key == "text" && !masked;
+  // Enter posts a new comment, as it sends a reply in the Comments pane
+  // (Ctrl+Enter breaks its line); in other multi-line boxes it is a line
+  // break, never OK.
+  const bool enter_posts = multiline && d.kind == "comment";
   const std::string id = "##" + field.key;
-  if (edit_text(id.c_str(), text, field_width(), multiline, masked)) (void)set_dialog_value(d, field.key, text);
+  if (edit_text(id.c_str(), text, field_width(), multiline, masked, nullptr, 4, enter_posts))
+    (void)set_dialog_value(d, field.key, text);
   if (ImGui::IsItemActivated()) clear_pending_pick(d);
-  // Enter in a multi-line box is a line break, never OK.
   if (multiline && ImGui::IsItemActive()) f.outcome.enter_taken = true;
 }
 

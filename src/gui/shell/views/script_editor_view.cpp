@@ -36,6 +36,19 @@ std::string text_of(const JsonValue& p, std::string_view key, std::string_view f
   return se::text_value(p, key, fallback);
 }
 
+// The status line: a text with placeholders filled from its arguments in
+// the interface language, else the message as it is.
+ui::ShownText status_text(const ScriptDraftState& draft) {
+  const JsonValue* key = draft.status_args ? draft.status_args->find("key") : nullptr;
+  const JsonValue* args = draft.status_args ? draft.status_args->find("args") : nullptr;
+  if (key == nullptr || args == nullptr || !args->is_object() || key->as_string() != *draft.status)
+    return ui::tr_if_key(*draft.status, ui::AsIs::Message);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& [name, value] : args->members())
+    pairs.emplace_back(name, value.is_string() ? value.as_string() : std::string());
+  return ui::tr_args(*draft.status, pairs);
+}
+
 // The draft's text where it is kept, without a copy.
 std::string_view draft_text(const MacrosDialog& p) {
   return p.draft.editor ? std::string_view(*p.draft.editor) : std::string_view();
@@ -656,6 +669,13 @@ void draw_script_section(DialogFrame& f) {
   if (ui::button(new_script)) se::press_new_script(ctx, d);
   same_line_if_button_fits(refresh);
   if (ui::button(refresh)) se::refresh_script_list(ctx, d);
+  if (p.draft.confirm_record_over) {
+    ui::label(ui::tr_args("\u201C{name}\u201D already exists. Do you want to replace it?",
+                          {{"name", *p.draft.confirm_record_over}}));
+    if (ui::button(ui::tr("Replace"), "recordOver")) se::answer_record_over(ctx, d, true, pending);
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Cancel"), "recordKeep")) se::answer_record_over(ctx, d, false, pending);
+  }
   if (p.draft.confirm_replace) {
     ui::label(ui::tr("The draft has unsaved changes. Replace it?"));
     if (ui::button(ui::tr("Replace draft"))) se::answer_replace_draft(ctx, d, true);
@@ -726,7 +746,7 @@ void draw_script_section(DialogFrame& f) {
   se::run_pending(ctx, d, std::move(pending));
 
   if (p.draft.status) {
-    ui::label_wrapped(ui::tr_if_key(*p.draft.status, ui::AsIs::Message), ImGui::GetCursorPosX() + 640);
+    ui::label_wrapped(status_text(p.draft), ImGui::GetCursorPosX() + 640);
   }
   const std::optional<JsonValue>& watches = p.run.watch_results;
   if (watches && watches->is_array() && !watches->items().empty()) watched_cells(*watches);

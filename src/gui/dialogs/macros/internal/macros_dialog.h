@@ -60,8 +60,12 @@ struct ScriptDraftState {
   std::optional<std::uint64_t> selected_step;
   std::optional<std::string> baseline;
   std::optional<std::string> status;
+  // {"key": a status that is a text with placeholders, "args": {name: value}}.
+  std::optional<core::json::JsonValue> status_args;
   std::optional<ReplaceDraftQuestion> confirm_replace;
   std::optional<std::string> delete_script;
+  // A recording about to replace a stored script asks first: the name asked about.
+  std::optional<std::string> confirm_record_over;
   std::optional<std::string> builder_command;
   std::optional<std::string> import_json;
   std::optional<std::uint64_t> confirm_else;
@@ -119,8 +123,10 @@ struct MacrosDialog final : DialogModelOf<MacrosDialog> {
     v("scriptSelectedStep", draft.selected_step);
     v("scriptDraftBaseline", draft.baseline);
     v("scriptStatus", draft.status);
+    v("scriptStatusArgs", draft.status_args);
     v("scriptConfirmReplace", draft.confirm_replace);
     v("deleteScript", draft.delete_script);
+    v("scriptConfirmRecordOver", draft.confirm_record_over);
     v("scriptBuilderCommand", draft.builder_command);
     v("scriptImportJson", draft.import_json);
     v("scriptConfirmElse", draft.confirm_else);

@@ -3,6 +3,8 @@
 #include "gui/dialogs/macros/script_editor/internal/section.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "engine/document.h"
@@ -214,13 +216,67 @@ std::vector<std::string> listed_script_names(const DialogState& d) {
   return out;
 }
 
-void press_record(const DialogContext&, DialogState& d, Pending& pending) {
-  const MacrosDialog& p = macros_state(d);
+namespace {
+
+void record_now(const MacrosDialog& p, Pending& pending) {
   JsonValue params = JsonValue::object();
   params.set("description", p.draft.description.value_or(""));
   params.set("name", name_field(p));
   params.set("shortcut", p.draft.shortcut.value_or(""));
   pending = PendingScriptCommand{"automate.recordActions", std::move(params)};
+}
+
+}  // namespace
+
+namespace {
+
+// The recorder's reply in words: the name it records under, or what it saved.
+void record_status(ScriptDraftState& draft, const JsonValue& reply) {
+  JsonValue args = JsonValue::object();
+  std::string key;
+  const JsonValue* recording = reply.find("recording");
+  const JsonValue* saved = reply.find("saved");
+  if (recording != nullptr && recording->is_bool() && recording->as_bool()) {
+    key = "Recording \u201C{name}\u201D.";
+    args.set("name", text_value(reply, "name"));
+  } else if (saved != nullptr && saved->is_string()) {
+    key = "Saved the recording as \u201C{name}\u201D: {n} {n|step|steps}.";
+    args.set("name", saved->as_string());
+    args.set("n", std::to_string(unsigned_member(reply, "steps").value_or(0)));
+  } else {
+    return;
+  }
+  JsonValue held = JsonValue::object();
+  held.set("key", key);
+  held.set("args", std::move(args));
+  draft.status = key;
+  draft.status_args = std::move(held);
+}
+
+}  // namespace
+
+void press_record(const DialogContext& ctx, DialogState& d, Pending& pending) {
+  MacrosDialog& p = macros_state(d);
+  const std::string name = name_field(p);
+  // The name a running recording started with was asked about then.
+  const JsonValue* started =
+      ctx.engine.recording && ctx.engine.recording_options && ctx.engine.recording_options->is_object()
+          ? ctx.engine.recording_options->find("name")
+          : nullptr;
+  const bool asked = started != nullptr && started->is_string() && started->as_string() == name;
+  const std::vector<std::string> stored = listed_script_names(d);
+  if (!asked && std::find(stored.begin(), stored.end(), name) != stored.end()) {
+    p.draft.confirm_record_over = name;
+    return;
+  }
+  record_now(p, pending);
+}
+
+void answer_record_over(const DialogContext&, DialogState& d, bool replace, Pending& pending) {
+  MacrosDialog& p = macros_state(d);
+  const std::optional<std::string> asked = std::exchange(p.draft.confirm_record_over, std::nullopt);
+  if (!replace || !asked || *asked != name_field(p)) return;
+  record_now(p, pending);
 }
 
 void press_new_script(const DialogContext& ctx, DialogState& d) {
@@ -582,6 +638,7 @@ void run_pending(const DialogContext& ctx, DialogState& d, Pending pending) {
     p.run.watch_results.reset();
   }
   p.draft.status = status;
+  if (c.id == "automate.recordActions") record_status(p.draft, reply);
   refresh_script_list(ctx, d);
 }
 

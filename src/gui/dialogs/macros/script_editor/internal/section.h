@@ -62,7 +62,12 @@ void refresh_script_list(const DialogContext& ctx, DialogState& dialog);
 std::vector<std::string> listed_script_names(const DialogState& dialog);
 
 // ---- the recorder bar and the rows ----
+// Start or stop the recorder. A recording that would replace a stored
+// script asks first: at its start, and at its stop when it is saved under
+// another name than it started with.
 void press_record(const DialogContext& ctx, DialogState& dialog, Pending& pending);
+// The answer to "already exists. Do you want to replace it?".
+void answer_record_over(const DialogContext& ctx, DialogState& dialog, bool replace, Pending& pending);
 // "New script" and "Edit" ask first when the draft has unsaved changes.
 void press_new_script(const DialogContext& ctx, DialogState& dialog);
 void press_edit_script(const DialogContext& ctx, DialogState& dialog, std::string_view name);
