@@ -18,6 +18,7 @@
 #include "gui/i18n/language.h"
 #include "gui/i18n/message_text.h"
 #include "gui/internal/params.h"
+#include "gui/internal/ui_state.h"
 #include "gui/views/internal/dialog_context.h"
 #include "model/line_info.h"
 #include "model/workbook.h"

@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::string_view kRun = "automate.runScript";
 constexpr std::string_view kValidate = "automate.validateScript";
+constexpr std::string_view kRecord = "automate.recordActions";
 std::string name_field(const MacrosDialog& p) { return p.draft.name.value_or(default_script_name()); }
 
 std::uint64_t draft_active_id(const DialogContext& ctx) {
@@ -223,7 +224,7 @@ void record_now(const MacrosDialog& p, Pending& pending) {
   params.set("description", p.draft.description.value_or(""));
   params.set("name", name_field(p));
   params.set("shortcut", p.draft.shortcut.value_or(""));
-  pending = PendingScriptCommand{"automate.recordActions", std::move(params)};
+  pending = PendingScriptCommand{std::string(kRecord), std::move(params)};
 }
 
 }  // namespace
@@ -638,7 +639,7 @@ void run_pending(const DialogContext& ctx, DialogState& d, Pending pending) {
     p.run.watch_results.reset();
   }
   p.draft.status = status;
-  if (c.id == "automate.recordActions") record_status(p.draft, reply);
+  if (c.id == kRecord) record_status(p.draft, reply);
   refresh_script_list(ctx, d);
 }
 
