@@ -312,6 +312,72 @@ TEST(ProgramFileChooser, TheListIsWalkedWithTheKeyboard) {
   (void)fc_call(*client, "app.quit");
 }
 
+// Tab walks every control of the chooser in order, and Shift+Tab back:
+// the folder box, Up, the places, the list, the name box, the type box,
+// Cancel and Open. The control that has the keyboard wears the focus mark
+// and takes its keys: Enter on Up goes up, Down on the type box chooses the
+// next type, Enter on Cancel closes the chooser.
+TEST(ProgramFileChooser, TabWalksEveryControlInOrder) {
+  const test::ScratchDir dir("file-chooser-tab");
+  const std::filesystem::path docs = dir.path() / "docs";
+  std::filesystem::create_directories(docs / "Inner");
+  fc_write_book(docs / "Inner" / "Book.xlsx", "1");
+  test::LaunchedProgram program(
+      dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + test::path_without_dialog_helpers(dir)});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+  (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
+  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
+  fc_type(*client, (docs / "Inner").string());
+  fc_key(*client, "Enter");
+  ASSERT_EQ(fc_value(chooser_settled(*client), "folder"), (docs / "Inner").string());
+
+  const auto tab = [&](bool back) {
+    JsonValue p = JsonValue::object();
+    p.set("key", "Tab");
+    if (back) p.set("shift", true);
+    (void)fc_call(*client, "ui.key", core::json::to_string(p));
+    return fc_value(chooser_settled(*client), "focus");
+  };
+  EXPECT_EQ(tab(false), "type");
+  EXPECT_EQ(tab(false), "cancel");
+  EXPECT_EQ(tab(false), "ok");
+  fc_screenshot(*client, "file-chooser-tab-ok.png");
+  EXPECT_EQ(tab(false), "folder");
+  EXPECT_EQ(tab(false), "up");
+  fc_key(*client, "Enter");
+  JsonValue report = chooser_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs.string());
+  EXPECT_EQ(tab(false), "places");
+  EXPECT_EQ(tab(false), "list");
+  fc_key(*client, "Down");
+  EXPECT_EQ(fc_value(chooser_settled(*client), "current"), "Inner");
+  EXPECT_EQ(tab(false), "name");
+  fc_type(*client, "typed");
+  EXPECT_EQ(fc_value(chooser_settled(*client), "name"), "typed");
+  EXPECT_EQ(tab(true), "list");
+  EXPECT_EQ(tab(true), "places");
+  EXPECT_EQ(tab(true), "up");
+  // The type box takes Down while it has the keyboard.
+  EXPECT_EQ(tab(true), "folder");
+  EXPECT_EQ(tab(true), "ok");
+  EXPECT_EQ(tab(true), "cancel");
+  EXPECT_EQ(tab(true), "type");
+  const double before = chooser_settled(*client).find("dialog")->find("values")->find("filter")->as_number().as_f64();
+  fc_key(*client, "Down");
+  const double after = chooser_settled(*client).find("dialog")->find("values")->find("filter")->as_number().as_f64();
+  EXPECT_EQ(after, before + 1);
+  EXPECT_EQ(tab(false), "cancel");
+  fc_key(*client, "Enter");
+  EXPECT_EQ(fc_dialog(chooser_settled(*client)), "");
+  EXPECT_EQ(chooser_settled(*client).find("documents")->items().size(), 1u);
+  (void)fc_call(*client, "app.quit");
+}
+
 // The pictures the chooser's list shows, from the top down (by where each row lies).
 std::vector<std::string> fc_listed(mcp::ControlClient& client) {
   std::vector<std::pair<double, std::string>> rows;

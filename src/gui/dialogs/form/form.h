@@ -5,6 +5,8 @@
 //    .open = open_command_form, .body = draw_form_body}
 #pragma once
 
+#include <string_view>
+
 #include "core/json.h"
 #include "core/result.h"
 #include "gui/i18n/shown_text.h"
@@ -39,5 +41,9 @@ void draw_reference_bar(DialogFrame& frame);
 void dialog_ok_cancel_row(DialogFrame& frame, bool& confirm, bool& keep_open);
 // The same row with the confirming button named for what it does ("Save").
 void dialog_ok_cancel_row(DialogFrame& frame, bool& confirm, bool& keep_open, const i18n::ShownText& ok_text);
+// The same row in a dialog walked with Tab: the button `focused` names
+// ("ok" or "cancel") wears the focus mark, and Enter or Space presses it.
+void dialog_ok_cancel_row(DialogFrame& frame, bool& confirm, bool& keep_open, const i18n::ShownText& ok_text,
+                          std::string_view focused);
 
 }  // namespace tabloom::gui

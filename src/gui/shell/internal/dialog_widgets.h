@@ -52,6 +52,9 @@ void warning_note(const Palette& p, const ui::ShownText& text);
 // A key of the program's own (the toolkit is fed them by index) pressed this
 // frame, repeats not counted.
 bool key_pressed(Key key);
+// The focus mark round the item just drawn: the control that has the
+// keyboard in a dialog walked with Tab.
+void focus_mark_on_item();
 // Keeps the next item of `width` on the current line while it fits before
 // `right`; else it starts a line of its own.
 void same_line_if_fits(float width, float right);

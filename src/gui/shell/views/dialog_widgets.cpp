@@ -145,6 +145,12 @@ bool drag_double(const char* id, double* value, float speed, const char* format)
 
 bool key_pressed(Key key) { return ImGui::IsKeyPressed(static_cast<int>(key), false); }
 
+void focus_mark_on_item() {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - 2, min.y - 2), ImVec2(max.x + 2, max.y + 2),
+                                      ImGui::GetColorU32(ImGuiCol_NavHighlight), 4.0f, 0, 2.0f);
+}
+
 void strong_text(const ui::ShownText& text) {
   ui::label(text);
   // The default font has no bold face: a second pass one pixel over thickens it.

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -84,13 +85,43 @@ ListKeys list_keys(DialogFrame& f, FileChooserDialog& d, const std::vector<Choos
     if (entries[at].folder) out.into = entries[at].name;
     else out.confirm = true;
   }
-  if (key_pressed(Key::Tab)) {
-    // As Tab into a box does everywhere, the box's text is selected.
-    if (io.KeyShift) d.focus_folder = true;
-    else d.focus_name = true;
-    d.select_all = true;
-  }
   return out;
+}
+
+// The controls Tab walks, in order; Shift+Tab walks them back.
+constexpr std::array<std::string_view, 8> kTabOrder = {"folder", "up", "places", "list", "name", "type", "cancel", "ok"};
+
+// Tab gives the keyboard to the next control (the type box only where
+// there is one): a text box takes it with its text selected, as Tab into
+// a box does everywhere; a list takes the toolkit's focus in this frame;
+// a button or the type box wears the focus mark. True when Tab moved it:
+// the lists and boxes still show last frame's focus until the next.
+bool walk_with_tab(FileChooserDialog& d, bool has_types) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!key_pressed(Key::Tab) || io.KeyCtrl || io.KeyAlt) return false;
+  std::size_t at = kTabOrder.size();
+  for (std::size_t i = 0; i < kTabOrder.size(); ++i) {
+    if (kTabOrder[i] == d.focus) at = i;
+  }
+  if (at == kTabOrder.size()) at = 4;  // the name box, which has the keyboard when the chooser opens
+  do {
+    at = (at + (io.KeyShift ? kTabOrder.size() - 1 : 1)) % kTabOrder.size();
+  } while (!has_types && kTabOrder[at] == "type");
+  d.focus = std::string(kTabOrder[at]);
+  d.select_all = d.focus == "folder" || d.focus == "name";
+  if (d.focus == "folder") d.focus_folder = true;
+  if (d.focus == "name") d.focus_name = true;
+  d.focus_list = d.focus == "list" || d.focus == "places";
+  if (!d.select_all) {
+    ImGui::ClearActiveID();
+    if (!d.focus_list) ImGui::SetWindowFocus();  // the dialog's own window, out of the lists
+  }
+  return true;
+}
+
+// Enter or Space on the control that wears the focus mark.
+bool pressed_on_focus(const FileChooserDialog& d, std::string_view control) {
+  return d.focus == control && (key_pressed(Key::Enter) || key_pressed(Key::Space));
 }
 
 // The text of the box just drawn is selected once it has the keyboard.
@@ -126,6 +157,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   // The fields start in one column after the widest of their labels and
   // take the rest of the row.
   const std::vector<std::string> labels = chooser_filter_labels(d);
+  const bool tabbed = walk_with_tab(d, !labels.empty());
   const ui::ShownText type_label = ui::tr(save ? "Save as type:" : "Files of type:");
   const ImGuiStyle& style = ImGui::GetStyle();
   const float column = ImGui::GetCursorPosX() + style.ItemSpacing.x +
@@ -139,7 +171,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     ImGui::SetKeyboardFocusHere();
     d.focus_folder = false;
   }
+  ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
   (void)edit_text("##folder", d.folder, std::max(ImGui::GetContentRegionAvail().x - up_w, 40.0f));
+  ImGui::PopItemFlag();
+  if (ImGui::IsItemActive()) d.focus = "folder";
   select_all_of_box("##folder", d.select_all);
   // Enter in the folder box goes there; it is not the dialog's OK.
   if (ImGui::IsItemDeactivated() && key_pressed(Key::Enter)) {
@@ -148,7 +183,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     f.outcome.enter_taken = true;
   }
   ImGui::SameLine();
-  if (ui::button(up, "folder.up")) {
+  const bool up_pressed = ui::button(up, "folder.up");
+  if (d.focus == "up") focus_mark_on_item();
+  if (up_pressed || pressed_on_focus(d, "up")) {
+    if (d.focus == "up") f.outcome.enter_taken = true;
     const std::filesystem::path parent = std::filesystem::path(d.folder).parent_path();
     if (!parent.empty()) chooser_enter_folder(d, parent.string());
   }
@@ -165,7 +203,28 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   // The places a person keeps files in, and the folders used lately.
   const std::vector<ChooserPlace> places = chooser_places(f.ctx.host.chooser_folders);
   const float places_width = 150 * z;
+  if (d.focus_list && d.focus == "places") {
+    ImGui::SetNextWindowFocus();
+    d.focus_list = false;
+  }
+  bool places_held = false;
   if (ImGui::BeginChild("chooser_places", ImVec2(places_width, list_height), true)) {
+    // The places have the keyboard after a click or Tab: Up and Down go to
+    // the place above or below.
+    places_held = !tabbed && ImGui::IsWindowFocused() && !ImGui::IsAnyItemActive();
+    if (places_held) {
+      d.focus = "places";
+      std::size_t at = places.size();
+      for (std::size_t i = 0; i < places.size(); ++i) {
+        if (places[i].folder == d.folder) at = i;
+      }
+      const Key moves[] = {Key::ArrowDown, Key::ArrowUp};
+      for (const Key key : moves) {
+        if (!places.empty() && ImGui::IsKeyPressed(static_cast<int>(key), true))
+          into = places[chooser_row_after_key(at, places.size(), 1, key)].folder;
+      }
+      if (key_pressed(Key::Enter)) f.outcome.enter_taken = true;
+    }
     bool recent_heading = false;
     for (std::size_t i = 0; i < places.size(); ++i) {
       const ChooserPlace& p = places[i];
@@ -189,8 +248,13 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
+  if (places_held) focus_mark_on_item();
   ImGui::SameLine();
   bool list_held = false;
+  if (d.focus_list && d.focus == "list") {
+    ImGui::SetNextWindowFocus();
+    d.focus_list = false;
+  }
   if (ImGui::BeginChild("chooser_entries", ImVec2(0, list_height), true)) {
     const ListKeys keys = list_keys(f, d, entries, list_height);
     if (keys.into) into = keys.into;
@@ -244,7 +308,8 @@ void draw_file_chooser_dialog(DialogFrame& f) {
       }
       ImGui::EndTable();
     }
-    list_held = keys.held;
+    list_held = keys.held && !tabbed;
+    if (list_held) d.focus = "list";
   }
   ImGui::EndChild();
   // The list that has the keyboard says so with the focus mark round it.
@@ -268,7 +333,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     ImGui::SetKeyboardFocusHere();
     d.focus_name.reset();
   }
+  ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
   if (edit_text("##name", d.name, ImGui::GetContentRegionAvail().x)) d.error.clear();
+  ImGui::PopItemFlag();
+  if (ImGui::IsItemActive()) d.focus = "name";
   select_all_of_box("##name", d.select_all);
 
   if (!labels.empty()) {
@@ -281,6 +349,14 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     if (const std::optional<std::size_t> taken = combo_choice("##filter", rows[chosen], rows, chosen)) {
       chooser_choose_filter(d, *taken);
     }
+    // With the focus mark, Up and Down choose the type above or below.
+    if (d.focus == "type") {
+      focus_mark_on_item();
+      for (const Key key : {Key::ArrowDown, Key::ArrowUp}) {
+        if (ImGui::IsKeyPressed(static_cast<int>(key), true))
+          chooser_choose_filter(d, chooser_row_after_key(chosen, labels.size(), 1, key));
+      }
+    }
   }
   if (const std::string error = d.error; !error.empty()) {
     alert_text(palette, ui::tr_if_key(error, ui::AsIs::Message));
@@ -288,7 +364,8 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   const ui::ShownText take = ui::tr(d.purpose == "export" ? "File chooser|Export"
                                     : save                 ? "File chooser|Save"
                                                            : "File chooser|Open");
-  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open, take);
+  const bool button_focused = d.focus == "cancel" || d.focus == "ok";
+  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open, take, button_focused ? std::string_view(d.focus) : "");
   if (confirm && file_chooser_ok(f.ctx, f.dialog).ok()) f.outcome.keep_open = false;
 }
 

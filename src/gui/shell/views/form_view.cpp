@@ -420,6 +420,11 @@ void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open) {
 }
 
 void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open, const ui::ShownText& ok_text) {
+  dialog_ok_cancel_row(f, confirm, keep_open, ok_text, {});
+}
+
+void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open, const ui::ShownText& ok_text,
+                          std::string_view focused) {
   vertical_gap(8);
   const ui::ShownText cancel_text = ui::tr("Cancel");
   const ui::ShownText ok = ui::reshown(ok_text, "   " + std::string(ok_text.shown()) + "   ");
@@ -429,10 +434,19 @@ void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open, const 
   const float cancel_w = ui::text_width(cancel) + style.FramePadding.x * 2;
   const float right = ImGui::GetWindowContentRegionMax().x;
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - ok_w - cancel_w - style.ItemSpacing.x));
+  const bool press = !focused.empty() && (key_pressed(Key::Enter) || key_pressed(Key::Space));
   if (ui::button(cancel)) keep_open = false;
+  if (focused == "cancel") {
+    focus_mark_on_item();
+    if (press) keep_open = false;
+  }
   ImGui::SameLine();
   const bool clicked = primary_button(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ok);
-  const bool enter = key_pressed(Key::Enter);
+  if (focused == "ok") {
+    focus_mark_on_item();
+    if (press) confirm = true;
+  }
+  const bool enter = key_pressed(Key::Enter) && focused != "cancel";
   if (clicked || (enter && !f.outcome.enter_taken)) confirm = true;
 }
 

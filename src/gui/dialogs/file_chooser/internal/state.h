@@ -60,6 +60,11 @@ struct FileChooserDialog final : DialogModelOf<FileChooserDialog> {
   double typed_at = 0;
   bool focus_folder = false;  // the folder box takes the keyboard in the next frame
   bool select_all = false;    // and the box that takes it has its text selected
+  // The control that has the keyboard, as Tab walks them ("folder", "up",
+  // "places", "list", "name", "type", "cancel", "ok"); a list named here
+  // takes the toolkit's focus in the next frame while `focus_list` holds.
+  std::string focus;
+  bool focus_list = false;
   template <typename V>
   void visit(V&& v) {
     v("purpose", purpose);
@@ -75,6 +80,7 @@ struct FileChooserDialog final : DialogModelOf<FileChooserDialog> {
     v("replace", replace);
     v("focusName", focus_name);
     v("current", current);
+    v("focus", focus);
   }
 };
 FileChooserDialog* file_chooser_of(DialogState& dialog);
