@@ -242,6 +242,16 @@ void fc_write_book(const std::filesystem::path& path, std::string_view a1) {
   ASSERT_TRUE(engine::execute(e, "file.save", save).ok()) << path;
 }
 
+// Opens the program's own chooser for opening a workbook, in `folder`
+// (typed into its name box, as a person would).
+void fc_open_chooser_in(mcp::ControlClient& client, const std::filesystem::path& folder) {
+  (void)fc_call(client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
+  ASSERT_EQ(fc_dialog(chooser_settled(client)), "fileChooser");
+  fc_type(client, folder.string());
+  fc_key(client, "Enter");
+  ASSERT_EQ(fc_value(chooser_settled(client), "folder"), folder.string());
+}
+
 // The list is walked with the keyboard once a row of it was clicked: the
 // arrows, Home and End move the current row (a file's row fills the name),
 // typed letters go to the row they begin, Tab gives the name box the
@@ -261,11 +271,7 @@ TEST(ProgramFileChooser, TheListIsWalkedWithTheKeyboard) {
   if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
   ASSERT_NE(client, nullptr) << program.log();
   (void)test::inspect_when_drawn(*client);
-  (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
-  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
-  fc_type(*client, docs.string());
-  fc_key(*client, "Enter");
-  ASSERT_EQ(fc_value(chooser_settled(*client), "folder"), docs.string());
+  fc_open_chooser_in(*client, docs);
 
   // The folder comes first, then the files by name.
   chooser_press(*client, "Budget.xlsx");
@@ -329,11 +335,7 @@ TEST(ProgramFileChooser, TabWalksEveryControlInOrder) {
   if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
   ASSERT_NE(client, nullptr) << program.log();
   (void)test::inspect_when_drawn(*client);
-  (void)fc_call(*client, "ui.dialog", R"({"name":"fileChooser","purpose":"open"})");
-  ASSERT_EQ(fc_dialog(chooser_settled(*client)), "fileChooser");
-  fc_type(*client, (docs / "Inner").string());
-  fc_key(*client, "Enter");
-  ASSERT_EQ(fc_value(chooser_settled(*client), "folder"), (docs / "Inner").string());
+  fc_open_chooser_in(*client, docs / "Inner");
 
   const auto tab = [&](bool back) {
     JsonValue p = JsonValue::object();
