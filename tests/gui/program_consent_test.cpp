@@ -87,6 +87,18 @@ void shoot(mcp::ControlClient& client, const std::string& name) {
   EXPECT_TRUE(client.call("ui.screenshot", std::move(p)).ok()) << name;
 }
 
+// The open prompt in German: it holds `german`, and its screenshot is kept
+// as `shot`; the interface is English again afterwards.
+void expect_in_german(mcp::ControlClient& client, std::string_view german, const std::string& shot) {
+  (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"de"}})");
+  (void)test::wait_glyphs_arrived(client);
+  const std::string drawn = drawn_now(client);
+  EXPECT_NE(drawn.find(german), std::string::npos) << drawn;
+  shoot(client, shot);
+  (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"en"}})");
+  (void)test::wait_glyphs_arrived(client);
+}
+
 // A link the channel asks for waits for the person: the Open Hyperlink
 // dialog shows the address, Cancel opens nothing and OK hands it to the
 // desktop's opener (here a stand-in that writes down what it was given).
@@ -212,15 +224,8 @@ TEST(ProgramConsent, ScriptsAreTrustedOnlyThroughThePromptThatNamesTheWorkbook) 
   EXPECT_NE(drawn_now(client).find(question), std::string::npos);
 
   // In German the prompt and its buttons are German and whole.
-  (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"de"}})");
-  (void)test::wait_glyphs_arrived(client);
-  drawn = drawn_now(client);
-  EXPECT_NE(drawn.find("Den Skripten von scripted.xlsx vertrauen? Die Arbeitsmappe enth\u00e4lt 2 Skripte"),
-            std::string::npos)
-      << drawn;
-  shoot(client, "consent-trust-scripts-de.png");
-  (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"en"}})");
-  (void)test::wait_glyphs_arrived(client);
+  expect_in_german(client, "Den Skripten von scripted.xlsx vertrauen? Die Arbeitsmappe enth\u00e4lt 2 Skripte",
+                   "consent-trust-scripts-de.png");
 
   click_button(client, "Trust Scripts");
   (void)test::inspect_until(client, [](const JsonValue& r) { return dialog_name(r).empty(); });
@@ -324,13 +329,7 @@ TEST(ProgramConsent, ASaveThatWouldLoseWhatTheReaderSkippedAsksAndAutoSavePauses
         << asked;
     if (caption == "Cancel") {
       shoot(client, "consent-save-over-source.png");
-      (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"de"}})");
-      (void)test::wait_glyphs_arrived(client);
-      const std::string german = drawn_now(client);
-      EXPECT_NE(german.find("Beim Speichern \u00fcber linkedpic.xlsx ginge verloren"), std::string::npos) << german;
-      shoot(client, "consent-save-over-source-de.png");
-      (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"en"}})");
-      (void)test::wait_glyphs_arrived(client);
+      expect_in_german(client, "Beim Speichern \u00fcber linkedpic.xlsx ginge verloren", "consent-save-over-source-de.png");
     }
     click_button(client, caption);
     EXPECT_EQ(dialog_name(test::inspect_until(client, [](const JsonValue& r) { return dialog_name(r).empty(); })), "");
@@ -410,13 +409,7 @@ TEST(ProgramConsent, SavingMacrosIntoAWorkbookThatCannotHoldThemAsksFirst) {
         << asked;
     if (caption == "Cancel") {
       shoot(client, "consent-save-without-macros.png");
-      (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"de"}})");
-      (void)test::wait_glyphs_arrived(client);
-      const std::string german = drawn_now(client);
-      EXPECT_NE(german.find("plain.xlsx kann keine Makros enthalten"), std::string::npos) << german;
-      shoot(client, "consent-save-without-macros-de.png");
-      (void)control_call(client, "engine.execute", R"({"command":"app.language.set","params":{"language":"en"}})");
-      (void)test::wait_glyphs_arrived(client);
+      expect_in_german(client, "plain.xlsx kann keine Makros enthalten", "consent-save-without-macros-de.png");
     }
     EXPECT_FALSE(fs::exists(plain));
     click_button(client, caption);
