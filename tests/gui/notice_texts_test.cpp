@@ -75,6 +75,10 @@ TEST(NoticeText, WhatASaveWouldLoseIsNamedInTheLanguage) {
             "Ein Bild ohne eingebettete Bilddaten wurde übersprungen; und 2 weitere");
   EXPECT_EQ(i18n::first_of_losses(Language::en, three), one[0] + "; and 2 more");
   EXPECT_EQ(i18n::first_of_losses(Language::en, {}), "");
+  // As the reader tells it, with the part and the object it skipped.
+  const std::string placed = i18n::first_of_losses(Language::de, {one[0] + " (xl/drawings/drawing1.xml, object 1)"});
+  EXPECT_TRUE(placed.starts_with("Ein Bild ohne eingebettete Bilddaten wurde \u00fcbersprungen")) << placed;
+  EXPECT_NE(placed.find("xl/drawings/drawing1.xml"), std::string::npos) << placed;
 }
 
 TEST(NoticeText, TheEncryptionMethodOfAFileThatCannotBeOpenedIsTranslated) {

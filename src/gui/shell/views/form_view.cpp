@@ -383,7 +383,11 @@ void draw_form_fields(DialogFrame& f) {
         const float wrap =
             dialog_window_width(f.ctx.ui_state, f.display, f.dialog) - 24.0f * interface_zoom_factor(f.ctx.ui_state);
         const float wrap_at = ImGui::GetCursorPosX() + wrap;
-        ui::label_disabled_wrapped(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args), wrap_at);
+        const ui::ShownText text = note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args);
+        // A note beside fields is a hint, in small faint text; the note of a
+        // form that has no other field is the question it asks.
+        if (fields.size() == 1) ui::label_wrapped(text, wrap_at);
+        else ui::label_disabled_wrapped(text, wrap_at);
         if (!note.value_below.empty()) {
           vertical_gap(6);
           ui::label_disabled_wrapped(ui::as_is(note.value_below, ui::AsIs::FileName), wrap_at);
