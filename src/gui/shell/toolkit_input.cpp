@@ -2,6 +2,7 @@
 #include "gui/shell/internal/toolkit_input.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -187,6 +188,22 @@ ToolkitKeyboard toolkit_keyboard_state() {
   state.widget_focused = ImGui::IsAnyItemActive();
   state.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   return state;
+}
+
+void close_dismissed_message_box(bool message_box_shown) {
+  if (message_box_shown || ImGui::GetCurrentContext() == nullptr) return;
+  const ImVector<ImGuiPopupData>& open = ImGui::GetCurrentContext()->OpenPopupStack;
+  for (int level = 0; level < open.Size; ++level) {
+    if (open[level].PopupId == message_box_popup_id()) {
+      ImGui::ClosePopupToLevel(level, true);
+      return;
+    }
+  }
+}
+
+unsigned& message_box_popup_id() {
+  static unsigned id = 0;
+  return id;
 }
 
 bool toolkit_owns_keyboard(bool message_box_shown) {

@@ -21,6 +21,7 @@
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/shaped_text_faces.h"
+#include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/widgets/internal/palette.h"
 #include "gui/widgets/internal/widget_rules.h"
@@ -913,6 +914,7 @@ float heading_title_bar_width(const ui::ShownText& title, const UiFont& font, bo
 void show_message_box(UserMessages& messages, const DisplayState& display) {
   if (!messages.message_box) return;
   const i18n::TextScreen screen("Message box");
+  message_box_popup_id() = ImGui::GetID("message_box");
   if (!ImGui::IsPopupOpen("message_box")) ImGui::OpenPopup("message_box");
   ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));

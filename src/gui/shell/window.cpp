@@ -875,6 +875,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // A toolkit widget that held the keyboard when the last frame ended
     // (a text field, the colour palette) gets this frame's keys; the grid
     // and the application's own editors get them otherwise.
+    close_dismissed_message_box(app.messages.message_box.has_value());
     app.display.toolkit_keyboard = toolkit_keyboard_state();
     // A drop-down the keytips opened leaves the keys to keytip mode.
     const bool toolkit_keys = !keytips_hold_drop_down(app.chrome.keytip_mode, app.chrome.ribbon) &&

@@ -41,6 +41,13 @@ bool toolkit_release_pending();
 // popup (menus, the colour palette, the modal message box) and an active
 // widget (a text field being edited, a button held down).
 ToolkitKeyboard toolkit_keyboard_state();
+// The toolkit's id of the message box's popup, set where the box is drawn.
+unsigned& message_box_popup_id();
+// A message box dismissed between two frames (by the control channel, a
+// program step) still stands in the toolkit's popups: closed before the
+// next frame reads them, it neither takes that frame's keys nor, being
+// modal, the clicks on what lies under it.
+void close_dismissed_message_box(bool message_box_shown);
 
 // Whether a toolkit widget held the keyboard when the last frame ended: an
 // active item (a text field being edited, a button held down), or an open
