@@ -4,7 +4,6 @@
 #include "gui/shell/internal/toolkit_input.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <optional>
 #include <string>
@@ -166,15 +165,14 @@ TEST(ToolkitInput, TheApplicationKeepsItsKeysUnlessAToolkitWidgetHoldsThem) {
 
 // A message dismissed between two frames (by the control channel, a program
 // step) still stands in the toolkit's popups: once closed before the next
-// frame, neither its keys nor a click on a button under it are lost.
+// frame, neither its keys nor a click on a field under it are lost.
 TEST(ToolkitInput, AMessageDismissedBetweenFramesLeavesKeysAndClicksToWhatIsUnderIt) {
   test::Harness h;
   HeadlessToolkit toolkit(800, 600);
   h.app.display.window_size = {800, 600};
   h.app.messages.message_box = MessageBox{"YXO Sheets", "Saved."};
-  int pressed = 0;
   auto body = [&] {
-    if (ImGui::Button("Under the box", ImVec2(120, 30))) ++pressed;
+    (void)draft_text_field("##under", "Q1", 200.0f);
     show_message_box(h.app.messages, h.app.display);
   };
   toolkit.frame({}, body);
@@ -184,10 +182,9 @@ TEST(ToolkitInput, AMessageDismissedBetweenFramesLeavesKeysAndClicksToWhatIsUnde
   close_dismissed_message_box(false);
   EXPECT_FALSE(toolkit_keyboard_state().popup_open);
   EXPECT_FALSE(toolkit_owns_keyboard(false));
-  toolkit.frame(click_at(40, 20), body);
-  toolkit.frame(release_at(40, 20), body);
-  toolkit.frame({}, body);
-  EXPECT_EQ(pressed, 1) << "the click went to the dismissed box";
+  toolkit.frame(click_at(30, 15), body);
+  toolkit.frame(release_at(30, 15), body);
+  EXPECT_TRUE(toolkit_keyboard_state().widget_focused) << "the click went to the dismissed box";
 }
 
 TEST(ToolkitInput, ToastAsksForAFrameIn200MsUntilItExpires) {
