@@ -19,6 +19,7 @@
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "gui/i18n/translate.h"
+#include "dialog_fit.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
 #include "scratch_dir.h"
@@ -268,6 +269,14 @@ TEST(ProgramConsent, ADamagedSettingsFileIsToldAndKeptAsideWhenSettingsAreSaved)
 
 std::string fixture(const char* name) { return std::string(YXO_SOURCE_ROOT) + "/../shared/fixtures/outside/" + name; }
 
+// A copy of the outside fixture `name` in `dir`, writable as a user's file is.
+fs::path writable_copy(const test::ScratchDir& dir, const char* name) {
+  const fs::path book = dir.path() / name;
+  fs::copy_file(fixture(name), book);
+  fs::permissions(book, fs::perms::owner_read | fs::perms::owner_write);
+  return book;
+}
+
 bool autosave_on(const JsonValue& report) {
   for (const JsonValue& c : report.find("ribbon")->find("controls")->items())
     if (c.find("action")->as_string() == "autoSave") return c.find("checked")->as_bool();
@@ -294,9 +303,7 @@ void click_autosave(mcp::ControlClient& client) {
 // Save asks, naming the loss, Cancel keeps the file and Save replaces it.
 TEST(ProgramConsent, ASaveThatWouldLoseWhatTheReaderSkippedAsksAndAutoSavePauses) {
   test::ScratchDir dir("consent-save");
-  const fs::path book = dir.path() / "linkedpic.xlsx";
-  fs::copy_file(fixture("linkedpic.xlsx"), book);
-  fs::permissions(book, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path book = writable_copy(dir, "linkedpic.xlsx");
   const std::string original = test::read_all(book.string());
   test::StartedProgram started = test::start_program(dir, {book.string()});
   if (!started.skip.empty()) GTEST_SKIP() << started.skip;
@@ -342,6 +349,58 @@ TEST(ProgramConsent, ASaveThatWouldLoseWhatTheReaderSkippedAsksAndAutoSavePauses
   EXPECT_TRUE(after.find("message")->is_null()) << core::json::to_string(after.find("message") ? *after.find("message") : JsonValue());
 }
 
+// Closing a changed workbook whose reading skipped a picture: Save in the
+// Save Changes prompt asks what the file would lose. Cancel there brings the
+// prompt back with the workbook open and the file as it was; Save there
+// saves and closes the workbook, as the prompt's Save promised.
+TEST(ProgramConsent, SaveWhileClosingAsksWhatTheFileWouldLoseThenClosesOnceSaved) {
+  test::ScratchDir dir("consent-close");
+  const fs::path book = writable_copy(dir, "linkedpic.xlsx");
+  const std::string original = test::read_all(book.string());
+  test::StartedProgram started = test::start_program(dir, {book.string()});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  auto titles = [](const JsonValue& report) {
+    std::vector<std::string> out;
+    for (const JsonValue& d : report.find("documents")->items()) out.push_back(d.find("title")->as_string());
+    return out;
+  };
+  (void)test::inspect_when_drawn(client);
+  ASSERT_EQ(titles(test::inspect_until(client, [&](const JsonValue& r) { return !r.find("message")->is_null(); })),
+            std::vector<std::string>{"linkedpic.xlsx"});
+  (void)client.call("ui.message.dismiss", JsonValue::object());
+  (void)control_call(client, "ui.cell.click", R"({"cell":"B2"})");
+  (void)control_call(client, "ui.text", R"({"text":"5"})");
+  (void)control_call(client, "ui.key", R"({"key":"Enter"})");
+  test::wait_input_handled(client);
+  for (const std::string caption : {"Cancel", "Save"}) {
+    SCOPED_TRACE(caption);
+    (void)control_call(client, "engine.execute", R"({"command":"file.close","params":{}})");
+    ASSERT_EQ(dialog_name(test::inspect_until(client, [](const JsonValue& r) { return dialog_name(r) == "saveChanges"; })),
+              "saveChanges");
+    ASSERT_TRUE(test::press_dialog_control(client, "Save"));
+    ASSERT_EQ(dialog_name(test::inspect_until(client, [](const JsonValue& r) { return dialog_name(r) == "saveOverSource"; })),
+              "saveOverSource");
+    click_button(client, caption);
+    if (caption == "Cancel") {
+      const JsonValue back = test::inspect_until(client, [](const JsonValue& r) { return dialog_name(r) == "saveChanges"; });
+      EXPECT_EQ(dialog_name(back), "saveChanges") << "the close was not asked again";
+      EXPECT_EQ(titles(back), std::vector<std::string>{"linkedpic.xlsx"});
+      EXPECT_TRUE(test::read_all(book.string()) == original) << "the file was replaced";
+      ASSERT_TRUE(test::press_dialog_control(client, "Cancel"));
+      EXPECT_EQ(dialog_name(test::inspect_until(client, [](const JsonValue& r) { return dialog_name(r).empty(); })), "");
+      continue;
+    }
+    const JsonValue closed = test::inspect_until(client, [&](const JsonValue& r) {
+      return dialog_name(r).empty() && titles(r) != std::vector<std::string>{"linkedpic.xlsx"};
+    });
+    EXPECT_EQ(dialog_name(closed), "");
+    for (const std::string& t : titles(closed)) EXPECT_NE(t, "linkedpic.xlsx") << "the saved workbook stayed open";
+  }
+  EXPECT_TRUE(test::read_all(book.string()) != original) << "Save did not replace the file";
+}
+
 // An AutoSave that fails (the file may not be written) turns the switch off
 // and says why in the notice bar, rather than trying again in silence.
 TEST(ProgramConsent, AFailedAutoSaveTurnsTheSwitchOffAndSaysWhy) {
@@ -377,9 +436,7 @@ TEST(ProgramConsent, AFailedAutoSaveTurnsTheSwitchOffAndSaysWhy) {
 // first: Cancel writes nothing, Save writes the file without them.
 TEST(ProgramConsent, SavingMacrosIntoAWorkbookThatCannotHoldThemAsksFirst) {
   test::ScratchDir dir("consent-macros");
-  const fs::path book = dir.path() / "macro.xlsm";
-  fs::copy_file(fixture("macro.xlsm"), book);
-  fs::permissions(book, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path book = writable_copy(dir, "macro.xlsm");
   const std::string bin = test::path_without_dialog_helpers(dir);
   test::StartedProgram started = test::start_program(dir, {book.string()}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
   if (!started.skip.empty()) GTEST_SKIP() << started.skip;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "engine/document.h"
 #include "engine/engine.h"
@@ -185,6 +186,20 @@ bool save_changes_dont_save(const DialogContext& ctx, DialogState& dialog) {
   return true;
 }
 
+// The workbook just saved is closed; a script draft waiting behind the
+// prompt goes with it when it was that workbook's.
+void close_saved_workbook(const DialogContext& ctx, DialogState& dialog, std::optional<std::uint64_t> draft) {
+  const std::optional<std::uint64_t> owner = draft ? draft : active_document_id(ctx);
+  engine::CommandResult<JsonValue> closed = ctx.commands.run_action("file.close", forced());
+  if (!closed.ok()) {
+    ctx.commands.report_command_error(closed.error());
+  } else if (!closed_in(closed.value())) {
+    ctx.commands.report_error("The workbook was saved but could not be closed.");
+  } else if (const std::optional<std::uint64_t> now = active_document_id(ctx); !now || now != owner) {
+    dialog.parent.reset();
+  }
+}
+
 bool save_changes_save(const DialogContext& ctx, DialogState& dialog) {
   const bool delimited = active_document_is_text_file(ctx);
   const std::optional<std::uint64_t> draft = save_changes_draft_owner(dialog);
@@ -206,6 +221,9 @@ bool save_changes_save(const DialogContext& ctx, DialogState& dialog) {
   engine::CommandResult<JsonValue> saved = ctx.commands.run_action("file.save", JsonValue::object());
   if (!saved.ok()) {
     ctx.commands.report_command_error(saved.error());
+    // The refusal became a question in a dialog of its own, over this prompt.
+    if (SaveChangesDialog* prompt = dialog.typed<SaveChangesDialog>(); prompt != nullptr && ctx.dialog)
+      prompt->save_asked = true;
     return false;
   }
   // No size: nothing was written yet (Save As asks for a file), so the
@@ -214,19 +232,20 @@ bool save_changes_save(const DialogContext& ctx, DialogState& dialog) {
   if (bytes == nullptr || !bytes->is_number() || bytes->as_number().kind != core::json::Number::Kind::U64) return true;
   const engine::Document* doc = ctx.engine.active_document();
   if (!delimited && (doc == nullptr || doc->is_dirty())) return true;
-  const std::optional<std::uint64_t> owner = draft ? draft : active_document_id(ctx);
-  engine::CommandResult<JsonValue> closed = ctx.commands.run_action("file.close", forced());
-  if (!closed.ok()) {
-    ctx.commands.report_command_error(closed.error());
-  } else if (!closed_in(closed.value())) {
-    ctx.commands.report_error("The workbook was saved but could not be closed.");
-  } else if (const std::optional<std::uint64_t> now = active_document_id(ctx); !now || now != owner) {
-    dialog.parent.reset();
-  }
+  close_saved_workbook(ctx, dialog, draft);
   return true;
 }
 
 }  // namespace
+
+bool save_changes_after_question(const DialogContext& ctx, DialogState& dialog) {
+  SaveChangesDialog* prompt = dialog.typed<SaveChangesDialog>();
+  if (prompt == nullptr || !std::exchange(prompt->save_asked, false)) return false;
+  const engine::Document* doc = ctx.engine.active_document();
+  if (doc == nullptr || doc->is_dirty()) return false;
+  close_saved_workbook(ctx, dialog, save_changes_draft_owner(dialog));
+  return true;
+}
 
 bool save_changes_choice(const DialogContext& ctx, DialogState& dialog, SaveChangesChoice choice) {
   return choice == SaveChangesChoice::Save ? save_changes_save(ctx, dialog) : save_changes_dont_save(ctx, dialog);

@@ -93,6 +93,10 @@ void save_copy(DialogFrame& f) {
 }
 
 void save_changes(DialogFrame& f) {
+  if (save_changes_after_question(f.ctx, f.dialog)) {
+    f.outcome.keep_open = false;
+    return;
+  }
   const SaveChangesDialog* prompt = f.dialog.typed<SaveChangesDialog>();
   if (prompt == nullptr) return;
   const std::optional<std::string>& title = prompt->title;

@@ -43,6 +43,9 @@ struct SaveCopyDialog final : DialogModelOf<SaveCopyDialog> {
 struct SaveChangesDialog final : DialogModelOf<SaveChangesDialog> {
   std::optional<std::string> title;
   std::optional<std::string> macro_draft_uid;
+  // Save became a question (what the file it replaces would lose): once it
+  // is answered the prompt comes back, and closes the workbook if it was saved.
+  bool save_asked = false;
   template <typename V>
   void visit(V&& v) {
     v("title", title);
@@ -86,6 +89,10 @@ std::optional<std::uint64_t> save_changes_draft_owner(const DialogState& dialog)
 // belongs to another workbook. True when the prompt may close; a failure is
 // reported in the person's words and keeps it open.
 bool save_changes_choice(const DialogContext& ctx, DialogState& dialog, SaveChangesChoice choice);
+// The prompt back from the question its Save asked: a workbook saved then is
+// closed, as Save would have closed it (true: the prompt is done); one left
+// unsaved (the question cancelled) keeps the prompt with its choices.
+bool save_changes_after_question(const DialogContext& ctx, DialogState& dialog);
 
 core::Status open_small_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
