@@ -64,6 +64,19 @@ EvalResult trim_value(const Value& v, bool rows_leading, bool rows_trailing, boo
   std::optional<NonBlankBounds> bounds;
   if (a.is_lazy() && !a.fill().is_empty()) {
     bounds = NonBlankBounds{0, a.rows() - 1, 0, a.cols() - 1};
+  } else if (a.is_sparse()) {
+    a.for_each_held([&](std::uint64_t at, const Value& cell) {
+      if (cell.is_empty()) return;
+      const std::uint64_t row = at / a.cols();
+      const std::uint64_t col = at % a.cols();
+      if (!bounds) {
+        bounds = NonBlankBounds{row, row, col, col};
+        return;
+      }
+      bounds->last_row = row;
+      bounds->first_col = std::min(bounds->first_col, col);
+      bounds->last_col = std::max(bounds->last_col, col);
+    });
   } else {
     bounds = nonblank_bounds(a.stored(), a.stored_cols());
   }
