@@ -149,7 +149,6 @@ EvalResult evaluate_array_if(Evaluator& ev, const Value& condition, std::span<co
   const Value* operands[] = {&condition, &when_true, &when_false};
   if (internal::sparse_broadcast_fits(operands, rows, cols)) {
     std::vector<std::uint64_t> positions = internal::sparse_broadcast_positions(operands);
-    if (!ev.charge_cells(positions.size())) return EvalResult::error(CellError::Calc);
     std::vector<Value> cells;
     cells.reserve(positions.size());
     for (std::uint64_t at : positions) {
