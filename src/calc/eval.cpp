@@ -203,7 +203,7 @@ EvalResult Evaluator::evaluate_node(const Expr& expr) {
                               : evaluate_invoke_node(*expr.get_if<formula::InvokeNode>());
       if (result.is_value() && result.value().is_array()) {
         const core::Array& a = result.value().array_value();
-        if (!charge_cells(a.stored().size())) return EvalResult::error(CellError::Calc);
+        if (!charge_cells(a.held_count())) return EvalResult::error(CellError::Calc);
       }
       return result;
     }
@@ -421,7 +421,7 @@ Value Evaluator::read_area(const SheetRange& area, bool full) {
     range = held_extent(area);
   }
   const std::uint64_t m = range.cell_count();
-  if (m > kMaxRangeReadCells) return Value::error(CellError::Num);
+  if (m > kMaxRangeReadCells) return full ? Value::error(CellError::Num) : read_sparse_area(area);
   if (!charge_cells(m)) return Value::error(CellError::Calc);
   // The cells cut off beyond the used range are blank: the array keeps the
   // shape of the range as written and reads them as Empty without holding
@@ -429,6 +429,38 @@ Value Evaluator::read_area(const SheetRange& area, bool full) {
   std::optional<Value> array = context_.range_array(area.sheet, range, area.range);
   if (!array) return Value::error(CellError::Value);
   return std::move(*array);
+}
+
+Value Evaluator::read_sparse_area(const SheetRange& area) {
+  std::vector<std::pair<std::uint64_t, Value>> cells;
+  bool over = false;
+  const RangeRef& range = area.range;
+  const std::uint64_t cols = range.col_count();
+  const bool walked = context_.visit_stored_cells_at(area.sheet, range, [&](core::CellRef at, const Value& v) {
+    if (v.is_empty()) return true;
+    if (cells.size() >= kMaxRangeReadCells) {
+      over = true;
+      return false;
+    }
+    cells.emplace_back(std::uint64_t{at.row - range.start.row} * cols + (at.col - range.start.col), v);
+    return true;
+  });
+  // Spilled values in the area are no stored cells: it is read no other way.
+  if (!walked || over) return Value::error(CellError::Num);
+  if (!charge_cells(cells.size())) return Value::error(CellError::Calc);
+  std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::uint64_t> positions;
+  std::vector<Value> values;
+  positions.reserve(cells.size());
+  values.reserve(cells.size());
+  for (auto& [at, v] : cells) {
+    positions.push_back(at);
+    values.push_back(std::move(v));
+  }
+  std::optional<core::Array> array =
+      core::Array::create_sparse(range.row_count(), cols, std::move(positions), std::move(values), Value());
+  if (!array) return Value::error(CellError::Value);
+  return Value::from_array(std::move(*array));
 }
 
 Value Evaluator::densify(Value value) {

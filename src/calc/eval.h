@@ -135,6 +135,9 @@ class Evaluator {
   // One area as a value: a single cell's value, else an Array of the
   // area's shape (full: every cell read). A larger area not read in full
   // holds only the cells within the used range; the rest read as Empty.
+  // When even that part is beyond the range-read limit, the area is held
+  // by its stored cells alone (a sparse array), as long as they are within
+  // the limit.
   core::Value read_area(const SheetRange& area, bool full);
   // The value with every cell of a lazy array held (others unchanged), for
   // code that walks arrays cell by cell: more than 16,000,000 cells give
@@ -222,6 +225,8 @@ class Evaluator {
   // The part of an area a read not in full holds: all of a small one, the
   // part within the used range of a large one.
   core::RangeRef held_extent(const SheetRange& area);
+  // The area as a sparse array of its non-blank stored cells.
+  [[gnu::noinline]] core::Value read_sparse_area(const SheetRange& area);
 
   // The call whose arguments a legacy formula reads by their parameters:
   // set while a function node is evaluated with implicit intersection on and

@@ -147,6 +147,24 @@ EvalResult evaluate_array_if(Evaluator& ev, const Value& condition, std::span<co
   // Over whole columns only the stored block is chosen cell by cell; the
   // cells beyond it make one choice.
   const Value* operands[] = {&condition, &when_true, &when_false};
+  if (internal::sparse_broadcast_fits(operands, rows, cols)) {
+    std::vector<std::uint64_t> positions = internal::sparse_broadcast_positions(operands);
+    std::vector<Value> cells;
+    cells.reserve(positions.size());
+    for (std::uint64_t at : positions) {
+      cells.push_back(choose(internal::element_at_position(condition, at), internal::element_at_position(when_true, at),
+                             internal::element_at_position(when_false, at)));
+    }
+    Value fill = choose(internal::outside_value(condition), internal::outside_value(when_true),
+                        internal::outside_value(when_false));
+    std::optional<core::Array> array =
+        core::Array::create_sparse(rows, cols, std::move(positions), std::move(cells), std::move(fill));
+    if (!array) return EvalResult::error(CellError::Value);
+    return Value::from_array(std::move(*array));
+  }
+  if (internal::any_sparse(operands) && internal::saturating_mul(rows, cols) > kMaxRangeReadCells) {
+    return EvalResult::error(CellError::Num);
+  }
   const std::optional<internal::LazyBlock> lazy = internal::lazy_broadcast(operands, rows, cols);
   const std::size_t held_rows = lazy ? lazy->rows : rows;
   const std::size_t held_cols = lazy ? lazy->cols : cols;

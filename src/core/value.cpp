@@ -201,7 +201,7 @@ namespace {
 
 // The number of cells an array holds or stands for: its data for a
 // malformed one, every cell of its shape otherwise.
-std::uint64_t element_count(const Array& a) { return a.stored().size() + a.implicit_count(); }
+std::uint64_t element_count(const Array& a) { return a.held_count() + a.implicit_count(); }
 
 // Equality of two values without looking into arrays: arrays compare by shape here.
 bool shallow_equal(const Value& a, const Value& b) {
@@ -221,6 +221,18 @@ bool shallow_equal(const Value& a, const Value& b) {
   return false;
 }
 
+// Equality of two arrays of one shape of which one is sparse: the cells
+// either holds, then the cells both read as their fills. A sparse array
+// holds no nested arrays, so no cell compared here needs a deeper look.
+bool sparse_equal(const Array& a, const Array& b) {
+  const Array* both[] = {&a, &b};
+  const std::vector<std::uint64_t> held = held_positions(both);
+  for (std::uint64_t at : held) {
+    if (!shallow_equal(a.at(at), b.at(at))) return false;
+  }
+  return held.size() == a.cell_count() || shallow_equal(a.fill(), b.fill());
+}
+
 // Structural equality of two arrays, walking nested arrays with an explicit
 // stack so that deep nesting never recurses once per level. Two lazy arrays
 // of one layout compare their stored blocks and their fills only.
@@ -235,6 +247,10 @@ bool arrays_equal(const Array& first, const Array& second) {
   auto frame_for = [](const Array* a, const Array* b) -> std::optional<Frame> {
     if (a->rows() != b->rows() || a->cols() != b->cols() || element_count(*a) != element_count(*b)) {
       return std::nullopt;
+    }
+    if (a->is_sparse() || b->is_sparse()) {
+      if (!sparse_equal(*a, *b)) return std::nullopt;
+      return Frame{a, b, true, 0, 0};
     }
     if (a->is_lazy() && b->is_lazy() && a->stored_rows() == b->stored_rows() &&
         a->stored_cols() == b->stored_cols()) {
@@ -432,7 +448,9 @@ Array::Array(const Array& other)
       stored_rows_(other.stored_rows_),
       stored_cols_(other.stored_cols_),
       data_(other.data_),
-      fill_(other.fill_) {}
+      fill_(other.fill_),
+      entry_positions_(other.entry_positions_),
+      entry_values_(other.entry_values_) {}
 
 Array::Array(Array&& other) noexcept
     : rows_(other.rows_),
@@ -440,7 +458,9 @@ Array::Array(Array&& other) noexcept
       stored_rows_(other.stored_rows_),
       stored_cols_(other.stored_cols_),
       data_(std::move(other.data_)),
-      fill_(std::move(other.fill_)) {}
+      fill_(std::move(other.fill_)),
+      entry_positions_(std::move(other.entry_positions_)),
+      entry_values_(std::move(other.entry_values_)) {}
 
 namespace {
 
@@ -504,6 +524,23 @@ std::optional<Array> Array::create_lazy(std::size_t rows, std::size_t cols, std:
   return out;
 }
 
+std::optional<Array> Array::create_sparse(std::size_t rows, std::size_t cols, std::vector<std::uint64_t> positions,
+                                        std::vector<Value> values, Value fill) {
+  std::size_t n = 0;
+  if (rows == 0 || cols == 0 || __builtin_mul_overflow(rows, cols, &n)) return std::nullopt;
+  if (positions.size() != values.size() || fill.is_array()) return std::nullopt;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    if (positions[k] >= n || (k != 0 && positions[k] <= positions[k - 1]) || values[k].is_array()) return std::nullopt;
+  }
+  if (positions.size() == n) return Array(rows, cols, std::move(values));
+  Array out(rows, cols, {});
+  out.stored_rows_ = out.stored_cols_ = 0;
+  out.fill_ = std::move(fill);
+  out.entry_positions_ = std::move(positions);
+  out.entry_values_ = std::move(values);
+  return out;
+}
+
 Array Array::unchecked(std::size_t rows, std::size_t cols, std::vector<Value> data) {
   return Array(rows, cols, std::move(data));
 }
@@ -554,6 +591,12 @@ Array Array::dense_copy() const {
 
 const Value* Array::get(std::size_t row, std::size_t col) const {
   if (row >= rows_ || col >= cols_) return nullptr;
+  if (is_sparse()) {
+    const std::uint64_t at = std::uint64_t{row} * cols_ + col;
+    const auto it = std::lower_bound(entry_positions_.begin(), entry_positions_.end(), at);
+    if (it == entry_positions_.end() || *it != at) return &fill_;
+    return &entry_values_[static_cast<std::size_t>(it - entry_positions_.begin())];
+  }
   if (row >= stored_rows_ || col >= stored_cols_) return &fill_;
   std::size_t pos = row * stored_cols_ + col;
   return pos < data_.size() ? &data_[pos] : nullptr;
@@ -569,6 +612,7 @@ const Value& Array::at(std::uint64_t index) const {
 
 const Value* Array::first() const {
   if (!data_.empty()) return &data_.front();
+  if (is_sparse() && entry_positions_.front() == 0) return &entry_values_.front();
   return is_lazy() ? &fill_ : nullptr;
 }
 
@@ -580,6 +624,24 @@ Value Array::get_broadcast(std::size_t row, std::size_t col) const {
 }
 
 Array Array::transpose() const {
+  if (is_sparse()) {
+    std::vector<std::pair<std::uint64_t, std::size_t>> moved;
+    moved.reserve(entry_positions_.size());
+    for (std::size_t k = 0; k < entry_positions_.size(); ++k) {
+      const std::uint64_t at = entry_positions_[k];
+      moved.emplace_back((at % cols_) * rows_ + at / cols_, k);
+    }
+    std::sort(moved.begin(), moved.end());
+    std::vector<std::uint64_t> positions;
+    std::vector<Value> values;
+    positions.reserve(moved.size());
+    values.reserve(moved.size());
+    for (const auto& [at, k] : moved) {
+      positions.push_back(at);
+      values.push_back(entry_values_[k]);
+    }
+    return *create_sparse(cols_, rows_, std::move(positions), std::move(values), fill_);
+  }
   if (is_lazy()) {
     std::vector<Value> block;
     block.reserve(data_.size());
@@ -600,6 +662,19 @@ Array Array::transpose() const {
 }
 
 Array Array::slice(std::size_t row, std::size_t col, std::size_t rows, std::size_t cols) const {
+  if (is_sparse()) {
+    std::vector<std::uint64_t> positions;
+    std::vector<Value> values;
+    const auto first = std::lower_bound(entry_positions_.begin(), entry_positions_.end(), std::uint64_t{row} * cols_);
+    const std::uint64_t end = std::uint64_t{row + rows} * cols_;
+    for (auto it = first; it != entry_positions_.end() && *it < end; ++it) {
+      const std::uint64_t c = *it % cols_;
+      if (c < col || c >= col + cols) continue;
+      positions.push_back((*it / cols_ - row) * cols + (c - col));
+      values.push_back(entry_values_[static_cast<std::size_t>(it - entry_positions_.begin())]);
+    }
+    return *create_sparse(rows, cols, std::move(positions), std::move(values), fill_);
+  }
   if (!is_well_formed()) {
     std::vector<Value> cells;
     for (std::size_t r = 0; r < rows; ++r) {
@@ -680,5 +755,18 @@ std::optional<std::span<const std::uint32_t>> Array::number_positions(double x) 
 }
 
 bool Array::operator==(const Array& other) const { return arrays_equal(*this, other); }
+
+std::vector<std::uint64_t> held_positions(std::span<const Array* const> arrays) {
+  std::vector<std::uint64_t> out;
+  std::size_t total = 0;
+  for (const Array* a : arrays) total += static_cast<std::size_t>(a->held_count());
+  out.reserve(total);
+  for (const Array* a : arrays) a->for_each_held([&](std::uint64_t at, const Value&) { out.push_back(at); });
+  if (arrays.size() > 1) {
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+  return out;
+}
 
 }  // namespace tabloom::core

@@ -214,6 +214,12 @@ struct ArrayAidSlot;
 // ranges never cost a cell each. get(), at(), rows() and cols() answer for
 // the whole shape; code that walks cells in bulk uses for_each_run() or
 // stored() and fill() and counts the implicit cells arithmetically.
+//
+// A lazy array may instead be sparse: no stored block, but its held cells
+// given one by one as entries (ascending row-major positions in the whole
+// shape, never an array). A huge area with few stored cells is such an
+// array, so that it costs its stored cells only. Code that reads stored()
+// and the block's shape directly checks is_sparse() first.
 class Array {
  public:
   // Array::new: nothing for a zero dimension, an overflowing product or a length mismatch.
@@ -224,6 +230,12 @@ class Array {
   // array as fill. A block covering the shape gives an ordinary array.
   static std::optional<Array> create_lazy(std::size_t rows, std::size_t cols, std::size_t stored_rows,
                                           std::size_t stored_cols, std::vector<Value> stored, Value fill);
+  // A rows x cols array holding values[k] at the row-major position
+  // positions[k] and `fill` everywhere else. Nothing for a zero dimension,
+  // positions not strictly ascending or beyond the shape, a length
+  // mismatch or an array among the values or as fill.
+  static std::optional<Array> create_sparse(std::size_t rows, std::size_t cols, std::vector<std::uint64_t> positions,
+                                            std::vector<Value> values, Value fill);
   // Takes the three fields as they are (the JSON reader); may be malformed.
   static Array unchecked(std::size_t rows, std::size_t cols, std::vector<Value> data);
   static Array from_value(Value v);
@@ -249,8 +261,30 @@ class Array {
   const std::vector<Value>& stored() const { return data_; }
   // The value of every cell outside the stored block (Empty when not lazy).
   const Value& fill() const { return fill_; }
-  // Cells outside the stored block.
-  std::uint64_t implicit_count() const { return is_lazy() ? cell_count() - data_.size() : 0; }
+  // Held one by one as entries (see create_sparse); never with a stored block.
+  bool is_sparse() const { return !entry_positions_.empty(); }
+  std::span<const std::uint64_t> entry_positions() const { return entry_positions_; }
+  std::span<const Value> entry_values() const { return entry_values_; }
+  // The cells held: the stored block and the entries.
+  std::uint64_t held_count() const { return data_.size() + entry_positions_.size(); }
+  // Cells that read as the fill without being held.
+  std::uint64_t implicit_count() const { return is_lazy() ? cell_count() - held_count() : 0; }
+  // fn(position, value) for each held cell in ascending row-major order:
+  // every cell of an ordinary array, the stored block of a lazy one, the
+  // entries of a sparse one.
+  template <class F>
+  void for_each_held(F&& fn) const {
+    if (is_sparse()) {
+      for (std::size_t k = 0; k < entry_positions_.size(); ++k) fn(entry_positions_[k], entry_values_[k]);
+      return;
+    }
+    for (std::size_t r = 0; r < stored_rows_; ++r) {
+      for (std::size_t c = 0; c < stored_cols_; ++c) {
+        const std::size_t i = r * stored_cols_ + c;
+        if (i < data_.size()) fn(std::uint64_t{r} * cols_ + c, data_[i]);
+      }
+    }
+  }
 
   // Every cell, row-major. A lazy array builds this list on first use and
   // keeps it: code that may meet a large lazy array walks for_each_run()
@@ -280,6 +314,20 @@ class Array {
   // and the result is then false.
   template <class Stored, class Repeated>
   bool for_each_run(Stored&& stored, Repeated&& repeated) const {
+    if (is_sparse()) {
+      std::uint64_t next = 0;
+      const std::size_t n = entry_positions_.size();
+      for (std::size_t i = 0; i < n;) {
+        const std::uint64_t at = entry_positions_[i];
+        if (at > next && !repeated(fill_, at - next)) return false;
+        std::size_t end = i + 1;
+        while (end < n && entry_positions_[end] == entry_positions_[end - 1] + 1) ++end;
+        if (!stored(entry_values_.data() + i, std::uint64_t{end - i})) return false;
+        next = entry_positions_[end - 1] + 1;
+        i = end;
+      }
+      return next == cell_count() || repeated(fill_, cell_count() - next);
+    }
     if (!is_lazy()) return data_.empty() || stored(data_.data(), std::uint64_t{data_.size()});
     const std::uint64_t gap = cols_ - stored_cols_;
     if (stored_cols_ != 0) {
@@ -297,6 +345,12 @@ class Array {
   // the array is malformed or fn gives an array for the fill.
   template <class F>
   std::optional<Array> map_cells(F&& fn) const {
+    if (is_sparse()) {
+      std::vector<Value> mapped;
+      mapped.reserve(entry_values_.size());
+      for (const Value& v : entry_values_) mapped.push_back(fn(v));
+      return create_sparse(rows_, cols_, entry_positions_, std::move(mapped), fn(fill_));
+    }
     std::vector<Value> block;
     block.reserve(data_.size());
     for (const Value& v : data_) block.push_back(fn(v));
@@ -336,6 +390,8 @@ class Array {
   std::size_t stored_cols_;
   std::vector<Value> data_;
   Value fill_;
+  std::vector<std::uint64_t> entry_positions_;
+  std::vector<Value> entry_values_;
   mutable std::once_flag index_once_;
   mutable std::unique_ptr<ExactIndex> exact_index_;  // null when none could be built
   mutable std::atomic<std::uint32_t> index_queries_{0};
@@ -344,6 +400,10 @@ class Array {
   mutable std::unique_ptr<std::vector<Value>> dense_;  // every cell of a lazy array, once asked for
   mutable std::unique_ptr<std::vector<ArrayAidSlot>> aids_;  // guarded by one lock for all arrays
 };
+
+// The ascending row-major positions held by any of some arrays of one
+// shape (see Array::for_each_held), each once.
+std::vector<std::uint64_t> held_positions(std::span<const Array* const> arrays);
 
 void write_json(CellError e, json::Writer& w);
 Result<CellError> read_cell_error_json(json::Source& src);

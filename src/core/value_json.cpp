@@ -166,7 +166,7 @@ void write_value_iterative(const Value& root, json::Writer& w) {
   write_one(root);
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.array->stored().size() + top.array->implicit_count()) {
+    if (top.next == top.array->held_count() + top.array->implicit_count()) {
       stack.pop_back();
       w.end_array();   // data
       w.end_object();  // the Array content

@@ -202,8 +202,30 @@ ArgResult<double> sum_numbers(ArgList args) {
   return sum;
 }
 
+ArgResult<NumberSummary> summarize_numbers(ArgList args, bool counting) {
+  NumberSummary out;
+  const auto add = [&out](double x, std::uint64_t count) -> std::optional<CellError> {
+    out.min = out.count == 0 ? x : std::min(out.min, x);
+    out.max = out.count == 0 ? x : std::max(out.max, x);
+    out.sum = count == 1 ? out.sum + x : add_repeated(out.sum, x, count);
+    out.count += count;
+    return std::nullopt;
+  };
+  const CollectMode mode = counting ? CollectMode::Counting : CollectMode::Plain;
+  for (const FunctionArg& arg : args) {
+    if (auto e = visit_numbers(arg.value, arg.from_reference, mode, add)) return *e;
+  }
+  return out;
+}
+
 SharedBlock shared_block(std::span<const core::Array* const> arrays) {
   SharedBlock block;
+  for (const core::Array* a : arrays) {
+    if (!a->is_sparse()) continue;
+    block.sparse = true;
+    block.positions = core::held_positions(arrays);
+    return block;
+  }
   for (const core::Array* a : arrays) {
     block.rows = std::max(block.rows, a->stored_rows());
     block.cols = std::max(block.cols, a->stored_cols());

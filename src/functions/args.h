@@ -158,6 +158,16 @@ ArgResult<std::vector<double>> collect_numbers_of_value(const core::Value& value
 // The sum of the numbers collect_numbers would give, added left to right
 // (the implicit cells of a lazy array through add_repeated).
 ArgResult<double> sum_numbers(ArgList args);
+// The count, sum (added as sum_numbers adds), least and greatest of the
+// numbers collect_numbers (counting: collect_numbers_a) would give, without
+// holding them; all 0 when there are none.
+struct NumberSummary {
+  std::uint64_t count = 0;
+  double sum = 0.0;
+  double min = 0.0;
+  double max = 0.0;
+};
+ArgResult<NumberSummary> summarize_numbers(ArgList args, bool counting);
 // Every value in order, arrays flattened row by row; nothing coerced.
 std::vector<core::Value> flatten_arg_values(ArgList args);
 
@@ -174,10 +184,14 @@ inline constexpr std::uint64_t kMaxExpandedCells = 16'000'000;
 double add_repeated(double sum, double x, std::uint64_t count);
 
 // The smallest top-left block that holds the stored block of each of some
-// arrays of one shape: outside it every array reads its fill.
+// arrays of one shape: outside it every array reads its fill. When one of
+// them is sparse, the cells any of them holds instead (`sparse`, with
+// their ascending row-major `positions`).
 struct SharedBlock {
   std::size_t rows = 0;
   std::size_t cols = 0;
+  bool sparse = false;
+  std::vector<std::uint64_t> positions;
 };
 SharedBlock shared_block(std::span<const core::Array* const> arrays);
 
@@ -186,7 +200,18 @@ SharedBlock shared_block(std::span<const core::Array* const> arrays);
 // the whole shape), outside(count) for each run of cells beyond it. A
 // callback returning false stops the walk, and the result is then false.
 template <class Inside, class Outside>
-bool walk_shared_block(std::size_t rows, std::size_t cols, SharedBlock block, Inside&& inside, Outside&& outside) {
+bool walk_shared_block(std::size_t rows, std::size_t cols, const SharedBlock& block, Inside&& inside,
+                       Outside&& outside) {
+  if (block.sparse) {
+    std::uint64_t next = 0;
+    for (const std::uint64_t at : block.positions) {
+      if (at > next && !outside(at - next)) return false;
+      if (!inside(static_cast<std::size_t>(at / cols), static_cast<std::size_t>(at % cols), at)) return false;
+      next = at + 1;
+    }
+    const std::uint64_t total = std::uint64_t{rows} * cols;
+    return next == total || outside(total - next);
+  }
   for (std::size_t r = 0; r < block.rows; ++r) {
     for (std::size_t c = 0; c < block.cols; ++c) {
       if (!inside(r, c, std::uint64_t{r} * cols + c)) return false;

@@ -87,6 +87,9 @@ struct CatalogFacts {
   // The implementation takes lazy arrays as they are (it counts, matches or
   // skips the implicit cells all at once), so whole-column ranges stay lazy.
   bool lazy_arrays = false;
+  // It walks sparse arrays too (their entries and fill, see core::Array);
+  // a function that takes lazy arrays but not these is handed them whole.
+  bool sparse_arrays = false;
   // One of the lookups, whose element-by-element calls are each a search:
   // their lifting is bounded by the work of all the searches together.
   bool lookup_family = false;

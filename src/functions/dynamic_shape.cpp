@@ -143,9 +143,10 @@ FunctionResult take_or_drop(ArgList args, bool is_take) {
   const std::size_t rows = w.row_end - w.row_start;
   const std::size_t cols = w.col_end - w.col_start;
   // A window of a lazy array (a whole column read as a value) stays lazy:
-  // its stored cells are copied, the fill is not.
+  // its stored cells are copied, the fill is not. A sparse one holds no
+  // more cells than it had, whatever the window's size.
   if (array.is_lazy() && rows != 0 && cols != 0) {
-    if (cols > kMaxResultCells / rows) return CellError::Num;
+    if (!array.is_sparse() && cols > kMaxResultCells / rows) return CellError::Num;
     return Value::from_array(array.slice(w.row_start, w.col_start, rows, cols));
   }
   std::vector<Value> data;

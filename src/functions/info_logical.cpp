@@ -13,37 +13,51 @@ using core::CellError;
 using core::Value;
 using core::ValueKind;
 
-ArgResult<std::vector<bool>> collect_logicals(ArgList args) {
-  std::vector<bool> out;
+ArgResult<LogicalCount> count_logicals(ArgList args) {
+  LogicalCount out;
+  std::optional<CellError> failed;
+  // A number or logical among `count` cells, an error ends the count; other kinds are skipped.
+  const auto tally = [&](const Value& e, std::uint64_t count) {
+    if (e.is_error()) {
+      failed = e.error_value();
+      return false;
+    }
+    if (e.is_number() || e.is_bool()) {
+      out.total += count;
+      if (e.is_number() ? e.number_value() != 0.0 : e.bool_value()) out.trues += count;
+    }
+    return true;
+  };
   for (const FunctionArg& arg : args) {
     const Value& v = arg.value;
     switch (v.kind()) {
       case ValueKind::Number:
-        out.push_back(v.number_value() != 0.0);
-        break;
       case ValueKind::Bool:
-        out.push_back(v.bool_value());
-        break;
       case ValueKind::Error:
-        return v.error_value();
+        tally(v, 1);
+        break;
       case ValueKind::Array:
-        for (const Value& e : v.array_value().values()) {
-          if (e.is_number()) out.push_back(e.number_value() != 0.0);
-          if (e.is_bool()) out.push_back(e.bool_value());
-          if (e.is_error()) return e.error_value();
-        }
+        v.array_value().for_each_run(
+            [&](const Value* cells, std::uint64_t count) {
+              for (std::uint64_t i = 0; i < count; ++i) {
+                if (!tally(cells[i], 1)) return false;
+              }
+              return true;
+            },
+            tally);
         break;
       case ValueKind::Text:
       case ValueKind::Empty: {
         if (arg.from_reference) break;
         core::CellResult<bool> b = v.to_bool();
         if (!b.ok()) return b.error();
-        out.push_back(b.value());
+        tally(Value::boolean(b.value()), 1);
         break;
       }
     }
+    if (failed) return *failed;
   }
-  if (out.empty()) return CellError::Value;
+  if (out.total == 0) return CellError::Value;
   return out;
 }
 
@@ -112,14 +126,12 @@ namespace {
 
 template <int Mode>  // 0 AND, 1 OR, 2 XOR
 Value logical_row(ArgList args, EvalContext&) {
-  ArgResult<std::vector<bool>> values = collect_logicals(args);
-  if (!values.ok()) return Value::error(values.error());
-  std::size_t trues = 0;
-  for (bool b : values.value()) trues += b ? 1 : 0;
-  const std::size_t n = values.value().size();
-  if (Mode == 0) return Value::boolean(trues == n);
-  if (Mode == 1) return Value::boolean(trues > 0);
-  return Value::boolean(trues % 2 == 1);
+  ArgResult<LogicalCount> counted = count_logicals(args);
+  if (!counted.ok()) return Value::error(counted.error());
+  const LogicalCount& n = counted.value();
+  if (Mode == 0) return Value::boolean(n.trues == n.total);
+  if (Mode == 1) return Value::boolean(n.trues > 0);
+  return Value::boolean(n.trues % 2 == 1);
 }
 
 Value not_row(ArgList args, EvalContext&) {

@@ -94,6 +94,7 @@ std::optional<FunctionSpec> spec_of(const CatalogRow& row) {
   spec.implementation = implementation;
   spec.category = row.category;
   spec.lazy_arrays = row.facts.lazy_arrays;
+  spec.sparse_arrays = row.facts.sparse_arrays;
   spec.is_volatile = row.is_volatile;
   return spec;
 }

@@ -37,6 +37,8 @@ struct FunctionSpec {
   // value, see core::Array) itself; other implementations are handed
   // arrays that hold every cell.
   bool lazy_arrays = false;
+  // It walks sparse arrays (entries beyond any stored block) too.
+  bool sparse_arrays = false;
   // Evaluated in every recalculation (RAND, NOW ...): its answers may differ
   // between calls with the same arguments.
   bool is_volatile = false;

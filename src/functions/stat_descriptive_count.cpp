@@ -46,7 +46,7 @@ FunctionResult counta_body(ArgList args) {
     } else if (v.is_array()) {
       const core::Array& a = v.array_value();
       if (!arg.from_reference) {
-        n += static_cast<double>(a.stored().size() + a.implicit_count());
+        n += static_cast<double>(a.held_count() + a.implicit_count());
       } else {
         n += static_cast<double>(count_cells_where(a, [](const Value& e) { return !e.is_empty(); }));
       }

@@ -16,13 +16,13 @@ namespace {
 
 using core::CellError;
 using Numbers = ArgResult<std::vector<double>>;
-using Collector = Numbers (*)(ArgList);
 
-template <Collector Collect, bool Largest>
+// The numbers are not held: the implicit cells of a lazy array count once.
+template <bool Counting, bool Largest>
 FunctionResult extreme_body(ArgList args) {
-  const Numbers xs = Collect(args);
+  const ArgResult<NumberSummary> xs = summarize_numbers(args, Counting);
   if (!xs.ok()) return xs.error();
-  return number_result(Largest ? max_or_zero(xs.value()) : min_or_zero(xs.value()));
+  return number_result(Largest ? xs.value().max : xs.value().min);
 }
 
 FunctionResult median_body(ArgList args) {
@@ -152,10 +152,10 @@ constexpr NamedImpl kOrderImpls[] = {
     {"MODE", stat_entry<mode_single_body>},
     {"MODE.SNGL", stat_entry<mode_single_body>},
     {"MODE.MULT", stat_entry<mode_multiple_body>},
-    {"MIN", stat_entry<extreme_body<collect_numbers, false>>},
-    {"MINA", stat_entry<extreme_body<collect_numbers_a, false>>},
-    {"MAX", stat_entry<extreme_body<collect_numbers, true>>},
-    {"MAXA", stat_entry<extreme_body<collect_numbers_a, true>>},
+    {"MIN", stat_entry<extreme_body<false, false>>},
+    {"MINA", stat_entry<extreme_body<true, false>>},
+    {"MAX", stat_entry<extreme_body<false, true>>},
+    {"MAXA", stat_entry<extreme_body<true, true>>},
     {"LARGE", stat_entry<data_and_number_body<k_largest>>},
     {"SMALL", stat_entry<data_and_number_body<k_smallest>>},
     {"RANK", stat_entry<rank_body<false>>},

@@ -106,10 +106,12 @@ std::optional<bool> FunctionContext::evaluate_formula_criterion(std::uint64_t ro
 
 Value FunctionContext::invoke(const functions::FunctionSpec& spec, std::span<functions::FunctionArg> args) {
   // Arrays in lifted positions reach the implementation one cell at a time.
-  if (!spec.lazy_arrays) {
+  if (!spec.sparse_arrays) {
     for (std::size_t i = 0; i < args.size(); ++i) {
       functions::FunctionArg& arg = args[i];
-      if (!arg.value.is_array() || !arg.value.array_value().is_lazy() || spec.lifts_argument(i)) continue;
+      if (!arg.value.is_array() || spec.lifts_argument(i)) continue;
+      const core::Array& a = arg.value.array_value();
+      if (!a.is_lazy() || (spec.lazy_arrays && !a.is_sparse())) continue;
       arg.value = evaluator_.densify(std::move(arg.value));
     }
   }

@@ -197,7 +197,7 @@ class Grid {
   explicit Grid(Value v) : value_(std::move(v)) {}
   std::size_t rows() const { return array() ? array()->rows() : 1; }
   std::size_t cols() const { return array() ? array()->cols() : 1; }
-  std::uint64_t size() const { return array() ? array()->stored().size() + array()->implicit_count() : 1; }
+  std::uint64_t size() const { return array() ? array()->held_count() + array()->implicit_count() : 1; }
   Value at(std::uint64_t index) const { return array() ? array()->at(index) : value_; }
   Value broadcast(std::size_t r, std::size_t c) const { return array() ? array()->get_broadcast(r, c) : value_; }
   // Row r as a 1 x cols array, column c as a rows x 1 array.

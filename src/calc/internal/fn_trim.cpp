@@ -52,6 +52,17 @@ EvalResult trim_reference(Evaluator& ev, const Reference& ref, bool rows_leading
   return Reference{SheetRange{out, area.sheet}};
 }
 
+// Widens the bounds to a non-blank cell met in row-major order.
+void widen_bounds(std::optional<NonBlankBounds>& bounds, std::uint64_t row, std::uint64_t col) {
+  if (!bounds) {
+    bounds = NonBlankBounds{row, row, col, col};
+    return;
+  }
+  bounds->last_row = row;  // rows only grow along row-major order
+  bounds->first_col = std::min(bounds->first_col, col);
+  bounds->last_col = std::max(bounds->last_col, col);
+}
+
 EvalResult trim_value(const Value& v, bool rows_leading, bool rows_trailing, bool cols_leading,
                       bool cols_trailing) {
   const bool any = rows_leading || rows_trailing || cols_leading || cols_trailing;
@@ -64,6 +75,10 @@ EvalResult trim_value(const Value& v, bool rows_leading, bool rows_trailing, boo
   std::optional<NonBlankBounds> bounds;
   if (a.is_lazy() && !a.fill().is_empty()) {
     bounds = NonBlankBounds{0, a.rows() - 1, 0, a.cols() - 1};
+  } else if (a.is_sparse()) {
+    a.for_each_held([&](std::uint64_t at, const Value& cell) {
+      if (!cell.is_empty()) widen_bounds(bounds, at / a.cols(), at % a.cols());
+    });
   } else {
     bounds = nonblank_bounds(a.stored(), a.stored_cols());
   }
@@ -92,15 +107,7 @@ std::optional<NonBlankBounds> nonblank_bounds(std::span<const Value> values, std
   std::optional<NonBlankBounds> bounds;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (values[i].is_empty()) continue;
-    const std::uint64_t row = i / w;
-    const std::uint64_t col = i % w;
-    if (!bounds) {
-      bounds = NonBlankBounds{row, row, col, col};
-      continue;
-    }
-    bounds->last_row = row;  // rows only grow along the list
-    bounds->first_col = std::min(bounds->first_col, col);
-    bounds->last_col = std::max(bounds->last_col, col);
+    widen_bounds(bounds, i / w, i % w);
   }
   return bounds;
 }

@@ -234,6 +234,7 @@ std::uint64_t broadcast_cell_count(const Value& left, const Value& right) {
   if (!left.is_array() && !right.is_array()) return 0;
   const auto [rows, cols] = broadcast_shape(left, right);
   const Value* operands[] = {&left, &right};
+  if (internal::sparse_broadcast_fits(operands, rows, cols)) return internal::sparse_broadcast_bound(operands);
   if (const std::optional<internal::LazyBlock> block = internal::lazy_broadcast(operands, rows, cols)) {
     return saturating_mul(block->rows, block->cols);
   }
@@ -284,7 +285,7 @@ EvalResult evaluate_unary(Evaluator& ev, const formula::UnaryNode& node) {
     case UnaryOp::Plus:
     case UnaryOp::Percent: {
       Value v = operand_value(ev, *node.operand);
-      if (v.is_array() && !ev.charge_cells(v.array_value().stored().size())) {
+      if (v.is_array() && !ev.charge_cells(v.array_value().held_count())) {
         return EvalResult::error(CellError::Calc);
       }
       return map_unary_numeric(v, node.op, ev.date_system());
@@ -367,6 +368,27 @@ Value apply_binary(BinaryOp op, const Value& left, const Value& right, core::Dat
   const auto [rows, cols] = broadcast_shape(left, right);
   if (rows != 0 && cols > std::numeric_limits<std::size_t>::max() / rows) return Value::error(CellError::Value);
   const Value* operands[] = {&left, &right};
+  if (internal::sparse_broadcast_fits(operands, rows, cols)) {
+    // Operands held by their stored cells: only the positions one of them
+    // holds are combined, every other cell once.
+    std::vector<std::uint64_t> positions = internal::sparse_broadcast_positions(operands);
+    std::vector<Value> cells;
+    cells.reserve(positions.size());
+    for (std::uint64_t at : positions) {
+      cells.push_back(element(internal::element_at_position(left, at), internal::element_at_position(right, at)));
+      if (spent) return Value::error(CellError::Calc);
+    }
+    Value fill = element(internal::outside_value(left), internal::outside_value(right));
+    if (spent) return Value::error(CellError::Calc);
+    std::optional<core::Array> array =
+        core::Array::create_sparse(rows, cols, std::move(positions), std::move(cells), std::move(fill));
+    if (!array) return Value::error(CellError::Value);
+    return Value::from_array(std::move(*array));
+  }
+  // A sparse operand broadcast another way would have to be held whole.
+  if (internal::any_sparse(operands) && saturating_mul(rows, cols) > kMaxRangeReadCells) {
+    return Value::error(CellError::Num);
+  }
   if (const std::optional<internal::LazyBlock> plan = internal::lazy_broadcast(operands, rows, cols)) {
     std::vector<Value> block;
     block.reserve(plan->rows * plan->cols);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/value.h"
 #include "formula/ast.h"
@@ -56,6 +57,19 @@ std::optional<LazyBlock> lazy_broadcast(std::span<const core::Value* const> oper
                                         std::size_t cols);
 // The value an operand of a lazy broadcast gives outside the block.
 const core::Value& outside_value(const core::Value& operand);
+
+// Whether a rows x cols broadcast of the operands can be sparse: each is a
+// single value or an array of that shape, and at least one is sparse.
+bool sparse_broadcast_fits(std::span<const core::Value* const> operands, std::size_t rows, std::size_t cols);
+// The cells such a broadcast holds: the positions any of its arrays holds;
+// every other cell reads each operand's outside_value.
+std::vector<std::uint64_t> sparse_broadcast_positions(std::span<const core::Value* const> operands);
+// Most cells such a broadcast holds, without finding them.
+std::uint64_t sparse_broadcast_bound(std::span<const core::Value* const> operands);
+// The element of an operand of such a broadcast at a row-major position.
+const core::Value& element_at_position(const core::Value& operand, std::uint64_t position);
+// True when some operand is a sparse array.
+bool any_sparse(std::span<const core::Value* const> operands);
 
 // The argument at `index` was written (not left out, as in F(a,,c)).
 inline bool is_given(std::span<const formula::Expr> args, std::size_t index) {

@@ -3,6 +3,7 @@
 // catalog holds the rows).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,13 @@ using PlainBody = FunctionResult (*)(std::span<const core::Value> args);
 FunctionResult lift_over_selected_arrays(ArgList args, ArgSelector selector, PlainBody body);
 // SWITCH's match of the expression against one case value.
 bool switch_value_matches(const core::Value& expression, const core::Value& case_value);
-// The logicals of AND, OR and XOR, or the first error; #VALUE! when none.
-ArgResult<std::vector<bool>> collect_logicals(ArgList args);
+// How many logicals AND, OR and XOR see and how many of them are TRUE.
+struct LogicalCount {
+  std::uint64_t total = 0;
+  std::uint64_t trues = 0;
+};
+// The logicals of AND, OR and XOR counted (the implicit cells of a lazy
+// array at once), or the first error; #VALUE! when there are none.
+ArgResult<LogicalCount> count_logicals(ArgList args);
 
 }  // namespace tabloom::functions

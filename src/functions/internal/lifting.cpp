@@ -34,9 +34,9 @@ bool charge_texts(EvalContext& context, const Value& v) {
   if (!v.is_array()) return true;
   const core::Array& a = v.array_value();
   std::size_t bytes = 0;
-  for (const Value& e : a.stored()) {
+  a.for_each_held([&bytes](std::uint64_t, const Value& e) {
     if (e.is_text()) bytes += e.text_value().size();
-  }
+  });
   if (a.fill().is_text()) bytes += a.fill().text_value().size();
   return bytes == 0 || context.charge_text(bytes);
 }
@@ -59,6 +59,27 @@ std::optional<Value> lifted_call(const FunctionSpec& spec, std::vector<FunctionA
   return v;
 }
 
+// The sparse result of lifting over arrays one of which is sparse: one
+// call at each position any of them holds, one for all the other cells.
+Value lift_sparsely(const FunctionSpec& spec, ArgList args, EvalContext& context, std::span<const std::size_t> lifted,
+                    std::size_t rows, std::size_t cols, std::vector<std::uint64_t> positions,
+                    std::vector<FunctionArg>& working) {
+  std::vector<Value> cells;
+  cells.reserve(positions.size());
+  for (const std::uint64_t at : positions) {
+    std::optional<Value> v = lifted_call(spec, working, args, lifted, context, static_cast<std::size_t>(at / cols),
+                                         static_cast<std::size_t>(at % cols), false);
+    if (!v) return Value::error(core::CellError::Calc);
+    cells.push_back(std::move(*v));
+  }
+  std::optional<Value> fill = lifted_call(spec, working, args, lifted, context, 0, 0, true);
+  if (!fill) return Value::error(core::CellError::Calc);
+  std::optional<core::Array> array =
+      core::Array::create_sparse(rows, cols, std::move(positions), std::move(cells), std::move(*fill));
+  if (!array) return Value::error(core::CellError::Calc);
+  return Value::from_array(std::move(*array));
+}
+
 // The lazy result of lifting over lazy arrays, or none when the call must
 // visit every cell: a volatile function, a lambda in play, or a lifted array
 // that is neither a single value nor a lazy array of the result's shape.
@@ -75,6 +96,7 @@ std::optional<Value> lift_lazily(const FunctionSpec& spec, ArgList args, EvalCon
   if (shaped.empty()) return std::nullopt;
   const SharedBlock block = shared_block(shaped);
   std::vector<FunctionArg> working(args.begin(), args.end());
+  if (block.sparse) return lift_sparsely(spec, args, context, lifted, rows, cols, block.positions, working);
   std::vector<Value> cells;
   cells.reserve(block.rows * block.cols);
   for (std::size_t r = 0; r < block.rows; ++r) {
@@ -111,7 +133,10 @@ Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& cont
   }
 
   const std::size_t cells = saturating_mul(rows, cols);
-  if (cells > kMaxResultCells) return Value::error(core::CellError::Num);
+  // Arrays held by their stored cells are lifted over those alone, at any size.
+  const bool sparse = std::any_of(lifted.begin(), lifted.end(),
+                                  [&](std::size_t i) { return args[i].value.array_value().is_sparse(); });
+  if (cells > kMaxResultCells && !sparse) return Value::error(core::CellError::Num);
   if (is_lookup_family(spec.name)) {
     std::size_t longest = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -123,6 +148,7 @@ Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& cont
   }
 
   if (std::optional<Value> lazy = lift_lazily(spec, args, context, lifted, rows, cols)) return std::move(*lazy);
+  if (cells > kMaxResultCells) return Value::error(core::CellError::Num);
 
   std::vector<FunctionArg> working(args.begin(), args.end());
   std::vector<Value> results;

@@ -19,13 +19,13 @@ using core::CellError;
 using Numbers = ArgResult<std::vector<double>>;
 using Collector = Numbers (*)(ArgList);
 
-template <Collector Collect>
+// The sum in order over the count, without holding the numbers.
+template <bool Counting>
 FunctionResult mean_body(ArgList args) {
-  const Numbers xs = Collect(args);
+  const ArgResult<NumberSummary> xs = summarize_numbers(args, Counting);
   if (!xs.ok()) return xs.error();
-  const ArgResult<double> m = mean_of(xs.value());
-  if (!m.ok()) return m.error();
-  return number_result(m.value());
+  if (xs.value().count == 0) return CellError::Div0;
+  return number_result(xs.value().sum / static_cast<double>(xs.value().count));
 }
 
 using Statistic = ArgResult<double> (*)(std::span<const double>);
@@ -128,8 +128,8 @@ FunctionResult standardize_body(ArgList args) {
 }
 
 constexpr NamedImpl kCenterImpls[] = {
-    {"AVERAGE", stat_entry<mean_body<collect_numbers>>},
-    {"AVERAGEA", stat_entry<mean_body<collect_numbers_a>>},
+    {"AVERAGE", stat_entry<mean_body<false>>},
+    {"AVERAGEA", stat_entry<mean_body<true>>},
     {"STDEV", stat_entry<variance_body<collect_numbers, sample_variance, true>>},
     {"STDEV.S", stat_entry<variance_body<collect_numbers, sample_variance, true>>},
     {"STDEV.P", stat_entry<variance_body<collect_numbers, population_variance, true>>},
