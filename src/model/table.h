@@ -14,6 +14,7 @@
 #include "core/addr.h"
 #include "core/result.h"
 #include "model/autofilter.h"
+#include "model/style.h"
 
 namespace tabloom::core::json {
 class Writer;
@@ -57,6 +58,28 @@ struct XmlColumnPr {
   static core::Result<XmlColumnPr> read_json(core::json::Source& src);
 };
 
+// The formats a table gives the cells of its header row, data rows and
+// totals row, as differential formats and as named cell styles; a table
+// also has formats for the borders around those parts. A file's reader
+// keeps them and its writer writes them back.
+struct TablePartFormats {
+  std::optional<Style> header;
+  std::optional<Style> data;
+  std::optional<Style> totals;
+  std::optional<Style> header_border;
+  std::optional<Style> border;
+  std::optional<Style> totals_border;
+  std::optional<std::string> header_style;
+  std::optional<std::string> data_style;
+  std::optional<std::string> totals_style;
+
+  bool operator==(const TablePartFormats&) const = default;
+  bool empty() const { return *this == TablePartFormats{}; }
+
+  void write_json(core::json::Writer& w) const;
+  static core::Result<TablePartFormats> read_json(core::json::Source& src);
+};
+
 struct TableColumn {
   std::string name;
   TotalsFn totals = TotalsFn::None;
@@ -66,6 +89,7 @@ struct TableColumn {
   std::optional<std::string> formula;  // calculated-column formula text
   std::optional<std::string> unique_name;
   std::optional<XmlColumnPr> xml;
+  TablePartFormats formats;  // no border formats: those are the table's
 
   bool operator==(const TableColumn&) const = default;
 
@@ -90,6 +114,7 @@ struct Table {
   std::vector<FilterPair> filter;  // over filter_range(); columns from the table's first
   std::optional<std::string> table_type;
   std::optional<std::uint32_t> connection_id;
+  TablePartFormats formats;
 
   bool operator==(const Table&) const = default;
 

@@ -34,6 +34,18 @@ constexpr auto kXmlSchema = rc::schema<X>(
     "struct XmlColumnPr", rc::field<&X::map_id, rc::U32>("map_id"), rc::field<&X::xpath, rc::Str>("xpath"),
     rc::field<&X::data_type, rc::Str>("data_type"), rc::field<&X::denormalized, rc::Bool>("denormalized"));
 
+using TPF = TablePartFormats;
+constexpr auto kPartFormatsSchema = rc::schema<TPF>(
+    "struct TablePartFormats", rc::field<&TPF::header, rc::Opt<rc::Json>, rc::IfAbsent>("header", FieldKind::Default),
+    rc::field<&TPF::data, rc::Opt<rc::Json>, rc::IfAbsent>("data", FieldKind::Default),
+    rc::field<&TPF::totals, rc::Opt<rc::Json>, rc::IfAbsent>("totals", FieldKind::Default),
+    rc::field<&TPF::header_border, rc::Opt<rc::Json>, rc::IfAbsent>("header_border", FieldKind::Default),
+    rc::field<&TPF::border, rc::Opt<rc::Json>, rc::IfAbsent>("border", FieldKind::Default),
+    rc::field<&TPF::totals_border, rc::Opt<rc::Json>, rc::IfAbsent>("totals_border", FieldKind::Default),
+    rc::field<&TPF::header_style, rc::Opt<rc::Str>, rc::IfAbsent>("header_style", FieldKind::Default),
+    rc::field<&TPF::data_style, rc::Opt<rc::Str>, rc::IfAbsent>("data_style", FieldKind::Default),
+    rc::field<&TPF::totals_style, rc::Opt<rc::Str>, rc::IfAbsent>("totals_style", FieldKind::Default));
+
 using TC = TableColumn;
 constexpr auto kColumnSchema =
     rc::schema<TC>("struct TableColumn", rc::field<&TC::name, rc::Str>("name"),
@@ -41,7 +53,8 @@ constexpr auto kColumnSchema =
                    rc::field<&TC::totals_label, rc::Opt<rc::Str>>("totals_label", FieldKind::Optional),
                    rc::field<&TC::formula, rc::Opt<rc::Str>>("formula", FieldKind::Optional),
                    rc::field<&TC::unique_name, rc::Opt<rc::Str>>("unique_name", FieldKind::Default),
-                   rc::field<&TC::xml, rc::Opt<rc::Json>>("xml", FieldKind::Default));
+                   rc::field<&TC::xml, rc::Opt<rc::Json>>("xml", FieldKind::Default),
+                   rc::field<&TC::formats, rc::Json, rc::IfTrue<&TablePartFormats::empty>>("formats", FieldKind::Extension));
 
 using Tb = Table;
 constexpr auto kTableSchema = rc::schema<Tb>(
@@ -54,7 +67,8 @@ constexpr auto kTableSchema = rc::schema<Tb>(
     rc::field<&Tb::last_col, rc::Bool>("last_col"), rc::field<&Tb::filter_button, rc::Bool>("filter_button"),
     rc::field<&Tb::filter, TableFilterPairs>("filter", FieldKind::Default),
     rc::field<&Tb::table_type, rc::Opt<rc::Str>>("table_type", FieldKind::Default),
-    rc::field<&Tb::connection_id, rc::Opt<rc::U32>>("connection_id", FieldKind::Default));
+    rc::field<&Tb::connection_id, rc::Opt<rc::U32>>("connection_id", FieldKind::Default),
+    rc::field<&Tb::formats, rc::Json, rc::IfTrue<&TablePartFormats::empty>>("formats", FieldKind::Extension));
 
 }  // namespace
 
@@ -64,6 +78,10 @@ std::string_view variant_name(TotalsFn fn) {
 }
 
 void XmlColumnPr::write_json(Writer& w) const { kXmlSchema.write(w, *this); }
+
+void TablePartFormats::write_json(Writer& w) const { kPartFormatsSchema.write(w, *this); }
+
+core::Result<TablePartFormats> TablePartFormats::read_json(Source& src) { return kPartFormatsSchema.read(src); }
 
 core::Result<XmlColumnPr> XmlColumnPr::read_json(Source& src) { return kXmlSchema.read(src); }
 

@@ -137,10 +137,10 @@ Table full_table() {
   t.name = "Sales";
   t.range = RangeRef::make(1, 1, 5, 3);
   t.totals_row = true;
-  t.columns = {{"Region", TotalsFn::None, "Total", std::nullopt, std::nullopt, std::nullopt},
+  t.columns = {{"Region", TotalsFn::None, "Total", std::nullopt, std::nullopt, std::nullopt, {}},
                {"Amount", TotalsFn::Sum, std::nullopt, "[@Price]*2", "amount_u",
-                XmlColumnPr{3, "/root/row/@amount", "double", true}},
-               {"Note", TotalsFn::Custom, "COUNTA(Sales[Note])", std::nullopt, std::nullopt, std::nullopt}};
+                XmlColumnPr{3, "/root/row/@amount", "double", true}, {}},
+               {"Note", TotalsFn::Custom, "COUNTA(Sales[Note])", std::nullopt, std::nullopt, std::nullopt, {}}};
   t.style = "TableStyleLight9";
   t.banded_rows = true;
   t.last_col = true;
@@ -254,10 +254,10 @@ TEST(TableColumnJsonTest, ReadsAndRefuses) {
             column("A", TotalsFn::Sum));
   EXPECT_EQ(read_ok<C>(R"(["A", "None", null, null])", C::read_json), column("A"));
   EXPECT_EQ(read_ok<C>(R"(["A", "Custom", "1+1", "B*2", "u"])", C::read_json),
-            (C{"A", TotalsFn::Custom, "1+1", "B*2", "u", std::nullopt}));
+            (C{"A", TotalsFn::Custom, "1+1", "B*2", "u", std::nullopt, {}}));
   EXPECT_EQ(read_ok<C>(R"({"name": "A", "totals": "None", "xml": [1, "/a", "string", false]})", C::read_json),
             (C{"A", TotalsFn::None, std::nullopt, std::nullopt, std::nullopt,
-               XmlColumnPr{1, "/a", "string", false}}));
+               XmlColumnPr{1, "/a", "string", false}, {}}));
   const std::pair<const char*, const char*> cases[] = {
       {R"({"name": "A", "totals_label": "x", "formula": null, "unique_name": null, "xml": null})",
        "missing field `totals`"},

@@ -71,8 +71,10 @@ std::optional<model::Table> read_table_part(WorkbookReadContext& context, const 
   if (const XmlElement* columns = root.child("tableColumns")) {
     for (const XmlElement& column : columns->children_named("tableColumn")) {
       table.columns.push_back(read_table_column(column));
+      table.columns.back().formats = read_table_part_formats(context, column, false);
     }
   }
+  table.formats = read_table_part_formats(context, root, true);
   read_table_style(root, table);
   const XmlElement* auto_filter = root.child("autoFilter");
   if (auto_filter != nullptr) {
@@ -89,6 +91,29 @@ std::optional<model::Table> read_table_part(WorkbookReadContext& context, const 
   }
   table.id = root.attr_u32("id").value_or(0);
   return table;
+}
+
+model::TablePartFormats read_table_part_formats(const WorkbookReadContext& context, const XmlElement& element,
+                                                bool borders) {
+  model::TablePartFormats formats;
+  auto dxf = [&](std::string_view name, std::optional<model::Style>& into) {
+    if (const auto id = element.attr_u32(name); id && *id < context.dxfs.size()) into = context.dxfs[*id];
+  };
+  auto named = [&](std::string_view name, std::optional<std::string>& into) {
+    if (const auto style = element.attr(name)) into = package::unescape_ooxml_text(*style);
+  };
+  dxf("headerRowDxfId", formats.header);
+  dxf("dataDxfId", formats.data);
+  dxf("totalsRowDxfId", formats.totals);
+  if (borders) {
+    dxf("headerRowBorderDxfId", formats.header_border);
+    dxf("tableBorderDxfId", formats.border);
+    dxf("totalsRowBorderDxfId", formats.totals_border);
+  }
+  named("headerRowCellStyle", formats.header_style);
+  named("dataCellStyle", formats.data_style);
+  named("totalsRowCellStyle", formats.totals_style);
+  return formats;
 }
 
 model::TableColumn read_table_column(const XmlElement& column) {

@@ -212,6 +212,37 @@ TEST(KeepRoundTrip, CustomTableStylesAreWrittenBackWithTheirFormats) {
             std::string::npos);
 }
 
+// The tables of every sheet of a package, in order.
+std::vector<model::Table> tables_of(const std::string& package_bytes) {
+  std::vector<model::Table> out;
+  auto read = read_xlsx_package(testing::as_bytes(package_bytes), nullptr);
+  EXPECT_TRUE(read.ok());
+  if (!read.ok()) return out;
+  for (std::size_t i = 0; i < read->workbook.sheet_count(); ++i)
+    for (const model::Table& t : read->workbook.sheet(i)->tables) out.push_back(t);
+  return out;
+}
+
+// A table's formats for its parts and columns (what a row added to it
+// takes), as differential formats and cell style names, come back as read.
+TEST(KeepRoundTrip, TablesKeepTheFormatsOfTheirPartsAndColumns) {
+  OUTSIDE_FIXTURE(source, "DataTableCities.xlsx");
+  const std::vector<model::Table> before = tables_of(*source);
+  ASSERT_EQ(before.size(), 2u);
+  // As the file states: Population's data cells are bold-less "Comma" numbers
+  // with a format of their own, and every averaged column has a totals format.
+  const model::TableColumn& population = before[0].columns.at(3);
+  EXPECT_EQ(population.formats.data_style, std::optional<std::string>("Comma"));
+  EXPECT_TRUE(population.formats.data.has_value());
+  EXPECT_TRUE(population.formats.totals.has_value());
+  EXPECT_FALSE(before[0].columns.at(0).formats.data.has_value());
+  const Saved saved = open_and_save(*source, PackageKind::Xlsx);
+  EXPECT_EQ(tables_of(saved.bytes), before);
+  const std::string table = part_text(saved.bytes, "xl/tables/table1.xml");
+  for (const char* attr : {"dataDxfId=", "totalsRowDxfId=", "dataCellStyle=\"Comma\""})
+    EXPECT_NE(table.find(attr), std::string::npos) << attr << " in " << table;
+}
+
 // The validations of the 2010 extension list of a saved sheet, as
 // "sqref formula1".
 std::vector<std::string> extension_validations(const std::string& sheet_xml) {

@@ -43,12 +43,12 @@ TEST(TablePart, ReadsTheWholeTable) {
   EXPECT_TRUE(table->totals_row);
   ASSERT_EQ(table->columns.size(), 3u);
   EXPECT_EQ(table->columns[0], (model::TableColumn{"Item\nName", model::TotalsFn::None, "Total", std::nullopt,
-                                                   "u1", std::nullopt}));
+                                                   "u1", std::nullopt, {}}));
   EXPECT_EQ(table->columns[1], (model::TableColumn{"Qty", model::TotalsFn::Sum, "Sum label", "XLOOKUP(1,2,3)",
-                                                   std::nullopt, std::nullopt}));
+                                                   std::nullopt, std::nullopt, {}}));
   EXPECT_EQ(table->columns[2],
             (model::TableColumn{"Note", model::TotalsFn::Custom, "CONCAT(\"a\",\"_xlfn.b\")", std::nullopt,
-                                std::nullopt, std::nullopt}));
+                                std::nullopt, std::nullopt, {}}));
   EXPECT_EQ(table->style, "TableStyleLight9");
   EXPECT_TRUE(table->banded_rows);
   EXPECT_TRUE(table->banded_cols);

@@ -148,11 +148,11 @@ TEST(TableWriter, ColumnsWithTotalsFormulasAndBindings) {
   t.table_type = "xml";
   t.connection_id = 4;
   t.columns = {
-      model::TableColumn{"Label", model::TotalsFn::None, "Total", std::nullopt, std::nullopt, std::nullopt},
-      model::TableColumn{"Sum", model::TotalsFn::Sum, "ignored", "=A2*2", "u1", std::nullopt},
-      model::TableColumn{"Custom", model::TotalsFn::Custom, "=SUM(C2:C5)<>0", std::nullopt, "", std::nullopt},
+      model::TableColumn{"Label", model::TotalsFn::None, "Total", std::nullopt, std::nullopt, std::nullopt, {}},
+      model::TableColumn{"Sum", model::TotalsFn::Sum, "ignored", "=A2*2", "u1", std::nullopt, {}},
+      model::TableColumn{"Custom", model::TotalsFn::Custom, "=SUM(C2:C5)<>0", std::nullopt, "", std::nullopt, {}},
       model::TableColumn{"Bound", model::TotalsFn::None, std::nullopt, "", std::nullopt,
-                         model::XmlColumnPr{2, "/r/a", "integer", true}},
+                         model::XmlColumnPr{2, "/r/a", "integer", true}, {}},
   };
   PackageWriter package;
   const std::string text = write_table_part(t, unique_column_names(t), "T", 9, package);

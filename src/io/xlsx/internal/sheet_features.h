@@ -88,6 +88,10 @@ void read_protected_ranges(const XmlElement& protected_ranges, model::Sheet& she
 // Table parts: the table (its id is the caller's) or none.
 std::optional<model::Table> read_table_part(WorkbookReadContext& context, const XmlElement& root);
 model::TableColumn read_table_column(const XmlElement& column);
+// The differential formats and cell style names of a table or one of its
+// columns (`borders`: the table's border formats too).
+model::TablePartFormats read_table_part_formats(const WorkbookReadContext& context, const XmlElement& element,
+                                                bool borders);
 bool all_filter_buttons_hidden(const XmlElement* auto_filter, std::size_t column_count);
 
 }  // namespace tabloom::io::xlsx

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/unicode.h"
+#include "io/xlsx/internal/styles_writer.h"
 #include "io/xlsx/preserve/internal/write_back.h"
 #include "io/xlsx/write/internal/feature_xml.h"
 #include "io/xlsx/write/internal/formula_out.h"
@@ -71,7 +72,28 @@ bool valid_table_name_start(std::string_view name) {
   return !core::CellRef::parse_a1(name).has_value();
 }
 
-void push_column(std::string& out, const model::Table& table, std::size_t i, const std::string& name) {
+// The formats of a table or a column as attributes: differential formats by
+// their index in the styles part, cell styles by name.
+void push_part_formats(std::string& out, const model::TablePartFormats& formats, PackageWriter& package) {
+  auto dxf = [&](std::string_view name, const std::optional<model::Style>& style) {
+    if (style) feature_xml::push_number_attr(out, name, dxf_index(package.dxfs, *style));
+  };
+  auto named = [&](std::string_view name, const std::optional<std::string>& style) {
+    if (style) feature_xml::push_attr(out, name, package::escape_ooxml_text(*style));
+  };
+  dxf("headerRowDxfId", formats.header);
+  dxf("dataDxfId", formats.data);
+  dxf("totalsRowDxfId", formats.totals);
+  dxf("headerRowBorderDxfId", formats.header_border);
+  dxf("tableBorderDxfId", formats.border);
+  dxf("totalsRowBorderDxfId", formats.totals_border);
+  named("headerRowCellStyle", formats.header_style);
+  named("dataCellStyle", formats.data_style);
+  named("totalsRowCellStyle", formats.totals_style);
+}
+
+void push_column(std::string& out, const model::Table& table, std::size_t i, const std::string& name,
+                 PackageWriter& package) {
   const model::TableColumn* column = i < table.columns.size() ? &table.columns[i] : nullptr;
   out += "<tableColumn";
   feature_xml::push_number_attr(out, "id", i + 1);
@@ -89,6 +111,7 @@ void push_column(std::string& out, const model::Table& table, std::size_t i, con
       feature_xml::push_attr(out, "totalsRowLabel", *column->totals_label);
     }
   }
+  push_part_formats(out, column->formats, package);
   const bool calculated = column->formula && !column->formula->empty();
   const bool custom_totals =
       table.totals_row && column->totals == model::TotalsFn::Custom && column->totals_label.has_value();
@@ -181,6 +204,7 @@ std::string write_table_part(const model::Table& table, const std::vector<std::s
   out += table.totals_row ? " totalsRowCount=\"1\"" : " totalsRowShown=\"0\"";
   if (table.table_type) feature_xml::push_attr(out, "tableType", *table.table_type);
   if (table.connection_id) feature_xml::push_number_attr(out, "connectionId", *table.connection_id);
+  table_writing::push_part_formats(out, table.formats, package);
   out += '>';
   if (const auto filter_range = table.filter_range()) {
     out += write_auto_filter(*filter_range, table.filter, !table.filter_button, package);
@@ -192,7 +216,7 @@ std::string write_table_part(const model::Table& table, const std::vector<std::s
   feature_xml::push_number_attr(out, "count", column_names.size());
   out += '>';
   for (std::size_t i = 0; i < column_names.size(); ++i)
-    table_writing::push_column(out, table, i, column_names[i]);
+    table_writing::push_column(out, table, i, column_names[i], package);
   out += "</tableColumns><tableStyleInfo";
   feature_xml::push_attr(out, "name",
                          table.style.empty() ? std::string_view("TableStyleMedium2") : table.style);
