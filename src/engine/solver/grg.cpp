@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/solver/least_squares.h"
 #include "engine/solver/qp.h"
 
 namespace tabloom::engine::solver {
@@ -52,6 +53,7 @@ struct Sample {
   std::vector<double> x;
   double score = 0.0;
   std::vector<double> v;  // violations: > 0 violated for Le and Ge rows, ≠ 0 for Eq rows
+  std::vector<double> terms;  // whose squares sum to the score, when known
 };
 
 // The score gradient and the violations' Jacobian (m × n, row-major).
@@ -107,7 +109,34 @@ class Search {
     if (!p) return std::nullopt;
     ScoredPoint s = score_point(*p, senses_, goal_);
     s.violations.resize(m_, kNaN);
-    return Sample{std::move(x), s.score, std::move(s.violations)};
+    // Terms count only where their squares give the score as evaluated.
+    const std::span<const double> seen = evaluator_.last_terms();
+    std::vector<double> terms;
+    double squares = 0.0;
+    for (double t : seen) squares += t * t;
+    if (!seen.empty() && std::fabs(squares - s.score) <= 1e-9 * std::fabs(s.score)) terms.assign(seen.begin(), seen.end());
+    return Sample{std::move(x), s.score, std::move(s.violations), std::move(terms)};
+  }
+
+  // The damped Gauss–Newton search on the terms from `at`, for a model
+  // without rows whose score is seen to be their sum of squares: the lowest
+  // point it reaches (none when it reaches none lower).
+  std::optional<Sample> least_squares(const Sample& at, bool& limit_hit) {
+    if (m_ > 0 || at.terms.empty()) return std::nullopt;
+    std::vector<double> floor(n_);
+    for (std::size_t i = 0; i < n_; ++i) floor[i] = typical(i, 0.0);
+    const TermSampler sampler = [this](std::vector<double> x) -> std::optional<TermSample> {
+      std::optional<Sample> s = sample(std::move(x));
+      if (!s) return std::nullopt;
+      return TermSample{std::move(s->x), s->score, std::move(s->terms)};
+    };
+    LeastSquaresRun run = damped_gauss_newton(TermSample{at.x, at.score, at.terms}, lower_, upper_, floor, sampler);
+    limit_hit = limit_hit || run.limit_hit;
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (run.sloped[i]) sloped_[i] = true;
+    }
+    if (!(run.best.score < at.score)) return std::nullopt;
+    return Sample{std::move(run.best.x), run.best.score, std::vector<double>(), std::move(run.best.terms)};
   }
 
   double infeasibility(std::span<const double> v) const {
@@ -730,6 +759,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   // a quasi-Newton model gone stale does not slow the search down.
   constexpr std::uint64_t restart_every = 10;
   std::uint64_t since_restart = 0;
+  // A sum of squares the model shows is first fitted by damped
+  // Gauss–Newton steps; the search below goes on from where they end and
+  // verifies the point.
+  if (std::optional<Sample> fitted = search.least_squares(cur, limit_hit)) cur = std::move(*fitted);
   std::optional<Linearisation> lin = search.linearise(cur);
 
   auto move_to = [&](Sample&& s, std::vector<double> b) {
@@ -860,6 +893,8 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
           std::optional<Sample> kicked = search.sample(std::move(y));
           if (!kicked) return Verdict::Limit;
           if (!all_finite(*kicked)) return Verdict::Converged;
+          if (std::optional<Sample> fitted = search.least_squares(*kicked, limit_hit)) kicked = std::move(fitted);
+          if (limit_hit) return Verdict::Limit;
           if (!move_to(std::move(*kicked), scaled_identity(n, 1.0))) return Verdict::Limit;
           since_restart = restart_every;  // measure the curvature there first
           return Verdict::Moved;
