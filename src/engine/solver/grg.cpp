@@ -46,6 +46,9 @@ constexpr std::uint64_t kPatternEvery = 10;
 constexpr int kPatternDoublings = 12;
 // The largest change of a variable in one step, relative to its size.
 constexpr double kLargestStep = 1.0;
+// The line search gives up on trial points that move no variable by more
+// than this fraction of its size.
+constexpr double kShortestTrial = 1e-13;
 // A safety net far beyond what the evaluation limit allows.
 constexpr std::uint64_t kIterationSafetyLimit = 10'000'000;
 
@@ -121,7 +124,7 @@ class Search {
   // The damped Gauss–Newton search on the terms from `at`, for a model
   // without rows whose score is seen to be their sum of squares: the lowest
   // point it reaches (none when it reaches none lower).
-  std::optional<Sample> least_squares(const Sample& at, bool& limit_hit) {
+  std::optional<Sample> least_squares(const Sample& at, bool& limit_hit, std::vector<double>* curvature = nullptr) {
     if (m_ > 0 || at.terms.empty()) return std::nullopt;
     std::vector<double> floor(n_);
     for (std::size_t i = 0; i < n_; ++i) floor[i] = typical(i, 0.0);
@@ -136,6 +139,7 @@ class Search {
       if (run.sloped[i]) sloped_[i] = true;
     }
     if (!(run.best.score < at.score)) return std::nullopt;
+    if (curvature != nullptr) *curvature = std::move(run.curvature);
     return Sample{std::move(run.best.x), run.best.score, std::vector<double>(), std::move(run.best.terms)};
   }
 
@@ -762,7 +766,9 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   // A sum of squares the model shows is first fitted by damped
   // Gauss–Newton steps; the search below goes on from where they end and
   // verifies the point.
-  if (std::optional<Sample> fitted = search.least_squares(cur, limit_hit)) cur = std::move(*fitted);
+  // Their curvature 2 JᵀJ stands in for the first measured one.
+  std::vector<double> fitted_curvature;
+  if (std::optional<Sample> fitted = search.least_squares(cur, limit_hit, &fitted_curvature)) cur = std::move(*fitted);
   std::optional<Linearisation> lin = search.linearise(cur);
 
   auto move_to = [&](Sample&& s, std::vector<double> b) {
@@ -879,6 +885,9 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
           // its weakest direction: the search is sent a sizeable way along
           // it and runs again; the lowest verified point is the answer.
           if (!best || cur.score < best->score) best = cur;
+          // Where the terms are seen, the Gauss–Newton steps have
+          // followed the valley already.
+          if (!cur.terms.empty() && kicks == 0) return Verdict::Converged;
           if (kicks == 0) {
             const std::vector<std::vector<double>> weak = search.soft_directions(cur, probe->h, kWeakCurvature);
             if (weak.empty()) return Verdict::Converged;
@@ -931,7 +940,11 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   for (; lin && iter < kIterationSafetyLimit; ++iter) {
     // The first curvature matrix is measured too, so that the first steps
     // already follow the model's own scale.
-    if (iter == 0 || (++since_restart >= restart_every && ever_updated)) {
+    if (iter == 0 && fitted_curvature.size() == n * n) {
+      hessian = restart_hessian(fitted_curvature, search.sizes(cur.x));
+      fresh = false;
+      ever_updated = true;
+    } else if (iter == 0 || (++since_restart >= restart_every && ever_updated)) {
       std::optional<Curvature> probe = search.curvature(cur, lambda, rho);
       if (!probe) {
         limit_hit = true;
@@ -996,6 +1009,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
         std::vector<double> y(n);
         for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + alpha * step.d[i];
         clamp_to_bounds(y, lower, upper);
+        // A trial this close to x can only show rounding.
+        std::vector<double> moved(n);
+        for (std::size_t i = 0; i < n; ++i) moved[i] = y[i] - cur.x[i];
+        if (!(scaled_size(cur.x, moved) > kShortestTrial)) break;
         std::optional<Sample> s = search.sample(std::move(y));
         if (!s) {
           limit_hit = true;

@@ -14,6 +14,9 @@ namespace {
 constexpr double kJacobianStep = 1e-7;
 constexpr int kMaxIterations = 300;
 constexpr int kMaxDampings = 40;
+// A step that lowers the objective by no more than this fraction of it ends
+// the search (the verification that follows polishes the point).
+constexpr double kSmallGain = 1e-12;
 
 double squared_norm(std::span<const double> v) {
   double s = 0.0;
@@ -62,7 +65,7 @@ std::vector<double> householder_least_squares(std::vector<double> a, std::vector
 
 LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lower, std::span<const double> upper,
                                     std::span<const double> floor, const TermSampler& sample) {
-  LeastSquaresRun run{std::move(start), false, {}};
+  LeastSquaresRun run{std::move(start), false, {}, {}};
   TermSample& cur = run.best;
   const std::size_t n = cur.x.size();
   run.sloped.assign(n, false);
@@ -73,7 +76,7 @@ LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lo
   std::vector<double> column_scale(n, 0.0);
   double damping = 1e-3;
   double growth = 2.0;
-  int small_gains = 0;
+  bool small_gain = false;
   for (int iter = 0; iter < kMaxIterations; ++iter) {
     // Forward differences of the terms, away from a bound that is too near.
     std::vector<double> jac(m * n, 0.0);
@@ -102,6 +105,14 @@ LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lo
       for (std::size_t k = 0; k < m; ++k) norm = std::hypot(norm, jac[i * m + k]);
       column_scale[i] = std::max(column_scale[i], norm);
     }
+    run.curvature.assign(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j <= i; ++j) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < m; ++k) sum += jac[i * m + k] * jac[j * m + k];
+        run.curvature[i * n + j] = run.curvature[j * n + i] = 2 * sum;
+      }
+    }
     bool accepted = false;
     for (int attempt = 0; attempt < kMaxDampings && !accepted; ++attempt) {
       // minimise ‖J d + r‖² + damping ‖D d‖² as one least-squares problem.
@@ -109,22 +120,24 @@ LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lo
       std::vector<double> b(rows, 0.0);
       for (std::size_t i = 0; i < n; ++i) {
         std::copy(jac.begin() + static_cast<std::ptrdiff_t>(i * m),
-                  jac.begin() + static_cast<std::ptrdiff_t>((i + 1) * m), a.begin() + static_cast<std::ptrdiff_t>(i * rows));
-        const double d = column_scale[i] > 0 ? column_scale[i] : 1.0;
-        a[i * rows + m + i] = std::sqrt(damping) * d;
+                  jac.begin() + static_cast<std::ptrdiff_t>((i + 1) * m),
+                  a.begin() + static_cast<std::ptrdiff_t>(i * rows));
+        const double scale = column_scale[i] > 0 ? column_scale[i] : 1.0;
+        a[i * rows + m + i] = std::sqrt(damping) * scale;
       }
       for (std::size_t k = 0; k < m; ++k) b[k] = -cur.terms[k];
-      const std::vector<double> d = householder_least_squares(std::move(a), std::move(b), rows, n);
+      std::vector<double> d = householder_least_squares(std::move(a), std::move(b), rows, n);
+      for (double& di : d) {
+        if (!std::isfinite(di)) di = 0.0;
+      }
       double relative_step = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (std::isfinite(d[i])) relative_step = std::max(relative_step, std::fabs(d[i]) / size_of(i, cur.x[i]));
-      }
+      for (std::size_t i = 0; i < n; ++i) relative_step = std::max(relative_step, std::fabs(d[i]) / size_of(i, cur.x[i]));
       if (!(relative_step > 1e-14)) return run;
-      const double cut = relative_step > 1.0 ? 1.0 / relative_step : 1.0;
-      std::vector<double> y(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        y[i] = std::clamp(cur.x[i] + (std::isfinite(d[i]) ? cut * d[i] : 0.0), lower[i], upper[i]);
+      if (relative_step > 1.0) {
+        for (double& di : d) di /= relative_step;
       }
+      std::vector<double> y(n);
+      for (std::size_t i = 0; i < n; ++i) y[i] = std::clamp(cur.x[i] + d[i], lower[i], upper[i]);
       // The decrease the linear model predicts for the step taken.
       std::vector<double> model(cur.terms);
       for (std::size_t i = 0; i < n; ++i) {
@@ -143,7 +156,7 @@ LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lo
         damping *= std::max(1.0 / 3.0, 1.0 - std::pow(2 * ratio - 1, 3));
         damping = std::max(damping, 1e-15);
         growth = 2.0;
-        small_gains = gain <= 1e-13 * std::fabs(cur.score) ? small_gains + 1 : 0;
+        small_gain = gain <= kSmallGain * std::fabs(cur.score);
         cur = std::move(*p);
         accepted = true;
       } else {
@@ -152,7 +165,7 @@ LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lo
         if (damping > 1e16) return run;
       }
     }
-    if (!accepted || small_gains >= 2 || cur.score == 0.0) return run;
+    if (!accepted || small_gain || cur.score == 0.0) return run;
   }
   return run;
 }

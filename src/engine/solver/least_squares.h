@@ -24,6 +24,9 @@ struct LeastSquaresRun {
   TermSample best;          // the lowest point reached (the start when none is lower)
   bool limit_hit = false;   // the sampler returned none
   std::vector<bool> sloped; // per variable: some term changed along it
+  // The Gauss–Newton curvature 2 JᵀJ of the last Jacobian (n × n,
+  // row-major; empty when none was measured).
+  std::vector<double> curvature;
 };
 
 // Steps from `start` within the bounds while they lower the objective; no
