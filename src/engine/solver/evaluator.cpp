@@ -164,7 +164,7 @@ std::shared_ptr<const formula::Expr> objective_terms(const Document& document, c
 }
 
 // The numbers of a term value (empty cells skipped); none when some element
-// is not a number.
+// is not a number, or when there are more than a million.
 std::vector<double> term_numbers(const core::Value& v) {
   std::vector<double> out;
   auto add = [&](const core::Value& e) {
@@ -177,9 +177,11 @@ std::vector<double> term_numbers(const core::Value& v) {
     if (!add(v)) out.clear();
     return out;
   }
+  // A whole column reads as its stored cells and empty ones beyond them.
   const core::Array& a = v.array_value();
-  if (a.cell_count() > (std::uint64_t{1} << 20)) return {};
-  for (const core::Value& e : a.values()) {
+  if (a.is_lazy() && !a.fill().is_empty()) return {};
+  if (a.stored().size() > (std::size_t{1} << 20)) return {};
+  for (const core::Value& e : a.stored()) {
     if (!add(e)) return {};
   }
   return out;
