@@ -759,10 +759,11 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   std::vector<double> kick_direction;
   std::optional<Sample> best;  // the lowest point verified as an optimum
   std::vector<double> lambda(search.m(), 0.0);  // the multipliers of the last step
-  // The curvature matrix is measured afresh every so many steps, so that
-  // a quasi-Newton model gone stale does not slow the search down.
-  constexpr std::uint64_t restart_every = 10;
-  std::uint64_t since_restart = 0;
+  // The quasi-Newton model is kept while the steps make progress (along a
+  // narrow valley it has learnt what a measurement there cannot resolve);
+  // the curvature matrix is measured at the start, where the steps stop
+  // (verify) and once at a point the search is sent to.
+  bool remeasure = false;
   // A sum of squares the model shows is first fitted by damped
   // Gauss–Newton steps; the search below goes on from where they end and
   // verifies the point.
@@ -780,7 +781,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     probed_here = false;
     fresh = false;
     ever_updated = true;
-    since_restart = 0;
+    remeasure = false;
     return true;
   };
 
@@ -905,7 +906,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
           if (std::optional<Sample> fitted = search.least_squares(*kicked, limit_hit)) kicked = std::move(fitted);
           if (limit_hit) return Verdict::Limit;
           if (!move_to(std::move(*kicked), scaled_identity(n, 1.0))) return Verdict::Limit;
-          since_restart = restart_every;  // measure the curvature there first
+          remeasure = true;  // measure the curvature there first
           return Verdict::Moved;
         }
         case Search::Valley::Limit: return Verdict::Limit;
@@ -921,7 +922,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     hessian = std::move(b);
     fresh = false;
     ever_updated = true;
-    since_restart = 0;
+    remeasure = false;
     return Verdict::Restarted;
   };
   // What a stop of the steps leads to: true when the search ends.
@@ -944,7 +945,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
       hessian = restart_hessian(fitted_curvature, search.sizes(cur.x));
       fresh = false;
       ever_updated = true;
-    } else if (iter == 0 || (++since_restart >= restart_every && ever_updated)) {
+    } else if (iter == 0 || remeasure) {
       std::optional<Curvature> probe = search.curvature(cur, lambda, rho);
       if (!probe) {
         limit_hit = true;
@@ -959,7 +960,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
         continue;
       }
       hessian = std::move(b);
-      since_restart = 0;
+      remeasure = false;
       fresh = false;
       ever_updated = true;
     }

@@ -178,7 +178,7 @@ TEST_F(NistSolverTest, AResidualColumnSummedBySumsq) {
 // Where the Solver cannot see the squares, the general search still stops
 // honestly and reaches most minima.
 TEST_F(NistSolverTest, ASumOfSquaresTheSolverCannotSee) {
-  EXPECT_GE(reached_minimum(kDatasets, Form::SelfProduct), 26);
+  EXPECT_GE(reached_minimum(kDatasets, Form::SelfProduct), 27);
 }
 
 // The evaluation limit given is the one the search stops at, and a search
