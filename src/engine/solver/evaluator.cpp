@@ -140,9 +140,14 @@ const formula::Expr* skip_objective_parentheses(const formula::Expr* e) {
 }
 
 // The expression whose elements the formula squares and sums, when it reads
-// SUMSQ(x) or SUMPRODUCT(x^2); null otherwise.
+// SUMSQ(x), SUMPRODUCT(x^2) or SUMXMY2(x, y) (whose terms are x - y); null
+// otherwise.
 std::shared_ptr<const formula::Expr> squared_terms(const formula::Expr& formula) {
   const auto* call = skip_objective_parentheses(&formula)->get_if<formula::FunctionNode>();
+  if (call != nullptr && call->args.size() == 2 && names_function(call->name, "SUMXMY2")) {
+    return std::make_shared<const formula::Expr>(
+        formula::Expr::binary(formula::BinaryOp::Sub, call->args[0], call->args[1]));
+  }
   if (call == nullptr || call->args.size() != 1) return nullptr;
   const formula::Expr* arg = &call->args.front();
   if (names_function(call->name, "SUMSQ")) return std::make_shared<const formula::Expr>(*arg);

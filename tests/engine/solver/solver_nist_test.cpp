@@ -3,8 +3,9 @@
 // sum of squares in one cell), solved from both certified starts with the
 // default options, and compared with the certified minimum. The sum of
 // squares is written in forms the Solver sees as one (SUMPRODUCT of a
-// square, SUMSQ of a column of residuals) and in one it does not (a
-// product of the residuals with themselves). "converged" is only ever said
+// square, SUMSQ of a column of residuals, SUMXMY2 of the observations and
+// the model's values) and in one it does not (a product of the residuals
+// with themselves). "converged" is only ever said
 // at the certified minimum, a stop at the evaluation limit uses the whole
 // limit, and at least a floor of runs reach the minimum. A flat objective
 // is never said to be optimal.
@@ -73,7 +74,7 @@ Dataset load(const std::string& name) {
 }
 
 // How the objective cell sums the squared residuals.
-enum class Form { SquaredProduct, ResidualColumn, SelfProduct };
+enum class Form { SquaredProduct, ResidualColumn, PredictionColumn, SelfProduct };
 
 class NistSolverTest : public SolverFixture {
  protected:
@@ -107,6 +108,13 @@ class NistSolverTest : public SolverFixture {
           set("C" + row, "=A" + row + "-(" + model_of("B" + row) + ")");
         }
         set("E1", "=SUMSQ(C:C)");
+        break;
+      case Form::PredictionColumn:
+        for (std::size_t r = 0; r < d.yx.size(); ++r) {
+          const std::string row = std::to_string(r + 2);
+          set("C" + row, "=" + model_of("B" + row));
+        }
+        set("E1", "=SUMXMY2(A2:A" + last + ",C2:C" + last + ")");
         break;
     }
   }
@@ -173,6 +181,11 @@ TEST_F(NistSolverTest, ConvergedOnlyAtTheCertifiedMinimum) {
 // a sum of squares too.
 TEST_F(NistSolverTest, AResidualColumnSummedBySumsq) {
   EXPECT_GE(reached_minimum({"Misra1a", "Kirby2", "BoxBOD"}, Form::ResidualColumn), 6);
+}
+
+// So is SUMXMY2 of the observations and a column of the model's values.
+TEST_F(NistSolverTest, AColumnOfPredictionsSummedBySumxmy2) {
+  EXPECT_GE(reached_minimum({"DanWood", "Rat42", "Bennett5"}, Form::PredictionColumn), 6);
 }
 
 // Where the Solver cannot see the squares, the general search still stops
