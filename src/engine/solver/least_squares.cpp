@@ -12,7 +12,7 @@ namespace {
 // The difference step of the terms' Jacobian, relative to each variable's
 // size (about the square root of the rounding unit).
 constexpr double kJacobianStep = 1e-7;
-constexpr int kMaxIterations = 300;
+constexpr int kMaxIterations = 2000;
 constexpr int kMaxDampings = 40;
 // A step that lowers the objective by no more than this fraction of it ends
 // the search (the verification that follows polishes the point).
@@ -70,7 +70,7 @@ LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lo
   const std::size_t n = cur.x.size();
   run.sloped.assign(n, false);
   const std::size_t m = cur.terms.size();
-  if (m == 0 || n == 0) return run;
+  if (m == 0 || n == 0 || cur.score == 0.0) return run;
   auto size_of = [&](std::size_t i, double xi) { return std::max(std::fabs(xi), floor[i]); };
   const std::size_t rows = m + n;
   std::vector<double> column_scale(n, 0.0);
