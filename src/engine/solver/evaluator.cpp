@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+
+#include "engine/document.h"
+#include "formula/ast.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace tabloom::engine::solver {
 
@@ -94,6 +100,7 @@ std::optional<PointEvaluation> Evaluator::evaluate_point(std::span<const double>
     return std::nullopt;
   }
   ++evaluations_;
+  terms_.clear();
   PointEvaluation p = compute(x);
   if (override_) p.objective = *override_ < x.size() ? x[*override_] : kNaN;
   return p;
@@ -121,6 +128,70 @@ std::vector<double> constants_of(const std::vector<ConstraintRow>& rows) {
   return c;
 }
 
+bool names_function(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
+           return (p >= 'a' && p <= 'z' ? p - 32 : p) == (q >= 'a' && q <= 'z' ? q - 32 : q);
+         });
+}
+
+const formula::Expr* skip_objective_parentheses(const formula::Expr* e) {
+  while (const auto* paren = e->get_if<formula::ParenNode>()) e = paren->inner.get();
+  return e;
+}
+
+// The expression whose elements the formula squares and sums, when it reads
+// SUMSQ(x), SUMPRODUCT(x^2) or SUMXMY2(x, y) (whose terms are x - y); null
+// otherwise.
+std::shared_ptr<const formula::Expr> squared_terms(const formula::Expr& formula) {
+  const auto* call = skip_objective_parentheses(&formula)->get_if<formula::FunctionNode>();
+  if (call != nullptr && call->args.size() == 2 && names_function(call->name, "SUMXMY2")) {
+    return std::make_shared<const formula::Expr>(
+        formula::Expr::binary(formula::BinaryOp::Sub, call->args[0], call->args[1]));
+  }
+  if (call == nullptr || call->args.size() != 1) return nullptr;
+  const formula::Expr* arg = &call->args.front();
+  if (names_function(call->name, "SUMSQ")) return std::make_shared<const formula::Expr>(*arg);
+  if (!names_function(call->name, "SUMPRODUCT")) return nullptr;
+  const auto* power = skip_objective_parentheses(arg)->get_if<formula::BinaryNode>();
+  if (power == nullptr || power->op != formula::BinaryOp::Pow) return nullptr;
+  const auto* two = skip_objective_parentheses(power->right.get())->get_if<formula::NumberNode>();
+  if (two == nullptr || two->value != 2.0) return nullptr;
+  return std::make_shared<const formula::Expr>(*power->left);
+}
+
+std::shared_ptr<const formula::Expr> objective_terms(const Document& document, const SolverModel& model) {
+  const model::Sheet* sheet = document.workbook ? document.workbook->sheet(model.sheet) : nullptr;
+  if (sheet == nullptr) return nullptr;
+  const std::optional<model::CellView> cell = sheet->cell(model.objective.row, model.objective.col);
+  if (!cell || !cell->has_formula()) return nullptr;
+  const model::ExprRef tree = cell->formula()->expr_view();
+  return tree ? squared_terms(*tree) : nullptr;
+}
+
+// The numbers of a term value (empty cells skipped); none when some element
+// is not a number, or when there are more than a million.
+std::vector<double> term_numbers(const core::Value& v) {
+  std::vector<double> out;
+  auto add = [&](const core::Value& e) {
+    if (e.is_empty()) return true;
+    if (!e.is_number() || !std::isfinite(e.number_value())) return false;
+    out.push_back(e.number_value());
+    return true;
+  };
+  if (!v.is_array()) {
+    if (!add(v)) out.clear();
+    return out;
+  }
+  // A whole column reads as its stored cells and empty ones beyond them.
+  const core::Array& a = v.array_value();
+  if (a.is_lazy() && !a.fill().is_empty()) return {};
+  if (a.stored().size() > (std::size_t{1} << 20)) return {};
+  for (const core::Value& e : a.stored()) {
+    if (!add(e)) return {};
+  }
+  return out;
+}
+
 std::vector<TrialCell> variable_cells(const SolverModel& model) {
   std::vector<TrialCell> cells;
   for (const core::CellRef& c : model.variables) cells.push_back({model.sheet, c.row, c.col});
@@ -132,7 +203,9 @@ std::vector<TrialCell> variable_cells(const SolverModel& model) {
 SolverEvaluator::SolverEvaluator(const Document& document, const SolverModel& model, const BoundAnalysis& bounds)
     : Evaluator(senses_of(bounds.rows), constants_of(bounds.rows), model.max_evaluations),
       context_(document, variable_cells(model)),
+      objective_{model.sheet, model.objective.row, model.objective.col},
       rows_(bounds.rows) {
+  if (bounds.rows.empty() && model.goal.kind == GoalKind::Min) squared_ = objective_terms(document, model);
   reads_.push_back({model.sheet, model.objective.row, model.objective.col});
   for (const ConstraintRow& r : rows_) {
     reads_.push_back({model.sheet, r.cell.row, r.cell.col});
@@ -159,6 +232,7 @@ PointEvaluation SolverEvaluator::compute(std::span<const double> x) {
     const double rhs = r.rhs_cell ? read(k++) : r.constant;
     p.residuals.push_back(lhs - rhs);
   }
+  if (squared_) terms_ = term_numbers(context_.evaluate_expression(objective_, *squared_));
   return p;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -84,11 +85,17 @@ class Evaluator {
   void set_stop_check(std::function<bool(std::uint64_t evaluations)> check) { stop_check_ = std::move(check); }
 
   std::span<const RowSense> senses() const { return senses_; }
+  // When the objective is seen to be a sum of squares: the terms it squared
+  // at the last point evaluated, in order (empty when it is not, or when
+  // some term is no number).
+  std::span<const double> last_terms() const { return terms_; }
   // max(1, the largest |constant| among rows whose right side is a number).
   double constant_scale() const;
 
  protected:
   virtual PointEvaluation compute(std::span<const double> x) = 0;
+
+  std::vector<double> terms_;  // written by compute when known
 
  private:
   std::vector<RowSense> senses_;
@@ -104,14 +111,21 @@ class Evaluator {
 class FunctionEvaluator final : public Evaluator {
  public:
   using Fn = std::function<PointEvaluation(std::span<const double>)>;
+  using TermsFn = std::function<std::vector<double>(std::span<const double>)>;
   FunctionEvaluator(std::vector<RowSense> senses, std::vector<double> constants, std::uint64_t limit, Fn fn)
       : Evaluator(std::move(senses), std::move(constants), limit), fn_(std::move(fn)) {}
+  // The terms whose squares the function's objective sums.
+  void set_terms(TermsFn terms) { terms_fn_ = std::move(terms); }
 
  protected:
-  PointEvaluation compute(std::span<const double> x) override { return fn_(x); }
+  PointEvaluation compute(std::span<const double> x) override {
+    if (terms_fn_) terms_ = terms_fn_(x);
+    return fn_(x);
+  }
 
  private:
   Fn fn_;
+  TermsFn terms_fn_;
 };
 
 // The evaluator of a workbook model: each trial writes the variable cells
@@ -128,6 +142,9 @@ class SolverEvaluator final : public Evaluator {
 
  private:
   TrialContext context_;
+  TrialCell objective_;
+  // The expression whose elements the objective formula squares and sums.
+  std::shared_ptr<const formula::Expr> squared_;
   std::vector<ConstraintRow> rows_;
   std::vector<TrialCell> reads_;
   std::vector<core::Value> values_;

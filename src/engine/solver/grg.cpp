@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/solver/least_squares.h"
 #include "engine/solver/qp.h"
 
 namespace tabloom::engine::solver {
@@ -45,6 +46,9 @@ constexpr std::uint64_t kPatternEvery = 10;
 constexpr int kPatternDoublings = 12;
 // The largest change of a variable in one step, relative to its size.
 constexpr double kLargestStep = 1.0;
+// The line search gives up on trial points that move no variable by more
+// than this fraction of its size.
+constexpr double kShortestTrial = 1e-13;
 // A safety net far beyond what the evaluation limit allows.
 constexpr std::uint64_t kIterationSafetyLimit = 10'000'000;
 
@@ -52,6 +56,7 @@ struct Sample {
   std::vector<double> x;
   double score = 0.0;
   std::vector<double> v;  // violations: > 0 violated for Le and Ge rows, ≠ 0 for Eq rows
+  std::vector<double> terms;  // whose squares sum to the score, when known
 };
 
 // The score gradient and the violations' Jacobian (m × n, row-major).
@@ -107,7 +112,35 @@ class Search {
     if (!p) return std::nullopt;
     ScoredPoint s = score_point(*p, senses_, goal_);
     s.violations.resize(m_, kNaN);
-    return Sample{std::move(x), s.score, std::move(s.violations)};
+    // Terms count only where their squares give the score as evaluated.
+    const std::span<const double> seen = evaluator_.last_terms();
+    std::vector<double> terms;
+    double squares = 0.0;
+    for (double t : seen) squares += t * t;
+    if (!seen.empty() && std::fabs(squares - s.score) <= 1e-9 * std::fabs(s.score)) terms.assign(seen.begin(), seen.end());
+    return Sample{std::move(x), s.score, std::move(s.violations), std::move(terms)};
+  }
+
+  // The damped Gauss–Newton search on the terms from `at`, for a model
+  // without rows whose score is seen to be their sum of squares: the lowest
+  // point it reaches (none when it reaches none lower).
+  std::optional<Sample> least_squares(const Sample& at, bool& limit_hit, std::vector<double>* curvature = nullptr) {
+    if (m_ > 0 || at.terms.empty()) return std::nullopt;
+    std::vector<double> floor(n_);
+    for (std::size_t i = 0; i < n_; ++i) floor[i] = typical(i, 0.0);
+    const TermSampler sampler = [this](std::vector<double> x) -> std::optional<TermSample> {
+      std::optional<Sample> s = sample(std::move(x));
+      if (!s) return std::nullopt;
+      return TermSample{std::move(s->x), s->score, std::move(s->terms)};
+    };
+    LeastSquaresRun run = damped_gauss_newton(TermSample{at.x, at.score, at.terms}, lower_, upper_, floor, sampler);
+    limit_hit = limit_hit || run.limit_hit;
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (run.sloped[i]) sloped_[i] = true;
+    }
+    if (!(run.best.score < at.score)) return std::nullopt;
+    if (curvature != nullptr) *curvature = std::move(run.curvature);
+    return Sample{std::move(run.best.x), run.best.score, std::vector<double>(), std::move(run.best.terms)};
   }
 
   double infeasibility(std::span<const double> v) const {
@@ -726,10 +759,17 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   std::vector<double> kick_direction;
   std::optional<Sample> best;  // the lowest point verified as an optimum
   std::vector<double> lambda(search.m(), 0.0);  // the multipliers of the last step
-  // The curvature matrix is measured afresh every so many steps, so that
-  // a quasi-Newton model gone stale does not slow the search down.
-  constexpr std::uint64_t restart_every = 10;
-  std::uint64_t since_restart = 0;
+  // The quasi-Newton model is kept while the steps make progress (along a
+  // narrow valley it has learnt what a measurement there cannot resolve);
+  // the curvature matrix is measured at the start, where the steps stop
+  // (verify) and once at a point the search is sent to.
+  bool remeasure = false;
+  // A sum of squares the model shows is first fitted by damped
+  // Gauss–Newton steps; the search below goes on from where they end and
+  // verifies the point.
+  // Their curvature 2 JᵀJ stands in for the first measured one.
+  std::vector<double> fitted_curvature;
+  if (std::optional<Sample> fitted = search.least_squares(cur, limit_hit, &fitted_curvature)) cur = std::move(*fitted);
   std::optional<Linearisation> lin = search.linearise(cur);
 
   auto move_to = [&](Sample&& s, std::vector<double> b) {
@@ -741,7 +781,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     probed_here = false;
     fresh = false;
     ever_updated = true;
-    since_restart = 0;
+    remeasure = false;
     return true;
   };
 
@@ -846,6 +886,9 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
           // its weakest direction: the search is sent a sizeable way along
           // it and runs again; the lowest verified point is the answer.
           if (!best || cur.score < best->score) best = cur;
+          // Where the terms are seen, the Gauss–Newton steps have
+          // followed the valley already.
+          if (!cur.terms.empty() && kicks == 0) return Verdict::Converged;
           if (kicks == 0) {
             const std::vector<std::vector<double>> weak = search.soft_directions(cur, probe->h, kWeakCurvature);
             if (weak.empty()) return Verdict::Converged;
@@ -860,8 +903,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
           std::optional<Sample> kicked = search.sample(std::move(y));
           if (!kicked) return Verdict::Limit;
           if (!all_finite(*kicked)) return Verdict::Converged;
+          if (std::optional<Sample> fitted = search.least_squares(*kicked, limit_hit)) kicked = std::move(fitted);
+          if (limit_hit) return Verdict::Limit;
           if (!move_to(std::move(*kicked), scaled_identity(n, 1.0))) return Verdict::Limit;
-          since_restart = restart_every;  // measure the curvature there first
+          remeasure = true;  // measure the curvature there first
           return Verdict::Moved;
         }
         case Search::Valley::Limit: return Verdict::Limit;
@@ -877,7 +922,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     hessian = std::move(b);
     fresh = false;
     ever_updated = true;
-    since_restart = 0;
+    remeasure = false;
     return Verdict::Restarted;
   };
   // What a stop of the steps leads to: true when the search ends.
@@ -896,7 +941,11 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   for (; lin && iter < kIterationSafetyLimit; ++iter) {
     // The first curvature matrix is measured too, so that the first steps
     // already follow the model's own scale.
-    if (iter == 0 || (++since_restart >= restart_every && ever_updated)) {
+    if (iter == 0 && fitted_curvature.size() == n * n) {
+      hessian = restart_hessian(fitted_curvature, search.sizes(cur.x));
+      fresh = false;
+      ever_updated = true;
+    } else if (iter == 0 || remeasure) {
       std::optional<Curvature> probe = search.curvature(cur, lambda, rho);
       if (!probe) {
         limit_hit = true;
@@ -911,7 +960,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
         continue;
       }
       hessian = std::move(b);
-      since_restart = 0;
+      remeasure = false;
       fresh = false;
       ever_updated = true;
     }
@@ -961,6 +1010,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
         std::vector<double> y(n);
         for (std::size_t i = 0; i < n; ++i) y[i] = cur.x[i] + alpha * step.d[i];
         clamp_to_bounds(y, lower, upper);
+        // A trial this close to x can only show rounding.
+        std::vector<double> moved(n);
+        for (std::size_t i = 0; i < n; ++i) moved[i] = y[i] - cur.x[i];
+        if (!(scaled_size(cur.x, moved) > kShortestTrial)) break;
         std::optional<Sample> s = search.sample(std::move(y));
         if (!s) {
           limit_hit = true;

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "calc/once.h"
 #include "calc/state.h"
 #include "engine/document.h"
 #include "model/sheet.h"
@@ -102,6 +103,10 @@ void TrialContext::evaluate_into(std::span<const core::Value> values, std::span<
     out.push_back(sheet != nullptr ? sheet->value_at(cell.row, cell.col) : core::Value());
   }
   work_clean_ = !needs_fresh_copy();
+}
+
+core::Value TrialContext::evaluate_expression(const TrialCell& at, const formula::Expr& expr) const {
+  return calc::evaluate_formula_once(work_, at.sheet, at.row, at.col, expr);
 }
 
 std::vector<core::Value> TrialContext::evaluate(std::span<const core::Value> values,

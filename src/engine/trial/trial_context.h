@@ -21,6 +21,10 @@
 #include "engine/engine.h"
 #include "model/workbook.h"
 
+namespace tabloom::formula {
+class Expr;
+}  // namespace tabloom::formula
+
 namespace tabloom::engine {
 
 // A cell on a sheet of the workbook, by sheet index.
@@ -46,6 +50,10 @@ class TrialContext {
   // The same, appending into `out` after clearing it.
   void evaluate_into(std::span<const core::Value> values, std::span<const TrialCell> outputs,
                      std::vector<core::Value>& out);
+
+  // The value of `expr` as if it were a formula at `at`, over the cells as
+  // the last trial left them (arrays stay arrays).
+  core::Value evaluate_expression(const TrialCell& at, const formula::Expr& expr) const;
 
   // Where runs evaluate: a caller already on a large stack (see
   // calc::run_on_evaluation_stack) spares each trial the start of a thread.

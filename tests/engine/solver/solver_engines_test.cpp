@@ -1,7 +1,8 @@
 // The Solver engines driven without a workbook: the simplex (pivots,
 // phases, degenerate runs, budgets), branch and bound (node order, node
-// limits, all-different groups), GRG Nonlinear (convergence, and never a
-// point outside the tolerance reported as satisfying the constraints) and
+// limits, all-different groups), GRG Nonlinear (convergence, the damped
+// Gauss–Newton steps on a sum of squares it sees, and never a point outside
+// the tolerance reported as satisfying the constraints) and
 // the Evolutionary search (seeded runs repeat exactly; duplicates in an
 // all-different group are never feasible).
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "engine/solver/dispatch.h"
 #include "engine/solver/evolutionary.h"
 #include "engine/solver/grg.h"
+#include "engine/solver/least_squares.h"
 #include "engine/solver/qp.h"
 #include "engine/solver/simplex.h"
 
@@ -420,6 +422,46 @@ TEST(GrgTest, RosenbrockConvergesToItsMinimum) {
   EXPECT_NEAR(o.x[0], 1, 1e-5);
   EXPECT_NEAR(o.x[1], 1, 1e-5);
   EXPECT_LT(e.evaluations(), 1000u);
+}
+
+// Rosenbrock's function as the sum of the squares of 10 (y − x²) and 1 − x:
+// with the terms in view the damped Gauss–Newton steps reach the minimum
+// in far fewer evaluations than the general search (under 1,000 above);
+// terms that do not square to the objective are ignored.
+TEST(GrgTest, SeenSquaresAreFittedByGaussNewtonSteps) {
+  struct Case {
+    const char* name;
+    double scale;  // of the terms handed over: 1 is right
+    std::uint64_t most_evaluations;
+  };
+  for (const Case& c : {Case{"right terms", 1.0, 150}, Case{"wrong terms", 2.0, 1000}}) {
+    FunctionEvaluator e({}, {}, 20000, [](std::span<const double> x) {
+      const double a = x[1] - x[0] * x[0];
+      return PointEvaluation{{}, 100 * a * a + (1 - x[0]) * (1 - x[0])};
+    });
+    e.set_terms([&c](std::span<const double> x) {
+      return std::vector<double>{c.scale * 10 * (x[1] - x[0] * x[0]), c.scale * (1 - x[0])};
+    });
+    const SolveOutcome o = grg_solve(e, std::vector<double>{-1.2, 1}, std::vector<double>{-kInf, -kInf},
+                                     std::vector<double>{kInf, kInf}, SolverGoal{GoalKind::Min, 0});
+    ASSERT_EQ(o.kind, Kind::Solved) << c.name;
+    EXPECT_TRUE(o.complete) << c.name;
+    EXPECT_NEAR(o.x[0], 1, 1e-5) << c.name;
+    EXPECT_NEAR(o.x[1], 1, 1e-5) << c.name;
+    EXPECT_LE(e.evaluations(), c.most_evaluations) << c.name;
+  }
+}
+
+// Least squares by Householder QR: the line through (0, 1), (1, 3), (2, 4)
+// (slope 3/2, intercept 7/6 by the normal equations worked by hand), and a
+// repeated column, whose copy gets no weight.
+TEST(LeastSquaresTest, HouseholderSolvesOverdeterminedSystems) {
+  const std::vector<double> line = householder_least_squares({1, 1, 1, 0, 1, 2}, {1, 3, 4}, 3, 2);
+  EXPECT_NEAR(line[0], 7.0 / 6.0, 1e-14);
+  EXPECT_NEAR(line[1], 1.5, 1e-14);
+  const std::vector<double> twice = householder_least_squares({1, 2, 3, 1, 2, 3}, {2, 4, 6}, 3, 2);
+  EXPECT_NEAR(twice[0] + twice[1], 2, 1e-14);
+  EXPECT_EQ(twice[1], 0.0);
 }
 
 TEST(QpTest, TableOfPrograms) {

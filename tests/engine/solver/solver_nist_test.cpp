@@ -1,10 +1,14 @@
 // GRG Nonlinear on the NIST nonlinear regression datasets: each model is
 // built as a user would (data in columns, parameters in cells, the residual
 // sum of squares in one cell), solved from both certified starts with the
-// default options, and compared with the certified minimum. "converged" is
-// only ever said at the certified minimum, a stop at the evaluation limit
-// uses the whole limit, and at least a floor of runs reach the minimum.
-// A flat objective is never said to be optimal.
+// default options, and compared with the certified minimum. The sum of
+// squares is written in forms the Solver sees as one (SUMPRODUCT of a
+// square, SUMSQ of a column of residuals, SUMXMY2 of the observations and
+// the model's values) and in one it does not (a product of the residuals
+// with themselves). "converged" is only ever said
+// at the certified minimum, a stop at the evaluation limit uses the whole
+// limit, and at least a floor of runs reach the minimum. A flat objective
+// is never said to be optimal.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,11 +73,14 @@ Dataset load(const std::string& name) {
   return d;
 }
 
+// How the objective cell sums the squared residuals.
+enum class Form { SquaredProduct, ResidualColumn, PredictionColumn, SelfProduct };
+
 class NistSolverTest : public SolverFixture {
  protected:
-  // Data y in A, x in B (from row 2), parameter b_k in D<k>, and
-  // E1 = SUMPRODUCT((y - model)^2) as the objective.
-  void build(const Dataset& d, const std::vector<double>& start) {
+  // Data y in A, x in B (from row 2), parameter b_k in D<k>, and the sum of
+  // squares of y - model in E1.
+  void build(const Dataset& d, const std::vector<double>& start, Form form = Form::SquaredProduct) {
     engine.new_workbook();
     set("A1", "y");
     set("B1", "x");
@@ -85,9 +92,31 @@ class NistSolverTest : public SolverFixture {
       set("D" + std::to_string(k + 1), core::shortest_plain_decimal(start[k]));
     }
     const std::string last = std::to_string(d.yx.size() + 1);
-    std::string f = std::regex_replace(d.model.substr(d.model.find('=') + 1), std::regex("\\bb([0-9])\\b"), "$$D$$$1");
-    f = std::regex_replace(f, std::regex("\\bx\\b"), "$$B$$2:$$B$$" + last);
-    set("E1", "=SUMPRODUCT(($A$2:$A$" + last + "-(" + f + "))^2)");
+    const std::string body = std::regex_replace(d.model.substr(d.model.find('=') + 1),
+                                                std::regex("\\bb([0-9])\\b"), "$$D$$$1");
+    // The model with x replaced by `x` ("$" doubled, as the replacement format asks).
+    auto model_of = [&](const std::string& x) {
+      return std::regex_replace(body, std::regex("\\bx\\b"), std::regex_replace(x, std::regex("\\$"), "$$$$"));
+    };
+    const std::string residuals = "($A$2:$A$" + last + "-(" + model_of("$B$2:$B$" + last) + "))";
+    switch (form) {
+      case Form::SquaredProduct: set("E1", "=SUMPRODUCT(" + residuals + "^2)"); break;
+      case Form::SelfProduct: set("E1", "=SUMPRODUCT(" + residuals + "," + residuals + ")"); break;
+      case Form::ResidualColumn:
+        for (std::size_t r = 0; r < d.yx.size(); ++r) {
+          const std::string row = std::to_string(r + 2);
+          set("C" + row, "=A" + row + "-(" + model_of("B" + row) + ")");
+        }
+        set("E1", "=SUMSQ(C:C)");
+        break;
+      case Form::PredictionColumn:
+        for (std::size_t r = 0; r < d.yx.size(); ++r) {
+          const std::string row = std::to_string(r + 2);
+          set("C" + row, "=" + model_of("B" + row));
+        }
+        set("E1", "=SUMXMY2(A2:A" + last + ",C2:C" + last + ")");
+        break;
+    }
   }
 
   CommandResult<JsonValue> solve(std::size_t parameters, std::optional<double> max_evaluations = std::nullopt) {
@@ -100,6 +129,44 @@ class NistSolverTest : public SolverFixture {
     if (max_evaluations) params.set("maxEvaluations", *max_evaluations);
     return dispatch_command(engine, "data.solver", params);
   }
+
+  // Solves every dataset from both starts with the objective in `form`;
+  // returns how many runs reach the certified minimum. A run said to have
+  // converged must be at it; any other stop is the evaluation limit, used
+  // whole, or the stop where the search could not improve.
+  int reached_minimum(const std::vector<std::string>& datasets, Form form) {
+    int reached = 0;
+    for (const std::string& name : datasets) {
+      const Dataset d = load(name);
+      EXPECT_FALSE(d.yx.empty()) << name;
+      if (d.yx.empty()) continue;
+      for (int s = 1; s <= 2; ++s) {
+        build(d, s == 1 ? d.start1 : d.start2, form);
+        CommandResult<JsonValue> r = solve(d.certified.size());
+        const std::string run = name + " from start " + std::to_string(s);
+        EXPECT_TRUE(r.ok()) << run << ": " << r.error().text();
+        if (!r.ok()) continue;
+        const std::string status = text(r.value(), "status");
+        const double ssr = field(r.value(), "objective");
+        const double relative = std::fabs(ssr - d.ssr) / d.ssr;
+        const double evaluations = field(r.value(), "evaluations");
+        const bool at_minimum = relative <= kRelative;
+        if (at_minimum) ++reached;
+        if (status == "converged") {
+          EXPECT_TRUE(at_minimum) << run << " said converged at " << ssr << ", certified " << d.ssr;
+        } else if (status == "iterationLimit") {
+          EXPECT_EQ(evaluations, 20000) << run << " stopped at the evaluation limit before it";
+        } else {
+          EXPECT_EQ(status, "cannotImprove") << run << ": " << text(r.value(), "message");
+        }
+        std::cout << std::left << std::setw(22) << run << std::setw(15) << status << std::setw(7)
+                  << static_cast<long long>(evaluations) << " SSR " << std::setprecision(11) << ssr
+                  << " (relative error " << std::setprecision(2) << relative << ")\n";
+      }
+    }
+    std::cout << reached << " of " << 2 * datasets.size() << " runs reach the certified minimum\n";
+    return reached;
+  }
 };
 
 const std::vector<std::string> kDatasets = {"Misra1a", "Chwirut2", "DanWood", "Misra1b", "Kirby2",
@@ -107,42 +174,31 @@ const std::vector<std::string> kDatasets = {"Misra1a", "Chwirut2", "DanWood", "M
                                             "MGH09",   "Rat42",    "Bennett5", "Roszman1"};
 
 TEST_F(NistSolverTest, ConvergedOnlyAtTheCertifiedMinimum) {
-  int reached = 0;
-  for (const std::string& name : kDatasets) {
-    const Dataset d = load(name);
-    ASSERT_FALSE(d.yx.empty()) << name;
-    for (int s = 1; s <= 2; ++s) {
-      build(d, s == 1 ? d.start1 : d.start2);
-      CommandResult<JsonValue> r = solve(d.certified.size());
-      const std::string run = name + " from start " + std::to_string(s);
-      ASSERT_TRUE(r.ok()) << run << ": " << r.error().text();
-      const std::string status = text(r.value(), "status");
-      const double ssr = field(r.value(), "objective");
-      const double relative = std::fabs(ssr - d.ssr) / d.ssr;
-      const double evaluations = field(r.value(), "evaluations");
-      const bool at_minimum = relative <= kRelative;
-      if (at_minimum) ++reached;
-      if (status == "converged") {
-        EXPECT_TRUE(at_minimum) << run << " said converged at " << ssr << ", certified " << d.ssr;
-      } else if (status == "iterationLimit") {
-        EXPECT_EQ(evaluations, 20000) << run << " stopped at the evaluation limit before it";
-      } else {
-        EXPECT_EQ(status, "cannotImprove") << run << ": " << text(r.value(), "message");
-      }
-      std::cout << std::left << std::setw(22) << run << std::setw(15) << status << std::setw(7) << evaluations
-                << " SSR " << std::setprecision(11) << ssr << " (relative error " << std::setprecision(2)
-                << relative << ")\n";
-    }
-  }
-  std::cout << reached << " of " << 2 * kDatasets.size() << " runs reach the certified minimum\n";
-  EXPECT_GE(reached, 24);
+  EXPECT_GE(reached_minimum(kDatasets, Form::SquaredProduct), 28);
+}
+
+// A column of residuals summed by SUMSQ (over the whole column) is seen as
+// a sum of squares too.
+TEST_F(NistSolverTest, AResidualColumnSummedBySumsq) {
+  EXPECT_GE(reached_minimum({"Misra1a", "Kirby2", "BoxBOD"}, Form::ResidualColumn), 6);
+}
+
+// So is SUMXMY2 of the observations and a column of the model's values.
+TEST_F(NistSolverTest, AColumnOfPredictionsSummedBySumxmy2) {
+  EXPECT_GE(reached_minimum({"DanWood", "Rat42", "Bennett5"}, Form::PredictionColumn), 6);
+}
+
+// Where the Solver cannot see the squares, the general search still stops
+// honestly and reaches most minima.
+TEST_F(NistSolverTest, ASumOfSquaresTheSolverCannotSee) {
+  EXPECT_GE(reached_minimum(kDatasets, Form::SelfProduct), 27);
 }
 
 // The evaluation limit given is the one the search stops at, and a search
 // that needs fewer ends before it.
 TEST_F(NistSolverTest, TheEvaluationLimitIsTheOneGiven) {
   const Dataset d = load("Misra1a");
-  for (const double limit : {150.0, 5000.0, 200000.0}) {
+  for (const double limit : {40.0, 5000.0, 200000.0}) {
     build(d, d.start1);
     CommandResult<JsonValue> r = solve(2, limit);
     ASSERT_TRUE(r.ok()) << r.error().text();
@@ -158,13 +214,13 @@ TEST_F(NistSolverTest, TheEvaluationLimitIsTheOneGiven) {
     }
   }
   build(d, d.start1);
-  CommandResult<JsonValue> r = solve(2, 150.0);
+  CommandResult<JsonValue> r = solve(2, 40.0);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(text(r.value(), "status"), "iterationLimit");
   // A search that needs more than any of these limits (the narrow valley
   // of Bennett5) uses each of them whole.
   const Dataset hard = load("Bennett5");
-  for (const double limit : {4000.0, 6000.0}) {
+  for (const double limit : {300.0, 600.0}) {
     build(hard, hard.start2);
     CommandResult<JsonValue> run = solve(3, limit);
     ASSERT_TRUE(run.ok()) << run.error().text();
