@@ -1,7 +1,8 @@
 // The real program under Xvfb with real X key presses: a shortcut puts
 // exactly its own effect into the cell (no ";" after Ctrl+;'s date, no "="
 // editor left after Alt+=), the Name Box takes the selection away from a
-// selected chart, Enter posts a new comment whole, and the program's own
+// selected chart, typing after a click on a Comments card's button stays in
+// the pane, Enter posts a new comment whole, and the program's own
 // stores are listed nowhere names are. Screenshots are kept in the build
 // folder (shortcut-keys-*.png).
 #include <gtest/gtest.h>
@@ -205,14 +206,17 @@ TEST_F(ProgramShortcutKeys, TheNameBoxMovesTheKeyboardFromASelectedChartToTheCel
   screenshot("shortcut-keys-name-box.png");
 }
 
-// A reply sent with a click on Send gives the keyboard back to the grid:
-// typing then opens the cell editor on the active cell.
-TEST_F(ProgramShortcutKeys, AfterSendingAReplyTypingGoesToTheActiveCell) {
+// A click on a button of a Comments card leaves the keyboard in the pane:
+// after Send, Resolve or Delete, typing goes into a reply field (the card's
+// own, or the next card's once its own is gone), never into the grid, so no
+// cell editor opens and the active cell stays empty.
+TEST_F(ProgramShortcutKeys, AfterAClickOnACommentsButtonTypingStaysInTheReplyField) {
   if (!x_ready()) {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
     return;
   }
   run("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
+  run("review.newComment", R"({"cell":"B5","text":"Rounded down","author":"Li"})");
   run("review.showComments", R"({"on":true})");
   select("C3");
   // The control's centre once two reports in a row put it at the same
@@ -234,28 +238,54 @@ TEST_F(ProgramShortcutKeys, AfterSendingAReplyTypingGoesToTheActiveCell) {
     }
     return std::nullopt;
   };
-  const auto x_click = [&](const std::pair<int, int>& at) {
-    ASSERT_EQ(
-        test::x_pointer_at(env_, static_cast<float>(at.first), static_cast<float>(at.second), "click 1"), 0);
+  const auto x_click = [&](const std::string& name) {
+    const std::optional<std::pair<int, int>> at = spot(name);
+    ASSERT_TRUE(at.has_value()) << "the Comments pane shows no " << name;
+    ASSERT_EQ(test::x_pointer_at(env_, static_cast<float>(at->first), static_cast<float>(at->second), "click 1"),
+              0);
     settled();
   };
-  const std::optional<std::pair<int, int>> reply = spot("reply:A2");
-  ASSERT_TRUE(reply.has_value()) << "the Comments pane shows no reply field";
-  x_click(*reply);
+  // The thread's replies' texts, joined by "|".
+  const auto replies = [&](std::string_view a1) {
+    std::string got;
+    const JsonValue got_cell = cell(a1);
+    const JsonValue* comment = got_cell.find("comment");
+    if (comment == nullptr || !comment->is_object()) return std::string("(no comment)");
+    for (const JsonValue& r : comment->find("replies")->items())
+      got += (got.empty() ? "" : "|") + r.items()[1].as_string();
+    return got;
+  };
+  // Typed text that stays out of the grid: no editor, C3 untouched.
+  const auto typed_into_the_pane = [&](const std::string& text, const std::string& shot) {
+    x_type(text);
+    const JsonValue report = settled();
+    const JsonValue* editor = report.find("editor");
+    EXPECT_TRUE(editor == nullptr || editor->is_null())
+        << "typing opened the cell editor: " << core::json::to_string(*editor);
+    screenshot(shot);
+    x_keys("Return");
+    EXPECT_FALSE(editor_open()) << "Enter opened the cell editor";
+    EXPECT_EQ(field(cell("C3"), "input"), "") << "the typing reached the grid";
+  };
+
+  x_click("reply:A2");
   x_type("Thanks Ana");
   screenshot("shortcut-keys-reply-typed.png");
-  const std::optional<std::pair<int, int>> send = spot("send:A2");
-  ASSERT_TRUE(send.has_value());
-  x_click(*send);
-  ASSERT_NE(core::json::to_string(*cell("A2").find("comment")).find("Thanks Ana"), std::string::npos)
-      << "the reply was not sent";
-  x_type("zz");
-  const JsonValue report = settled();
-  const JsonValue* editor = report.find("editor");
-  ASSERT_TRUE(editor != nullptr && editor->is_object()) << "typing after Send opened no cell editor";
-  EXPECT_EQ(field(*editor, "cell"), "C3");
-  EXPECT_EQ(field(*editor, "text"), "zz");
-  screenshot("shortcut-keys-after-send.png");
+  x_click("send:A2");
+  ASSERT_EQ(replies("A2"), "Thanks Ana") << "the reply was not sent";
+  typed_into_the_pane("zz", "shortcut-keys-after-send.png");
+  EXPECT_EQ(replies("A2"), "Thanks Ana|zz");
+
+  x_click("resolve:A2");
+  const JsonValue resolved = cell("A2");
+  EXPECT_TRUE(resolved.find("comment")->find("resolved")->as_bool()) << "Resolve did not resolve the thread";
+  typed_into_the_pane("ok", "shortcut-keys-after-resolve.png");
+  EXPECT_EQ(replies("A2"), "Thanks Ana|zz|ok");
+
+  x_click("delete:A2");
+  EXPECT_EQ(replies("A2"), "(no comment)") << "Delete left the thread";
+  typed_into_the_pane("yy", "shortcut-keys-after-delete.png");
+  EXPECT_EQ(replies("B5"), "yy");
 }
 
 // Enter in the New Comment box posts the comment as typed, with no line

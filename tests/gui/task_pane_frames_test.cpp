@@ -1,6 +1,7 @@
 // The task panes drawn in a headless toolkit frame, as the window draws
 // them, and driven with the program's own input events: a reply sent by
-// Enter (once, and never for an empty field), a note's card with the same
+// Enter (once, and never for an empty field), the keyboard left in a reply
+// field after a click on a card's button, a note's card with the same
 // controls as a thread's, the address link, the title row and the width
 // limits, the Watch Window's header row and remove button, the Selection
 // pane's buttons on every row, and the Format Chart pane's closed sections
@@ -123,6 +124,57 @@ TEST(TaskPaneFrames, EnterInTheReplyFieldSendsTheDraftOnceAndAnEmptyFieldSendsNo
   // Send sends the kept draft.
   f.click("send:B2");
   EXPECT_EQ(f.last_entry(), R"(review.replyComment {"cell":"B2","text":"Later"})");
+}
+
+// After Enter or a click on a card's button the keyboard stays in the pane:
+// what is typed next lands in a reply field (the card's own, or after Delete the
+// card that takes its place) and Enter sends it there. A draft in the field
+// when Resolve is clicked is kept, the typing added after it.
+TEST(TaskPaneFrames, AClickOnACardsButtonLeavesTheKeyboardInAReplyField) {
+  struct Case {
+    const char* button;
+    const char* draft;    // typed into the card's field just before the click
+    const char* replied;  // the cell whose thread is read afterwards
+    const char* replies;  // its replies afterwards, joined by "|"
+  };
+  const Case cases[] = {
+      {"send:B2", "Thanks Ana", "B2", "Thanks Ana|zz"},
+      {"enter:B2", "Thanks Ana", "B2", "Thanks Ana|zz"},
+      {"resolve:B2", "", "B2", "zz"},
+      {"resolve:B2", "Later ", "B2", "Later zz"},
+      {"delete:B2", "", "D9", "zz"},
+      {"delete:D9", "", "B2", "zz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " after \"" + c.draft + "\"");
+    PaneFrames f;
+    f.run("review.newComment", R"({"cell":"B2","text":"Check the totals","author":"Ana"})");
+    f.run("review.newComment", R"({"cell":"D9","text":"Rounded","author":"Li"})");
+    f.run("review.showComments", R"({"on":true})");
+    f.frame();
+    f.frame();
+    const std::string own = std::string(c.button).substr(std::string(c.button).find(':') + 1);
+    if (*c.draft != '\0') {
+      f.click("reply:" + own);
+      f.type(c.draft);
+    }
+    if (std::string(c.button).starts_with("enter:")) {
+      f.key(Key::Enter);
+    } else {
+      f.click(c.button);
+    }
+    // The field takes the keyboard a frame after asking for it (the window
+    // holds typing back meanwhile).
+    f.frame();
+    EXPECT_TRUE(toolkit_keyboard_state().widget_focused) << "no field has the keyboard afterwards";
+    f.type("zz");
+    f.key(Key::Enter);
+    const model::Comment* thread = f.comment(c.replied);
+    ASSERT_NE(thread, nullptr);
+    std::string got;
+    for (const auto& reply : thread->replies) got += (got.empty() ? "" : "|") + reply.second;
+    EXPECT_EQ(got, c.replies);
+  }
 }
 
 TEST(TaskPaneFrames, ANoteIsACardLikeAnyThreadAndItsAddressSelectsTheCell) {

@@ -221,6 +221,13 @@ InputBatch events_for_app(const InputBatch& events, bool toolkit_has_keyboard) {
   return pointer;
 }
 
+bool holds_typing(const InputBatch& events) {
+  return std::any_of(events.begin(), events.end(), [](const InputEvent& e) {
+    return e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Text ||
+           e.kind == InputEvent::Kind::ImePreedit;
+  });
+}
+
 HeadlessToolkit::HeadlessToolkit(float width, float height, bool body_window) : body_window_(body_window) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();

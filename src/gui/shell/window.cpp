@@ -889,6 +889,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       events = InputBatch{};
       app.window.repaint = true;
     }
+    // A pane's field is taking the keyboard: keys and text wait a frame for
+    // it, so that they reach neither the grid nor a field not yet open.
+    if (std::exchange(app.panes.keyboard_moves, false) && holds_typing(events)) {
+      app.control.injected_input.push_front(std::move(events));
+      app.control.held_back_input = true;
+      events = InputBatch{};
+      app.window.repaint = true;
+    }
     // Paste Special's letter keys are taken out before the toolkit sees them.
     static std::string paste_special_held;
     if (app.dialog && app.dialog->kind == "pasteSpecial" && !app.dialog->pick.collapsed) {

@@ -58,6 +58,8 @@ bool toolkit_owns_keyboard(bool message_box_shown);
 // The events the application handles itself: all of them, or only the
 // pointer's while a toolkit widget holds the keyboard.
 InputBatch events_for_app(const InputBatch& events, bool toolkit_has_keyboard);
+// Whether the batch holds a key or typed text.
+bool holds_typing(const InputBatch& events);
 
 // A toolkit context with the default font and no renderer: each frame
 // feeds the events, runs `body` inside a window at the top-left corner

@@ -3,10 +3,13 @@
 // "Resolved" when it is, the text and the replies, and a row of a reply
 // field (Enter sends it), Send, Resolve or Reopen, and Delete. Cards are
 // white, grey when resolved, in both palettes. A refused reply keeps its
-// draft and shows why.
+// draft and shows why. The card's buttons leave the keyboard in the pane.
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "engine/document.h"
 #include "gui/state/internal/desktop_theme.h"
@@ -117,7 +120,10 @@ float small_button_width(const ui::ShownText& text) {
 
 // The action row, from the right edge: Delete, Resolve or Reopen, Send, and
 // the reply field over the rest. Enter in the field sends like Send does.
-void card_actions(const PaneParts& parts, const core::CellRef& cell, const std::string& a1,
+// After Enter, Send, Resolve or Reopen the card's field has the keyboard, so
+// that typing goes on in the pane, never into the grid. True when Delete was
+// clicked.
+bool card_actions(const PaneParts& parts, const core::CellRef& cell, const std::string& a1,
                   const model::Comment& comment, float width) {
   const ui::ShownText del = ui::tr("Delete");
   const ui::ShownText resolve = ui::tr(comment.resolved ? "Reopen" : "Resolve");
@@ -130,26 +136,32 @@ void card_actions(const PaneParts& parts, const core::CellRef& cell, const std::
   if (parts.panes.keep_keyboard == key) {
     ImGui::SetKeyboardFocusHere();
     parts.panes.keep_keyboard.reset();
+    parts.panes.keyboard_moves = true;
   }
   edit_text("##reply", draft, std::max(width - buttons, 40.0f), false, false, &hint);
   // The field's own state, read before another item is drawn: a single-line
   // field gives the keyboard up in the frame its Enter is pressed.
   const bool entered = ImGui::IsItemDeactivated() && key_pressed(Key::Enter);
-  if (entered) parts.panes.keep_keyboard = key;
   note_pane_control(parts.panes, key, "Reply");
   ImGui::SameLine();
-  const bool send = ui::small_button(send_text, "send") || entered;
+  const bool send_clicked = ui::small_button(send_text, "send");
+  const bool send = send_clicked || entered;
   note_pane_control(parts.panes, "send:" + a1, "Send");
   ImGui::SameLine();
-  if (ui::small_button(resolve, "resolve")) {
+  const bool resolve_clicked = ui::small_button(resolve, "resolve");
+  if (resolve_clicked) {
     core::json::JsonValue p = cell_params(cell);
     p.set("resolved", !comment.resolved);
     (void)run_pane_command(parts.panes, parts.ctx.commands, "review.resolveComment", std::move(p));
   }
+  if (entered || send_clicked || resolve_clicked) {
+    parts.panes.keep_keyboard = key;
+    parts.panes.keyboard_moves = true;
+  }
   note_pane_control(parts.panes, "resolve:" + a1, comment.resolved ? "Reopen" : "Resolve");
   ImGui::SameLine();
-  if (ui::small_button(del, "delete"))
-    (void)run_pane_command(parts.panes, parts.ctx.commands, "review.deleteComment", cell_params(cell));
+  const bool deleted = ui::small_button(del, "delete") &&
+                       run_pane_command(parts.panes, parts.ctx.commands, "review.deleteComment", cell_params(cell));
   note_pane_control(parts.panes, "delete:" + a1, "Delete");
   if (send && !draft.empty()) {
     core::json::JsonValue p = cell_params(cell);
@@ -162,9 +174,11 @@ void card_actions(const PaneParts& parts, const core::CellRef& cell, const std::
   } else {
     parts.panes.pane_drafts[key] = std::move(draft);
   }
+  return deleted;
 }
 
-void comment_card(const PaneParts& parts, const core::CellRef& cell, const model::Comment& comment) {
+// True when the card's thread was deleted.
+bool comment_card(const PaneParts& parts, const core::CellRef& cell, const model::Comment& comment) {
   const std::string a1 = cell.to_a1();
   ImGui::PushID(a1.c_str());
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -190,7 +204,7 @@ void comment_card(const PaneParts& parts, const core::CellRef& cell, const model
     // "↳ Ana: Thanks": the reply's author and text.
     card_text(ui::as_is("\u21B3 " + author + ": " + text, ui::AsIs::CellContent), kReply, inner);
   }
-  card_actions(parts, cell, a1, comment, inner);
+  const bool deleted = card_actions(parts, cell, a1, comment, inner);
   ImGui::EndGroup();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(7);
@@ -202,6 +216,7 @@ void comment_card(const PaneParts& parts, const core::CellRef& cell, const model
   ImGui::SetCursorScreenPos(ImVec2(at.x, bottom + 6));
   ImGui::Dummy(ImVec2(w, 0));
   ImGui::PopID();
+  return deleted;
 }
 
 }  // namespace
@@ -215,7 +230,26 @@ void draw_comments_pane(const PaneParts& parts) {
     pane_label(ui::tr(kPaneNoComments));
     return;
   }
-  for (const auto& [cell, comment] : sheet->comments) comment_card(parts, cell, comment);
+  // A deleted thread hands the keyboard to the card that takes its place
+  // (the next one, or the one before when it was the last).
+  std::optional<std::string> previous;
+  bool pass_keyboard = false;
+  for (const auto& [cell, comment] : sheet->comments) {
+    const std::string key = "reply:" + cell.to_a1();
+    if (std::exchange(pass_keyboard, false)) {
+      parts.panes.keep_keyboard = key;
+      parts.panes.keyboard_moves = true;
+    }
+    if (comment_card(parts, cell, comment)) {
+      pass_keyboard = true;
+    } else {
+      previous = key;
+    }
+  }
+  if (pass_keyboard && previous) {
+    parts.panes.keep_keyboard = *previous;
+    parts.panes.keyboard_moves = true;
+  }
 }
 
 }  // namespace tabloom::gui

@@ -46,9 +46,13 @@ struct PaneHost {
   // refusal's message.
   std::map<std::string, std::string> pane_drafts;
   std::optional<std::string> pane_error;
-  // The draft field whose Enter was just taken: it gets the keyboard back
-  // in the next frame, so that typing goes on in the pane, not the grid.
+  // The draft field that asks for the keyboard when it is next drawn, after
+  // Enter or a click on its card's buttons, so that typing goes on in the
+  // pane, not the grid.
   std::optional<std::string> keep_keyboard;
+  // A pane field is on its way to the keyboard (it takes it a frame or two
+  // after asking): what is typed in the next frame waits a frame for it.
+  bool keyboard_moves = false;
 };
 
 }  // namespace tabloom::gui
