@@ -38,9 +38,12 @@ constexpr CollectionArguments kCollectionArguments[] = {
     {"PERCENTILE", false, 0},  {"PERCENTILE.INC", false, 0}, {"PERCENTILE.EXC", false, 0},
     {"QUARTILE", false, 0},    {"QUARTILE.INC", false, 0},   {"QUARTILE.EXC", false, 0},
     {"PERCENTRANK", false, 0}, {"PERCENTRANK.INC", false, 0}, {"PERCENTRANK.EXC", false, 0},
-    {"TRIMMEAN", false, 0},    {"FREQUENCY", false, 0}, {"RANK", false, 0, 1},   {"RANK.EQ", false, 0, 1},
+    {"TRIMMEAN", false, 0},    {"FREQUENCY", true, 0}, {"RANK", false, 0, 1},   {"RANK.EQ", false, 0, 1},
     {"RANK.AVG", false, 0, 1}, {"COUNTIF", false, 2},   {"SUMIF", false, 2},     {"AVERAGEIF", false, 2},
     {"SUMPRODUCT", false, 1},  {"NPV", true, 0},       {"IRR", false, 0},       {"MIRR", false, 0},
+    {"MULTINOMIAL", true, 0},  {"IMSUM", true, 0},     {"COUNTUNIQUE", true, 0}, {"PERCENTOF", true, 0},
+    {"F.TEST", true, 0},       {"FTEST", true, 0},     {"Z.TEST", false, 0},    {"ZTEST", false, 0},
+    {"FVSCHEDULE", false, 0, 1},
 };
 
 // A used block this large is read cell by cell only when it is mostly filled.
