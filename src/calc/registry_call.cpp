@@ -454,6 +454,14 @@ ArgumentRules argument_rules(const FunctionSpec& spec, std::string_view name, st
   std::vector<EvalResult> evaluated;
   evaluated.reserve(args.size());
   for (const Expr& arg : args) evaluated.push_back(evaluator.evaluate(arg));
+  // SUMIF's and AVERAGEIF's sum range takes the criteria range's shape
+  // before the two pair, as take_argument gives it.
+  if (rules.stretch && evaluated.size() == 3 && evaluated[0].is_reference() && evaluated[2].is_reference() &&
+      evaluated[0].reference().size() == 1 && evaluated[2].reference().size() == 1) {
+    const RangeRef& criteria = evaluated[0].reference().front().range;
+    RangeRef& sum = evaluated[2].reference().front().range;
+    sum = resize_from_corner(sum, criteria.row_count(), criteria.col_count());
+  }
   std::vector<std::optional<Value>> read = pairs_leading_cells(rules.name)
                                                ? read_leading_pairs(evaluator, rules.name, evaluated)
                                                : read_paired_collections(evaluator, rules.name, evaluated);

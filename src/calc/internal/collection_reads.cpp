@@ -90,6 +90,43 @@ const PairedArguments* paired_arguments(std::string_view name) {
   return nullptr;
 }
 
+// The rows and columns of an evaluated argument taken as an array; none for
+// several areas and for an error value, whose own rule the call keeps.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> argument_shape(const EvalResult& r) {
+  if (r.is_reference()) {
+    if (r.reference().size() != 1) return std::nullopt;
+    const core::RangeRef& range = r.reference().front().range;
+    return std::make_pair(std::uint64_t{range.row_count()}, std::uint64_t{range.col_count()});
+  }
+  if (!r.is_value() || r.value().is_error()) return std::nullopt;
+  if (!r.value().is_array()) return std::make_pair(std::uint64_t{1}, std::uint64_t{1});
+  const core::Array& a = r.value().array_value();
+  return std::make_pair(std::uint64_t{a.rows()}, std::uint64_t{a.cols()});
+}
+
+// The error a call gives when its paired arguments do not match, found
+// without reading them: SUMPRODUCT and the -IFS functions compare shapes
+// (#VALUE!), the others element counts (#N/A); SUMIF and AVERAGEIF give
+// their sum range the criteria range's shape and never mismatch.
+std::optional<CellError> mismatch_error(const PairedArguments& rule, std::span<const EvalResult> evaluated,
+                                        const std::vector<std::size_t>& paired) {
+  if (rule.only_with != 0) return std::nullopt;
+  const bool by_shape = rule.keeps_blanks;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> first;
+  bool differ = false;
+  for (std::size_t i : paired) {
+    const std::optional<std::pair<std::uint64_t, std::uint64_t>> shape = argument_shape(evaluated[i]);
+    if (!shape) return std::nullopt;
+    if (!first) {
+      first = shape;
+      continue;
+    }
+    differ = differ || (by_shape ? *shape != *first : shape->first * shape->second != first->first * first->second);
+  }
+  if (!differ) return std::nullopt;
+  return by_shape ? CellError::Value : CellError::NA;
+}
+
 // A row of the given cells, as long as `length` and blank beyond them when
 // `keeps_blanks`, else the cells alone (one blank when there are none).
 std::optional<Value> collection_row(std::vector<Value> cells, std::uint64_t length, bool keeps_blanks) {
@@ -258,13 +295,23 @@ std::vector<std::optional<Value>> read_paired_collections(Evaluator& evaluator, 
   if (!pairs_range_arguments(name, evaluated.size())) return {};
   const PairedArguments* rule = paired_arguments(name);
   std::vector<std::size_t> paired;
+  bool areas = true;
+  bool large = false;
   for (std::size_t i = 0; i < evaluated.size(); ++i) {
     if (!rule->pairs(i)) continue;
     const EvalResult& r = evaluated[i];
-    if (!r.is_reference() || r.reference().size() != 1) return {};
+    const bool area = r.is_reference() && r.reference().size() == 1;
+    areas = areas && area;
+    large = large || (area && r.reference().front().range.cell_count() > kUnclippedReadCells);
     paired.push_back(i);
   }
-  if (paired.empty()) return {};
+  if (paired.empty() || !large) return {};
+  if (std::optional<CellError> e = mismatch_error(*rule, evaluated, paired)) {
+    std::vector<std::optional<Value>> out(evaluated.size());
+    out[paired.front()] = Value::error(*e);
+    return out;
+  }
+  if (!areas) return {};
   const core::RangeRef& shape = evaluated[paired.front()].reference().front().range;
   const std::uint64_t area_cells = shape.cell_count();
   if (area_cells <= kUnclippedReadCells) return {};
