@@ -81,6 +81,7 @@ constexpr PairedArguments kPairedArguments[] = {
     {"SUMX2PY2", kNone, 0, 1, 1, false},      {"SUMXMY2", kNone, 0, 1, 1, false},
     {"FORECAST", kNone, 1, 1, 2, false},      {"FORECAST.LINEAR", kNone, 1, 1, 2, false},
     {"SUMIF", kNone, 0, 2, 2, true, 3},       {"AVERAGEIF", kNone, 0, 2, 2, true, 3},
+    {"AVERAGE.WEIGHTED", kNone, 0, 1, 1, false, 2},
 };
 
 const PairedArguments* paired_arguments(std::string_view name) {
@@ -107,7 +108,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> argument_shape(const Eval
 // The error a call gives when its paired arguments do not match, found
 // without reading them: SUMPRODUCT and the -IFS functions compare shapes
 // (#VALUE!), the others element counts (#N/A); SUMIF and AVERAGEIF give
-// their sum range the criteria range's shape and never mismatch.
+// their sum range the criteria range's shape and never mismatch, and
+// AVERAGE.WEIGHTED is left to its own checks.
 std::optional<CellError> mismatch_error(const PairedArguments& rule, std::span<const EvalResult> evaluated,
                                         const std::vector<std::size_t>& paired) {
   if (rule.only_with != 0) return std::nullopt;
