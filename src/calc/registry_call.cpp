@@ -291,7 +291,9 @@ std::optional<Value> joined_items_with_blanks(Evaluator& evaluator, const SheetR
   std::vector<Value> row;
   row.reserve(all_empty ? cells->size() : 1);
   for (StoredCell& c : *cells) {
-    if (c.value.is_error()) return std::move(c.value);
+    // An error item, held in an array so that an earlier argument's error
+    // still comes first.
+    if (c.value.is_error()) return Value::from_array(core::Array::from_value(std::move(c.value)));
     if (all_empty) row.push_back(std::move(c.value));
   }
   // Each run of as many delimiters as the list holds adds at least one
