@@ -14,6 +14,7 @@
 #include "calc/dispatch.h"
 #include "calc/internal/agg_cache_call.h"
 #include "calc/internal/collection_reads.h"
+#include "calc/internal/database_reads.h"
 #include "calc/internal/eval_context.h"
 #include "calc/internal/fn_reference.h"
 #include "calc/internal/util.h"
@@ -212,6 +213,8 @@ struct CallState {
   LambdaRef lambda;
   std::optional<SheetRange> take_drop_area;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> criteria_shape;
+  // A database argument read as its stored cells.
+  std::optional<functions::HeldDatabaseLayout> held_database;
 };
 
 // Reads an area of at most 16,000,000 cells for COUNTBLANK (none for a
@@ -244,6 +247,76 @@ bool joins_without_blanks(const ArgumentRules& rules, std::size_t i, const CallS
   const Value& ignore_empty = state.args[1].value;
   return (ignore_empty.is_bool() && ignore_empty.bool_value()) ||
          (ignore_empty.is_number() && ignore_empty.number_value() != 0);
+}
+
+// The ignore_empty argument of TEXTJOIN when it is FALSE (or 0).
+bool joins_with_blanks(const ArgumentRules& rules, std::size_t i, const CallState& state) {
+  if (rules.name != "TEXTJOIN" || i < 2 || state.args.size() < 2) return false;
+  const Value& ignore_empty = state.args[1].value;
+  return (ignore_empty.is_bool() && !ignore_empty.bool_value()) ||
+         (ignore_empty.is_number() && ignore_empty.number_value() == 0);
+}
+
+// Whether a display text of the value would be empty.
+bool shows_empty(const Value& v) { return v.is_empty() || (v.is_text() && v.text_value().empty()); }
+
+// TEXTJOIN's items of a large area, blanks kept, as items that join the same
+// way: with no delimiter text, the area's stored cells alone; with enough
+// delimiters between the area's cells to pass the text limit, its first
+// error, or else one item longer than the limit, so that the join is cut
+// as a too long one is. None when the area is read the ordinary way.
+std::optional<Value> joined_items_with_blanks(Evaluator& evaluator, const SheetRange& area, const Value& delimiter) {
+  std::uint64_t delimiters = 1;
+  bool all_empty = shows_empty(delimiter);
+  if (delimiter.is_array()) {
+    const core::Array& list = delimiter.array_value();
+    delimiters = list.cell_count();
+    all_empty = true;
+    list.for_each_run(
+        [&](const Value* first, std::uint64_t n) {
+          for (std::uint64_t k = 0; k < n && all_empty; ++k) all_empty = shows_empty(first[k]);
+          return all_empty;
+        },
+        [&](const Value& fill, std::uint64_t) {
+          all_empty = shows_empty(fill);
+          return all_empty;
+        });
+  }
+  if (delimiter.is_error()) return std::nullopt;
+  const std::uint64_t items = area.range.cell_count();
+  if (!all_empty && (items - 1) / delimiters <= core::kMaxTextUtf16) return std::nullopt;
+  std::optional<std::vector<StoredCell>> cells = read_stored_cells(evaluator, area);
+  if (!cells) return std::nullopt;
+  if (!evaluator.charge_cells(cells->size())) return Value::error(CellError::Calc);
+  std::vector<Value> row;
+  row.reserve(all_empty ? cells->size() : 1);
+  for (StoredCell& c : *cells) {
+    // An error item, held in an array so that an earlier argument's error
+    // still comes first.
+    if (c.value.is_error()) return Value::from_array(core::Array::from_value(std::move(c.value)));
+    if (all_empty) row.push_back(std::move(c.value));
+  }
+  // Each run of as many delimiters as the list holds adds at least one
+  // character: the join passes the limit whatever the items hold.
+  if (!all_empty) return Value::text(std::string(core::kMaxTextUtf16 + 1, ' '));
+  if (row.empty()) return Value();
+  return Value::from_array(core::Array::from_row(std::move(row)));
+}
+
+// A large area read for what argument i of the function needs of it: a
+// database as its stored cells, the leading cells of a matrix, TEXTJOIN's
+// items with blanks. None when it is read otherwise.
+std::optional<Value> read_large_area(Evaluator& evaluator, const ArgumentRules& rules, std::size_t i,
+                                     const SheetRange& area, CallState& state) {
+  if (rules.database && i == 0) {
+    std::optional<HeldDatabaseRead> held = read_held_database(evaluator, area);
+    if (!held) return std::nullopt;
+    if (!held->table.is_error()) state.held_database = std::move(held->layout);
+    return std::move(held->table);
+  }
+  if (reads_leading_cells(rules.name, i)) return read_leading_cells(evaluator, area);
+  if (joins_with_blanks(rules, i, state)) return joined_items_with_blanks(evaluator, area, state.args[0].value);
+  return std::nullopt;
 }
 
 // Turns the evaluated argument i into its FunctionArg record; a result that
@@ -314,6 +387,13 @@ bool joins_without_blanks(const ArgumentRules& rules, std::size_t i, const CallS
       state.args.push_back(FunctionArg{std::move(v), true});
       return std::nullopt;
     }
+    if (several && ref.front().range.cell_count() > kUnclippedReadCells) {
+      if (std::optional<Value> cells = read_large_area(evaluator, rules, i, ref.front(), state)) {
+        if (cells->is_error()) return EvalResult(std::move(*cells));
+        state.args.push_back(FunctionArg{std::move(*cells), true});
+        return std::nullopt;
+      }
+    }
     // Only an area too large to read whole looks the function up.
     if (several && ref.front().range.cell_count() > kUnclippedReadCells &&
         (reads_as_collection(rules.name, rules.count, i) || joins_without_blanks(rules, i, state))) {
@@ -376,7 +456,17 @@ ArgumentRules argument_rules(const FunctionSpec& spec, std::string_view name, st
   std::vector<EvalResult> evaluated;
   evaluated.reserve(args.size());
   for (const Expr& arg : args) evaluated.push_back(evaluator.evaluate(arg));
-  std::vector<std::optional<Value>> read = read_paired_collections(evaluator, rules.name, evaluated);
+  // SUMIF's and AVERAGEIF's sum range takes the criteria range's shape
+  // before the two pair, as take_argument gives it.
+  if (rules.stretch && evaluated.size() == 3 && evaluated[0].is_reference() && evaluated[2].is_reference() &&
+      evaluated[0].reference().size() == 1 && evaluated[2].reference().size() == 1) {
+    const RangeRef& criteria = evaluated[0].reference().front().range;
+    RangeRef& sum = evaluated[2].reference().front().range;
+    sum = resize_from_corner(sum, criteria.row_count(), criteria.col_count());
+  }
+  std::vector<std::optional<Value>> read = pairs_leading_cells(rules.name)
+                                               ? read_leading_pairs(evaluator, rules.name, evaluated)
+                                               : read_paired_collections(evaluator, rules.name, evaluated);
   for (std::size_t i = 0; i < evaluated.size(); ++i) {
     if (!read.empty() && read[i]) {
       if (read[i]->is_error()) return EvalResult(std::move(*read[i]));
@@ -394,7 +484,9 @@ std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const Functio
                                              CallState& state) {
   const ArgumentRules rules = argument_rules(spec, name, args.size());
   state.args.reserve(args.size());
-  if (pairs_range_arguments(spec.name, args.size())) return evaluate_paired_arguments(evaluator, rules, args, state);
+  if (pairs_range_arguments(spec.name, args.size()) || pairs_leading_cells(spec.name)) {
+    return evaluate_paired_arguments(evaluator, rules, args, state);
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     EvalResult r = evaluator.evaluate(args[i]);
     if (std::optional<EvalResult> ended = take_argument(evaluator, rules, i, r, state)) return ended;
@@ -567,6 +659,7 @@ EvalResult call_registered_function(Evaluator& evaluator, std::string_view name,
     if (std::optional<EvalResult> ref = take_drop_reference(evaluator, *spec, state)) return *ref;
   }
   FunctionContext context(evaluator, state.hint, std::move(state.lambda));
+  if (state.held_database) context.set_held_database(&*state.held_database);
   return context.invoke(*spec, state.args);
 }
 

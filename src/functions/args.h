@@ -17,6 +17,8 @@
 
 namespace tabloom::functions {
 
+struct HeldDatabaseLayout;
+
 // One argument of a call. An omitted argument is Empty with from_reference
 // false; a blank cell given by reference is Empty with from_reference true.
 struct FunctionArg {
@@ -57,6 +59,18 @@ class EvalContext {
   virtual std::optional<bool> evaluate_formula_criterion(std::uint64_t row, std::uint64_t col,
                                                          const core::Array& database,
                                                          std::uint64_t record) = 0;
+  // The same for record `record` of a database read as its stored cells,
+  // whose cells are row `table_row` of `table` (a blank record when past
+  // its rows).
+  virtual std::optional<bool> evaluate_held_formula_criterion(std::uint64_t row, std::uint64_t col,
+                                                              const core::Array& table, std::uint64_t table_row,
+                                                              std::uint64_t record) {
+    (void)record;
+    return evaluate_formula_criterion(row, col, table, table_row);
+  }
+  // The layout of the database argument when it was read as its stored
+  // cells, null otherwise.
+  virtual const HeldDatabaseLayout* held_database() const { return nullptr; }
   virtual bool has_lambda() const = 0;
   // None without a lambda; otherwise its one-argument result.
   virtual std::optional<core::Value> call_lambda(const core::Value& argument) = 0;

@@ -88,7 +88,9 @@ core::Value count_field(ArgList args, EvalContext& context) {
   ArgResult<PreparedDatabaseCall> call = prepare_database_call(args, context);
   if (!call.ok()) return Value::error(call.error());
   const PreparedDatabaseCall& c = call.value();
-  if (!c.field) return finish_function_result(number_result(static_cast<double>(c.rows.size())));
+  if (!c.field) {
+    return finish_function_result(number_result(static_cast<double>(c.rows.size()) + static_cast<double>(c.blank_matches)));
+  }
   std::size_t count = 0;
   for (std::size_t row : c.rows) {
     const Value* v = c.database->get(row, *c.field);

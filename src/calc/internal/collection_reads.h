@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -42,5 +43,38 @@ bool pairs_range_arguments(std::string_view name, std::size_t count);
 // and the whole list is empty when the call is read the ordinary way.
 std::vector<std::optional<core::Value>> read_paired_collections(Evaluator& evaluator, std::string_view name,
                                                                 std::span<const EvalResult> evaluated);
+
+// A stored non-blank cell by its row-major position in the area read.
+struct StoredCell {
+  std::uint64_t position;
+  core::Value value;
+};
+
+// The non-blank stored cells of an area larger than kUnclippedReadCells, by
+// ascending position, when they are few: all of a small used block, at most
+// a quarter of a large one. None otherwise, or when the area cannot be
+// walked; nothing is charged.
+std::optional<std::vector<StoredCell>> read_stored_cells(Evaluator& evaluator, const SheetRange& area);
+
+// Whether argument i of a call of `name` fails at the first element that is
+// not a number (MMULT, MDETERM, MINVERSE), so that a large area may be read
+// by read_leading_cells.
+bool reads_leading_cells(std::string_view name, std::size_t i);
+
+// An area larger than kUnclippedReadCells as a row of its cells in row-major
+// order up to and including the first blank one: all that a function failing
+// at the first blank member reads. None when the area is read the ordinary
+// way (mostly filled, or without a blank cell).
+std::optional<core::Value> read_leading_cells(Evaluator& evaluator, const SheetRange& area);
+
+// For XNPV and XIRR, whose amounts and dates pair and fail at the first
+// blank amount: when both are single areas of one size larger than
+// kUnclippedReadCells, each read as a row of its first cells up to and
+// including that blank amount's position. Entries for the other arguments
+// are empty, and the whole list is empty when the call is read the
+// ordinary way.
+bool pairs_leading_cells(std::string_view name);
+std::vector<std::optional<core::Value>> read_leading_pairs(Evaluator& evaluator, std::string_view name,
+                                                           std::span<const EvalResult> evaluated);
 
 }  // namespace tabloom::calc

@@ -67,6 +67,12 @@ Expr adjust_legacy_criterion(Expr tree, std::string_view sheet_name) {
 
 std::optional<bool> FunctionContext::evaluate_formula_criterion(std::uint64_t row, std::uint64_t col,
                                                                 const core::Array& database, std::uint64_t record) {
+  return evaluate_held_formula_criterion(row, col, database, record, record);
+}
+
+std::optional<bool> FunctionContext::evaluate_held_formula_criterion(std::uint64_t row, std::uint64_t col,
+                                                                     const core::Array& database,
+                                                                     std::uint64_t table_row, std::uint64_t record) {
   if (!hint_) return std::nullopt;
   const core::RangeRef& range = hint_->range;
   if (row > core::kMaxRows || col > core::kMaxCols) return std::nullopt;
@@ -93,7 +99,7 @@ std::optional<bool> FunctionContext::evaluate_formula_criterion(std::uint64_t ro
       if (label == nullptr || !label->is_text()) continue;
       const std::string_view trimmed = core::trim_white_space(label->text_value());
       if (trimmed.empty()) continue;
-      const Value* v = record < database.rows() ? database.get(static_cast<std::size_t>(record), j) : nullptr;
+      const Value* v = table_row < database.rows() ? database.get(static_cast<std::size_t>(table_row), j) : nullptr;
       nested.bindings.push_back(Binding{std::string(trimmed), v == nullptr ? Value() : *v});
     }
   }

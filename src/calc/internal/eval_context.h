@@ -34,12 +34,19 @@ class FunctionContext final : public functions::EvalContext {
                                                  std::uint64_t record) override;
   bool has_lambda() const override { return lambda_ != nullptr; }
   std::optional<core::Value> call_lambda(const core::Value& argument) override;
+  std::optional<bool> evaluate_held_formula_criterion(std::uint64_t row, std::uint64_t col, const core::Array& table,
+                                                      std::uint64_t table_row, std::uint64_t record) override;
+  const functions::HeldDatabaseLayout* held_database() const override { return held_database_; }
+  // The layout of the database argument read as its stored cells; it must
+  // outlive the call.
+  void set_held_database(const functions::HeldDatabaseLayout* layout) { held_database_ = layout; }
   bool charge_text(std::size_t bytes) override { return evaluator_.charge_text(bytes); }
 
  private:
   Evaluator& evaluator_;
   std::optional<SheetRange> hint_;
   LambdaRef lambda_;
+  const functions::HeldDatabaseLayout* held_database_ = nullptr;
 };
 
 }  // namespace tabloom::calc

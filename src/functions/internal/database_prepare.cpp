@@ -2,6 +2,7 @@
 // criteria cells compiled once per call, and the selection of the records.
 #include "functions/internal/database_prepare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -31,7 +32,8 @@ std::optional<std::size_t> field_column(const Array& database, std::string_view 
   return std::nullopt;
 }
 
-ArgResult<std::optional<std::size_t>> resolve_field(const Array& database, ArgList args) {
+ArgResult<std::optional<std::size_t>> resolve_field(const Array& database, ArgList args,
+                                                    const HeldDatabaseLayout* layout) {
   const FunctionArg* arg = provided_arg(args, 1);
   if (arg == nullptr) return std::optional<std::size_t>();
   const Value v = arg->value.to_scalar();
@@ -40,8 +42,13 @@ ArgResult<std::optional<std::size_t>> resolve_field(const Array& database, ArgLi
       return std::optional<std::size_t>();
     case core::ValueKind::Number: {
       const double n = std::trunc(v.number_value());
-      if (!(n >= 1.0) || n > static_cast<double>(database.cols())) return CellError::Value;
-      return std::optional<std::size_t>(static_cast<std::size_t>(n) - 1);
+      const double columns = static_cast<double>(layout != nullptr ? layout->column_count : database.cols());
+      if (!(n >= 1.0) || n > columns) return CellError::Value;
+      const std::uint64_t column = static_cast<std::uint64_t>(n) - 1;
+      if (layout == nullptr) return std::optional<std::size_t>(static_cast<std::size_t>(column));
+      const std::optional<std::uint64_t> held = layout->table_column(column);
+      if (!held) return CellError::Value;
+      return std::optional<std::size_t>(static_cast<std::size_t>(*held));
     }
     case core::ValueKind::Text: {
       std::optional<std::size_t> column = field_column(database, v.text_value());
@@ -53,6 +60,14 @@ ArgResult<std::optional<std::size_t>> resolve_field(const Array& database, ArgLi
     default:
       return CellError::Value;
   }
+}
+
+std::optional<std::uint64_t> HeldDatabaseLayout::table_column(std::uint64_t area_column) const {
+  if (area_column >= column_count) return std::nullopt;
+  const auto it = std::lower_bound(columns.begin(), columns.end(), area_column);
+  if (it != columns.end() && *it == area_column) return static_cast<std::uint64_t>(it - columns.begin());
+  if (columns.size() == column_count) return std::nullopt;
+  return std::uint64_t{columns.size()};
 }
 
 namespace {
@@ -98,39 +113,41 @@ std::optional<std::size_t> header_column(const Array& database, const Value* hea
   return std::nullopt;
 }
 
-bool row_holds(const CriteriaRow& row, const Array& database, std::size_t record, EvalContext& context) {
+// Whether the criteria row holds for a record whose cells are row
+// `table_row` of `database` (blank past its rows) and whose number is
+// `record`.
+bool row_holds(const CriteriaRow& row, const Array& database, std::size_t table_row, std::uint64_t record,
+               EvalContext& context) {
   for (const Condition& c : row.conditions) {
     bool ok = false;
     if (c.db_column) {
-      const Value* cell = database.get(record, *c.db_column);
+      const Value* cell = table_row < database.rows() ? database.get(table_row, *c.db_column) : nullptr;
       ok = c.criterion.matches(cell != nullptr ? *cell : Value());
     } else {
-      ok = context.evaluate_formula_criterion(row.row, c.criteria_column, database, record).value_or(false);
+      ok = context.evaluate_held_formula_criterion(row.row, c.criteria_column, database, table_row, record)
+               .value_or(false);
     }
     if (!ok) return false;
   }
   return true;
 }
 
-}  // namespace
+// The criteria rows compiled once; `takes_all` when one of them has no
+// condition and so selects every record.
+struct CompiledCriteria {
+  std::vector<CriteriaRow> rows;
+  bool takes_all = false;
+};
 
-std::vector<std::size_t> matching_rows(const Array& database, const Array& criteria, EvalContext& context) {
-  std::vector<std::size_t> out;
-  if (database.rows() < 2) return out;
-  const std::size_t records = database.rows() - 1;
+CompiledCriteria compile_criteria(const Array& database, const Array& criteria, core::DateSystem ds) {
+  CompiledCriteria out;
   if (criteria.rows() < 2) {
-    out.reserve(records);
-    for (std::size_t r = 1; r <= records; ++r) out.push_back(r);
+    out.takes_all = true;
     return out;
   }
-
   std::vector<std::optional<std::size_t>> columns(criteria.cols());
   for (std::size_t c = 0; c < criteria.cols(); ++c) columns[c] = header_column(database, criteria.get(0, c));
-
-  const core::DateSystem ds = context.date_system();
-  std::vector<CriteriaRow> rows;
-  rows.reserve(criteria.rows() - 1);
-  bool any_row_takes_all = false;
+  out.rows.reserve(criteria.rows() - 1);
   for (std::size_t r = 1; r < criteria.rows(); ++r) {
     CriteriaRow row{r, {}};
     for (std::size_t c = 0; c < criteria.cols(); ++c) {
@@ -139,17 +156,79 @@ std::vector<std::size_t> matching_rows(const Array& database, const Array& crite
       if (!criterion) continue;
       row.conditions.push_back(Condition{columns[c], c, std::move(*criterion)});
     }
-    if (row.conditions.empty()) any_row_takes_all = true;
-    rows.push_back(std::move(row));
-  }
-
-  out.reserve(any_row_takes_all ? records : 0);
-  for (std::size_t record = 1; record <= records; ++record) {
-    bool selected = any_row_takes_all;
-    for (std::size_t i = 0; !selected && i < rows.size(); ++i) selected = row_holds(rows[i], database, record, context);
-    if (selected) out.push_back(record);
+    if (row.conditions.empty()) out.takes_all = true;
+    out.rows.push_back(std::move(row));
   }
   return out;
+}
+
+bool selects(const CompiledCriteria& criteria, const Array& database, std::size_t table_row, std::uint64_t record,
+             EvalContext& context) {
+  if (criteria.takes_all) return true;
+  for (const CriteriaRow& row : criteria.rows) {
+    if (row_holds(row, database, table_row, record, context)) return true;
+  }
+  return false;
+}
+
+std::vector<std::size_t> selected_rows(const CompiledCriteria& criteria, const Array& database,
+                                       const HeldDatabaseLayout* layout, EvalContext& context) {
+  std::vector<std::size_t> out;
+  if (database.rows() < 2) return out;
+  const std::size_t records = database.rows() - 1;
+  out.reserve(criteria.takes_all ? records : 0);
+  for (std::size_t r = 1; r <= records; ++r) {
+    const std::uint64_t record = layout != nullptr ? layout->records[r - 1] : r;
+    if (selects(criteria, database, r, record, context)) out.push_back(r);
+  }
+  return out;
+}
+
+bool has_computed_condition(const CriteriaRow& row) {
+  return std::any_of(row.conditions.begin(), row.conditions.end(),
+                     [](const Condition& c) { return !c.db_column.has_value(); });
+}
+
+// The records a database read as its stored cells leaves out of its table
+// that the criteria select: all blank, so a criteria row of plain
+// conditions holds for all of them or none, and only computed conditions
+// are asked record by record.
+std::uint64_t blank_matches(const CompiledCriteria& criteria, const Array& database, const HeldDatabaseLayout& layout,
+                            EvalContext& context) {
+  const std::uint64_t blanks = layout.record_count - layout.records.size();
+  if (blanks == 0) return 0;
+  if (criteria.takes_all) return blanks;
+  std::vector<const CriteriaRow*> computed;
+  for (const CriteriaRow& row : criteria.rows) {
+    if (has_computed_condition(row)) {
+      computed.push_back(&row);
+    } else if (row_holds(row, database, database.rows(), 0, context)) {
+      return blanks;
+    }
+  }
+  if (computed.empty()) return 0;
+  std::uint64_t count = 0;
+  std::size_t held = 0;
+  for (std::uint64_t record = 1; record <= layout.record_count; ++record) {
+    if (held < layout.records.size() && layout.records[held] == record) {
+      ++held;
+      continue;
+    }
+    for (const CriteriaRow* row : computed) {
+      if (row_holds(*row, database, database.rows(), record, context)) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+std::vector<std::size_t> matching_rows(const Array& database, const Array& criteria, EvalContext& context) {
+  const CompiledCriteria compiled = compile_criteria(database, criteria, context.date_system());
+  return selected_rows(compiled, database, context.held_database(), context);
 }
 
 ArgResult<PreparedDatabaseCall> prepare_database_call(ArgList args, EvalContext& context) {
@@ -161,10 +240,16 @@ ArgResult<PreparedDatabaseCall> prepare_database_call(ArgList args, EvalContext&
   if (criteria_arg.value()->value.is_error()) return criteria_arg.value()->value.error_value();
   ArrayArg database = value_as_array(*db_arg.value());
   const ArrayArg criteria = value_as_array(*criteria_arg.value());
-  ArgResult<std::optional<std::size_t>> field = resolve_field(*database, args);
+  const HeldDatabaseLayout* layout = context.held_database();
+  ArgResult<std::optional<std::size_t>> field = resolve_field(*database, args, layout);
   if (!field.ok()) return field.error();
-  std::vector<std::size_t> rows = matching_rows(*database, *criteria, context);
-  return PreparedDatabaseCall{std::move(database), field.value(), std::move(rows)};
+  const CompiledCriteria compiled = compile_criteria(*database, *criteria, context.date_system());
+  std::vector<std::size_t> rows = selected_rows(compiled, *database, layout, context);
+  // Blank records add to a count of records alone: no field value of theirs
+  // is a number, a text or anything else.
+  const std::uint64_t blanks =
+      layout != nullptr && !field.value() ? blank_matches(compiled, *database, *layout, context) : 0;
+  return PreparedDatabaseCall{std::move(database), field.value(), std::move(rows), blanks};
 }
 
 }  // namespace tabloom::functions
