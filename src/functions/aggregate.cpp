@@ -143,6 +143,28 @@ ArgResult<double> median(std::span<const double> list) {
   return a * 0.5 + b * 0.5;
 }
 
+ArgResult<double> median_of_counted(std::vector<std::pair<double, std::uint64_t>> counted) {
+  std::uint64_t n = 0;
+  for (const auto& [x, count] : counted) n += count;
+  if (n == 0) return CellError::Num;
+  std::sort(counted.begin(), counted.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+  // The number at 0-based rank `rank` of the list in order.
+  auto at_rank = [&counted](std::uint64_t rank) {
+    for (const auto& [x, count] : counted) {
+      if (rank < count) return x;
+      rank -= count;
+    }
+    return counted.back().first;
+  };
+  const std::uint64_t h = n / 2;
+  const double b = at_rank(h);
+  if (n % 2 == 1) return b;
+  const double a = at_rank(h - 1);
+  constexpr double kHalfMax = 8.988465674311579e307;
+  if (std::fabs(a) <= kHalfMax && std::fabs(b) <= kHalfMax) return (a + b) * 0.5;
+  return a * 0.5 + b * 0.5;
+}
+
 std::vector<double> modes(std::span<const double> list) {
   // Equal values are brought together by sorting (value, position) pairs, so
   // the cost is n log n however many distinct values the list holds; each

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/value.h"
@@ -58,6 +59,9 @@ double min_or_zero(std::span<const double> list);
 double product_of(std::span<const double> list);
 // Empty: #NUM!. Selection on a copy; the list is not changed.
 ArgResult<double> median(std::span<const double> list);
+// The median of numbers given with how many times each stands in the list:
+// the same number median gives for the list written out.
+ArgResult<double> median_of_counted(std::vector<std::pair<double, std::uint64_t>> counted);
 // The most frequent values in order of first appearance; empty when no value repeats.
 std::vector<double> modes(std::span<const double> list);
 // The first of modes; #N/A when there is none.

@@ -179,6 +179,18 @@ ArgResult<std::vector<double>> collect_numbers(ArgList args) { return collect(ar
 
 ArgResult<std::vector<double>> collect_numbers_a(ArgList args) { return collect(args, CollectMode::Counting); }
 
+ArgResult<std::vector<std::pair<double, std::uint64_t>>> collect_counted_numbers(ArgList args) {
+  std::vector<std::pair<double, std::uint64_t>> out;
+  const auto push = [&out](double x, std::uint64_t count) -> std::optional<CellError> {
+    if (count > 0) out.emplace_back(x, count);
+    return std::nullopt;
+  };
+  for (const FunctionArg& arg : args) {
+    if (auto e = visit_numbers(arg.value, arg.from_reference, CollectMode::Plain, push)) return *e;
+  }
+  return out;
+}
+
 ArgResult<std::vector<double>> collect_numbers_of_value(const Value& value) {
   std::vector<double> out;
   const auto push = [&out](double x, std::uint64_t count) -> std::optional<CellError> {

@@ -167,6 +167,10 @@ ArgResult<std::vector<double>> collect_numbers(ArgList args);
 // The variant of the "A" statistics: text counts 0 (typed text is
 // converted), logicals count 1 or 0.
 ArgResult<std::vector<double>> collect_numbers_a(ArgList args);
+// The numbers collect_numbers would give, each with how many times it
+// stands in a row there: the implicit cells of a lazy or sparse array are
+// one number counted many times, never held one by one.
+ArgResult<std::vector<std::pair<double, std::uint64_t>>> collect_counted_numbers(ArgList args);
 // One value as a typed argument of collect_numbers.
 ArgResult<std::vector<double>> collect_numbers_of_value(const core::Value& value);
 // The sum of the numbers collect_numbers would give, added left to right

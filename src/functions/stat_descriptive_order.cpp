@@ -5,6 +5,7 @@
 // and AGGREGATE.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "functions/internal/stat_collect.h"
@@ -25,10 +26,12 @@ FunctionResult extreme_body(ArgList args) {
   return number_result(Largest ? xs.value().max : xs.value().min);
 }
 
+// The numbers are counted, not held: a whole area of blanks made 0 is one
+// number counted millions of times.
 FunctionResult median_body(ArgList args) {
-  const Numbers xs = collect_numbers(args);
+  ArgResult<std::vector<std::pair<double, std::uint64_t>>> xs = collect_counted_numbers(args);
   if (!xs.ok()) return xs.error();
-  const ArgResult<double> m = median(xs.value());
+  const ArgResult<double> m = median_of_counted(std::move(xs).value());
   if (!m.ok()) return m.error();
   return number_result(m.value());
 }
