@@ -33,11 +33,9 @@ namespace {
 using i18n::Language;
 using namespace test::source;
 
-TEST(ReaderWarningText, EveryWarningTheReadersCanLeaveIsInEveryTable) {
-  const std::vector<Sentence> sentences = reader_warning_sentences();
-  // The readers leave well over a hundred; a sweep that found few would
-  // have stopped reading them.
-  EXPECT_GE(sentences.size(), 180u);
+// Each sentence found in the catalogue, as a text or a notice template, and
+// held by every table.
+void expect_in_every_table(const std::vector<Sentence>& sentences) {
   const std::vector<Language> languages = test::languages_with_tables();
   ASSERT_EQ(languages.size(), 10u);
   for (const Sentence& s : sentences) {
@@ -63,6 +61,45 @@ TEST(ReaderWarningText, EveryWarningTheReadersCanLeaveIsInEveryTable) {
       EXPECT_TRUE(held) << i18n::code(language) << " lacks " << found;
     }
   }
+}
+
+TEST(ReaderWarningText, EveryWarningTheReadersCanLeaveIsInEveryTable) {
+  const std::vector<Sentence> sentences = reader_warning_sentences();
+  // The readers leave well over a hundred; a sweep that found few would
+  // have stopped reading them.
+  EXPECT_GE(sentences.size(), 180u);
+  expect_in_every_table(sentences);
+}
+
+// The open adds notes of its own to the readers' warnings (a password
+// removed, content that did not match the extension, formulas past the
+// limits): each is put in the list as `warnings.push_back(...)`,
+// `emplace_back(...)` or `insert(where, ...)`.
+TEST(ReaderWarningText, TheOpensOwnNotesAreInEveryTable) {
+  std::vector<SourceFile> files = source_files({"src/engine/file"});
+  std::erase_if(files, [](const SourceFile& f) { return f.name.find("file_open") == std::string::npos; });
+  ASSERT_GE(files.size(), 3u);
+  const std::map<std::string, std::string> constants = named_texts(files);
+  std::vector<Sentence> sentences;
+  for (const auto& [name, t] : files) {
+    for (std::size_t i = 0; i + 4 < t.size(); ++i) {
+      if (t[i].kind != Token::word || t[i].value != "warnings" || !is_mark(t[i + 1], ".") || !is_mark(t[i + 3], "("))
+        continue;
+      const std::string& method = t[i + 2].value;
+      if (method != "push_back" && method != "emplace_back" && method != "insert") continue;
+      read_sentences(t, i + 4, expression_end(t, i + 4), constants, name + " near \"" + method + "\"", sentences);
+    }
+  }
+  std::erase_if(sentences, [](const Sentence& s) {
+    return std::none_of(s.pieces.begin(), s.pieces.end(), [](const std::string& p) {
+      return std::count_if(p.begin(), p.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) > 3;
+    });
+  });
+  // The password note, the content that is not its extension's (as text, as
+  // JSON, empty), the formula results put back, and the formulas past the
+  // limits, one by one and counted.
+  EXPECT_GE(sentences.size(), 7u);
+  expect_in_every_table(sentences);
 }
 
 // ---- What the window shows after opening workbooks that raise warnings.
