@@ -321,5 +321,41 @@ TEST(AccessibilityFrame, TheNoticeIsReadInTheInterfaceLanguage) {
   EXPECT_EQ(said, (std::vector<std::string>{german, job}));
 }
 
+// The sheet view, its cells and its headers are named in the interface
+// language, and named again in another when the language changes.
+TEST(AccessibilityFrame, TheSheetViewItsCellsAndHeadersAreNamedInTheInterfaceLanguage) {
+  Harness h;
+  axf_run(h, "cell.set", R"({"cell":"B2","input":"42"})");
+  axf_run(h, "selection.set", R"({"range":"A1:C3","active":"B2"})");
+  struct Case {
+    const char* language;
+    std::string view, active, column, row;
+  };
+  const Case cases[] = {
+      {"ja", "\u30ef\u30fc\u30af\u30b7\u30fc\u30c8 Sheet1\u3001\u30bb\u30eb B2\u3001\u5024 42\u3001\u9078\u629e\u7bc4\u56f2 A1:C3",
+       "B2\uff1a42\u3001\u30a2\u30af\u30c6\u30a3\u30d6 \u30bb\u30eb\u3001\u9078\u629e\u7bc4\u56f2 A1:C3", "\u5217 B", "\u884c 2"},
+      {"de", "Arbeitsblatt Sheet1, Zelle B2, Wert 42, Auswahl A1:C3", "B2: 42, aktive Zelle, Auswahl A1:C3", "Spalte B",
+       "Zeile 2"},
+      {"en", "Worksheet Sheet1, cell B2, value 42, selection A1:C3", "B2: 42, active cell, selection A1:C3", "Column B",
+       "Row 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    h.app.ui_state.language = c.language;
+    axf_paint(h);
+    const AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
+    for (const std::string* name : {&c.view, &c.active, &c.column, &c.row}) {
+      EXPECT_NE(axf_node(f, *name), nullptr) << *name;
+    }
+  }
+  // A blank active cell, in German.
+  h.app.ui_state.language = "de";
+  axf_run(h, "selection.set", R"({"range":"D4"})");
+  axf_paint(h);
+  const AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
+  EXPECT_NE(axf_node(f, "Arbeitsblatt Sheet1, Zelle D4, leer"), nullptr);
+  EXPECT_NE(axf_node(f, "D4: leer, aktive Zelle"), nullptr);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -31,6 +32,17 @@ struct OpenNotesCase {
   std::string joint;   // how the box's title is joined to its text when it is announced
   std::vector<std::string> english;  // words of the English that must not be left anywhere
 };
+
+// The sheet tabs' buttons and the sheet view's words as the language names them.
+struct TreeNames {
+  std::string all_sheets, new_sheet, worksheet;
+};
+
+TreeNames tree_names(std::string_view language) {
+  if (language == "ja") return {"\u3059\u3079\u3066\u306e\u30b7\u30fc\u30c8", "\u65b0\u3057\u3044\u30b7\u30fc\u30c8",
+                                "\u30ef\u30fc\u30af\u30b7\u30fc\u30c8 "};
+  return {"Alle Bl\u00e4tter", "Neues Blatt", "Arbeitsblatt "};
+}
 
 std::string outside_fixture(const char* name) {
   return std::string(YXO_SOURCE_ROOT) + "/../shared/fixtures/outside/" + name;
@@ -108,6 +120,16 @@ TEST_P(ProgramOpenNotesLanguage, WhatTheOpenSaysIsInTheInterfaceLanguage) {
   }
   EXPECT_TRUE(holds(tree.nodes, box)) << "the box's text node does not read it: " << listed(tree.nodes);
   EXPECT_TRUE(holds(tree.said, "YXO Sheets" + c.joint + box)) << "the box is not announced so: " << listed(tree.said);
+  // The sheet tabs' buttons and the sheet view are named in the language too.
+  const TreeNames names = tree_names(c.language);
+  EXPECT_TRUE(holds(tree.nodes, names.all_sheets)) << listed(tree.nodes);
+  EXPECT_TRUE(holds(tree.nodes, names.new_sheet)) << listed(tree.nodes);
+  EXPECT_TRUE(std::any_of(tree.nodes.begin(), tree.nodes.end(),
+                          [&](const std::string& n) { return n.starts_with(names.worksheet); }))
+      << listed(tree.nodes);
+  for (const std::string& n : tree.nodes) {
+    EXPECT_FALSE(n.starts_with("Worksheet ") || n == "All sheets" || n == "New sheet") << n;
+  }
   // No English of what the open said is left, drawn or spoken.
   for (const std::vector<std::string>* texts : {&drawn, &tree.nodes, &tree.said}) {
     for (const std::string& t : *texts) {
