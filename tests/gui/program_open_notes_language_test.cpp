@@ -33,15 +33,17 @@ struct OpenNotesCase {
   std::vector<std::string> english;  // words of the English that must not be left anywhere
 };
 
-// The sheet tabs' buttons and the sheet view's words as the language names them.
+// The sheet tabs' buttons, the sheet view's words and the title bar's Undo
+// and Redo as the language names them.
 struct TreeNames {
-  std::string all_sheets, new_sheet, worksheet;
+  std::string all_sheets, new_sheet, worksheet, undo, redo;
 };
 
 TreeNames tree_names(std::string_view language) {
-  if (language == "ja") return {"\u3059\u3079\u3066\u306e\u30b7\u30fc\u30c8", "\u65b0\u3057\u3044\u30b7\u30fc\u30c8",
-                                "\u30ef\u30fc\u30af\u30b7\u30fc\u30c8 "};
-  return {"Alle Bl\u00e4tter", "Neues Blatt", "Arbeitsblatt "};
+  if (language == "ja")
+    return {"\u3059\u3079\u3066\u306e\u30b7\u30fc\u30c8", "\u65b0\u3057\u3044\u30b7\u30fc\u30c8",
+            "\u30ef\u30fc\u30af\u30b7\u30fc\u30c8 ", "\u5143\u306b\u623b\u3059", "\u3084\u308a\u76f4\u3057"};
+  return {"Alle Bl\u00e4tter", "Neues Blatt", "Arbeitsblatt ", "R\u00fcckg\u00e4ngig", "Wiederholen"};
 }
 
 std::string outside_fixture(const char* name) {
@@ -127,8 +129,15 @@ TEST_P(ProgramOpenNotesLanguage, WhatTheOpenSaysIsInTheInterfaceLanguage) {
   EXPECT_TRUE(std::any_of(tree.nodes.begin(), tree.nodes.end(),
                           [&](const std::string& n) { return n.starts_with(names.worksheet); }))
       << listed(tree.nodes);
+  EXPECT_TRUE(holds(tree.nodes, names.undo)) << listed(tree.nodes);
+  EXPECT_TRUE(holds(tree.nodes, names.redo)) << listed(tree.nodes);
   for (const std::string& n : tree.nodes) {
-    EXPECT_FALSE(n.starts_with("Worksheet ") || n == "All sheets" || n == "New sheet") << n;
+    EXPECT_FALSE(n.starts_with("Worksheet ")) << n;
+    // Nor an English name, nor a control's id for a name.
+    for (const char* english : {"All sheets", "New sheet", "Undo", "Redo", "Font Size", "Number Format", "dialog:start",
+                                "pane:comments"}) {
+      EXPECT_NE(n, english);
+    }
   }
   // No English of what the open said is left, drawn or spoken.
   for (const std::vector<std::string>* texts : {&drawn, &tree.nodes, &tree.said}) {
