@@ -193,6 +193,25 @@ TEST(ReaderWarningText, NamesStayAndInnerWarningsAreTranslated) {
       // What a formula uses is said in the language too.
       {Language::de, "Some formulas use unknown function; their saved results were kept as values.",
        "Einige Formeln verwenden eine unbekannte Funktion; ihre gespeicherten Ergebnisse wurden als Werte beibehalten."},
+      // The open's own notes, and a reader's reason inside the refusal.
+      {Language::de, "Data!A1: formula is nested too deeply; the cell shows #NAME?",
+       "Data!A1: Formel ist zu tief verschachtelt; die Zelle zeigt #NAME?"},
+      {Language::ru, "'leer.xlsx' is empty (0 bytes), not a .xlsx workbook: it was opened as an empty sheet",
+       "\u0424\u0430\u0439\u043b \u00ab"
+       "leer.xlsx\u00bb \u043f\u0443\u0441\u0442 (0 \u0431\u0430\u0439\u0442) \u0438 \u043d\u0435 "
+       "\u044f\u0432\u043b\u044f\u0435\u0442\u0441\u044f \u043a\u043d\u0438\u0433\u043e\u0439 .xlsx: "
+       "\u043e\u043d \u043e\u0442\u043a\u0440\u044b\u0442 \u043a\u0430\u043a \u043f\u0443\u0441\u0442\u043e\u0439 "
+       "\u043b\u0438\u0441\u0442"},
+      {Language::ja,
+       "We can't open 'a.xls': the file is not a valid spreadsheet: XLS: the workbook has no worksheets YXO Sheets can read",
+       "\u300ca.xls\u300d\u3092\u958b\u3051\u307e\u305b\u3093\uff1a\u30d5\u30a1\u30a4\u30eb\u306f\u6709\u52b9\u306a"
+       "\u30b9\u30d7\u30ec\u30c3\u30c9\u30b7\u30fc\u30c8\u3067\u306f\u3042\u308a\u307e\u305b\u3093\uff1aXLS\uff1a"
+       "\u3053\u306e\u30d6\u30c3\u30af\u306b\u306f YXO Sheets \u304c\u8aad\u307f\u53d6\u308c\u308b\u30ef\u30fc\u30af"
+       "\u30b7\u30fc\u30c8\u304c\u3042\u308a\u307e\u305b\u3093"},
+      // A save refused for a format that is only read.
+      {Language::fr, "ODS is supported for data import only. Save as .xlsx or another supported export format.",
+       "Le format ODS n\u2019est pris en charge que pour l\u2019importation de donn\u00e9es. Enregistrez au format .xlsx "
+       "ou dans un autre format d\u2019exportation pris en charge."},
   };
   for (const Case& c : cases) {
     const i18n::TranslatedMessage m = i18n::translate_message(c.language, c.english);
