@@ -208,6 +208,12 @@ TEST(ReaderWarningText, NamesStayAndInnerWarningsAreTranslated) {
        "\u30b9\u30d7\u30ec\u30c3\u30c9\u30b7\u30fc\u30c8\u3067\u306f\u3042\u308a\u307e\u305b\u3093\uff1aXLS\uff1a"
        "\u3053\u306e\u30d6\u30c3\u30af\u306b\u306f YXO Sheets \u304c\u8aad\u307f\u53d6\u308c\u308b\u30ef\u30fc\u30af"
        "\u30b7\u30fc\u30c8\u304c\u3042\u308a\u307e\u305b\u3093"},
+      // An import limit a reader refuses a file for.
+      {Language::de, "We can't open 'gross.xls': the file is too large: XLS: too many sheets",
+       "\u201egross.xls\u201c kann nicht ge\u00f6ffnet werden: Die Datei ist zu gro\u00df: XLS: zu viele Bl\u00e4tter"},
+      {Language::zh, "We can't import 'big.ods': the file is too large: ODS exceeds worksheet height",
+       "\u65e0\u6cd5\u5bfc\u5165\u201cbig.ods\u201d\uff1a\u8be5\u6587\u4ef6\u592a\u5927\uff1aODS "
+       "\u8d85\u51fa\u4e86\u5de5\u4f5c\u8868\u9ad8\u5ea6"},
       // A save refused for a format that is only read.
       {Language::fr, "ODS is supported for data import only. Save as .xlsx or another supported export format.",
        "Le format ODS n\u2019est pris en charge que pour l\u2019importation de donn\u00e9es. Enregistrez au format .xlsx "
