@@ -210,10 +210,21 @@ TEST(ReaderWarningText, NamesStayAndInnerWarningsAreTranslated) {
        "\u30b7\u30fc\u30c8\u304c\u3042\u308a\u307e\u305b\u3093"},
       // An import limit a reader refuses a file for.
       {Language::de, "We can't open 'gross.xls': the file is too large: XLS: too many sheets",
-       "\u201egross.xls\u201c kann nicht ge\u00f6ffnet werden: Die Datei ist zu gro\u00df: XLS: zu viele Bl\u00e4tter"},
+       "\u201egross.xls\u201c kann nicht ge\u00f6ffnet werden: Die Datei ist zu gro\u00df: XLS: zu viele Bl"
+       "\u00e4tter"},
       {Language::zh, "We can't import 'big.ods': the file is too large: ODS exceeds worksheet height",
        "\u65e0\u6cd5\u5bfc\u5165\u201cbig.ods\u201d\uff1a\u8be5\u6587\u4ef6\u592a\u5927\uff1aODS "
        "\u8d85\u51fa\u4e86\u5de5\u4f5c\u8868\u9ad8\u5ea6"},
+      // A file that is not the kind its name says.
+      {Language::ja,
+       "We can't open 'alt.xls': the file is not a valid spreadsheet: XLS: unsupported BIFF version (only 97-2003 BIFF8 "
+       "files are read)",
+       "\u300calt.xls\u300d\u3092\u958b\u3051\u307e\u305b\u3093\uff1a\u30d5\u30a1\u30a4\u30eb\u306f\u6709"
+       "\u52b9\u306a\u30b9\u30d7\u30ec\u30c3\u30c9\u30b7\u30fc\u30c8\u3067\u306f\u3042\u308a\u307e\u305b"
+       "\u3093\uff1aXLS"
+       "\uff1a\u30b5\u30dd\u30fc\u30c8\u3055\u308c\u3066\u3044\u306a\u3044 BIFF \u306e\u30d0\u30fc\u30b8"
+       "\u30e7\u30f3\u3067\u3059 (97-2003 \u306e BIFF8 \u30d5\u30a1\u30a4\u30eb\u306e\u307f\u8aad\u307f"
+       "\u8fbc\u3081\u307e\u3059)"},
       // A save refused for a format that is only read.
       {Language::fr, "ODS is supported for data import only. Save as .xlsx or another supported export format.",
        "Le format ODS n\u2019est pris en charge que pour l\u2019importation de donn\u00e9es. Enregistrez au format .xlsx "
