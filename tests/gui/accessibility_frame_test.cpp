@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app_harness.h"
 #include "engine/document.h"
@@ -291,15 +294,29 @@ TEST(AccessibilityFrame, NoticesAndSheetChangesAreAnnouncedOnce) {
   EXPECT_NE(axf_node(build_accessible_frame(accessible_scene_of(h.app)), "The range has no numbers."), nullptr);
 }
 
+// A first frame handed to the accessibility layer in the language, with no
+// session bus for a bridge to reach.
+void axf_first_frame_in(Harness& h, const char* language) {
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ::unsetenv("AT_SPI_BUS_ADDRESS");
+  h.app.ui_state.language = language;
+  h.frame();
+  publish_accessibility(h.app, 0, 0, true);
+}
+
+// What the layer announced, oldest first.
+std::vector<std::string> axf_said(Harness& h) {
+  const core::json::JsonValue report = accessibility_report(h.app.accessibility.get(), accessible_scene_of(h.app));
+  std::vector<std::string> said;
+  for (const core::json::JsonValue& s : report.find("announcements")->items()) said.push_back(s.as_string());
+  return said;
+}
+
 // The notice bar is read as it is drawn: in the interface language, a job's
 // several warnings on its one row, and so announced.
 TEST(AccessibilityFrame, TheNoticeIsReadInTheInterfaceLanguage) {
-  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  ::unsetenv("AT_SPI_BUS_ADDRESS");
   Harness h;
-  h.app.ui_state.language = "de";
-  h.frame();
-  publish_accessibility(h.app, 0, 0, true);
+  axf_first_frame_in(h, "de");
   h.app.messages.notice = Notice{"sheet \"Plan\" has no part; skipped", false, std::nullopt, false};
   publish_accessibility(h.app, 0, 0, true);
   const std::string german = "Blatt „Plan“ hat keinen Teil; übersprungen.";
@@ -314,11 +331,61 @@ TEST(AccessibilityFrame, TheNoticeIsReadInTheInterfaceLanguage) {
       "Das PDF wurde mit 2 Warnungen exportiert: 1 Seite wurde weggelassen: Es werden höchstens 10000 Seiten "
       "gedruckt. Kein Formatvorlagenteil";
   EXPECT_NE(axf_node(build_accessible_frame(accessible_scene_of(h.app)), job), nullptr);
+  EXPECT_EQ(axf_said(h), (std::vector<std::string>{german, job}));
+}
 
-  const core::json::JsonValue report = accessibility_report(h.app.accessibility.get(), accessible_scene_of(h.app));
-  std::vector<std::string> said;
-  for (const core::json::JsonValue& s : report.find("announcements")->items()) said.push_back(s.as_string());
-  EXPECT_EQ(said, (std::vector<std::string>{german, job}));
+// The sheet view, its cells and its headers are named in the interface
+// language, and named again in another when the language changes.
+TEST(AccessibilityFrame, TheSheetViewItsCellsAndHeadersAreNamedInTheInterfaceLanguage) {
+  Harness h;
+  axf_run(h, "cell.set", R"({"cell":"B2","input":"42"})");
+  axf_run(h, "selection.set", R"({"range":"A1:C3","active":"B2"})");
+  struct Case {
+    const char* language;
+    std::string view, active, column, row;
+  };
+  const Case cases[] = {
+      {"ja", "\u30ef\u30fc\u30af\u30b7\u30fc\u30c8 Sheet1\u3001\u30bb\u30eb B2\u3001\u5024 42\u3001\u9078\u629e\u7bc4\u56f2 A1:C3",
+       "B2\uff1a42\u3001\u30a2\u30af\u30c6\u30a3\u30d6 \u30bb\u30eb\u3001\u9078\u629e\u7bc4\u56f2 A1:C3", "\u5217 B", "\u884c 2"},
+      {"de", "Arbeitsblatt Sheet1, Zelle B2, Wert 42, Auswahl A1:C3", "B2: 42, aktive Zelle, Auswahl A1:C3", "Spalte B",
+       "Zeile 2"},
+      {"en", "Worksheet Sheet1, cell B2, value 42, selection A1:C3", "B2: 42, active cell, selection A1:C3", "Column B",
+       "Row 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    h.app.ui_state.language = c.language;
+    axf_paint(h);
+    const AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
+    for (const std::string* name : {&c.view, &c.active, &c.column, &c.row}) {
+      EXPECT_NE(axf_node(f, *name), nullptr) << *name;
+    }
+  }
+  // A blank active cell, in German.
+  h.app.ui_state.language = "de";
+  axf_run(h, "selection.set", R"({"range":"D4"})");
+  axf_paint(h);
+  const AccessibleFrame f = build_accessible_frame(accessible_scene_of(h.app));
+  EXPECT_NE(axf_node(f, "Arbeitsblatt Sheet1, Zelle D4, leer"), nullptr);
+  EXPECT_NE(axf_node(f, "D4: leer, aktive Zelle"), nullptr);
+}
+
+// A passing notice (a toast) is read as it is drawn, in the interface
+// language, once while it shows and again when it is shown anew.
+TEST(AccessibilityFrame, AToastIsAnnouncedInTheInterfaceLanguage) {
+  Harness h;
+  axf_first_frame_in(h, "de");
+  h.app.messages.toast = std::make_pair(std::string("Nothing to paste."), 1000.0);
+  publish_accessibility(h.app, 0, 0, true);
+  publish_accessibility(h.app, 0, 0, true);  // still showing: nothing new
+  const std::string german = "Es gibt nichts zum Einf\u00fcgen.";
+  EXPECT_NE(axf_node(build_accessible_frame(accessible_scene_of(h.app)), german), nullptr);
+  h.app.messages.toast = std::make_pair(std::string("Nothing to paste."), 5000.0);  // pressed again
+  publish_accessibility(h.app, 0, 0, true);
+  h.app.messages.toast.reset();
+  publish_accessibility(h.app, 0, 0, true);
+  EXPECT_EQ(axf_node(build_accessible_frame(accessible_scene_of(h.app)), german), nullptr);
+  EXPECT_EQ(axf_said(h), (std::vector<std::string>{german, german}));
 }
 
 }  // namespace

@@ -33,11 +33,9 @@ namespace {
 using i18n::Language;
 using namespace test::source;
 
-TEST(ReaderWarningText, EveryWarningTheReadersCanLeaveIsInEveryTable) {
-  const std::vector<Sentence> sentences = reader_warning_sentences();
-  // The readers leave well over a hundred; a sweep that found few would
-  // have stopped reading them.
-  EXPECT_GE(sentences.size(), 180u);
+// Each sentence found in the catalogue, as a text or a notice template, and
+// held by every table.
+void expect_in_every_table(const std::vector<Sentence>& sentences) {
   const std::vector<Language> languages = test::languages_with_tables();
   ASSERT_EQ(languages.size(), 10u);
   for (const Sentence& s : sentences) {
@@ -63,6 +61,45 @@ TEST(ReaderWarningText, EveryWarningTheReadersCanLeaveIsInEveryTable) {
       EXPECT_TRUE(held) << i18n::code(language) << " lacks " << found;
     }
   }
+}
+
+TEST(ReaderWarningText, EveryWarningTheReadersCanLeaveIsInEveryTable) {
+  const std::vector<Sentence> sentences = reader_warning_sentences();
+  // The readers leave well over a hundred; a sweep that found few would
+  // have stopped reading them.
+  EXPECT_GE(sentences.size(), 180u);
+  expect_in_every_table(sentences);
+}
+
+// The open adds notes of its own to the readers' warnings (a password
+// removed, content that did not match the extension, formulas past the
+// limits): each is put in the list as `warnings.push_back(...)`,
+// `emplace_back(...)` or `insert(where, ...)`.
+TEST(ReaderWarningText, TheOpensOwnNotesAreInEveryTable) {
+  std::vector<SourceFile> files = source_files({"src/engine/file"});
+  std::erase_if(files, [](const SourceFile& f) { return f.name.find("file_open") == std::string::npos; });
+  ASSERT_GE(files.size(), 3u);
+  const std::map<std::string, std::string> constants = named_texts(files);
+  std::vector<Sentence> sentences;
+  for (const auto& [name, t] : files) {
+    for (std::size_t i = 0; i + 4 < t.size(); ++i) {
+      if (t[i].kind != Token::word || t[i].value != "warnings" || !is_mark(t[i + 1], ".") || !is_mark(t[i + 3], "("))
+        continue;
+      const std::string& method = t[i + 2].value;
+      if (method != "push_back" && method != "emplace_back" && method != "insert") continue;
+      read_sentences(t, i + 4, expression_end(t, i + 4), constants, name + " near \"" + method + "\"", sentences);
+    }
+  }
+  std::erase_if(sentences, [](const Sentence& s) {
+    return std::none_of(s.pieces.begin(), s.pieces.end(), [](const std::string& p) {
+      return std::count_if(p.begin(), p.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) > 3;
+    });
+  });
+  // The password note, the content that is not its extension's (as text, as
+  // JSON, empty), the formula results put back, and the formulas past the
+  // limits, one by one and counted.
+  EXPECT_GE(sentences.size(), 7u);
+  expect_in_every_table(sentences);
 }
 
 // ---- What the window shows after opening workbooks that raise warnings.
@@ -156,6 +193,42 @@ TEST(ReaderWarningText, NamesStayAndInnerWarningsAreTranslated) {
       // What a formula uses is said in the language too.
       {Language::de, "Some formulas use unknown function; their saved results were kept as values.",
        "Einige Formeln verwenden eine unbekannte Funktion; ihre gespeicherten Ergebnisse wurden als Werte beibehalten."},
+      // The open's own notes, and a reader's reason inside the refusal.
+      {Language::de, "Data!A1: formula is nested too deeply; the cell shows #NAME?",
+       "Data!A1: Formel ist zu tief verschachtelt; die Zelle zeigt #NAME?"},
+      {Language::ru, "'leer.xlsx' is empty (0 bytes), not a .xlsx workbook: it was opened as an empty sheet",
+       "\u0424\u0430\u0439\u043b \u00ab"
+       "leer.xlsx\u00bb \u043f\u0443\u0441\u0442 (0 \u0431\u0430\u0439\u0442) \u0438 \u043d\u0435 "
+       "\u044f\u0432\u043b\u044f\u0435\u0442\u0441\u044f \u043a\u043d\u0438\u0433\u043e\u0439 .xlsx: "
+       "\u043e\u043d \u043e\u0442\u043a\u0440\u044b\u0442 \u043a\u0430\u043a \u043f\u0443\u0441\u0442\u043e\u0439 "
+       "\u043b\u0438\u0441\u0442"},
+      {Language::ja,
+       "We can't open 'a.xls': the file is not a valid spreadsheet: XLS: the workbook has no worksheets YXO Sheets can read",
+       "\u300ca.xls\u300d\u3092\u958b\u3051\u307e\u305b\u3093\uff1a\u30d5\u30a1\u30a4\u30eb\u306f\u6709\u52b9\u306a"
+       "\u30b9\u30d7\u30ec\u30c3\u30c9\u30b7\u30fc\u30c8\u3067\u306f\u3042\u308a\u307e\u305b\u3093\uff1aXLS\uff1a"
+       "\u3053\u306e\u30d6\u30c3\u30af\u306b\u306f YXO Sheets \u304c\u8aad\u307f\u53d6\u308c\u308b\u30ef\u30fc\u30af"
+       "\u30b7\u30fc\u30c8\u304c\u3042\u308a\u307e\u305b\u3093"},
+      // An import limit a reader refuses a file for.
+      {Language::de, "We can't open 'gross.xls': the file is too large: XLS: too many sheets",
+       "\u201egross.xls\u201c kann nicht ge\u00f6ffnet werden: Die Datei ist zu gro\u00df: XLS: zu viele Bl"
+       "\u00e4tter"},
+      {Language::zh, "We can't import 'big.ods': the file is too large: ODS exceeds worksheet height",
+       "\u65e0\u6cd5\u5bfc\u5165\u201cbig.ods\u201d\uff1a\u8be5\u6587\u4ef6\u592a\u5927\uff1aODS "
+       "\u8d85\u51fa\u4e86\u5de5\u4f5c\u8868\u9ad8\u5ea6"},
+      // A file that is not the kind its name says.
+      {Language::ja,
+       "We can't open 'alt.xls': the file is not a valid spreadsheet: XLS: unsupported BIFF version (only 97-2003 BIFF8 "
+       "files are read)",
+       "\u300calt.xls\u300d\u3092\u958b\u3051\u307e\u305b\u3093\uff1a\u30d5\u30a1\u30a4\u30eb\u306f\u6709"
+       "\u52b9\u306a\u30b9\u30d7\u30ec\u30c3\u30c9\u30b7\u30fc\u30c8\u3067\u306f\u3042\u308a\u307e\u305b"
+       "\u3093\uff1aXLS"
+       "\uff1a\u30b5\u30dd\u30fc\u30c8\u3055\u308c\u3066\u3044\u306a\u3044 BIFF \u306e\u30d0\u30fc\u30b8"
+       "\u30e7\u30f3\u3067\u3059 (97-2003 \u306e BIFF8 \u30d5\u30a1\u30a4\u30eb\u306e\u307f\u8aad\u307f"
+       "\u8fbc\u3081\u307e\u3059)"},
+      // A save refused for a format that is only read.
+      {Language::fr, "ODS is supported for data import only. Save as .xlsx or another supported export format.",
+       "Le format ODS n\u2019est pris en charge que pour l\u2019importation de donn\u00e9es. Enregistrez au format .xlsx "
+       "ou dans un autre format d\u2019exportation pris en charge."},
   };
   for (const Case& c : cases) {
     const i18n::TranslatedMessage m = i18n::translate_message(c.language, c.english);

@@ -487,6 +487,10 @@ void watch_for_announcements(AccessibilityLayer& layer, const AccessibleScene& s
                                : std::nullopt;
   if (message && message != layer.message) remember(layer, *message);
   layer.message = message;
+  // A passing notice is said as it is drawn, again when shown anew.
+  if (scene.messages.toast && !scene.messages.toast->first.empty() && scene.messages.toast != layer.toast)
+    remember(layer, message_text(scene, scene.messages.toast->first));
+  layer.toast = scene.messages.toast;
   std::optional<std::pair<std::uint64_t, std::string>> sheet;
   if (const engine::Document* doc = scene.engine.active_document(); doc != nullptr && doc->workbook->active() != nullptr) {
     sheet = std::make_pair(doc->id, doc->workbook->active()->name);
@@ -552,6 +556,8 @@ platform::AccessibleFrame build_accessible_frame(const AccessibleScene& scene) {
     ribbon_nodes(scene, out);
     if (scene.messages.notice && !scene.messages.notice->text.empty())
       out.add("notice", "", AccessRole::Label, notice_text(scene, *scene.messages.notice), 0, 0, 0, 0);
+    if (scene.messages.toast && !scene.messages.toast->first.empty())
+      out.add("toast", "", AccessRole::Label, message_text(scene, scene.messages.toast->first), 0, 0, 0, 0);
     grid_nodes(scene, out);
     sheet_tab_nodes(scene, out);
     popup_nodes(scene, out);

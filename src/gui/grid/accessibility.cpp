@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/i18n/translate.h"
 #include "model/display.h"
 #include "model/workbook.h"
 
@@ -73,7 +74,8 @@ std::vector<core::RangeRef> visible_blocks(const GridViewport& v) {
   return blocks;
 }
 
-void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t document, std::uint64_t sheet_index) {
+void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t document, std::uint64_t sheet_index,
+                  i18n::Language language) {
   const view::AxisGeometry& rows = v.tables().geometry.rows;
   const view::AxisGeometry& columns = v.tables().geometry.columns;
   auto column_node = [&](std::uint32_t c) {
@@ -86,7 +88,7 @@ void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t 
     AccessNode& n = tree.nodes.emplace_back();
     n.kind = AccessNode::Kind::ColumnHeader;
     n.id = node_id("accessible-column-header", document, sheet_index, c);
-    n.label = "Column " + column_letters_of(c);
+    n.label = i18n::translate_with_args(language, "Column {column}", {{"column", column_letters_of(c)}});
     n.rect = r;
     n.column = static_cast<std::int32_t>(c);
   };
@@ -100,7 +102,7 @@ void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t 
     AccessNode& n = tree.nodes.emplace_back();
     n.kind = AccessNode::Kind::RowHeader;
     n.id = node_id("accessible-row-header", document, sheet_index, row);
-    n.label = "Row " + std::to_string(row + 1);
+    n.label = i18n::translate_with_args(language, "Row {row}", {{"row", std::to_string(row + 1)}});
     n.rect = r;
     n.row = static_cast<std::int32_t>(row);
   };
@@ -127,21 +129,34 @@ std::string accessible_cell_text(std::string_view text) {
 }
 
 std::string accessible_cell_label(core::CellRef cell, std::string_view text, bool active,
-                                  const std::optional<std::string>& selection) {
-  std::string label = cell.to_a1() + ": ";
-  label += text.empty() ? std::string_view("blank") : text;
+                                  const std::optional<std::string>& selection, i18n::Language language) {
+  std::string label = text.empty() ? i18n::translate_with_args(language, "{cell}: blank", {{"cell", cell.to_a1()}})
+                                   : i18n::translate_with_args(language, "{label}: {value}",
+                                                               {{"label", cell.to_a1()}, {"value", std::string(text)}});
   if (active) {
-    label += ", active cell";
-    if (selection) label += ", selection " + *selection;
+    label = i18n::translate_with_args(language, "{label}, active cell", {{"label", std::move(label)}});
+    if (selection) {
+      label = i18n::translate_with_args(language, "{label}, selection {selection}",
+                                        {{"label", std::move(label)}, {"selection", *selection}});
+    }
   }
   return label;
 }
 
 std::string sheet_view_label(std::string_view sheet_name, core::CellRef active, std::string_view shown,
-                             const std::optional<std::string>& selection) {
-  std::string label = "Worksheet " + std::string(sheet_name) + ", cell " + active.to_a1();
-  label += shown.empty() ? std::string(", blank") : ", value " + accessible_cell_text(shown);
-  if (selection) label += ", selection " + *selection;
+                             const std::optional<std::string>& selection, i18n::Language language) {
+  std::string label =
+      shown.empty()
+          ? i18n::translate_with_args(language, "Worksheet {sheet}, cell {cell}, blank",
+                                      {{"sheet", std::string(sheet_name)}, {"cell", active.to_a1()}})
+          : i18n::translate_with_args(language, "Worksheet {sheet}, cell {cell}, value {value}",
+                                      {{"sheet", std::string(sheet_name)},
+                                       {"cell", active.to_a1()},
+                                       {"value", accessible_cell_text(shown)}});
+  if (selection) {
+    label = i18n::translate_with_args(language, "{label}, selection {selection}",
+                                      {{"label", std::move(label)}, {"selection", *selection}});
+  }
   return label;
 }
 
@@ -150,13 +165,15 @@ namespace {
 class SheetCellSource final : public platform::AccessCellSource {
  public:
   SheetCellSource(std::shared_ptr<const model::Workbook> workbook, std::size_t sheet_index, std::uint64_t document,
-                  core::CellRef active, std::optional<std::string> selection, std::optional<GridViewport> viewport)
+                  core::CellRef active, std::optional<std::string> selection, std::optional<GridViewport> viewport,
+                  i18n::Language language)
       : workbook_(std::move(workbook)),
         sheet_index_(sheet_index),
         document_(document),
         active_(active),
         selection_(std::move(selection)),
-        viewport_(std::move(viewport)) {}
+        viewport_(std::move(viewport)),
+        language_(language) {}
 
   std::optional<platform::AccessibleNode> cell_at(std::int32_t row, std::int32_t column) const override {
     const model::Sheet* sheet = workbook_ ? workbook_->sheet(sheet_index_) : nullptr;
@@ -176,7 +193,7 @@ class SheetCellSource final : public platform::AccessCellSource {
     n.id = node_id("accessible-cell", document_, sheet_index_, cell.row, cell.col);
     n.parent = "sheet-view";
     n.role = platform::AccessRole::Label;
-    n.name = accessible_cell_label(cell, text, active, active ? selection_ : std::nullopt);
+    n.name = accessible_cell_label(cell, text, active, active ? selection_ : std::nullopt, language_);
     n.text = text;
     n.states.selected = active;
     n.row = static_cast<std::int32_t>(cell.row);
@@ -197,6 +214,7 @@ class SheetCellSource final : public platform::AccessCellSource {
   core::CellRef active_;
   std::optional<std::string> selection_;
   std::optional<GridViewport> viewport_;
+  i18n::Language language_;
 };
 
 }  // namespace
@@ -205,9 +223,11 @@ std::shared_ptr<const platform::AccessCellSource> sheet_cell_source(std::shared_
                                                                     std::size_t sheet_index, std::uint64_t document,
                                                                     core::CellRef active,
                                                                     const std::optional<std::string>& selection,
-                                                                    const GridViewport* viewport) {
+                                                                    const GridViewport* viewport,
+                                                                    i18n::Language language) {
   return std::make_shared<SheetCellSource>(std::move(workbook), sheet_index, document, active, selection,
-                                           viewport != nullptr ? std::optional<GridViewport>(*viewport) : std::nullopt);
+                                           viewport != nullptr ? std::optional<GridViewport>(*viewport) : std::nullopt,
+                                           language);
 }
 
 std::vector<platform::AccessRange> access_ranges(const std::vector<core::RangeRef>& ranges) {
@@ -313,9 +333,9 @@ std::optional<ReaderSelection> selection_after_reader(const std::vector<core::Ra
 AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::Workbook& workbook,
                                            const model::Sheet& sheet, std::uint64_t document, std::uint64_t sheet_index,
                                            core::CellRef active, const std::optional<std::string>& selection,
-                                           AccessibilityCache* cache) {
+                                           AccessibilityCache* cache, i18n::Language language) {
   AccessibilityTree tree;
-  if (sheet.show_headings) header_nodes(tree, v, document, sheet_index);
+  if (sheet.show_headings) header_nodes(tree, v, document, sheet_index, language);
   const view::AxisGeometry& rows = v.tables().geometry.rows;
   const view::AxisGeometry& columns = v.tables().geometry.columns;
   // Candidates: cells that show something in the visible panes, by row then column.
@@ -376,7 +396,7 @@ AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::W
         ++cache->formatted;
         if (!known->text.empty()) {
           known->id = node_id("accessible-cell", document, sheet_index, cell.row, cell.col);
-          known->label = accessible_cell_label(cell, known->text, false, std::nullopt);
+          known->label = accessible_cell_label(cell, known->text, false, std::nullopt, language);
         }
       }
     } else {
@@ -391,7 +411,8 @@ AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::W
     AccessNode& n = tree.nodes.emplace_back();
     n.kind = AccessNode::Kind::Cell;
     n.id = !known->id.empty() ? known->id : node_id("accessible-cell", document, sheet_index, cell.row, cell.col);
-    n.label = is_active || known->label.empty() ? accessible_cell_label(cell, text, is_active, selection) : known->label;
+    n.label = is_active || known->label.empty() ? accessible_cell_label(cell, text, is_active, selection, language)
+                                                : known->label;
     n.rect = r;
     n.selected = is_active;
     n.text = text;
@@ -403,14 +424,14 @@ AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::W
     }
   }
   const std::string shown = model::display_text(workbook, sheet, active.row, active.col);
-  tree.view_label = sheet_view_label(sheet.name, active, shown, selection);
+  tree.view_label = sheet_view_label(sheet.name, active, shown, selection, language);
   return tree;
 }
 
 bool refresh_grid_accessibility(AccessibilityTree& tree, AccessibilityCache& cache, const GridViewport& v,
                                 const model::Workbook& workbook, const model::Sheet& sheet, std::uint64_t document,
                                 std::uint64_t sheet_index, core::CellRef active,
-                                const std::optional<std::string>& selection) {
+                                const std::optional<std::string>& selection, i18n::Language language) {
   // Everything the nodes are made of besides the revision's cells.
   char buf[512];
   std::snprintf(buf, sizeof buf, "%llu:%llu:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%u:%u:%d:%d:%u:%u:",
@@ -427,9 +448,13 @@ bool refresh_grid_accessibility(AccessibilityTree& tree, AccessibilityCache& cac
   key += selection ? "s" + *selection : std::string("-");
   key += '\n';
   key += sheet.name;
+  key += '\n';
+  key += i18n::code(language);
   const std::shared_ptr<const void> tables = v.shared_tables();
-  if (tables != cache.tables) {
+  // The cells' labels are in the language they were made in.
+  if (tables != cache.tables || language != cache.language) {
     cache.tables = tables;
+    cache.language = language;
     cache.cells.clear();
   } else if (key == cache.frame_key) {
     return false;
@@ -438,7 +463,7 @@ bool refresh_grid_accessibility(AccessibilityTree& tree, AccessibilityCache& cac
   if (cache.cells.size() > 65536) cache.cells.clear();
   cache.frame_key = std::move(key);
   ++cache.builds;
-  tree = build_grid_accessibility(v, workbook, sheet, document, sheet_index, active, selection, &cache);
+  tree = build_grid_accessibility(v, workbook, sheet, document, sheet_index, active, selection, &cache, language);
   return true;
 }
 

@@ -24,10 +24,11 @@ struct AccessibilityLayer {
   std::vector<std::string> pending;
   std::deque<std::string> recent;
   // What the announcer saw last frame: the notice, the active sheet of the
-  // active document, the message box.
+  // active document, the message box, the toast with when it was shown.
   std::optional<std::string> notice;
   std::optional<std::pair<std::uint64_t, std::string>> sheet;
   std::optional<std::string> message;
+  std::optional<std::pair<std::string, double>> toast;
   // The ribbon tab shown last (kept while the ribbon is collapsed or the
   // File view covers it); none before the first.
   std::optional<std::string> ribbon_tab;

@@ -15,6 +15,7 @@
 #include "gui/grid/internal/outline_gutter.h"
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/i18n/language.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/internal/ui_state.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -469,8 +470,9 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
           ? std::nullopt
           : std::optional<std::string>(doc->selection.to_a1_text());
   if (g.build_accessibility) {
+    const i18n::Language language = i18n::language_or_english(parts.ui.language);
     (void)refresh_grid_accessibility(g.access, g.access_cache, v, wb, *sheet, doc->id, wb.active_sheet,
-                                     doc->selection.active, selection);
+                                     doc->selection.active, selection, language);
     // The table's selection, and its cells by position for a reader.
     g.access.selection = access_ranges(doc->selection.ranges);
     // The nodes' own key holds the viewport, the active cell, the selection and the identities.
@@ -478,7 +480,7 @@ void paint_sheet_view(const GridParts& parts, view::Painter& painter, const view
     if (!g.access.cells || g.access_cache.cells_workbook != doc->workbook.get() ||
         g.access_cache.cells_key != cells_key) {
       g.access.cells =
-          sheet_cell_source(doc->workbook, wb.active_sheet, doc->id, doc->selection.active, selection, &v);
+          sheet_cell_source(doc->workbook, wb.active_sheet, doc->id, doc->selection.active, selection, &v, language);
       g.access_cache.cells_workbook = doc->workbook.get();
       g.access_cache.cells_key = std::move(cells_key);
     }

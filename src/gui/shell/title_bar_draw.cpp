@@ -47,9 +47,10 @@ bool bar_button(RibbonPaint& p, std::string_view id, Icon icon, const ui::ShownT
   const float side = 16 * p.z;
   paint_icon(painter, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
   p.parts.ribbon.title_controls.push_back(r);
-  if (kind == BarButton::MenuOpener) {
+  if (kind == BarButton::MenuOpener || find_ui_action(id) == nullptr) {
+    // A button of the bar's own (the Home page, a pane) is named by its tip.
     record_named_control(p.parts.ribbon, id, "titleButton", r, false, enabled, std::string(tip.shown()));
-    p.parts.ribbon.controls.back().opens_menu = true;
+    p.parts.ribbon.controls.back().opens_menu = kind == BarButton::MenuOpener;
   } else {
     record_control(p.parts.ribbon, id, "titleButton", r, false, enabled);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/addr.h"
+#include "gui/i18n/language.h"
 #include "platform/accessibility.h"
 #include "view/types.h"
 
@@ -72,18 +73,22 @@ struct AccessibilityCache {
   // the document, sheet, active cell and selection.
   const void* cells_workbook = nullptr;
   std::string cells_key;
+  i18n::Language language = i18n::Language::en;  // the language of the cells' labels
   std::uint64_t builds = 0;      // frames that built nodes
   std::uint64_t formatted = 0;   // cells whose text was formatted
 };
 
 // The first 256 characters of a text, "…" appended when it is longer.
 std::string accessible_cell_text(std::string_view text);
-// "B2: 42", "B2: blank, active cell", "B2: 42, active cell, selection A1:C3".
+// "B2: 42", "B2: blank, active cell", "B2: 42, active cell, selection A1:C3",
+// in the interface language.
 std::string accessible_cell_label(core::CellRef cell, std::string_view text, bool active,
-                                  const std::optional<std::string>& selection);
+                                  const std::optional<std::string>& selection,
+                                  i18n::Language language = i18n::Language::en);
 // The label of the sheet view as a whole.
 std::string sheet_view_label(std::string_view sheet_name, core::CellRef active, std::string_view shown,
-                             const std::optional<std::string>& selection);
+                             const std::optional<std::string>& selection,
+                             i18n::Language language = i18n::Language::en);
 
 // What the sheet tells a reader of any of its cells by position, from a
 // workbook snapshot (nothing writes a snapshot, so it may be asked on the
@@ -95,7 +100,8 @@ std::shared_ptr<const platform::AccessCellSource> sheet_cell_source(std::shared_
                                                                     std::size_t sheet_index, std::uint64_t document,
                                                                     core::CellRef active,
                                                                     const std::optional<std::string>& selection,
-                                                                    const GridViewport* viewport = nullptr);
+                                                                    const GridViewport* viewport = nullptr,
+                                                                    i18n::Language language = i18n::Language::en);
 // The selection's blocks as the table's ranges.
 std::vector<platform::AccessRange> access_ranges(const std::vector<core::RangeRef>& ranges);
 
@@ -124,12 +130,14 @@ std::optional<ReaderSelection> selection_after_reader(const std::vector<core::Ra
 AccessibilityTree build_grid_accessibility(const GridViewport& viewport, const model::Workbook& workbook,
                                            const model::Sheet& sheet, std::uint64_t document, std::uint64_t sheet_index,
                                            core::CellRef active, const std::optional<std::string>& selection,
-                                           AccessibilityCache* cache = nullptr);
+                                           AccessibilityCache* cache = nullptr,
+                                           i18n::Language language = i18n::Language::en);
 // The same into `tree` through the cache: false (and `tree` left as it is)
 // when the frame shows what the last one built.
 bool refresh_grid_accessibility(AccessibilityTree& tree, AccessibilityCache& cache, const GridViewport& viewport,
                                 const model::Workbook& workbook, const model::Sheet& sheet, std::uint64_t document,
                                 std::uint64_t sheet_index, core::CellRef active,
-                                const std::optional<std::string>& selection);
+                                const std::optional<std::string>& selection,
+                                i18n::Language language = i18n::Language::en);
 
 }  // namespace tabloom::gui::grid
