@@ -14,6 +14,7 @@
 #include "gui/internal/host.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/state/internal/window_state.h"
 
 namespace tabloom::gui {
 
