@@ -46,13 +46,16 @@ include(GoogleTest)
 # TOGETHER names GoogleTest filters ("Suite.*", "Prefix/Suite.*/*100*") whose
 # tests run as one CTest entry each, in one process: their cases share what
 # the process keeps between them (a started desktop program). Such an entry
-# fails when its filter selects no test.
+# fails when its filter selects no test, and is started before the others
+# where CTest has no times of its own yet, so that a long one does not end
+# the run alone.
 function(yxo_register_gtests target prefix)
   cmake_parse_arguments(R "" "" "TOGETHER" ${ARGN})
   set(apart)
   foreach(filter IN LISTS R_TOGETHER)
     add_test(NAME "${prefix}.${filter}" COMMAND ${target} "--gtest_filter=${filter}" --gtest_brief=1)
-    set_tests_properties("${prefix}.${filter}" PROPERTIES FAIL_REGULAR_EXPRESSION " 0 tests from 0 test suites ran")
+    set_tests_properties("${prefix}.${filter}" PROPERTIES FAIL_REGULAR_EXPRESSION " 0 tests from 0 test suites ran"
+                                                         COST 1000)
     list(APPEND apart "${filter}")
   endforeach()
   if(apart)

@@ -127,7 +127,7 @@ class SharedProgramFixture : public ::testing::Test, public ProgramLooks {
       prepare();
       if (HasFailure()) {
         end_program();
-        return;
+        FAIL() << "the shared program could not be prepared for the suite's cases";
       }
       kept->at_rest = resting_state(settled());
     } else {
@@ -243,6 +243,8 @@ class SharedProgramFixture : public ::testing::Test, public ProgramLooks {
           quiet("ui.resize", R"({"width":)" + core::json::to_string(size.items()[0]) + R"(,"height":)" +
                                  core::json::to_string(size.items()[1]) + "}");
       }
+      // Ctrl+Home scrolls the sheet back to its first cell.
+      if (changed("scroll") && !changed("cell editor")) quiet("ui.key", R"({"key":"Home","ctrl":true})");
       if (changed("selection")) quiet("selection.set", R"({"range":)" + wanted.at("selection") + "}");
     }
   }

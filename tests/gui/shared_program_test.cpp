@@ -77,6 +77,13 @@ TEST_F(SharedProgramHarness, WhatACaseOpensAndSetsIsPutBackAndTheProgramKept) {
   call("command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
   call("command", R"({"command":"view.theme","params":{"mode":"dark"}})");
   call("selection.set", R"({"range":"C3"})");
+  (void)settled();
+  // The wheel over a cell in sight, once the window has its new size.
+  const std::optional<test::CellBox> d4 = test::cell_box(client(), "D4");
+  ASSERT_TRUE(d4.has_value() && d4->visible);
+  call("ui.wheel", R"({"x":)" + std::to_string(d4->x + d4->w / 2) + R"(,"y":)" + std::to_string(d4->y + d4->h / 2) +
+                       R"(,"dy":-960})");
+  EXPECT_GT(settled().find("scroll")->items()[1].as_number().as_f64(), 0) << "the wheel did not scroll the sheet";
   call("ui.ribbon", R"({"tab":"Data"})");
   call("ui.dialog", R"({"name":"sort"})");
   const JsonValue open = settled();
