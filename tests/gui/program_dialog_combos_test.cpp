@@ -28,7 +28,6 @@
 #include "language_sweeps.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
-#include "shared_program.h"
 
 namespace tabloom::gui {
 namespace {
@@ -109,23 +108,13 @@ TEST(DialogComboRules, AChoiceOrARowWiderThanItsRoomIsAFault) {
   }
 }
 
-// Each language and size's dialogs in one part: few dialogs have boxes,
+// Each language and size's dialogs in one program: few dialogs have boxes,
 // and the whole registry takes well under a minute.
 constexpr int kParts = 1;
 
-// The cases share one program: they only open and cancel dialogs over the
-// workbook it is given once, saved so that a case that changed it shows.
-class ProgramDialogCombos : public test::SharedProgramFixture<ProgramDialogCombos>,
-                            public ::testing::WithParamInterface<test::LanguagePart> {
+class ProgramDialogCombos : public test::ProgramFixture, public ::testing::WithParamInterface<test::LanguagePart> {
  protected:
-  ProgramDialogCombos() : SharedProgramFixture("dialog-combos-") {}
-  void prepare() override {
-    chart_ = test::dialogs_workbook([&](std::string_view c, std::string_view p) { return run(c, p); });
-    JsonValue save = JsonValue::object();
-    save.set("path", dir().str("dialogs.xlsx"));
-    ASSERT_TRUE(client().call("app.save", save).ok()) << "the prepared workbook could not be saved";
-  }
-  void undo_case() override { (void)call("ui.drawnTexts", R"({"record":false})"); }
+  ProgramDialogCombos() : ProgramFixture("dialog-combos-") {}
   JsonValue call(std::string_view method, std::string_view params = "{}") {
     return test::control_call(client(), method, params);
   }
@@ -145,10 +134,7 @@ class ProgramDialogCombos : public test::SharedProgramFixture<ProgramDialogCombo
     return call("ui.drawnTexts");
   }
   void keep_picture(const std::string& name) { (void)test::save_screenshot(client(), "dialog-combos", name + ".png"); }
-  // The chart the prepared workbook holds, for Select Data.
-  static JsonValue chart_;
 };
-JsonValue ProgramDialogCombos::chart_;
 
 // The part of the window a click reaches in the open dialog: its body where
 // the body scrolls, else the whole window.
@@ -182,7 +168,7 @@ TEST_P(ProgramDialogCombos, EveryComboBoxOfADialogShowsItsItemsWhole) {
   const std::string percent = std::to_string(at.percent);
   if (test::east_asian_language(at.language) && !east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
   constexpr double kWidth = 1280, kHeight = 800;
-  const JsonValue& chart = chart_;
+  const JsonValue chart = test::dialogs_workbook([&](std::string_view c, std::string_view p) { return run(c, p); });
   call("ui.resize", R"({"width":1280,"height":800})");
   call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
   call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + percent + "}}");
