@@ -43,13 +43,31 @@ include(GoogleTest)
 
 # One CTest entry per GoogleTest test, listed when ctest runs (not at build
 # time), so `ctest -j` spreads the tests of one program over the cores.
+# TOGETHER names GoogleTest filters ("Suite.*", "Prefix/Suite.*/*100*") whose
+# tests run as one CTest entry each, in one process: their cases share what
+# the process keeps between them (a started desktop program). Such an entry
+# fails when its filter selects no test, and is started before the others
+# where CTest has no times of its own yet, so that a long one does not end
+# the run alone.
 function(yxo_register_gtests target prefix)
+  cmake_parse_arguments(R "" "" "TOGETHER" ${ARGN})
+  set(apart)
+  foreach(filter IN LISTS R_TOGETHER)
+    add_test(NAME "${prefix}.${filter}" COMMAND ${target} "--gtest_filter=${filter}" --gtest_brief=1)
+    set_tests_properties("${prefix}.${filter}" PROPERTIES FAIL_REGULAR_EXPRESSION " 0 tests from 0 test suites ran"
+                                                         COST 1000)
+    list(APPEND apart "${filter}")
+  endforeach()
+  if(apart)
+    list(JOIN apart ":" joined)
+    set(apart TEST_FILTER "-${joined}")
+  endif()
   gtest_discover_tests(${target} TEST_PREFIX "${prefix}." EXTRA_ARGS --gtest_brief=1
-                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${apart})
 endfunction()
 
 function(yxo_module_tests name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;TOGETHER" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A module's benchmarks of its internals (tests/<module>/bench/) go into the
   # benchmark program, and its tests of a library linked alone
@@ -62,5 +80,5 @@ function(yxo_module_tests name)
   target_link_libraries(${name}_tests PRIVATE yxo_${name} ${M_DEPS} yxo_test_support GTest::gtest GTest::gtest_main yxo_warnings)
   target_compile_definitions(${name}_tests PRIVATE YXO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   yxo_test_options(${name}_tests)
-  yxo_register_gtests(${name}_tests ${name})
+  yxo_register_gtests(${name}_tests ${name} TOGETHER ${M_TOGETHER})
 endfunction()

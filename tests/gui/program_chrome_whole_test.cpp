@@ -33,6 +33,7 @@
 #include "language_sweeps.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
+#include "shared_program.h"
 
 namespace tabloom::gui {
 namespace {
@@ -370,20 +371,25 @@ constexpr std::string_view kLongPrinter = "Second Floor North Wing Colour Laser 
 // The printer box of the Print page: chosen, the long name shows whole in
 // its room or ends in an ellipsis there (the box keeps the settings
 // column's width), and the open list shows the row whole.
-class ProgramPrinterRows : public ::testing::TestWithParam<test::LanguagePart> {};
+// The cases share one program: each looks at the Print page in its
+// language and size, and the File view is closed after it.
+class ProgramPrinterRows : public test::SharedProgramFixture<ProgramPrinterRows>,
+                           public ::testing::WithParamInterface<test::LanguagePart> {
+ protected:
+  ProgramPrinterRows() : SharedProgramFixture("printer-rows-") {}
+  // Port 9 (discard) on this machine: listed by its address, never asked.
+  std::vector<std::string> program_prefix() override {
+    return {"env", "TABLOOM_PRINTER_URI=" + std::string(kLongPrinter) + "=ipp://127.0.0.1:9/ipp/print"};
+  }
+  void undo_case() override { (void)test::control_call(client(), "ui.drawnTexts", R"({"record":false})"); }
+};
 
 TEST_P(ProgramPrinterRows, ThePrinterBoxShowsALongNameWholeOrShortened) {
+  if (!started()) return;
   const test::LanguagePart at = GetParam();
   const std::string code(i18n::code(at.language)), percent = std::to_string(at.percent);
   if (test::east_asian_language(at.language) && !east_asian_font(code)) GTEST_SKIP() << "no font for " << code;
-  test::ScratchDir dir("printer-rows-" + test::scratch_name_of_test());
-  // Port 9 (discard) on this machine: listed by its address, never asked.
-  test::StartedProgram started = test::start_program(
-      dir, {}, {"env", "TABLOOM_PRINTER_URI=" + std::string(kLongPrinter) + "=ipp://127.0.0.1:9/ipp/print"});
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& client = *started.client;
-  (void)test::inspect_when_drawn(client);
+  mcp::ControlClient& client = this->client();
   const auto call = [&](std::string_view method, std::string_view params = "{}") {
     return test::control_call(client, method, params);
   };
@@ -457,8 +463,6 @@ TEST_P(ProgramPrinterRows, ThePrinterBoxShowsALongNameWholeOrShortened) {
       << where << "'s open list cuts the row \u201c" << list->find("tightestText")->as_string() << "\u201d by "
       << -list->find("leastSpare")->as_number().as_f64() << " px";
   call("ui.key", R"({"key":"Escape"})");
-  (void)call("app.quit");
-  (void)started.program->wait_exit(10000);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguageAndSize, ProgramPrinterRows,

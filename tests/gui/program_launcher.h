@@ -531,10 +531,62 @@ std::vector<T> sweep_part(const std::vector<T>& all, int part, int parts) {
 // The name of a part's test: "Part1" for the first.
 inline std::string part_name(const ::testing::TestParamInfo<int>& info) { return "Part" + std::to_string(info.param + 1); }
 
+// The texts drawn over the next three frames, in drawing order.
+inline std::vector<std::string> drawn_texts_of(mcp::ControlClient& client) {
+  (void)control_call(client, "ui.drawnTexts", R"({"record":true})");
+  wait_frames(client, 3);
+  const core::json::JsonValue r = control_call(client, "ui.drawnTexts");
+  (void)control_call(client, "ui.drawnTexts", R"({"record":false})");
+  return drawn_text_list(r);
+}
+
+// The texts drawn on `screen` over the next three frames that run more
+// than a pixel past their box; fails when nothing is drawn there.
+inline std::vector<std::string> cut_texts_of(mcp::ControlClient& client, std::string_view screen) {
+  (void)control_call(client, "ui.drawnTexts", R"({"record":true})");
+  wait_frames(client, 3);
+  const core::json::JsonValue drawn = control_call(client, "ui.drawnTexts");
+  (void)control_call(client, "ui.drawnTexts", R"({"record":false})");
+  std::vector<std::string> cut;
+  int seen = 0;
+  for (const core::json::JsonValue& t : drawn.find("texts")->items()) {
+    if (t.find("screen")->as_string() != screen) continue;
+    ++seen;
+    const core::json::JsonValue* overrun = t.find("overrun");
+    if (overrun != nullptr && overrun->as_number().as_f64() > 1.0) cut.push_back(t.find("text")->as_string());
+  }
+  EXPECT_GT(seen, 0) << "nothing drawn on " << screen;
+  return cut;
+}
+
+// What a fixture's tests ask of the started program's screen, through its
+// client: the state once the input has taken effect, a dialog come to rest,
+// the texts drawn and those cut.
+class ProgramLooks {
+ public:
+  virtual ~ProgramLooks() = default;
+
+ protected:
+  virtual mcp::ControlClient& client() = 0;
+  // `ui.inspect` once the injected input is handled and three frames are drawn.
+  core::json::JsonValue settled() {
+    wait_input_handled(client());
+    wait_frames(client(), 3);
+    return control_call(client(), "ui.inspect");
+  }
+  // `ui.inspect` once the injected input is handled and the open dialog has
+  // come to rest (`inspect_when_still`): what a picture taken next shows.
+  core::json::JsonValue dialog_settled() { return inspect_when_still(client(), "the open dialog", open_dialog_layout); }
+  // The texts drawn over the next three frames, in drawing order.
+  std::vector<std::string> drawn_texts() { return drawn_texts_of(client()); }
+  // The texts drawn on `screen` over the next three frames that run past their box.
+  std::vector<std::string> cut_texts(std::string_view screen) { return cut_texts_of(client(), screen); }
+};
+
 // A program started for each test of a fixture, its first frame drawn, and
 // asked to quit when the test ends; skipped where Xvfb or OpenGL is missing.
 // The scratch folder is named after the prefix and the test.
-class ProgramFixture : public ::testing::Test {
+class ProgramFixture : public ::testing::Test, public ProgramLooks {
  protected:
   explicit ProgramFixture(const std::string& prefix) : dir_(prefix + scratch_name_of_test()) {}
   void SetUp() override {
@@ -551,42 +603,7 @@ class ProgramFixture : public ::testing::Test {
   }
   // Whether the program is up for the test (not skipped, nothing fatal yet).
   bool started() const { return started_.client != nullptr && !IsSkipped() && !HasFatalFailure(); }
-  mcp::ControlClient& client() { return *started_.client; }
-  // `ui.inspect` once the injected input is handled and three frames are drawn.
-  core::json::JsonValue settled() {
-    wait_input_handled(client());
-    wait_frames(client(), 3);
-    return control_call(client(), "ui.inspect");
-  }
-  // `ui.inspect` once the injected input is handled and the open dialog has
-  // come to rest (`inspect_when_still`): what a picture taken next shows.
-  core::json::JsonValue dialog_settled() { return inspect_when_still(client(), "the open dialog", open_dialog_layout); }
-  // The texts drawn over the next three frames, in drawing order.
-  std::vector<std::string> drawn_texts() {
-    (void)control_call(client(), "ui.drawnTexts", R"({"record":true})");
-    wait_frames(client(), 3);
-    const core::json::JsonValue r = control_call(client(), "ui.drawnTexts");
-    (void)control_call(client(), "ui.drawnTexts", R"({"record":false})");
-    return drawn_text_list(r);
-  }
-  // The texts drawn on `screen` over the next three frames that run more
-  // than a pixel past their box; fails when nothing is drawn there.
-  std::vector<std::string> cut_texts(std::string_view screen) {
-    (void)control_call(client(), "ui.drawnTexts", R"({"record":true})");
-    wait_frames(client(), 3);
-    const core::json::JsonValue drawn = control_call(client(), "ui.drawnTexts");
-    (void)control_call(client(), "ui.drawnTexts", R"({"record":false})");
-    std::vector<std::string> cut;
-    int seen = 0;
-    for (const core::json::JsonValue& t : drawn.find("texts")->items()) {
-      if (t.find("screen")->as_string() != screen) continue;
-      ++seen;
-      const core::json::JsonValue* overrun = t.find("overrun");
-      if (overrun != nullptr && overrun->as_number().as_f64() > 1.0) cut.push_back(t.find("text")->as_string());
-    }
-    EXPECT_GT(seen, 0) << "nothing drawn on " << screen;
-    return cut;
-  }
+  mcp::ControlClient& client() override { return *started_.client; }
 
   ScratchDir dir_;
   StartedProgram started_;

@@ -23,6 +23,7 @@
 #include "image_fixtures.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
+#include "shared_program.h"
 
 namespace tabloom::gui {
 namespace {
@@ -78,9 +79,11 @@ int thumb_run(const Image& image, double x, double y, bool along_x, int reach) {
   return best;
 }
 
-class ProgramPointSizes : public test::ProgramFixture {
+// The cases share one program: they open menus, palettes and dialogs and
+// close them, and the size, the language and the window are set back.
+class ProgramPointSizes : public test::SharedProgramFixture<ProgramPointSizes> {
  protected:
-  ProgramPointSizes() : ProgramFixture("point-sizes-") {}
+  ProgramPointSizes() : SharedProgramFixture("point-sizes-") {}
   JsonValue call(std::string_view method, std::string_view params = "{}") {
     return test::control_call(client(), method, params);
   }
@@ -546,6 +549,8 @@ TEST_F(ProgramPointSizes, TheGoToListShowsWholeRowsAtEveryInterfaceSize) {
     (void)call("ui.dialog.cancel");
   }
   at_size(100);
+  // The names stay in the workbook: a case after this one starts a program of its own.
+  end_program();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "mcp/control_client.h"
 #include "program_launcher.h"
 #include "program_x_keys.h"
+#include "shared_program.h"
 
 namespace tabloom::gui {
 namespace {
@@ -198,7 +199,17 @@ class ProgramRibbon : public test::ProgramFixture {
 const char* const kRibbonTabs[] = {"Home", "Insert", "Draw", "Page Layout", "Formulas",
                                    "Data", "Review", "View", "Automate", "Developer"};
 
-class ProgramRibbonTab : public ProgramRibbon, public ::testing::WithParamInterface<const char*> {};
+// The tabs' cases share one program: each shows its tab in palettes and
+// sizes or points over it, and the palette, the size and the tab are set
+// back after it.
+class ProgramRibbonTab : public test::SharedProgramFixture<ProgramRibbonTab>,
+                         public ::testing::WithParamInterface<const char*> {
+ protected:
+  ProgramRibbonTab() : SharedProgramFixture("program-ribbon-tab-") {}
+  void prepare() override { (void)ribbon_ask(client(), "ui.message.dismiss"); }
+  // The pointer leaves the ribbon, where a fresh program has no hover.
+  void undo_case() override { (void)ribbon_ask(client(), "ui.move", R"({"x":800,"y":600})"); }
+};
 
 std::string ribbon_tab_test_name(const ::testing::TestParamInfo<const char*>& info) {
   std::string name = info.param;
