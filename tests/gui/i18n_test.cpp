@@ -308,14 +308,14 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 2656u);
+  EXPECT_EQ(detail::common_keys().size(), 2801u);
   EXPECT_EQ(detail::extended_keys().size(), 0u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
-  EXPECT_EQ(all.size(), 2656u);
+  EXPECT_EQ(all.size(), 2801u);
   // Every table holds every text.
   for (Language language : kAllLanguages) {
     if (language == L::en || language == L::uk) continue;
-    EXPECT_EQ(detail::table_for(language).size(), 2656u) << code(language);
+    EXPECT_EQ(detail::table_for(language).size(), 2801u) << code(language);
   }
   std::size_t placeholders = 0, two_line = 0, prefixed = 0;
   for (std::string_view k : detail::common_keys()) {
@@ -323,9 +323,9 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += context_bar(k) != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 427u);
+  EXPECT_EQ(placeholders, 446u);
   EXPECT_EQ(two_line, 67u);
-  EXPECT_EQ(prefixed, 839u);
+  EXPECT_EQ(prefixed, 984u);
 }
 
 // Every text is held by all ten tables: a text listed for a few languages

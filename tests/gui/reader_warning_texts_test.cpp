@@ -102,6 +102,115 @@ TEST(ReaderWarningText, TheOpensOwnNotesAreInEveryTable) {
   expect_in_every_table(sentences);
 }
 
+// ---- The reasons a reader gives for refusing a file or dropping a part,
+// which the window shows inside its own sentence ("the file is not a valid
+// spreadsheet: …", "macros (VBA project) could not be read and were
+// dropped: …").
+
+bool names_a_reader_error(const std::vector<Token>& t, std::size_t i) {
+  const std::string& w = t[i].value;
+  if (w == "make_error" || w == "xlsb_error" || w == "xlsb_error_fmt" || w == "xls_error" || w == "xls_error_str" ||
+      w == "ods_xml_error")
+    return true;
+  return (w == "invalid" || w == "xml" || w == "zip" || w == "too_large") && i >= 2 && is_mark(t[i - 1], "::") &&
+         t[i - 2].value == "XlsxError";
+}
+
+// The arguments of every call that makes a reader's error, under src/io
+// and src/package. The zip, XML, package and compound-file layers and the
+// decryption are swept with the lower layers' details; the writers, the
+// exports and the clipboard never speak for an open.
+std::vector<Sentence> reader_error_sentences() {
+  std::vector<SourceFile> files = source_files({"src/io", "src/package"});
+  std::erase_if(files, [](const SourceFile& f) {
+    for (std::string_view skipped : {"src/package/zip/", "src/package/xml/", "src/package/opc/", "src/package/cfb/",
+                                     "src/io/xlsx/crypto/", "write", "export", "clipboard"}) {
+      if (f.name.find(skipped) != std::string::npos) return true;
+    }
+    return false;
+  });
+  const std::map<std::string, std::string> constants = named_texts(files);
+  std::vector<Sentence> out;
+  for (const auto& [name, t] : files) {
+    for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+      if (t[i].kind != Token::word || !is_mark(t[i + 1], "(") || !names_a_reader_error(t, i)) continue;
+      const std::size_t close = expression_end(t, i + 2);
+      // A definition of the maker is no message.
+      if (close + 1 < t.size() && (is_mark(t[close + 1], "{") || t[close + 1].value == "const")) continue;
+      read_sentences(t, i + 2, close, constants, name + " near \"" + t[i].value + "\"", out);
+    }
+  }
+  // The format's name the makers put first ("XLSB: ") says nothing alone.
+  std::erase_if(out, [](const Sentence& s) {
+    return std::none_of(s.pieces.begin(), s.pieces.end(), [](std::string p) {
+      for (std::string_view head : {"XLSB: ", "XLS: ", "ODS: "}) {
+        if (p.starts_with(head)) p.erase(0, head.size());
+      }
+      return std::any_of(p.begin(), p.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    });
+  });
+  return out;
+}
+
+// The reason as a reader gives it, with a stand-in where the source puts a
+// value: before a piece that starts after one, between pieces, and after a
+// last piece that leads into one.
+std::string with_values(const std::vector<std::string>& pieces) {
+  const auto leads_in = [](std::string_view p) {
+    return p.ends_with(' ') || p.ends_with('<') || p.ends_with('/') || p.ends_with('\'') || p.ends_with('"') ||
+           p.ends_with('(');
+  };
+  const std::string_view first = pieces.front();
+  std::string out = first.starts_with(' ') || first.starts_with(':') ? "xl/part1.xml" : "";
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out += "7";
+    out += pieces[i];
+  }
+  if (leads_in(pieces.back())) out += "7";
+  return out;
+}
+
+// The English words that must not be left in a translation: each piece,
+// cut where the catalogue's wrappers ("XLS: {reason}", "{reason} at byte
+// {offset}") hold words of their own, without the marks around the words.
+std::vector<std::string> english_words(const Sentence& s) {
+  constexpr std::string_view kMarks = " :\"'<>/(),;";
+  std::vector<std::string> out;
+  for (std::string p : s.pieces) {
+    for (std::string_view cut : {" at byte ", "XLSB: ", "XLS: ", "ODS: "}) {
+      for (std::size_t at = p.find(cut); at != std::string::npos; at = p.find(cut)) p.replace(at, cut.size(), "\t");
+    }
+    for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
+      tab = p.find('\t', start);
+      std::string words = p.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+      while (!words.empty() && kMarks.find(words.front()) != std::string_view::npos) words.erase(0, 1);
+      while (!words.empty() && kMarks.find(words.back()) != std::string_view::npos) words.pop_back();
+      const auto letters =
+          std::count_if(words.begin(), words.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+      if (letters > 3) out.push_back(std::move(words));
+    }
+  }
+  return out;
+}
+
+TEST(ReaderWarningText, EveryReasonAReaderRefusesAFileForIsShownTranslated) {
+  const std::vector<Sentence> sentences = reader_error_sentences();
+  // Well over a hundred places make one; a sweep that found few would have
+  // stopped reading them.
+  EXPECT_GE(sentences.size(), 150u);
+  for (const Sentence& s : sentences) {
+    const std::string shown = "We can't open 'a.xlsx': the file is not a valid spreadsheet: " + with_values(s.pieces);
+    const std::vector<std::string> english = english_words(s);
+    for (Language language : test::languages_with_tables()) {
+      const std::string text = i18n::translate_message(language, shown).text;
+      for (const std::string& words : english) {
+        EXPECT_EQ(text.find(words), std::string::npos)
+            << s.where << ": " << i18n::code(language) << " leaves \"" << words << "\" in: " << text;
+      }
+    }
+  }
+}
+
 // ---- What the window shows after opening workbooks that raise warnings.
 
 namespace x = io::xlsx::testing;
@@ -225,6 +334,25 @@ TEST(ReaderWarningText, NamesStayAndInnerWarningsAreTranslated) {
        "\uff1a\u30b5\u30dd\u30fc\u30c8\u3055\u308c\u3066\u3044\u306a\u3044 BIFF \u306e\u30d0\u30fc\u30b8"
        "\u30e7\u30f3\u3067\u3059 (97-2003 \u306e BIFF8 \u30d5\u30a1\u30a4\u30eb\u306e\u307f\u8aad\u307f"
        "\u8fbc\u3081\u307e\u3059)"},
+      // A damaged file's reason inside the refusal, and inside a warning.
+      {Language::ja, "We can't open 'b.xlsb': the file is not a valid spreadsheet: XLSB: duplicate relationship ID",
+       "\u300cb.xlsb\u300d\u3092\u958b\u3051\u307e\u305b\u3093\uff1a\u30d5\u30a1\u30a4\u30eb\u306f\u6709"
+       "\u52b9\u306a\u30b9\u30d7\u30ec\u30c3\u30c9\u30b7\u30fc\u30c8\u3067\u306f\u3042\u308a\u307e\u305b"
+       "\u3093\uff1aXLSB\uff1a\u30ea\u30ec\u30fc\u30b7\u30e7\u30f3\u30b7\u30c3\u30d7 ID \u304c\u91cd\u8907"
+       "\u3057\u3066\u3044\u307e\u3059"},
+      {Language::ja,
+       "We can't open 'c.ods': the file contains invalid XML: ODS: mismatched closing element </table:table> at "
+       "byte 120",
+       "\u300cc.ods\u300d\u3092\u958b\u3051\u307e\u305b\u3093\uff1a\u30d5\u30a1\u30a4\u30eb\u306b\u7121"
+       "\u52b9\u306a XML \u304c\u542b\u307e\u308c\u3066\u3044\u307e\u3059\uff1aODS\uff1a\u5bfe\u5fdc"
+       "\u3057\u306a\u3044\u7d42\u4e86\u8981\u7d20 </table:table> (\u30d0\u30a4\u30c8 120)"},
+      {Language::de,
+       "We can't open 'alt.xls': the file is not a valid spreadsheet: XLS: sheet 'Plan' points outside the Workbook "
+       "stream",
+       "\u201ealt.xls\u201c kann nicht ge\u00f6ffnet werden: Die Datei ist keine g\u00fcltige "
+       "Tabellenkalkulationsdatei: XLS: Blatt \u201ePlan\u201c verweist au\u00dferhalb des Workbook-Datenstroms"},
+      {Language::de, "macros (VBA project) could not be read and were dropped: truncated VBA record",
+       "Makros (VBA-Projekt) konnten nicht gelesen werden und wurden verworfen: abgeschnittener VBA-Datensatz"},
       // A save refused for a format that is only read.
       {Language::fr, "ODS is supported for data import only. Save as .xlsx or another supported export format.",
        "Le format ODS n\u2019est pris en charge que pour l\u2019importation de donn\u00e9es. Enregistrez au format .xlsx "
