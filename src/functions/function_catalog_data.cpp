@@ -900,7 +900,7 @@ constexpr CatalogRow kRows[] = {
     {"ISODD", F::Information, C::Information, 1, 1, "S", false, R::Registry, "ISODD(number)",
      "TRUE when the integer part of a number is odd."},
     {"TYPE", F::Information, C::Information, 1, 1, "R", false, R::Registry, "TYPE(value)",
-     "Returns a code for the kind of value: 1 number, 2 text, 4 logical, 16 error, 64 array."},
+     "Returns a code for the kind of value: 1 number, 2 text, 4 logical, 16 error, 64 array.", facts(kSparse)},
     {"ERROR.TYPE", F::Information, C::Information, 1, 1, "S", false, R::Registry, "ERROR.TYPE(error_val)",
      "Returns the number identifying an error value, or #N/A if it is not an error."},
     {"NA", F::Information, C::Information, 0, 0, "S", false, R::Registry, "NA()", "Returns the #N/A error value."},
