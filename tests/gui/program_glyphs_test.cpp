@@ -5,7 +5,9 @@
 // window reports what it drew that way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -108,7 +110,15 @@ TEST_F(ProgramGlyphs, ZoomingThroughJapaneseCellsBuildsTheAtlasNoMore) {
     test::wait_frames(client(), 2);
   }
   EXPECT_EQ(missing_once_settled(), std::vector<std::string>{});
-  const auto [builds_after, added_after, stand_ins_after] = counts();
+  // A worker makes the pictures while the window goes on drawing: on a
+  // loaded machine they may come some frames after the zoom's last step.
+  auto after = counts();
+  for (int waited = 0; waited < test::kProgramWaitMs; waited += 20) {
+    if (std::get<1>(after) > added && std::get<2>(after) > stand_ins) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    after = counts();
+  }
+  const auto [builds_after, added_after, stand_ins_after] = after;
   EXPECT_EQ(builds_after, builds);
   EXPECT_GT(added_after, added);
   EXPECT_GE(stand_ins, 0);
