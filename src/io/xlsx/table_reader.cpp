@@ -8,6 +8,7 @@
 #include "core/unicode.h"
 #include "io/xlsx/formula_text.h"
 #include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/internal/table_formats.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -96,23 +97,14 @@ std::optional<model::Table> read_table_part(WorkbookReadContext& context, const 
 model::TablePartFormats read_table_part_formats(const WorkbookReadContext& context, const XmlElement& element,
                                                 bool borders) {
   model::TablePartFormats formats;
-  auto dxf = [&](std::string_view name, std::optional<model::Style>& into) {
-    if (const auto id = element.attr_u32(name); id && *id < context.dxfs.size()) into = context.dxfs[*id];
-  };
-  auto named = [&](std::string_view name, std::optional<std::string>& into) {
-    if (const auto style = element.attr(name)) into = package::unescape_ooxml_text(*style);
-  };
-  dxf("headerRowDxfId", formats.header);
-  dxf("dataDxfId", formats.data);
-  dxf("totalsRowDxfId", formats.totals);
-  if (borders) {
-    dxf("headerRowBorderDxfId", formats.header_border);
-    dxf("tableBorderDxfId", formats.border);
-    dxf("totalsRowBorderDxfId", formats.totals_border);
+  for (const TableFormatAttr& attr : kTableFormatAttrs) {
+    if (attr.table_only && !borders) continue;
+    if (const auto id = element.attr_u32(attr.name); id && *id < context.dxfs.size())
+      formats.*attr.member = context.dxfs[*id];
   }
-  named("headerRowCellStyle", formats.header_style);
-  named("dataCellStyle", formats.data_style);
-  named("totalsRowCellStyle", formats.totals_style);
+  for (const TableCellStyleAttr& attr : kTableCellStyleAttrs) {
+    if (const auto style = element.attr(attr.name)) formats.*attr.member = package::unescape_ooxml_text(*style);
+  }
   return formats;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/unicode.h"
 #include "io/xlsx/internal/styles_writer.h"
+#include "io/xlsx/internal/table_formats.h"
 #include "io/xlsx/preserve/internal/write_back.h"
 #include "io/xlsx/write/internal/feature_xml.h"
 #include "io/xlsx/write/internal/formula_out.h"
@@ -75,21 +76,14 @@ bool valid_table_name_start(std::string_view name) {
 // The formats of a table or a column as attributes: differential formats by
 // their index in the styles part, cell styles by name.
 void push_part_formats(std::string& out, const model::TablePartFormats& formats, PackageWriter& package) {
-  auto dxf = [&](std::string_view name, const std::optional<model::Style>& style) {
-    if (style) feature_xml::push_number_attr(out, name, dxf_index(package.dxfs, *style));
-  };
-  auto named = [&](std::string_view name, const std::optional<std::string>& style) {
-    if (style) feature_xml::push_attr(out, name, package::escape_ooxml_text(*style));
-  };
-  dxf("headerRowDxfId", formats.header);
-  dxf("dataDxfId", formats.data);
-  dxf("totalsRowDxfId", formats.totals);
-  dxf("headerRowBorderDxfId", formats.header_border);
-  dxf("tableBorderDxfId", formats.border);
-  dxf("totalsRowBorderDxfId", formats.totals_border);
-  named("headerRowCellStyle", formats.header_style);
-  named("dataCellStyle", formats.data_style);
-  named("totalsRowCellStyle", formats.totals_style);
+  for (const TableFormatAttr& attr : kTableFormatAttrs) {
+    if (const auto& style = formats.*attr.member)
+      feature_xml::push_number_attr(out, attr.name, dxf_index(package.dxfs, *style));
+  }
+  for (const TableCellStyleAttr& attr : kTableCellStyleAttrs) {
+    if (const auto& style = formats.*attr.member)
+      feature_xml::push_attr(out, attr.name, package::escape_ooxml_text(*style));
+  }
 }
 
 void push_column(std::string& out, const model::Table& table, std::size_t i, const std::string& name,
