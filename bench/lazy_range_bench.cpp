@@ -32,6 +32,19 @@ const model::Workbook& thousand_cells() {
   return wb;
 }
 
+// 5 in A1 and 7 in P1048576: the used range of sixteen full columns passes
+// the cells a range may be read as, while only two are stored.
+const model::Workbook& corner_cells() {
+  static const model::Workbook wb = [] {
+    model::Workbook w;
+    model::Sheet* s = w.sheet_mut(0);
+    s->set_cell(0, 0, model::Cell::from_value(Value::number(5)));
+    s->set_cell(1048575, 15, model::Cell::from_value(Value::number(7)));
+    return w;
+  }();
+  return wb;
+}
+
 const model::Workbook& empty_workbook() {
   static const model::Workbook wb;
   return wb;
@@ -56,6 +69,10 @@ BENCHMARK_CAPTURE(BM_LazyOnce, SumproductOfBlankTest, thousand_cells, "=SUMPRODU
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LazyOnce, SumifsWholeColumns, empty_workbook, "=SUMIFS(C:C,A:A,\"x*\")")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LazyOnce, SumproductOfCornersTest, corner_cells, "=SUMPRODUCT((A:P>0)*1)")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LazyOnce, MedianOfCornersProduct, corner_cells, "=MEDIAN(A:P*1)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LazyOnce, DsumOverCorners, corner_cells, "=DSUM(A:P,1,A1:A1)")->Unit(benchmark::kMillisecond);
 
 // B4 holds =S:Y (seven whole columns): the result cannot spill below row 4.
 void BM_LazyWholeColumnsInCell(benchmark::State& state) {
