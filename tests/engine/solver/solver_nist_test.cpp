@@ -29,6 +29,8 @@ namespace {
 using core::json::JsonValue;
 
 const std::string kFolder = std::string(YXO_NIST_DIR) + "/nonlinear/";
+// The problems the shared folder lacks, kept with the tests.
+const std::string kMoreFolder = std::string(YXO_MORE_NIST_DIR) + "/";
 
 // The certified relative accuracy of the residual sum of squares.
 constexpr double kRelative = 1e-6;
@@ -51,7 +53,8 @@ struct Dataset {
 Dataset load(const std::string& name) {
   Dataset d;
   d.name = name;
-  core::Result<JsonValue> parsed = core::json::parse(read_file(kFolder + name + ".json"));
+  const std::string folder = std::ifstream(kFolder + name + ".json").good() ? kFolder : kMoreFolder;
+  core::Result<JsonValue> parsed = core::json::parse(read_file(folder + name + ".json"));
   EXPECT_TRUE(parsed.ok()) << name;
   if (!parsed.ok()) return d;
   const JsonValue& j = parsed.value();
@@ -62,7 +65,7 @@ Dataset load(const std::string& name) {
     d.start2.push_back(p.find("start2")->as_number().as_f64());
     d.certified.push_back(p.find("certified")->as_number().as_f64());
   }
-  std::istringstream csv(read_file(kFolder + name + ".csv"));
+  std::istringstream csv(read_file(folder + name + ".csv"));
   std::string line;
   std::getline(csv, line);  // y,x
   while (std::getline(csv, line)) {
@@ -150,7 +153,18 @@ class NistSolverTest : public SolverFixture {
         const double ssr = field(r.value(), "objective");
         const double relative = std::fabs(ssr - d.ssr) / d.ssr;
         const double evaluations = field(r.value(), "evaluations");
-        const bool at_minimum = relative <= kRelative;
+        // No point lies below the certified minimum: a sum under it by more
+        // than the accuracy is the rounding of a sum near the limits of
+        // double precision (Lanczos1's 1.4e-25), and it counts where the
+        // parameters are the certified ones.
+        bool at_minimum = relative <= kRelative;
+        if (ssr < d.ssr && !at_minimum) {
+          at_minimum = true;
+          for (std::size_t k = 0; k < d.certified.size(); ++k) {
+            const double b = num("D" + std::to_string(k + 1));
+            at_minimum = at_minimum && std::fabs(b - d.certified[k]) <= kRelative * std::fabs(d.certified[k]);
+          }
+        }
         if (at_minimum) ++reached;
         if (status == "converged") {
           EXPECT_TRUE(at_minimum) << run << " said converged at " << ssr << ", certified " << d.ssr;
@@ -177,6 +191,15 @@ TEST_F(NistSolverTest, ConvergedOnlyAtTheCertifiedMinimum) {
   EXPECT_GE(reached_minimum(kDatasets, Form::SquaredProduct), 28);
 }
 
+// The problems the shared folder lacks: harder ones among them (MGH10's
+// starts are orders of magnitude off, Lanczos1's minimum is 1.4e-25).
+const std::vector<std::string> kMoreDatasets = {"Misra1c", "Misra1d", "MGH10",   "MGH17",   "Rat43",
+                                                "Eckerle4", "Thurber", "Lanczos1", "Lanczos2"};
+
+TEST_F(NistSolverTest, TheOtherProblemsConvergeOnlyAtTheCertifiedMinimum) {
+  EXPECT_GE(reached_minimum(kMoreDatasets, Form::SquaredProduct), 16);
+}
+
 // A column of residuals summed by SUMSQ (over the whole column) is seen as
 // a sum of squares too.
 TEST_F(NistSolverTest, AResidualColumnSummedBySumsq) {
@@ -192,6 +215,7 @@ TEST_F(NistSolverTest, AColumnOfPredictionsSummedBySumxmy2) {
 // honestly and reaches most minima.
 TEST_F(NistSolverTest, ASumOfSquaresTheSolverCannotSee) {
   EXPECT_GE(reached_minimum(kDatasets, Form::SelfProduct), 27);
+  EXPECT_GE(reached_minimum(kMoreDatasets, Form::SelfProduct), 14);
 }
 
 // The evaluation limit given is the one the search stops at, and a search
