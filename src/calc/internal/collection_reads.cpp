@@ -91,15 +91,20 @@ const PairedArguments* paired_arguments(std::string_view name) {
   return nullptr;
 }
 
-// The rows and columns of an evaluated argument taken as an array; none for
-// several areas and for an error value, whose own rule the call keeps.
+// The rows and columns of an evaluated argument taken as an array: several
+// areas are read as one row of all their cells, and an error value is one
+// cell; none for anything else.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> argument_shape(const EvalResult& r) {
   if (r.is_reference()) {
-    if (r.reference().size() != 1) return std::nullopt;
+    if (r.reference().size() != 1) {
+      std::uint64_t cells = 0;
+      for (const SheetRange& area : r.reference()) cells += area.range.cell_count();
+      return std::make_pair(std::uint64_t{1}, cells);
+    }
     const core::RangeRef& range = r.reference().front().range;
     return std::make_pair(std::uint64_t{range.row_count()}, std::uint64_t{range.col_count()});
   }
-  if (!r.is_value() || r.value().is_error()) return std::nullopt;
+  if (!r.is_value()) return std::nullopt;
   if (!r.value().is_array()) return std::make_pair(std::uint64_t{1}, std::uint64_t{1});
   const core::Array& a = r.value().array_value();
   return std::make_pair(std::uint64_t{a.rows()}, std::uint64_t{a.cols()});
