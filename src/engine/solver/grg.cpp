@@ -19,6 +19,11 @@ constexpr double kOptimalityTolerance = 1e-7;
 // A trial Newton step that lowers the merit by more than this fraction of
 // it shows that the point is no optimum yet.
 constexpr double kNewtonGainTolerance = 1e-12;
+// At a point reported as an optimum, one Gauss–Newton step may still
+// promise to remove no more than this part of a sum of squares (the
+// accuracy a fit is judged by), or else to move no variable by more than
+// this part of its size.
+constexpr double kGaussNewtonPromise = 1e-6;
 // Up to this many variables the probe of a stopping point also tries
 // every pair of variables, which gives the whole curvature matrix.
 constexpr std::size_t kPairProbeLimit = 12;
@@ -121,19 +126,28 @@ class Search {
     return Sample{std::move(x), s.score, std::move(s.violations), std::move(terms)};
   }
 
+  // Each variable's least size for a difference step.
+  std::vector<double> size_floors() const {
+    std::vector<double> floor(n_);
+    for (std::size_t i = 0; i < n_; ++i) floor[i] = typical(i, 0.0);
+    return floor;
+  }
+
+  TermSampler term_sampler() {
+    return [this](std::vector<double> x) -> std::optional<TermSample> {
+      std::optional<Sample> s = sample(std::move(x));
+      if (!s) return std::nullopt;
+      return TermSample{std::move(s->x), s->score, std::move(s->terms)};
+    };
+  }
+
   // The damped Gauss–Newton search on the terms from `at`, for a model
   // without rows whose score is seen to be their sum of squares: the lowest
   // point it reaches (none when it reaches none lower).
   std::optional<Sample> least_squares(const Sample& at, bool& limit_hit, std::vector<double>* curvature = nullptr) {
     if (m_ > 0 || at.terms.empty()) return std::nullopt;
-    std::vector<double> floor(n_);
-    for (std::size_t i = 0; i < n_; ++i) floor[i] = typical(i, 0.0);
-    const TermSampler sampler = [this](std::vector<double> x) -> std::optional<TermSample> {
-      std::optional<Sample> s = sample(std::move(x));
-      if (!s) return std::nullopt;
-      return TermSample{std::move(s->x), s->score, std::move(s->terms)};
-    };
-    LeastSquaresRun run = damped_gauss_newton(TermSample{at.x, at.score, at.terms}, lower_, upper_, floor, sampler);
+    LeastSquaresRun run =
+        damped_gauss_newton(TermSample{at.x, at.score, at.terms}, lower_, upper_, size_floors(), term_sampler());
     limit_hit = limit_hit || run.limit_hit;
     for (std::size_t i = 0; i < n_; ++i) {
       if (run.sloped[i]) sloped_[i] = true;
@@ -141,6 +155,13 @@ class Search {
     if (!(run.best.score < at.score)) return std::nullopt;
     if (curvature != nullptr) *curvature = std::move(run.curvature);
     return Sample{std::move(run.best.x), run.best.score, std::vector<double>(), std::move(run.best.terms)};
+  }
+
+  // What one undamped Gauss–Newton step from `at` (terms seen, no rows)
+  // promises; none at the evaluation limit.
+  std::optional<GaussNewtonPromise> gauss_newton_promise(const Sample& at) {
+    return solver::gauss_newton_promise(TermSample{at.x, at.score, at.terms}, lower_, upper_, size_floors(),
+                                        term_sampler());
   }
 
   double infeasibility(std::span<const double> v) const {
@@ -770,6 +791,8 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   // Their curvature 2 JᵀJ stands in for the first measured one.
   std::vector<double> fitted_curvature;
   if (std::optional<Sample> fitted = search.least_squares(cur, limit_hit, &fitted_curvature)) cur = std::move(*fitted);
+  // Where those steps last ended: a point they have fitted already.
+  std::vector<double> fitted_end = cur.x;
   std::optional<Linearisation> lin = search.linearise(cur);
 
   auto move_to = [&](Sample&& s, std::vector<double> b) {
@@ -882,13 +905,32 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
       if (jump) return move_to(std::move(*jump), std::move(b)) ? Verdict::Moved : Verdict::Limit;
       switch (search.valley(cur, probe->h)) {
         case Search::Valley::None: {
+          // Where the terms are seen, the Gauss–Newton steps follow the
+          // valley: a point they did not end at is fitted from once more
+          // (the conditions can hold far along a narrow valley), and it is
+          // an optimum only where the linearised terms promise no gain
+          // either (along a curved valley the steps can creep to a stop
+          // where one step promises most of the score).
+          if (!cur.terms.empty() && kicks == 0) {
+            if (cur.x != fitted_end) {
+              fitted_end = cur.x;
+              std::optional<Sample> fitted = search.least_squares(cur, limit_hit);
+              if (limit_hit) return Verdict::Limit;
+              if (fitted && fitted->score < cur.score - kNewtonGainTolerance * std::fabs(cur.score)) {
+                fitted_end = fitted->x;
+                return move_to(std::move(*fitted), std::move(b)) ? Verdict::Moved : Verdict::Limit;
+              }
+            }
+            const std::optional<GaussNewtonPromise> promise = search.gauss_newton_promise(cur);
+            if (!promise) return Verdict::Limit;
+            if (promise->gain > kGaussNewtonPromise && promise->step > kGaussNewtonPromise) return Verdict::Stuck;
+            if (!best || cur.score < best->score) best = cur;
+            return Verdict::Converged;
+          }
           // A weakly determined optimum is checked once from each side of
           // its weakest direction: the search is sent a sizeable way along
           // it and runs again; the lowest verified point is the answer.
           if (!best || cur.score < best->score) best = cur;
-          // Where the terms are seen, the Gauss–Newton steps have
-          // followed the valley already.
-          if (!cur.terms.empty() && kicks == 0) return Verdict::Converged;
           if (kicks == 0) {
             const std::vector<std::vector<double>> weak = search.soft_directions(cur, probe->h, kWeakCurvature);
             if (weak.empty()) return Verdict::Converged;

@@ -28,6 +28,38 @@ bool usable(const std::optional<TermSample>& s, std::size_t terms) {
   return s && std::isfinite(s->score) && s->terms.size() == terms;
 }
 
+enum class Jacobian { Measured, Limit, Unusable };
+
+// Forward differences of the terms at `at` (m per variable, column after
+// column), away from a bound that is too near; a variable pinned by its
+// bounds, or with no room for a step, keeps a zero column. `sloped` marks
+// the variables some term changes along.
+Jacobian term_jacobian(const TermSample& at, std::span<const double> lower, std::span<const double> upper,
+                       std::span<const double> floor, const TermSampler& sample, std::vector<double>& jac,
+                       std::vector<bool>& sloped) {
+  const std::size_t n = at.x.size();
+  const std::size_t m = at.terms.size();
+  jac.assign(m * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(upper[i] > lower[i])) continue;
+    double h = kJacobianStep * std::max(std::fabs(at.x[i]), floor[i]);
+    if (at.x[i] + h > upper[i]) h = -h;
+    if (at.x[i] + h < lower[i]) continue;
+    std::vector<double> y = at.x;
+    y[i] += h;
+    const double step = y[i] - at.x[i];
+    if (step == 0.0) continue;
+    std::optional<TermSample> p = sample(std::move(y));
+    if (!p) return Jacobian::Limit;
+    if (!usable(p, m)) return Jacobian::Unusable;
+    for (std::size_t k = 0; k < m; ++k) {
+      jac[i * m + k] = (p->terms[k] - at.terms[k]) / step;
+      if (jac[i * m + k] != 0.0) sloped[i] = true;
+    }
+  }
+  return Jacobian::Measured;
+}
+
 }  // namespace
 
 std::vector<double> householder_least_squares(std::vector<double> a, std::vector<double> b, std::size_t rows,
@@ -78,27 +110,11 @@ LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lo
   double growth = 2.0;
   bool small_gain = false;
   for (int iter = 0; iter < kMaxIterations; ++iter) {
-    // Forward differences of the terms, away from a bound that is too near.
-    std::vector<double> jac(m * n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!(upper[i] > lower[i])) continue;
-      double h = kJacobianStep * size_of(i, cur.x[i]);
-      if (cur.x[i] + h > upper[i]) h = -h;
-      if (cur.x[i] + h < lower[i]) continue;
-      std::vector<double> y = cur.x;
-      y[i] += h;
-      const double step = y[i] - cur.x[i];
-      if (step == 0.0) continue;
-      std::optional<TermSample> p = sample(std::move(y));
-      if (!p) {
-        run.limit_hit = true;
-        return run;
-      }
-      if (!usable(p, m)) return run;
-      for (std::size_t k = 0; k < m; ++k) {
-        jac[i * m + k] = (p->terms[k] - cur.terms[k]) / step;
-        if (jac[i * m + k] != 0.0) run.sloped[i] = true;
-      }
+    std::vector<double> jac;
+    switch (term_jacobian(cur, lower, upper, floor, sample, jac, run.sloped)) {
+      case Jacobian::Measured: break;
+      case Jacobian::Limit: run.limit_hit = true; return run;
+      case Jacobian::Unusable: return run;
     }
     for (std::size_t i = 0; i < n; ++i) {
       double norm = 0.0;
@@ -168,6 +184,46 @@ LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lo
     if (!accepted || small_gain || cur.score == 0.0) return run;
   }
   return run;
+}
+
+std::optional<GaussNewtonPromise> gauss_newton_promise(const TermSample& at, std::span<const double> lower,
+                                                       std::span<const double> upper, std::span<const double> floor,
+                                                       const TermSampler& sample) {
+  const std::size_t n = at.x.size();
+  const std::size_t m = at.terms.size();
+  const double before = squared_norm(at.terms);
+  if (m == 0 || n == 0 || !(before > 0)) return GaussNewtonPromise{};
+  std::vector<double> jac;
+  std::vector<bool> sloped(n, false);
+  switch (term_jacobian(at, lower, upper, floor, sample, jac, sloped)) {
+    case Jacobian::Measured: break;
+    case Jacobian::Limit: return std::nullopt;
+    case Jacobian::Unusable: return GaussNewtonPromise{};
+  }
+  // A variable on a bound keeps out of the step (the bound may be what
+  // holds the optimum); the others' columns are scaled to one size.
+  std::vector<double> a(m * n, 0.0);
+  std::vector<double> scale(n, 1.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double near = 1e-10 * std::max(std::fabs(at.x[i]), floor[i]);
+    if (at.x[i] - lower[i] <= near || upper[i] - at.x[i] <= near) continue;
+    double norm = 0.0;
+    for (std::size_t k = 0; k < m; ++k) norm = std::hypot(norm, jac[i * m + k]);
+    if (norm > 0) scale[i] = norm;
+    for (std::size_t k = 0; k < m; ++k) a[i * m + k] = jac[i * m + k] / scale[i];
+  }
+  std::vector<double> b(m);
+  for (std::size_t k = 0; k < m; ++k) b[k] = -at.terms[k];
+  const std::vector<double> z = householder_least_squares(a, std::move(b), m, n);
+  GaussNewtonPromise out;
+  std::vector<double> model(at.terms);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(z[i])) return GaussNewtonPromise{};
+    for (std::size_t k = 0; k < m; ++k) model[k] += a[i * m + k] * z[i];
+    out.step = std::max(out.step, std::fabs(z[i] / scale[i]) / std::max(std::fabs(at.x[i]), floor[i]));
+  }
+  out.gain = std::max(0.0, (before - squared_norm(model)) / before);
+  return out;
 }
 
 }  // namespace tabloom::engine::solver

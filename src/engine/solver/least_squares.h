@@ -37,6 +37,22 @@ struct LeastSquaresRun {
 LeastSquaresRun damped_gauss_newton(TermSample start, std::span<const double> lower, std::span<const double> upper,
                                     std::span<const double> floor, const TermSampler& sample);
 
+// What the undamped Gauss–Newton step from a point promises: the part of
+// the objective the linearised terms lose, relative to it (0 where the
+// terms' Jacobian is orthogonal to them), and the largest change of a
+// variable relative to its size (small near a minimum, even where the
+// terms vanish there and any step promises all of what is left).
+struct GaussNewtonPromise {
+  double gain = 0.0;
+  double step = 0.0;
+};
+
+// The promise at `at`, where a variable on a bound takes no part; none
+// once the evaluation limit is reached.
+std::optional<GaussNewtonPromise> gauss_newton_promise(const TermSample& at, std::span<const double> lower,
+                                                       std::span<const double> upper, std::span<const double> floor,
+                                                       const TermSampler& sample);
+
 // The least-squares solution of a (rows × n, column-major) z ≈ b by
 // Householder QR; a column with no weight left gets 0.
 std::vector<double> householder_least_squares(std::vector<double> a, std::vector<double> b, std::size_t rows,

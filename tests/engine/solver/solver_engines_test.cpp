@@ -464,6 +464,53 @@ TEST(LeastSquaresTest, HouseholderSolvesOverdeterminedSystems) {
   EXPECT_EQ(twice[1], 0.0);
 }
 
+// The promise of one Gauss–Newton step: exact for terms linear in the
+// variables (from 5 to the mean 3 of 1, 2, 6: 12 of the sum 26, a move of
+// 2/5 of the variable), nothing for a variable held by its bound, and most
+// of the sum at a point of MGH10's curved valley where damped steps creep
+// to a stop (0.999538 there by a 250-digit computation, with a step of 14
+// times b2); the certified parameters promise nothing.
+TEST(LeastSquaresTest, TheGaussNewtonPromiseIsThePartOfTheSumOneStepRemoves) {
+  const std::vector<double> a = {1, 2, 6};
+  const auto linear = [&](std::vector<double> x) -> std::optional<TermSample> {
+    TermSample s{x, 0.0, {}};
+    for (double ak : a) s.terms.push_back(x[0] - ak);
+    for (double t : s.terms) s.score += t * t;
+    return s;
+  };
+  const std::vector<double> open = {-kInf}, high = {kInf}, floor = {1.0};
+  EXPECT_NEAR(gauss_newton_promise(*linear({5.0}), open, high, floor, linear)->gain, 12.0 / 26.0, 1e-9);
+  EXPECT_NEAR(gauss_newton_promise(*linear({5.0}), open, high, floor, linear)->step, 2.0 / 5.0, 1e-9);
+  EXPECT_NEAR(gauss_newton_promise(*linear({3.0}), open, high, floor, linear)->gain, 0.0, 1e-12);
+  const std::vector<double> at_five = {5.0};
+  EXPECT_EQ(gauss_newton_promise(*linear({5.0}), at_five, high, floor, linear)->gain, 0.0);
+
+  const std::vector<double> ys = {34780, 28610, 23650, 19630, 16370, 13720, 11540, 9744,
+                                  8261,  7030,  6005,  5147,  4427,  3820,  3307,  2872};
+  const auto meyer = [&](std::vector<double> b) -> std::optional<TermSample> {
+    TermSample s{b, 0.0, {}};
+    for (std::size_t k = 0; k < ys.size(); ++k) {
+      const double x = 50.0 + 5.0 * static_cast<double>(k);
+      s.terms.push_back(ys[k] - b[0] * std::exp(b[1] / (x + b[2])));
+      s.score += s.terms.back() * s.terms.back();
+    }
+    return s;
+  };
+  const std::vector<double> free3(3, -kInf), high3(3, kInf), floor3 = {1.0, 1.0, 1.0};
+  const std::optional<GaussNewtonPromise> valley =
+      gauss_newton_promise(*meyer({1.62455276870187539815e-47, 387512.321, 3229.06649}), free3, high3, floor3, meyer);
+  ASSERT_TRUE(valley.has_value());
+  EXPECT_NEAR(valley->gain, 0.999538, 1e-4);
+  EXPECT_GT(valley->step, 1.0);
+  const std::optional<GaussNewtonPromise> certified =
+      gauss_newton_promise(*meyer({5.6096364710e-3, 6181.3463463, 345.22363462}), free3, high3, floor3, meyer);
+  ASSERT_TRUE(certified.has_value());
+  EXPECT_LT(certified->gain, 1e-9);
+  // At the evaluation limit there is no answer.
+  const auto spent = [](std::vector<double>) -> std::optional<TermSample> { return std::nullopt; };
+  EXPECT_FALSE(gauss_newton_promise(*meyer({1e-2, 6000, 345}), free3, high3, floor3, spent).has_value());
+}
+
 TEST(QpTest, TableOfPrograms) {
   struct QpCase {
     const char* name;
