@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/addr.h"
+#include "functions/internal/dynamic_cells.h"
 #include "functions/internal/dynamic_common.h"
 #include "functions/internal/dynamic_fns.h"
 
@@ -34,14 +35,11 @@ FunctionResult vstack_impl(ArgList args) {
   }
   if (rows == 0 || width == 0) return CellError::Calc;
   if (auto e = check_cell_count(rows, width)) return *e;
-  std::vector<Value> data;
-  data.reserve(rows * width);
+  std::vector<Value> data(rows * width, na());
+  Value* out = data.data();
   for (const ArrayArg& held : parts) {
     const Array& a = *held;
-    for (std::size_t r = 0; r < a.rows(); ++r) {
-      for (std::size_t c = 0; c < a.cols(); ++c) data.push_back(*a.get(r, c));
-      data.insert(data.end(), width - a.cols(), na());
-    }
+    for (std::size_t r = 0; r < a.rows(); ++r, out += width) copy_row(a, r, out);
   }
   return array_result(rows, width, std::move(data));
 }
@@ -62,17 +60,12 @@ FunctionResult hstack_impl(ArgList args) {
   }
   if (auto e = check_cell_count(rows, width)) return *e;
   if (rows == 0 || width == 0) return CellError::Calc;
-  std::vector<Value> data;
-  data.reserve(rows * width);
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (const ArrayArg& held : parts) {
-      const Array& a = *held;
-      if (r < a.rows()) {
-        for (std::size_t c = 0; c < a.cols(); ++c) data.push_back(*a.get(r, c));
-      } else {
-        data.insert(data.end(), a.cols(), na());
-      }
-    }
+  std::vector<Value> data(rows * width, na());
+  std::size_t left = 0;
+  for (const ArrayArg& held : parts) {
+    const Array& a = *held;
+    for (std::size_t r = 0; r < a.rows(); ++r) copy_row(a, r, data.data() + r * width + left);
+    left += a.cols();
   }
   return array_result(rows, width, std::move(data));
 }
@@ -95,13 +88,25 @@ ArgResult<std::vector<Value>> flatten(ArgList args) {
   const Array& array = *held;
   const bool skip_empty = ignore == 1 || ignore == 3;
   const bool skip_errors = ignore == 2 || ignore == 3;
+  auto kept = [&](const Value& v) { return !((skip_empty && v.is_empty()) || (skip_errors && v.is_error())); };
+  // Counted first: the implicit cells of a lazy array are kept or skipped
+  // all at once, and a list past the result limit is never built.
+  const std::uint64_t count = count_cells_where(array, kept);
+  if (count == 0) return CellError::Calc;
+  if (count > kMaxResultCells) return CellError::Num;
   std::vector<Value> out;
-  out.reserve(array.values().size());
-  for (const Value& v : array.values()) {
-    if ((skip_empty && v.is_empty()) || (skip_errors && v.is_error())) continue;
-    out.push_back(v);
-  }
-  if (out.empty()) return CellError::Calc;
+  out.reserve(static_cast<std::size_t>(count));
+  array.for_each_run(
+      [&](const Value* first, std::uint64_t n) {
+        for (std::uint64_t k = 0; k < n; ++k) {
+          if (kept(first[k])) out.push_back(first[k]);
+        }
+        return true;
+      },
+      [&](const Value& fill, std::uint64_t n) {
+        if (kept(fill)) out.insert(out.end(), static_cast<std::size_t>(n), fill);
+        return true;
+      });
   return out;
 }
 
@@ -123,10 +128,11 @@ FunctionResult wrap(ArgList args, bool rows_first) {
   const double wrap_count = std::trunc(count.value());
   if (!(wrap_count >= 1.0)) return CellError::Num;
   const Value pad = pad_arg(args, 2);
-  const std::size_t n = vector.values().size();
+  // One row or column: few enough cells to hold one by one.
+  std::vector<Value> data = vector.dense_copy().stored();
+  const std::size_t n = data.size();
   const std::size_t width = wrap_count >= static_cast<double>(n) ? n : static_cast<std::size_t>(wrap_count);
   const std::size_t rows = (n + width - 1) / width;
-  std::vector<Value> data(vector.values());
   data.resize(rows * width, pad);
   FunctionResult grid = array_result(rows, width, std::move(data));
   if (!grid.ok() || rows_first) return grid;
@@ -165,17 +171,22 @@ FunctionResult choose(ArgList args, bool columns) {
   const auto count = static_cast<std::int64_t>(array.rows());
   std::vector<std::size_t> picked;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    ArgResult<std::vector<std::int64_t>> positions = int_list_arg(args[i].value);
+    ArgResult<IntRuns> positions = int_runs_arg(args[i].value);
     if (!positions.ok()) return positions.error();
-    for (std::int64_t p : positions.value()) {
+    for (const IntRun& run : positions.value().runs) {
+      const std::int64_t p = run.value;
+      std::size_t row = 0;
       if (p >= 1 && p <= count) {
-        picked.push_back(static_cast<std::size_t>(p - 1));
+        row = static_cast<std::size_t>(p - 1);
       } else if (p <= -1 && p >= -count) {
-        picked.push_back(static_cast<std::size_t>(count + p));
+        row = static_cast<std::size_t>(count + p);
       } else {
         return CellError::Value;
       }
-      if (auto e = check_cell_count(picked.size(), array.cols())) return *e;
+      // The count is checked after each pick, so a run passing the limit
+      // fails where its picks would.
+      if (auto e = check_cell_count(saturating_add(picked.size(), run.count), array.cols())) return *e;
+      picked.insert(picked.end(), static_cast<std::size_t>(run.count), row);
     }
   }
   FunctionResult result = select_rows(array, picked);
@@ -201,14 +212,8 @@ FunctionResult expand_impl(ArgList args) {
   const auto c = static_cast<std::size_t>(cols);
   if (auto e = check_cell_count(r, c)) return *e;
   const Value pad = pad_arg(args, 3);
-  std::vector<Value> data;
-  data.reserve(r * c);
-  for (std::size_t i = 0; i < r; ++i) {
-    for (std::size_t j = 0; j < c; ++j) {
-      const Value* v = i < array.rows() && j < array.cols() ? array.get(i, j) : nullptr;
-      data.push_back(v != nullptr ? *v : pad);
-    }
-  }
+  std::vector<Value> data(r * c, pad);
+  for (std::size_t i = 0; i < array.rows(); ++i) copy_row(array, i, data.data() + i * c);
   return array_result(r, c, std::move(data));
 }
 

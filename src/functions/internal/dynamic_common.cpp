@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/unicode.h"
+#include "functions/internal/dynamic_cells.h"
 
 namespace tabloom::functions::dynamic {
 
@@ -16,13 +17,7 @@ using core::CellError;
 using core::Value;
 using core::ValueKind;
 
-namespace {
-
-constexpr double kMaxIndexMagnitude = 1e15;
-
-bool within_index_range(double x) { return std::isfinite(x) && std::fabs(x) <= kMaxIndexMagnitude; }
-
-}  // namespace
+bool within_index_range(double x) { return std::isfinite(x) && std::fabs(x) <= 1e15; }
 
 ArgResult<ArrayArg> array_arg(ArgList args, std::size_t i) {
   const FunctionArg* arg = provided_arg(args, i);
@@ -51,22 +46,11 @@ ArgResult<std::optional<std::int64_t>> optional_int_arg(ArgList args, std::size_
 }
 
 ArgResult<std::vector<std::int64_t>> int_list_arg(const Value& value) {
+  ArgResult<IntRuns> runs = int_runs_arg(value);
+  if (!runs.ok()) return runs.error();
   std::vector<std::int64_t> out;
-  auto take = [&out](const Value& v) -> std::optional<CellError> {
-    core::CellResult<double> x = v.to_number();
-    if (!x.ok()) return x.error();
-    if (!within_index_range(x.value())) return CellError::Value;
-    out.push_back(static_cast<std::int64_t>(std::trunc(x.value())));
-    return std::nullopt;
-  };
-  if (value.is_array()) {
-    out.reserve(value.array_value().values().size());
-    for (const Value& v : value.array_value().values()) {
-      if (auto e = take(v)) return *e;
-    }
-  } else if (auto e = take(value)) {
-    return *e;
-  }
+  out.reserve(static_cast<std::size_t>(runs.value().size()));
+  for (const IntRun& run : runs.value().runs) out.insert(out.end(), static_cast<std::size_t>(run.count), run.value);
   return out;
 }
 
@@ -129,13 +113,8 @@ FunctionResult select_rows(const Array& array, std::span<const std::size_t> inde
   const std::size_t width = array.cols();
   if (indexes.empty() || width == 0) return CellError::Calc;
   if (auto e = check_cell_count(indexes.size(), width)) return *e;
-  std::vector<Value> data;
-  data.reserve(indexes.size() * width);
-  const auto& source = array.values();
-  for (std::size_t r : indexes) {
-    const auto first = source.begin() + static_cast<std::ptrdiff_t>(r * width);
-    data.insert(data.end(), first, first + static_cast<std::ptrdiff_t>(width));
-  }
+  std::vector<Value> data(indexes.size() * width);
+  for (std::size_t k = 0; k < indexes.size(); ++k) copy_row(array, indexes[k], data.data() + k * width);
   return array_result(indexes.size(), width, std::move(data));
 }
 

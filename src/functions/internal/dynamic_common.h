@@ -27,6 +27,9 @@ ArgResult<ArrayArg> array_arg(ArgList args, std::size_t i);
 ArgResult<std::optional<ArrayArg>> optional_array_arg(ArgList args, std::size_t i);
 // The array itself, or its transposition when `transpose` is set.
 ArrayArg transposed_if(const ArrayArg& array, bool transpose);
+// Whether a number is finite and at most 1e15 in magnitude, as positions,
+// sizes and counts must be.
+bool within_index_range(double x);
 // None when absent; else a number truncated toward zero, #NUM! when not
 // finite or beyond 1e15 in magnitude.
 ArgResult<std::optional<std::int64_t>> optional_int_arg(ArgList args, std::size_t i);
