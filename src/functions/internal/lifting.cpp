@@ -3,6 +3,7 @@
 #include "functions/internal/lifting.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <optional>
 #include <span>
@@ -25,6 +26,10 @@ namespace {
 std::size_t saturating_mul(std::size_t a, std::size_t b) {
   if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) return std::numeric_limits<std::size_t>::max();
   return a * b;
+}
+
+std::size_t lift_saturating_add(std::size_t a, std::size_t b) {
+  return b > std::numeric_limits<std::size_t>::max() - a ? std::numeric_limits<std::size_t>::max() : a + b;
 }
 
 // Charges the texts of an array result (or one element of it) against the
@@ -113,6 +118,72 @@ std::optional<Value> lift_lazily(const FunctionSpec& spec, ArgList args, EvalCon
   return Value::from_array(std::move(*array));
 }
 
+// The values one search of a lookup array may visit: the held cells of an
+// array held by its cells, the stored line of a lazy one and its fill once,
+// the elements of a line otherwise.
+std::size_t lookup_search_steps(const core::Array& a) {
+  if (a.is_sparse()) return static_cast<std::size_t>(a.held_count()) + 1;
+  if (a.is_lazy()) return std::max(a.stored_rows(), a.stored_cols()) + 1;
+  return std::max(a.rows(), a.cols());
+}
+
+// Whether the searches of numbers in the array are served by the indexes
+// the array keeps (see Array::number_positions and the line indexes of the
+// lookups) rather than walks: an array holding its stored cells as whole
+// rows, with no number as its fill.
+bool searched_through_index(const core::Array& a) {
+  if (a.is_sparse()) return false;
+  return !a.is_lazy() || (a.stored_cols() == a.cols() && !a.fill().is_number());
+}
+
+// Whether every lookup value is one whose search an index can serve: a
+// number (an empty cell looks up 0), or an error, which is no search.
+bool looks_up_numbers_only(const Value& lookup) {
+  const auto plain = [](const Value& v) { return v.is_number() || v.is_empty() || v.is_error(); };
+  if (!lookup.is_array()) return plain(lookup);
+  const core::Array& a = lookup.array_value();
+  bool all = plain(a.fill());
+  a.for_each_held([&](std::uint64_t, const Value& v) { all = all && plain(v); });
+  return all;
+}
+
+// The estimated work of a lifted lookup call: its calls (one per held cell
+// and one for the rest when it is lifted over lazy arrays) times the values
+// each search visits, a search through an index counted by its halving
+// steps after building the index once.
+std::size_t lookup_lift_work(const FunctionSpec& spec, ArgList args, EvalContext& context,
+                             std::span<const std::size_t> lifted, std::size_t rows, std::size_t cols) {
+  std::size_t calls = saturating_mul(rows, cols);
+  if (!spec.is_volatile && !context.has_lambda()) {
+    std::size_t held = 0;
+    bool lazy = false;
+    bool shaped = true;
+    for (std::size_t i : lifted) {
+      const core::Array& a = args[i].value.array_value();
+      if (a.rows() == 1 && a.cols() == 1) continue;
+      shaped = shaped && a.is_lazy() && a.rows() == rows && a.cols() == cols;
+      lazy = true;
+      held += static_cast<std::size_t>(a.held_count());
+    }
+    if (shaped && lazy) calls = std::min(calls, held + 1);
+  }
+  const bool numbers = !args.empty() && looks_up_numbers_only(args[0].value);
+  std::size_t work = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (spec.lifts_argument(i) || !args[i].value.is_array()) continue;
+    const core::Array& a = args[i].value.array_value();
+    const std::size_t steps = lookup_search_steps(a);
+    std::size_t per_call = steps;
+    std::size_t once = 0;
+    if (numbers && searched_through_index(a)) {
+      per_call = static_cast<std::size_t>(std::bit_width(steps)) + 1;
+      once = saturating_mul(steps, 4);
+    }
+    work = std::max(work, lift_saturating_add(once, saturating_mul(calls, per_call)));
+  }
+  return work;
+}
+
 }  // namespace
 
 Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& context) {
@@ -137,14 +208,8 @@ Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& cont
   const bool sparse = std::any_of(lifted.begin(), lifted.end(),
                                   [&](std::size_t i) { return args[i].value.array_value().is_sparse(); });
   if (cells > kMaxResultCells && !sparse) return Value::error(core::CellError::Num);
-  if (is_lookup_family(spec.name)) {
-    std::size_t longest = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      if (spec.lifts_argument(i) || !args[i].value.is_array()) continue;
-      const core::Array& a = args[i].value.array_value();
-      longest = std::max({longest, a.rows(), a.cols()});
-    }
-    if (saturating_mul(cells, longest) > kMaxLookupLiftWork) return Value::error(core::CellError::Num);
+  if (is_lookup_family(spec.name) && lookup_lift_work(spec, args, context, lifted, rows, cols) > kMaxLookupLiftWork) {
+    return Value::error(core::CellError::Num);
   }
 
   if (std::optional<Value> lazy = lift_lazily(spec, args, context, lifted, rows, cols)) return std::move(*lazy);
