@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "functions/catalog.h"
@@ -127,23 +128,53 @@ std::size_t lookup_search_steps(const core::Array& a) {
   return std::max(a.rows(), a.cols());
 }
 
-// Whether the searches of numbers in the array are served by the indexes
-// the array keeps (see Array::number_positions and the line indexes of the
-// lookups) rather than walks: an array holding its stored cells as whole
-// rows, with no number as its fill.
+// Whether the searches of a line are served by the indexes the array
+// keeps (see Array::number_positions and the line indexes of the lookups)
+// rather than walks: a row or column holding its stored cells as whole
+// rows, with no number or text as its fill. A table's index lists the
+// positions of a value across all its cells, so a table counts as walked.
 bool searched_through_index(const core::Array& a) {
-  if (a.is_sparse()) return false;
-  return !a.is_lazy() || (a.stored_cols() == a.cols() && !a.fill().is_number());
+  if (a.is_sparse() || (a.rows() != 1 && a.cols() != 1)) return false;
+  return !a.is_lazy() || (a.stored_cols() == a.cols() && !a.fill().is_number() && !a.fill().is_text());
+}
+
+bool has_wildcard_characters(std::string_view text) {
+  return text.find_first_of("*?~") != std::string_view::npos;
+}
+
+// Whether an XLOOKUP or XMATCH may look for the nearest value, which walks
+// the line for a text: a match mode given as anything but 0 or 2, unless
+// the search mode given halves the line.
+bool may_search_nearest(const FunctionSpec& spec, ArgList args) {
+  const bool xmatch = spec.name == "XMATCH";
+  if (!xmatch && spec.name != "XLOOKUP") return false;
+  const std::size_t mode = xmatch ? 2 : 4;
+  const auto number_at = [&](std::size_t i) -> std::optional<double> {
+    if (i >= args.size() || args[i].value.is_empty()) return std::nullopt;
+    if (args[i].value.is_array() || !args[i].value.is_number()) return 99.0;
+    return args[i].value.number_value();
+  };
+  const std::optional<double> match = number_at(mode);
+  if (!match || *match == 0.0 || *match == 2.0) return false;
+  const std::optional<double> search = number_at(mode + 1);
+  return !(search && (*search == 2.0 || *search == -2.0));
 }
 
 // Whether every lookup value is one whose search an index can serve: a
-// number (an empty cell looks up 0), or an error, which is no search.
-bool looks_up_numbers_only(const Value& lookup) {
-  const auto plain = [](const Value& v) { return v.is_number() || v.is_empty() || v.is_error(); };
-  if (!lookup.is_array()) return plain(lookup);
+// number (an empty cell looks up 0), a text without wildcard characters
+// unless a nearest value may be sought, or an error, which is no search.
+bool looks_up_through_index(const FunctionSpec& spec, ArgList args) {
+  if (args.empty()) return false;
+  const bool texts = !may_search_nearest(spec, args);
+  const auto served = [&](const Value& v) {
+    if (v.is_text()) return texts && !has_wildcard_characters(v.text_value());
+    return v.is_number() || v.is_empty() || v.is_error();
+  };
+  const Value& lookup = args[0].value;
+  if (!lookup.is_array()) return served(lookup);
   const core::Array& a = lookup.array_value();
-  bool all = plain(a.fill());
-  a.for_each_held([&](std::uint64_t, const Value& v) { all = all && plain(v); });
+  bool all = served(a.fill());
+  a.for_each_held([&](std::uint64_t, const Value& v) { all = all && served(v); });
   return all;
 }
 
@@ -167,7 +198,7 @@ std::size_t lookup_lift_work(const FunctionSpec& spec, ArgList args, EvalContext
     }
     if (shaped && lazy) calls = std::min(calls, held + 1);
   }
-  const bool numbers = !args.empty() && looks_up_numbers_only(args[0].value);
+  const bool indexed = looks_up_through_index(spec, args);
   std::size_t work = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (spec.lifts_argument(i) || !args[i].value.is_array()) continue;
@@ -175,7 +206,7 @@ std::size_t lookup_lift_work(const FunctionSpec& spec, ArgList args, EvalContext
     const std::size_t steps = lookup_search_steps(a);
     std::size_t per_call = steps;
     std::size_t once = 0;
-    if (numbers && searched_through_index(a)) {
+    if (indexed && searched_through_index(a)) {
       per_call = static_cast<std::size_t>(std::bit_width(steps)) + 1;
       once = saturating_mul(steps, 4);
     }
