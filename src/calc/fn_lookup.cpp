@@ -287,6 +287,10 @@ EvalResult evaluate_vlookup(Evaluator& evaluator, std::string_view name, std::sp
   const RangeRef& r = return_area.range;
   const bool vertical = l.col_count() == 1 && l.row_count() >= 2;
   const bool horizontal = l.row_count() == 1 && l.col_count() >= 2;
+  if (l.row_count() > 1 && l.col_count() > 1 && !lookup.is_array()) {
+    // A table is no line to search, whatever it holds: neither area is read.
+    return lookup.is_error() ? EvalResult(lookup) : EvalResult::error(CellError::Value);
+  }
   if ((!vertical && !horizontal) || (vertical && r.row_count() != l.row_count()) ||
       (horizontal && r.col_count() != l.col_count()) || lookup.is_array()) {
     return call_registered_function(evaluator, "XLOOKUP", args);
