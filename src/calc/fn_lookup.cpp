@@ -12,6 +12,7 @@
 
 #include "calc/internal/eval_context.h"
 #include "calc/internal/fn_reference.h"
+#include "calc/internal/sparse_broadcast.h"
 #include "calc/internal/special.h"
 #include "calc/internal/util.h"
 #include "core/unicode.h"
@@ -202,6 +203,23 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
     rows = std::max(rows, v->array_value().rows());
     cols = std::max(cols, v->array_value().cols());
   }
+  const auto element = [&](std::size_t r, std::size_t c) {
+    return vlookup_step(evaluator, ctx, broadcast_element(lookup, r, c), broadcast_element(index, r, c),
+                        broadcast_element(range_lookup, r, c));
+  };
+  if (rows * cols > 1) {
+    // Arguments that hold few of their cells give a result that holds as few.
+    std::vector<const core::Array*> arrays;
+    for (const Value* v : {&lookup, &index, &range_lookup}) {
+      if (v->is_array()) arrays.push_back(&v->array_value());
+    }
+    if (const std::optional<internal::HeldBroadcast> plan =
+            internal::held_broadcast(arrays, rows, cols, kMaxBroadcastCells)) {
+      if (plan->held_cells() > kMaxBroadcastCells) return Value::error(CellError::Num);
+      std::optional<Value> out = internal::broadcast_held(*plan, rows, cols, element);
+      return out ? std::move(*out) : Value::error(CellError::Calc);
+    }
+  }
   if (cols > kMaxBroadcastCells / rows) return Value::error(CellError::Num);
   if (rows == 1 && cols == 1) {
     return vlookup_step(evaluator, ctx, first_scalar(lookup), first_scalar(index),
@@ -210,10 +228,7 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
   std::vector<Value> out;
   out.reserve(rows * cols);
   for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < cols; ++c) {
-      out.push_back(vlookup_step(evaluator, ctx, broadcast_element(lookup, r, c),
-                                 broadcast_element(index, r, c), broadcast_element(range_lookup, r, c)));
-    }
+    for (std::size_t c = 0; c < cols; ++c) out.push_back(element(r, c));
   }
   std::optional<core::Array> array = core::Array::create(rows, cols, std::move(out));
   if (!array) return Value::error(CellError::Calc);
@@ -272,6 +287,10 @@ EvalResult evaluate_vlookup(Evaluator& evaluator, std::string_view name, std::sp
   const RangeRef& r = return_area.range;
   const bool vertical = l.col_count() == 1 && l.row_count() >= 2;
   const bool horizontal = l.row_count() == 1 && l.col_count() >= 2;
+  if (l.row_count() > 1 && l.col_count() > 1 && !lookup.is_array()) {
+    // A table is no line to search, whatever it holds: neither area is read.
+    return lookup.is_error() ? EvalResult(lookup) : EvalResult::error(CellError::Value);
+  }
   if ((!vertical && !horizontal) || (vertical && r.row_count() != l.row_count()) ||
       (horizontal && r.col_count() != l.col_count()) || lookup.is_array()) {
     return call_registered_function(evaluator, "XLOOKUP", args);

@@ -172,6 +172,13 @@ FunctionResult xlookup_body(ArgList args) {
     return CellError::NA;
   }
   const std::size_t p = *at.value();
+  if (return_array->is_sparse()) {
+    // The line stays held by its cells.
+    Array line = vertical ? return_array->slice(p, 0, 1, return_array->cols())
+                          : return_array->slice(0, p, return_array->rows(), 1);
+    if (line.cell_count() == 1) return element_or_empty(line, 0, 0);
+    return Value::from_array(std::move(line));
+  }
   std::vector<Value> found = vertical ? row_values(*return_array, p) : column_values(*return_array, p);
   if (found.size() == 1) return std::move(found.front());
   const std::size_t n = found.size();

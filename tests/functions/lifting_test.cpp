@@ -128,6 +128,53 @@ TEST(LiftingTest, CellLimitAndLookupWork) {
   EXPECT_TRUE(lift_over_arrays(other, many, ctx).is_array());
 }
 
+// The work of a lifted lookup counts the cells its searches visit: the
+// stored cells of a lazy line and the held cells of a sparse one, not the
+// length of the line, and a halving step per search that an index serves.
+TEST(LiftingTest, LookupWorkFollowsTheCellsTheSearchesVisit) {
+  BasicEvalContext ctx;
+  const FunctionSpec xmatch = row("XMATCH", {ArgKind::Scalar, ArgKind::Array});
+  const auto column = [](std::size_t rows, std::vector<Value> stored) {
+    const std::size_t n = stored.size();
+    return Value::from_array(*Array::create_lazy(rows, 1, n, 1, std::move(stored), Value()));
+  };
+  const auto texts = [](std::size_t n, const char* prefix) {
+    std::vector<Value> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(Value::text(prefix + std::to_string(i)));
+    return Value::from_array(*Array::create(n, 1, std::move(out)));
+  };
+  const auto calls = [&](const FunctionSpec& spec, std::vector<FunctionArg> args) {
+    g_calls = 0;
+    const Value v = lift_over_arrays(spec, args, ctx);
+    return v.is_error() ? -1 : g_calls;
+  };
+  // 3,000 wildcard patterns (each a walk) over a whole column holding one cell.
+  const Value patterns = texts(3000, "*");
+  EXPECT_EQ(calls(xmatch, {FunctionArg{patterns, false}, FunctionArg{column(1048576, {Value::number(5)}), true}}), 3000);
+  // The same over a column of 1,000,000 stored cells is refused, before any call.
+  std::vector<Value> stored(1000000, Value());
+  EXPECT_EQ(calls(xmatch, {FunctionArg{patterns, false}, FunctionArg{column(1048576, stored), true}}), -1);
+  // Texts without wildcards and numbers are found through the column's index.
+  EXPECT_EQ(calls(xmatch, {FunctionArg{texts(3000, "k"), false}, FunctionArg{column(1048576, stored), true}}), 3000);
+  EXPECT_EQ(calls(xmatch, {FunctionArg{grid(3000, 1), false}, FunctionArg{column(1048576, stored), true}}), 3000);
+  // Logicals are walked.
+  const Value logicals = Value::from_array(*Array::create(3000, 1, std::vector<Value>(3000, Value::boolean(true))));
+  EXPECT_EQ(calls(xmatch, {FunctionArg{logicals, false}, FunctionArg{column(1048576, stored), true}}), -1);
+  // The nearest text is found by a walk unless the search halves the line.
+  const FunctionSpec xmatch4 = row("XMATCH", {ArgKind::Scalar, ArgKind::Array, ArgKind::Scalar, ArgKind::Scalar});
+  const FunctionArg nearest = FunctionArg::from_number(1);
+  EXPECT_EQ(calls(xmatch4, {FunctionArg{texts(3000, "k"), false}, FunctionArg{column(1048576, stored), true}, nearest,
+                            FunctionArg::from_number(1)}),
+            -1);
+  EXPECT_EQ(calls(xmatch4, {FunctionArg{texts(3000, "k"), false}, FunctionArg{column(1048576, stored), true}, nearest,
+                            FunctionArg::from_number(2)}),
+            3000);
+  // A sparse line of 2^24 positions holding two cells costs its two cells.
+  const Value sparse = Value::from_array(
+      *Array::create_sparse(16777216, 1, {0, 16777215}, {Value::number(5), Value::number(7)}, Value()));
+  EXPECT_EQ(calls(xmatch, {FunctionArg{patterns, false}, FunctionArg{sparse, true}}), 3000);
+}
+
 TEST(LiftingTest, LookupFamily) {
   for (std::string_view n : {"VLOOKUP", "HLOOKUP", "LOOKUP", "MATCH", "XLOOKUP", "XMATCH"}) {
     EXPECT_TRUE(is_lookup_family(n)) << n;

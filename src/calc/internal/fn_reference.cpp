@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/internal/sparse_broadcast.h"
 #include "calc/internal/special.h"
 #include "formula/parser.h"
 
@@ -84,6 +85,28 @@ core::CellResult<std::pair<std::uint64_t, std::uint64_t>> broadcast_shape(Evalua
   return std::pair{rows, cols};
 }
 
+// A broadcast beyond the cells of a plain one over operands that hold few
+// of their cells, as a result that holds as few (see held_broadcast); none
+// when it is not one.
+template <class Element>
+std::optional<Value> broadcast_held_cells(Evaluator& ev, std::span<const core::Array* const> operands,
+                                          Element&& element) {
+  std::uint64_t rows = 0;
+  std::uint64_t cols = 0;
+  for (const core::Array* a : operands) {
+    rows = std::max<std::uint64_t>(rows, a->rows());
+    cols = std::max<std::uint64_t>(cols, a->cols());
+  }
+  const std::optional<internal::HeldBroadcast> plan =
+      internal::held_broadcast(operands, rows, cols, kMaxBroadcastCells);
+  if (!plan) return std::nullopt;
+  const std::uint64_t n = plan->held_cells();
+  if (n > kMaxBroadcastCells) return Value::error(CellError::Num);
+  if (n > ev.cell_budget || ev.cells_charged() > ev.cell_budget - n) return Value::error(CellError::Calc);
+  std::optional<Value> out = internal::broadcast_held(*plan, rows, cols, element);
+  return out ? std::move(*out) : Value::error(CellError::Calc);
+}
+
 EvalResult broadcast_index(Evaluator& ev, const EvalResult& target, const std::optional<Value>& row_arg,
                            const std::optional<Value>& col_arg, std::int64_t area, bool two_args) {
   const Value rows_v = broadcast_operand(row_arg);
@@ -91,6 +114,13 @@ EvalResult broadcast_index(Evaluator& ev, const EvalResult& target, const std::o
   const core::Array& ra = rows_v.array_value();
   const core::Array& ca = cols_v.array_value();
   const core::Array* operands[] = {&ra, &ca};
+  const auto element = [&](std::uint64_t i, std::uint64_t j) {
+    const core::CellResult<std::int64_t> r = index_number(ra.get_broadcast(i, j));
+    const core::CellResult<std::int64_t> c = index_number(ca.get_broadcast(i, j));
+    if (!r.ok() || !c.ok()) return Value::error(!r.ok() ? r.error() : c.error());
+    return index_element(ev, index_into(target, r.value(), c.value(), area, two_args));
+  };
+  if (std::optional<Value> sparse = broadcast_held_cells(ev, operands, element)) return std::move(*sparse);
   const auto shape = broadcast_shape(ev, operands);
   if (!shape.ok()) return EvalResult::error(shape.error());
   const auto [rows, cols] = shape.value();
@@ -98,15 +128,7 @@ EvalResult broadcast_index(Evaluator& ev, const EvalResult& target, const std::o
   std::vector<Value> cells;
   cells.reserve(rows * cols);
   for (std::uint64_t i = 0; i < rows; ++i) {
-    for (std::uint64_t j = 0; j < cols; ++j) {
-      const core::CellResult<std::int64_t> r = index_number(ra.get_broadcast(i, j));
-      const core::CellResult<std::int64_t> c = index_number(ca.get_broadcast(i, j));
-      if (!r.ok() || !c.ok()) {
-        cells.push_back(Value::error(!r.ok() ? r.error() : c.error()));
-        continue;
-      }
-      cells.push_back(index_element(ev, index_into(target, r.value(), c.value(), area, two_args)));
-    }
+    for (std::uint64_t j = 0; j < cols; ++j) cells.push_back(element(i, j));
   }
   std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
   if (!out) return EvalResult::error(CellError::Value);
@@ -339,33 +361,28 @@ EvalResult broadcast_offset(Evaluator& ev, const SheetRange& origin, const std::
     arrays[i] = operands[i] ? broadcast_operand(operands[i]) : broadcast_operand(Value::number(fallbacks[i]));
     shapes[i] = &arrays[i].array_value();
   }
+  const auto picked = [&](std::uint64_t i, std::uint64_t j) -> EvalResult {
+    std::int64_t numbers[4] = {};
+    for (std::size_t k = 0; k < 4; ++k) {
+      const core::CellResult<double> x = shapes[k]->get_broadcast(i, j).to_number();
+      if (!x.ok()) return EvalResult::error(x.error());
+      numbers[k] = truncate_to_i64(x.value());
+    }
+    const core::CellResult<RangeRef> area = offset_area(origin.range, numbers);
+    if (!area.ok()) return EvalResult::error(area.error());
+    return Reference{SheetRange{area.value(), origin.sheet}};
+  };
+  // The values of the areas picked; an array of references is built whole.
+  if (grid == nullptr) {
+    const auto element = [&](std::uint64_t i, std::uint64_t j) { return element_value(ev, picked(i, j)); };
+    if (std::optional<Value> sparse = broadcast_held_cells(ev, shapes, element)) return std::move(*sparse);
+  }
   const auto shape = broadcast_shape(ev, shapes);
   if (!shape.ok()) return EvalResult::error(shape.error());
   const auto [rows, cols] = shape.value();
   GridBuilder out(ev, rows, cols, grid);
   for (std::uint64_t i = 0; i < rows; ++i) {
-    for (std::uint64_t j = 0; j < cols; ++j) {
-      std::int64_t numbers[4] = {};
-      std::optional<CellError> error;
-      for (std::size_t k = 0; k < 4 && !error; ++k) {
-        const core::CellResult<double> x = shapes[k]->get_broadcast(i, j).to_number();
-        if (!x.ok()) {
-          error = x.error();
-        } else {
-          numbers[k] = truncate_to_i64(x.value());
-        }
-      }
-      if (error) {
-        out.add(EvalResult::error(*error));
-        continue;
-      }
-      const core::CellResult<RangeRef> area = offset_area(origin.range, numbers);
-      if (!area.ok()) {
-        out.add(EvalResult::error(area.error()));
-        continue;
-      }
-      out.add(Reference{SheetRange{area.value(), origin.sheet}});
-    }
+    for (std::uint64_t j = 0; j < cols; ++j) out.add(picked(i, j));
   }
   return out.finish();
 }

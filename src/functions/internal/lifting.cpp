@@ -3,9 +3,11 @@
 #include "functions/internal/lifting.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "functions/catalog.h"
@@ -25,6 +27,10 @@ namespace {
 std::size_t saturating_mul(std::size_t a, std::size_t b) {
   if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) return std::numeric_limits<std::size_t>::max();
   return a * b;
+}
+
+std::size_t lift_saturating_add(std::size_t a, std::size_t b) {
+  return b > std::numeric_limits<std::size_t>::max() - a ? std::numeric_limits<std::size_t>::max() : a + b;
 }
 
 // Charges the texts of an array result (or one element of it) against the
@@ -113,6 +119,102 @@ std::optional<Value> lift_lazily(const FunctionSpec& spec, ArgList args, EvalCon
   return Value::from_array(std::move(*array));
 }
 
+// The values one search of a lookup array may visit: the held cells of an
+// array held by its cells, the stored line of a lazy one and its fill once,
+// the elements of a line otherwise.
+std::size_t lookup_search_steps(const core::Array& a) {
+  if (a.is_sparse()) return static_cast<std::size_t>(a.held_count()) + 1;
+  if (a.is_lazy()) return std::max(a.stored_rows(), a.stored_cols()) + 1;
+  return std::max(a.rows(), a.cols());
+}
+
+// Whether the searches of a line are served by the indexes the array
+// keeps (see Array::number_positions and the line indexes of the lookups)
+// rather than walks: a row or column holding its stored cells as whole
+// rows, with no number or text as its fill. A table's index lists the
+// positions of a value across all its cells, so a table counts as walked.
+bool searched_through_index(const core::Array& a) {
+  if (a.is_sparse() || (a.rows() != 1 && a.cols() != 1)) return false;
+  return !a.is_lazy() || (a.stored_cols() == a.cols() && !a.fill().is_number() && !a.fill().is_text());
+}
+
+bool has_wildcard_characters(std::string_view text) {
+  return text.find_first_of("*?~") != std::string_view::npos;
+}
+
+// Whether an XLOOKUP or XMATCH may look for the nearest value, which walks
+// the line for a text: a match mode given as anything but 0 or 2, unless
+// the search mode given halves the line.
+bool may_search_nearest(const FunctionSpec& spec, ArgList args) {
+  const bool xmatch = spec.name == "XMATCH";
+  if (!xmatch && spec.name != "XLOOKUP") return false;
+  const std::size_t mode = xmatch ? 2 : 4;
+  const auto number_at = [&](std::size_t i) -> std::optional<double> {
+    if (i >= args.size() || args[i].value.is_empty()) return std::nullopt;
+    if (args[i].value.is_array() || !args[i].value.is_number()) return 99.0;
+    return args[i].value.number_value();
+  };
+  const std::optional<double> match = number_at(mode);
+  if (!match || *match == 0.0 || *match == 2.0) return false;
+  const std::optional<double> search = number_at(mode + 1);
+  return !(search && (*search == 2.0 || *search == -2.0));
+}
+
+// Whether every lookup value is one whose search an index can serve: a
+// number (an empty cell looks up 0), a text without wildcard characters
+// unless a nearest value may be sought, or an error, which is no search.
+bool looks_up_through_index(const FunctionSpec& spec, ArgList args) {
+  if (args.empty()) return false;
+  const bool texts = !may_search_nearest(spec, args);
+  const auto served = [&](const Value& v) {
+    if (v.is_text()) return texts && !has_wildcard_characters(v.text_value());
+    return v.is_number() || v.is_empty() || v.is_error();
+  };
+  const Value& lookup = args[0].value;
+  if (!lookup.is_array()) return served(lookup);
+  const core::Array& a = lookup.array_value();
+  bool all = served(a.fill());
+  a.for_each_held([&](std::uint64_t, const Value& v) { all = all && served(v); });
+  return all;
+}
+
+// The estimated work of a lifted lookup call: its calls (one per held cell
+// and one for the rest when it is lifted over lazy arrays) times the values
+// each search visits, a search through an index counted by its halving
+// steps after building the index once.
+std::size_t lookup_lift_work(const FunctionSpec& spec, ArgList args, EvalContext& context,
+                             std::span<const std::size_t> lifted, std::size_t rows, std::size_t cols) {
+  std::size_t calls = saturating_mul(rows, cols);
+  if (!spec.is_volatile && !context.has_lambda()) {
+    std::size_t held = 0;
+    bool lazy = false;
+    bool shaped = true;
+    for (std::size_t i : lifted) {
+      const core::Array& a = args[i].value.array_value();
+      if (a.rows() == 1 && a.cols() == 1) continue;
+      shaped = shaped && a.is_lazy() && a.rows() == rows && a.cols() == cols;
+      lazy = true;
+      held += static_cast<std::size_t>(a.held_count());
+    }
+    if (shaped && lazy) calls = std::min(calls, held + 1);
+  }
+  const bool indexed = looks_up_through_index(spec, args);
+  std::size_t work = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (spec.lifts_argument(i) || !args[i].value.is_array()) continue;
+    const core::Array& a = args[i].value.array_value();
+    const std::size_t steps = lookup_search_steps(a);
+    std::size_t per_call = steps;
+    std::size_t once = 0;
+    if (indexed && searched_through_index(a)) {
+      per_call = static_cast<std::size_t>(std::bit_width(steps)) + 1;
+      once = saturating_mul(steps, 4);
+    }
+    work = std::max(work, lift_saturating_add(once, saturating_mul(calls, per_call)));
+  }
+  return work;
+}
+
 }  // namespace
 
 Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& context) {
@@ -137,14 +239,8 @@ Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& cont
   const bool sparse = std::any_of(lifted.begin(), lifted.end(),
                                   [&](std::size_t i) { return args[i].value.array_value().is_sparse(); });
   if (cells > kMaxResultCells && !sparse) return Value::error(core::CellError::Num);
-  if (is_lookup_family(spec.name)) {
-    std::size_t longest = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      if (spec.lifts_argument(i) || !args[i].value.is_array()) continue;
-      const core::Array& a = args[i].value.array_value();
-      longest = std::max({longest, a.rows(), a.cols()});
-    }
-    if (saturating_mul(cells, longest) > kMaxLookupLiftWork) return Value::error(core::CellError::Num);
+  if (is_lookup_family(spec.name) && lookup_lift_work(spec, args, context, lifted, rows, cols) > kMaxLookupLiftWork) {
+    return Value::error(core::CellError::Num);
   }
 
   if (std::optional<Value> lazy = lift_lazily(spec, args, context, lifted, rows, cols)) return std::move(*lazy);

@@ -80,20 +80,99 @@ ArgResult<Value> lookup_value_arg(ArgList args, std::size_t i) {
   return v;
 }
 
+ValueSeq ValueSeq::sparse(std::span<const std::uint64_t> positions, std::span<const Value> values, std::size_t size,
+                          const Value* fill, std::shared_ptr<const void> keep) {
+  ValueSeq seq;
+  seq.first_ = values.data();
+  seq.size_ = size;
+  seq.fill_ = fill;
+  seq.sparse_ = true;
+  seq.positions_ = positions.first(std::min(positions.size(), values.size()));
+  seq.keep_ = std::move(keep);
+  return seq;
+}
+
+std::size_t ValueSeq::held_from(std::size_t i) const {
+  return static_cast<std::size_t>(std::lower_bound(positions_.begin(), positions_.end(), std::uint64_t{i}) -
+                                  positions_.begin());
+}
+
+const Value& ValueSeq::sparse_at(std::size_t i) const {
+  const std::size_t k = held_from(i);
+  return k < positions_.size() && positions_[k] == i ? first_[k] : *fill_;
+}
+
+std::optional<std::size_t> ValueSeq::first_unheld_from(std::size_t i) const {
+  for (std::size_t k = held_from(i); i < size_; ++i, ++k) {
+    if (k >= positions_.size() || positions_[k] != i) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> ValueSeq::last_unheld_upto(std::size_t i) const {
+  if (size_ == 0) return std::nullopt;
+  i = std::min(i, size_ - 1);
+  // positions_[k - 1] is the last held position at or before i.
+  for (std::size_t k = held_from(i + 1);; --i, --k) {
+    if (k == 0 || positions_[k - 1] != i) return i;
+    if (i == 0) return std::nullopt;
+  }
+}
+
+namespace {
+
+// The line of a sparse array: its held cells in that line, at their
+// positions along it.
+ValueSeq sparse_line(const core::Array& array, SearchLine line) {
+  const std::span<const std::uint64_t> positions = array.entry_positions();
+  const std::span<const Value> values = array.entry_values();
+  const bool vector = line == SearchLine::Vector;
+  if (vector) {
+    const std::size_t size = array.rows() == 1 ? array.cols() : array.rows();
+    return ValueSeq::sparse(positions, values, size, &array.fill());
+  }
+  const std::uint64_t cols = array.cols();
+  struct Gathered {
+    std::vector<std::uint64_t> positions;
+    std::vector<Value> values;
+  };
+  auto gathered = std::make_shared<Gathered>();
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::uint64_t at = positions[k];
+    if (line == SearchLine::FirstRow) {
+      if (at >= cols) break;
+      gathered->positions.push_back(at);
+    } else {
+      if (at % cols != 0) continue;
+      gathered->positions.push_back(at / cols);
+    }
+    gathered->values.push_back(values[k]);
+  }
+  const std::size_t size = line == SearchLine::FirstRow ? array.cols() : array.rows();
+  const std::span<const std::uint64_t> p(gathered->positions);
+  const std::span<const Value> v(gathered->values);
+  return ValueSeq::sparse(p, v, size, &array.fill(), std::move(gathered));
+}
+
+}  // namespace
+
 std::optional<ValueSeq> vector_values(const core::Array& array) {
   if (array.rows() != 1 && array.cols() != 1) return std::nullopt;
+  if (array.is_sparse()) return sparse_line(array, SearchLine::Vector);
   if (!array.is_lazy()) return ValueSeq(std::span<const Value>(array.stored()));
   const std::size_t size = array.rows() == 1 ? array.cols() : array.rows();
   return ValueSeq(array.stored().data(), array.stored().size(), 1, size, &array.fill());
 }
 
 ValueSeq first_column(const core::Array& array) {
+  if (array.is_sparse()) return sparse_line(array, SearchLine::FirstColumn);
   if (!array.is_lazy()) return ValueSeq(array.stored().data(), array.stored().empty() ? 0 : array.rows(), array.cols());
   const std::size_t held = array.stored().empty() ? 0 : array.stored_rows();
   return ValueSeq(array.stored().data(), held, array.stored_cols(), array.rows(), &array.fill());
 }
 
 ValueSeq first_row(const core::Array& array) {
+  if (array.is_sparse()) return sparse_line(array, SearchLine::FirstRow);
   if (!array.is_lazy()) return ValueSeq(array.stored().data(), array.stored().empty() ? 0 : array.cols(), 1);
   const std::size_t held = array.stored().empty() ? 0 : array.stored_cols();
   return ValueSeq(array.stored().data(), held, 1, array.cols(), &array.fill());
@@ -126,11 +205,81 @@ std::vector<Value> column_values(const core::Array& array, std::size_t c) {
 
 namespace {
 
+// The approximate search over a sparse line: the steps of the walk below,
+// with each gap between held values passed at once.
+SearchHit approximate_search_sparse(const Value& lookup, const ValueSeq& values, bool descending) {
+  const std::size_t n = values.size();
+  const std::span<const std::uint64_t> held = values.held_positions();
+  const Value& fill = *values.fill();
+  const bool fill_of_kind = same_kind(fill, lookup);
+  const bool fill_equal = fill_of_kind && lookup_order(fill, lookup) == Ordering::Equal;
+  // The last held position before i, or -1.
+  const auto held_before = [&](std::int64_t i) -> std::int64_t {
+    const std::size_t k = values.held_from(static_cast<std::size_t>(i));
+    return k == 0 ? -1 : static_cast<std::int64_t>(held[k - 1]);
+  };
+  const auto is_held = [&](std::size_t i) {
+    const std::size_t k = values.held_from(i);
+    return k < held.size() && held[k] == i;
+  };
+  std::int64_t lo = 0;
+  std::int64_t hi = static_cast<std::int64_t>(n) - 1;
+  SearchHit best;
+  const Ordering wanted = descending ? Ordering::Greater : Ordering::Less;
+  while (hi >= lo) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    std::int64_t i = mid;
+    // Back to the last value of lookup's kind.
+    while (i >= lo) {
+      const auto u = static_cast<std::size_t>(i);
+      if (is_held(u)) {
+        if (same_kind(values[u], lookup)) break;
+        --i;
+      } else {
+        if (fill_of_kind) break;
+        i = held_before(i);
+      }
+    }
+    if (i < lo) {
+      lo = mid + 1;
+      continue;
+    }
+    std::size_t at = static_cast<std::size_t>(i);
+    const Ordering ord = lookup_order(values[at], lookup);
+    if (ord == Ordering::Equal) {
+      // Forward over the run of values equal to this one, a gap of equal
+      // fill at once.
+      while (at + 1 < n) {
+        const std::size_t next = at + 1;
+        if (is_held(next)) {
+          const Value& v = values[next];
+          if (!same_kind(v, lookup) || lookup_order(v, lookup) != Ordering::Equal) break;
+          at = next;
+        } else {
+          if (!fill_equal) break;
+          const std::size_t k = values.held_from(next);
+          at = k < held.size() ? static_cast<std::size_t>(held[k]) - 1 : n - 1;
+        }
+      }
+      return at;
+    }
+    if (ord == wanted) {
+      best = at;
+      lo = mid + 1;
+      continue;
+    }
+    if (i == 0) return best;
+    hi = i - 1;
+  }
+  return best;
+}
+
 // The approximate search, walking the values or, given `jumps` (built for
 // lookup's kind over these values), taking the same steps through them.
 SearchHit approximate_search_with(const Value& lookup, ValueSeq values, bool descending, const LineJumps* jumps) {
   const std::size_t n = values.size();
   if (n == 0) return std::nullopt;
+  if (values.is_sparse()) return approximate_search_sparse(lookup, values, descending);
   const std::size_t stored = values.stored_size();
   // Signed bounds: hi drops below lo when the range is used up.
   std::int64_t lo = 0;
@@ -214,9 +363,38 @@ SearchHit binary_search_exact(const Value& lookup, ValueSeq values, bool descend
   return at;
 }
 
+namespace {
+
+// find_exact_linear over a sparse line: the held values in the walk's
+// order, and the fill at the first (last when reverse) position not held.
+SearchHit find_exact_sparse(const LookupMatcher& matcher, const ValueSeq& values, bool reverse) {
+  const std::span<const std::uint64_t> held = values.held_positions();
+  const std::span<const Value> held_values = values.held_values();
+  const std::size_t n = values.size();
+  const std::optional<std::size_t> gap =
+      n == 0 || !matcher.matches(*values.fill())
+          ? std::nullopt
+          : (reverse ? values.last_unheld_upto(n - 1) : values.first_unheld_from(0));
+  if (reverse) {
+    for (std::size_t k = held.size(); k-- > 0;) {
+      if (gap && held[k] < *gap) return gap;
+      if (matcher.matches(held_values[k])) return static_cast<std::size_t>(held[k]);
+    }
+    return gap;
+  }
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (gap && held[k] > *gap) return gap;
+    if (matcher.matches(held_values[k])) return static_cast<std::size_t>(held[k]);
+  }
+  return gap;
+}
+
+}  // namespace
+
 SearchHit find_exact_linear(const Value& lookup, ValueSeq values, bool wildcard_mode, bool reverse) {
   const bool wildcards = wildcard_mode && lookup.is_text() && has_wildcards(lookup.text_value());
   const LookupMatcher matcher(lookup, wildcards);
+  if (values.is_sparse()) return find_exact_sparse(matcher, values, reverse);
   // A repeated fill is tested once, where the walk first meets it.
   const std::size_t n = values.size();
   const std::size_t stored = values.stored_size();
@@ -279,6 +457,8 @@ SearchHit find_exact(const Value& lookup, const core::Array& array, bool wildcar
     }
   }
   const std::optional<ValueSeq> vector = vector_values(array);
+  // A table held by its cells is searched only along a line.
+  if (!vector && array.is_sparse()) return std::nullopt;
   return find_exact_linear(lookup, vector ? *vector : ValueSeq(std::span<const Value>(array.values())), wildcard_mode,
                            reverse);
 }
@@ -323,8 +503,27 @@ SearchHit nearest_linear(const Value& lookup, ValueSeq values, bool larger, bool
     if (!same_kind(e, lookup) || lookup_order(e, lookup) != side) return;
     if (!best || lookup_order(e, values[*best]) == better) best = i;
   };
-  // Of a repeated fill only the position visited first can win.
   const std::size_t n = values.size();
+  if (values.is_sparse()) {
+    // The held values in the walk's order, the fill where the walk first meets it.
+    const std::span<const std::uint64_t> held = values.held_positions();
+    // n stands for no position left unheld.
+    const std::size_t gap =
+        n == 0 ? n : (reverse ? values.last_unheld_upto(n - 1) : values.first_unheld_from(0)).value_or(n);
+    bool gap_seen = gap == n;
+    for (std::size_t step = 0; step < held.size(); ++step) {
+      const std::size_t k = reverse ? held.size() - 1 - step : step;
+      const auto at = static_cast<std::size_t>(held[k]);
+      if (!gap_seen && (reverse ? at < gap : at > gap)) {
+        visit(gap);
+        gap_seen = true;
+      }
+      visit(at);
+    }
+    if (!gap_seen) visit(gap);
+    return best;
+  }
+  // Of a repeated fill only the position visited first can win.
   const std::size_t stored = values.stored_size();
   if (reverse && values.has_fill()) visit(n - 1);
   for (std::size_t step = 0; step < stored; ++step) visit(reverse ? stored - 1 - step : step);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,7 +20,9 @@ namespace tabloom::functions {
 // A run of values read in place: a whole values list (stride 1) or one
 // column of a row-major array (stride = the array's column count). A line
 // of a lazy array holds its stored values and then repeats the fill to its
-// full length.
+// full length. A sparse line holds values at ascending positions and the
+// fill everywhere else; the searches walk its held values and weigh the
+// fill where they would first meet it.
 class ValueSeq {
  public:
   ValueSeq() = default;
@@ -31,22 +34,47 @@ class ValueSeq {
       : first_(first), stored_(stored), size_(size), stride_(stride), fill_(fill) {}
   explicit ValueSeq(std::span<const core::Value> values)
       : first_(values.data()), stored_(values.size()), size_(values.size()) {}
+  // `values[k]` at `positions[k]` (ascending, below `size`), *fill elsewhere;
+  // `keep` owns the two lists when they were gathered for this line.
+  static ValueSeq sparse(std::span<const std::uint64_t> positions, std::span<const core::Value> values,
+                         std::size_t size, const core::Value* fill, std::shared_ptr<const void> keep = nullptr);
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const core::Value& operator[](std::size_t i) const { return i < stored_ ? first_[i * stride_] : *fill_; }
-  // The values before the repeated fill (all of them when there is none).
+  const core::Value& operator[](std::size_t i) const {
+    if (sparse_) return sparse_at(i);
+    return i < stored_ ? first_[i * stride_] : *fill_;
+  }
+  // The values before the repeated fill (all of them when there is none);
+  // none for a sparse line.
   std::size_t stored_size() const { return stored_; }
-  // The value of every position from stored_size() on.
+  // The value of every position from stored_size() on, and of every
+  // position a sparse line does not hold.
   const core::Value* fill() const { return fill_; }
   bool has_fill() const { return stored_ < size_; }
 
+  bool is_sparse() const { return sparse_; }
+  std::span<const std::uint64_t> held_positions() const { return positions_; }
+  std::span<const core::Value> held_values() const { return {first_, positions_.size()}; }
+  // Of a sparse line: the index in held_positions() of the first held
+  // position at or after i (held_positions().size() when none).
+  std::size_t held_from(std::size_t i) const;
+  // Of a sparse line: the first position at or after i that it does not
+  // hold, and the last at or before i; none when there is none.
+  std::optional<std::size_t> first_unheld_from(std::size_t i) const;
+  std::optional<std::size_t> last_unheld_upto(std::size_t i) const;
+
  private:
+  const core::Value& sparse_at(std::size_t i) const;
+
   const core::Value* first_ = nullptr;
   std::size_t stored_ = 0;
   std::size_t size_ = 0;
   std::size_t stride_ = 1;
   const core::Value* fill_ = nullptr;
+  bool sparse_ = false;
+  std::span<const std::uint64_t> positions_;
+  std::shared_ptr<const void> keep_;
 };
 
 // A position found (0-based), or none.
