@@ -117,18 +117,29 @@ core::Status create_token_file(const std::string& folder, const std::string& nam
   const auto failed = [&path](const std::string& reason) { return core::make_error(path + ": " + reason); };
   OpenOutcome dir = open_root_folder(folder);
   if (!dir.ok()) return failed(error_text(dir.error));
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    FileHandle file(::openat(dir.handle.get(), name.c_str(),
+  // The token is written whole under a name of this process first, then
+  // linked in place, so that a client never reads a file still empty; the
+  // link fails as the exclusive create did when the name is taken.
+  const std::string part = "." + name + "." + std::to_string(::getpid()) + ".part";
+  (void)::unlinkat(dir.handle.get(), part.c_str(), 0);  // a crashed run's, of the same process id
+  {
+    FileHandle file(::openat(dir.handle.get(), part.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
-    if (file.valid()) {
-      int error = ::fchmod(file.get(), 0600) == 0 ? 0 : errno;
-      if (error == 0) error = write_whole(file.get(), text);
-      if (error != 0) {
-        (void)::unlinkat(dir.handle.get(), name.c_str(), 0);
-        return failed(error_text(error));
-      }
-      return core::ok_status();
+    if (!file.valid()) return failed(error_text(errno));
+    int error = ::fchmod(file.get(), 0600) == 0 ? 0 : errno;
+    if (error == 0) error = write_whole(file.get(), text);
+    if (error != 0) {
+      (void)::unlinkat(dir.handle.get(), part.c_str(), 0);
+      return failed(error_text(error));
     }
+  }
+  struct PartRemoved {
+    int dir;
+    const std::string& part;
+    ~PartRemoved() { (void)::unlinkat(dir, part.c_str(), 0); }
+  } removed{dir.handle.get(), part};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (::linkat(dir.handle.get(), part.c_str(), dir.handle.get(), name.c_str(), 0) == 0) return core::ok_status();
     if (errno != EEXIST) return failed(error_text(errno));
     const std::optional<NodeInfo> existing = node_info_at(dir.handle, name);
     if (!existing) continue;  // gone meanwhile: try again

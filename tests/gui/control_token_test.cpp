@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 
@@ -74,6 +78,13 @@ TEST(ControlToken, BadExplicitTokensAreRefusedAndStillRemoved) {
   EXPECT_TRUE(server_control_token(7788).ok());
 }
 
+std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(ControlToken, MadeTokenIsWrittenPrivatelyAndDeletedOnRelease) {
   ScratchDir dir("token-file");
   ScopedEnv state("XDG_STATE_HOME", dir.str());
@@ -95,6 +106,8 @@ TEST(ControlToken, MadeTokenIsWrittenPrivatelyAndDeletedOnRelease) {
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_EQ(file.st_uid, ::geteuid());
     EXPECT_EQ(folder.st_uid, ::geteuid());
+    // Written whole under another name and linked in place: nothing else is left.
+    EXPECT_EQ(folder_entries(dir.path() / "YXOSheets"), std::vector<std::string>{"control-7789.token"});
   }
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -168,6 +181,7 @@ TEST(ControlToken, OnlyAStaleTokenIsReplacedAndALinkIsNeverWrittenThrough) {
     std::filesystem::remove(path);
   }
   EXPECT_EQ(test::read_all(outside), "not the token\n");
+  EXPECT_TRUE(folder_entries(dir.path() / "YXOSheets").empty());
   struct stat kept {};
   ASSERT_EQ(::stat(outside.c_str(), &kept), 0);
   EXPECT_EQ(kept.st_mode & 0777, 0644u);
