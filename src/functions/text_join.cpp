@@ -76,12 +76,11 @@ class JoinDelimiters {
     d.count_ = array.cell_count();
     d.lazy_ = array.is_lazy();
     std::optional<CellError> failed;
-    const auto check = [&](const Value& v) {
+    for_each_cell(array, [&](const Value& v, std::uint64_t) {
       ArgResult<std::string> text = element_text(v);
       if (!text.ok()) failed = text.error();
       return !failed;
-    };
-    for_each_cell(array, [&](const Value& v, std::uint64_t) { return check(v); });
+    });
     if (failed) return *failed;
     if (d.lazy_) d.fill_ = element_text(array.fill()).value();
     array.for_each_held([&](std::uint64_t at, const Value& v) {
@@ -135,11 +134,10 @@ FunctionResult textjoin_body(ArgList args) {
   // Every item is checked for errors before anything is joined.
   for (std::size_t i = 2; i < args.size(); ++i) {
     std::optional<CellError> failed;
-    const auto check = [&](const Value& element) {
+    for_each_cell(*value_as_array(args[i]), [&](const Value& element, std::uint64_t) {
       if (element.is_error()) failed = element.error_value();
       return !failed;
-    };
-    for_each_cell(*value_as_array(args[i]), [&](const Value& v, std::uint64_t) { return check(v); });
+    });
     if (failed) return *failed;
   }
 
@@ -148,7 +146,8 @@ FunctionResult textjoin_body(ArgList args) {
   std::uint64_t joined = 0;
   bool cut = false;
   const auto delimit = [&]() {
-    if (joined > 0 && !append_within_limit(out, units, delimiters.at((joined - 1) % delimiters.count()))) cut = true;
+    if (joined == 0) return true;
+    cut = !append_within_limit(out, units, delimiters.at((joined - 1) % delimiters.count()));
     return !cut;
   };
   // Joins `count` copies of an item; an empty one adds only the delimiters

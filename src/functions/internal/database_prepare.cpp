@@ -146,7 +146,8 @@ struct CompiledCriteria {
 CompiledCriteria compile_held_criteria(const Array& database, const Array& criteria, core::DateSystem ds) {
   CompiledCriteria out;
   const std::uint64_t cols = criteria.cols();
-  std::vector<std::pair<std::size_t, std::optional<std::size_t>>> columns;  // criteria column, database column
+  // Criteria columns and the database columns their headers name, as met.
+  std::vector<std::pair<std::size_t, std::optional<std::size_t>>> columns;
   const auto database_column = [&](std::size_t c) {
     const auto it = std::lower_bound(columns.begin(), columns.end(), c,
                                      [](const auto& entry, std::size_t key) { return entry.first < key; });
