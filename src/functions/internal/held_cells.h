@@ -43,6 +43,19 @@ bool walk_pairs(const core::Array& a, const core::Array& b, Pair&& pair, Gap&& g
     return true;
   }
   const std::array<const core::Array*, 2> both{&a, &b};
+  if (a.rows() == b.rows() && a.cols() == b.cols() && !a.is_sparse() && !b.is_sparse()) {
+    // Stored blocks at the top left: the block holding both, row by row.
+    const SharedBlock block = shared_block(both);
+    const std::uint64_t right = a.cols() - block.cols;
+    for (std::size_t r = 0; r < block.rows; ++r) {
+      for (std::size_t c = 0; c < block.cols; ++c) {
+        if (!pair(*a.get(r, c), *b.get(r, c))) return false;
+      }
+      if (right != 0 && !gap(a.fill(), b.fill(), right)) return false;
+    }
+    const std::uint64_t below = std::uint64_t{a.rows() - block.rows} * a.cols();
+    return below == 0 || gap(a.fill(), b.fill(), below);
+  }
   const std::vector<std::uint64_t> held = core::held_positions(both);
   std::uint64_t next = 0;
   for (std::uint64_t at : held) {
