@@ -2,9 +2,12 @@
 // read from their text form, computed on as pairs, and written back with the
 // suffix letter of their input ('i' when it had none).
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "functions/engineering_complex_text.h"
 #include "functions/internal/adapt.h"
+#include "functions/internal/held_cells.h"
 #include "functions/internal/engineering_parts.h"
 #include "functions/internal/engineering_steps.h"
 
@@ -81,10 +84,19 @@ FunctionResult complex_fold(ArgList args, Complex start) {
   };
   for (const FunctionArg& arg : args) {
     if (const core::Array* array = arg.value.as_array()) {
-      for (const Value& v : array->values()) {
-        if (v.is_empty()) continue;
-        if (std::optional<CellError> e = step(v)) return *e;
-      }
+      std::optional<CellError> failed;
+      // A run of implicit members is folded in one by one unless blank;
+      // past kMaxExpandedCells it cannot be.
+      for_each_cell(*array, [&](const Value& v, std::uint64_t count) {
+        if (v.is_empty()) return true;
+        if (count > kMaxExpandedCells) {
+          failed = step(v);
+          if (!failed) failed = CellError::Num;
+        }
+        for (std::uint64_t k = 0; k < count && !failed; ++k) failed = step(v);
+        return !failed;
+      });
+      if (failed) return *failed;
     } else if (std::optional<CellError> e = step(arg.value)) {
       return *e;
     }

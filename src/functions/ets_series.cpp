@@ -204,10 +204,10 @@ core::CellResult<EtsSeries> build_ets_series(const Value& values, const Value& t
                                              const EtsOptions& options, bool date_1904) {
   const ArrayArg value_cells = value_as_array(values);
   const ArrayArg time_cells = value_as_array(timeline);
+  if (value_cells->cell_count() != time_cells->cell_count()) return CellError::NA;
+  if (value_cells->cell_count() > kMaxCells) return CellError::Num;
   const std::vector<Value>& vs = value_cells->values();
   const std::vector<Value>& ts = time_cells->values();
-  if (vs.size() != ts.size()) return CellError::NA;
-  if (vs.size() > kMaxCells) return CellError::Num;
 
   struct Pair {
     double t;

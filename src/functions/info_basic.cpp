@@ -87,6 +87,7 @@ Value na_row(ArgList, EvalContext&) { return Value::error(CellError::NA); }
 Value n_row(ArgList args, EvalContext&) {
   if (!args.empty() && args[0].value.is_array() && !args[0].from_reference) {
     const core::Array& a = args[0].value.array_value();
+    if (a.cell_count() > kMaxResultCells) return Value::error(CellError::Num);
     std::vector<Value> out;
     out.reserve(a.values().size());
     for (const Value& element : a.values()) out.push_back(n_element(element));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "functions/internal/constants.h"
+#include "functions/internal/held_cells.h"
 #include "functions/internal/math_common.h"
 #include "functions/internal/math_parts.h"
 #include "functions/internal/stat_gamma.h"
@@ -185,7 +186,25 @@ std::optional<CellError> keep_integer_member(const Value& v, std::vector<double>
 bool is_single_empty_array(const Value& v) {
   if (!v.is_array()) return false;
   const core::Array& a = v.array_value();
-  return a.values().size() == 1 && a.values().front().is_empty();
+  return a.cell_count() == 1 && a.first() != nullptr && a.first()->is_empty();
+}
+
+// Keeps the members of an array, a blank one as 0 when the array has more
+// than one. A run of equal implicit members is kept once: repeating a
+// member changes neither a GCD nor an LCM.
+std::optional<CellError> keep_integer_members(const core::Array& a, std::vector<double>& kept) {
+  const bool empty_counts = a.cell_count() > 1;
+  const auto keep = [&](const Value& m) -> std::optional<CellError> {
+    if (!m.is_empty()) return keep_integer_member(m, kept);
+    if (empty_counts) kept.push_back(0.0);
+    return std::nullopt;
+  };
+  std::optional<CellError> failed;
+  for_each_cell(a, [&](const Value& m, std::uint64_t) {
+    failed = keep(m);
+    return !failed;
+  });
+  return failed;
 }
 
 ArgResult<std::vector<std::uint64_t>> collect_integers(ArgList args) {
@@ -201,15 +220,7 @@ ArgResult<std::vector<std::uint64_t>> collect_integers(ArgList args) {
       if (auto e = keep_integer_member(arg.value, kept)) return *e;
       continue;
     }
-    const std::vector<Value>& members = arg.value.array_value().values();
-    const bool empty_counts = members.size() > 1;
-    for (const Value& m : members) {
-      if (m.is_empty()) {
-        if (empty_counts) kept.push_back(0.0);
-        continue;
-      }
-      if (auto e = keep_integer_member(m, kept)) return *e;
-    }
+    if (auto e = keep_integer_members(arg.value.array_value(), kept)) return *e;
   }
   if (!args.empty() && kept.empty()) return CellError::Value;
   std::vector<std::uint64_t> out;

@@ -2,10 +2,12 @@
 // PERCENTOF, SUMPRODUCT, the paired-array sums SUMX2MY2, SUMX2PY2 and
 // SUMXMY2, and SERIESSUM. Every sum is a plain left-to-right addition.
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "functions/internal/adapt.h"
+#include "functions/internal/held_cells.h"
 #include "functions/internal/math_common.h"
 #include "functions/internal/math_parts.h"
 
@@ -167,14 +169,36 @@ FunctionResult seriessum_body(ArgList args) {
   const ArrayArg a = value_as_array(*coefficients.value());
   double sum = 0.0;
   double i = 0.0;
-  for (const Value& c : a->values()) {
-    if (c.is_error()) return c.error_value();
-    if (!c.is_number()) return CellError::Value;
-    ArgResult<double> power = checked_power(x.value(), n.value() + i * m.value());
-    if (!power.ok()) return power.error();
-    sum += c.number_value() * power.value();
-    i += 1.0;
-  }
+  std::optional<CellError> failed;
+  const auto add = [&](const Value& c) {
+    if (c.is_error()) {
+      failed = c.error_value();
+    } else if (!c.is_number()) {
+      failed = CellError::Value;
+    } else {
+      ArgResult<double> power = checked_power(x.value(), n.value() + i * m.value());
+      if (!power.ok()) {
+        failed = power.error();
+      } else {
+        sum += c.number_value() * power.value();
+        i += 1.0;
+      }
+    }
+    return !failed;
+  };
+  for_each_cell(*a, [&](const Value& c, std::uint64_t count) {
+    // More implicit coefficients than can be expanded: the first tells
+    // whether they are numbers at all.
+    if (count > kMaxExpandedCells) {
+      if (add(c)) failed = CellError::Num;
+      return false;
+    }
+    for (std::uint64_t k = 0; k < count; ++k) {
+      if (!add(c)) return false;
+    }
+    return true;
+  });
+  if (failed) return *failed;
   return number_result(sum);
 }
 

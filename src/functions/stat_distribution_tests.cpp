@@ -3,8 +3,10 @@
 // the one-sample z-test, each giving a p-value.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "functions/internal/held_cells.h"
 #include "functions/internal/stat_collect.h"
 #include "functions/internal/stat_distribution.h"
 #include "functions/internal/stat_special.h"
@@ -106,18 +108,25 @@ Value chisq_test_impl(ArgList args, EvalContext&) {
   const ArrayArg expected = value_as_array(*expected_arg.value());
   if (actual->rows() != expected->rows() || actual->cols() != expected->cols())
     return Value::error(CellError::NA);
-  const std::vector<Value>& as = actual->values();
-  const std::vector<Value>& es = expected->values();
   double chi = 0.0;
-  for (std::size_t i = 0; i < as.size(); ++i) {
-    if (as[i].is_error()) return as[i];
-    if (es[i].is_error()) return es[i];
-    if (!as[i].is_number() || !es[i].is_number()) continue;
-    const double e = es[i].number_value();
-    if (e == 0.0) return Value::error(CellError::Div0);
-    const double diff = as[i].number_value() - e;
-    chi += diff * diff / e;
-  }
+  std::optional<Value> failed;
+  // Positions neither array holds add their fills' term once for each.
+  const auto add = [&](const Value& a, const Value& e, std::uint64_t count) {
+    if (a.is_error() || e.is_error()) {
+      failed = a.is_error() ? a : e;
+      return false;
+    }
+    if (!a.is_number() || !e.is_number()) return true;
+    if (e.number_value() == 0.0) {
+      failed = Value::error(CellError::Div0);
+      return false;
+    }
+    const double diff = a.number_value() - e.number_value();
+    chi = add_repeated(chi, diff * diff / e.number_value(), count);
+    return true;
+  };
+  walk_pairs(*actual, *expected, [&](const Value& a, const Value& e) { return add(a, e, 1); }, add);
+  if (failed) return *failed;
   const double rows = static_cast<double>(actual->rows());
   const double cols = static_cast<double>(actual->cols());
   const double df = (rows > 1.0 && cols > 1.0) ? (rows - 1.0) * (cols - 1.0) : rows * cols - 1.0;

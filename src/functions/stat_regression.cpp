@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "functions/internal/constants.h"
+#include "functions/internal/held_cells.h"
 #include "functions/internal/stat_collect.h"
 #include "functions/internal/stat_parts.h"
 #include "functions/least_squares.h"
@@ -155,12 +156,6 @@ Value covariance_s_fn(ArgList args, EvalContext&) { return covariance(args, true
 
 // ---- least-squares regression ----
 
-ArgResult<double> cell_as_number(const Value& v) {
-  if (v.is_number()) return v.number_value();
-  if (v.is_error()) return v.error_value();
-  return CellError::Value;
-}
-
 struct RegressionData {
   std::vector<double> ys;
   std::vector<double> xs;  // n rows of k predictor values, row-major
@@ -178,12 +173,9 @@ ArgResult<RegressionData> regression_data(const Value& known_ys, const FunctionA
   d.ys_cols = ys->cols();
   d.n = d.ys_rows * d.ys_cols;
   d.ys_is_row = d.ys_rows == 1 && d.ys_cols > 1;
-  d.ys.reserve(d.n);
-  for (const Value& v : ys->values()) {
-    ArgResult<double> y = cell_as_number(v);
-    if (!y.ok()) return y.error();
-    d.ys.push_back(y.value());
-  }
+  ArgResult<std::vector<double>> ys_numbers = every_cell_number(*ys);
+  if (!ys_numbers.ok()) return ys_numbers.error();
+  d.ys = std::move(ys_numbers.value());
   if (known_xs == nullptr) {
     d.k = 1;
     d.xs.resize(d.n);
@@ -192,44 +184,17 @@ ArgResult<RegressionData> regression_data(const Value& known_ys, const FunctionA
   }
   const ArrayArg xs_arg = value_as_array(*known_xs);
   const core::Array& xs = xs_arg.get();
-  const auto take = [&](std::size_t r, std::size_t c) -> ArgResult<double> {
-    return cell_as_number(xs.values()[r * xs.cols() + c]);
-  };
-  if (xs.rows() == d.ys_rows && xs.cols() == d.ys_cols) {
-    d.k = 1;
-    d.xs.reserve(d.n);
-    for (const Value& v : xs.values()) {
-      ArgResult<double> x = cell_as_number(v);
-      if (!x.ok()) return x.error();
-      d.xs.push_back(x.value());
-    }
-    return d;
-  }
-  if (!d.ys_is_row && xs.rows() == d.n) {
-    d.k = xs.cols();
-    d.xs.reserve(d.n * d.k);
-    for (std::size_t r = 0; r < d.n; ++r) {
-      for (std::size_t c = 0; c < d.k; ++c) {
-        ArgResult<double> x = take(r, c);
-        if (!x.ok()) return x.error();
-        d.xs.push_back(x.value());
-      }
-    }
-    return d;
-  }
-  if (d.ys_is_row && xs.cols() == d.n) {
-    d.k = xs.rows();
-    d.xs.reserve(d.n * d.k);
-    for (std::size_t c = 0; c < d.n; ++c) {
-      for (std::size_t r = 0; r < d.k; ++r) {
-        ArgResult<double> x = take(r, c);
-        if (!x.ok()) return x.error();
-        d.xs.push_back(x.value());
-      }
-    }
-    return d;
-  }
-  return CellError::Ref;
+  // One observation's predictors follow each other: row by row, or column
+  // by column when the ys are a row.
+  const bool same_shape = xs.rows() == d.ys_rows && xs.cols() == d.ys_cols;
+  const bool by_rows = !same_shape && !d.ys_is_row && xs.rows() == d.n;
+  const bool by_cols = !same_shape && d.ys_is_row && xs.cols() == d.n;
+  if (!same_shape && !by_rows && !by_cols) return CellError::Ref;
+  d.k = same_shape ? 1 : by_rows ? xs.cols() : xs.rows();
+  ArgResult<std::vector<double>> xs_numbers = every_cell_number(by_cols ? xs.transpose() : xs);
+  if (!xs_numbers.ok()) return xs_numbers.error();
+  d.xs = std::move(xs_numbers.value());
+  return d;
 }
 
 struct RegressionFit {
@@ -355,11 +320,11 @@ Value trend_or_growth(ArgList args, bool exponential) {
   const ArrayArg new_arg = value_as_array(*new_xs_arg);
   const core::Array& nx = new_arg.get();
   if (k == 1) {
-    out.reserve(nx.values().size());
-    for (const Value& v : nx.values()) {
-      ArgResult<double> x = cell_as_number(v);
-      if (!x.ok()) return error_value(x.error());
-      const double row[1] = {x.value()};
+    ArgResult<std::vector<double>> xs = every_cell_number(nx);
+    if (!xs.ok()) return error_value(xs.error());
+    out.reserve(xs.value().size());
+    for (double x : xs.value()) {
+      const double row[1] = {x};
       out.push_back(predict_from_fit(fit, row, exponential));
     }
     return finish_function_result(array_result(nx.rows(), nx.cols(), std::move(out)));
@@ -368,16 +333,11 @@ Value trend_or_growth(ArgList args, bool exponential) {
   const bool by_cols = d.ys_is_row && nx.rows() == k;
   if (!by_rows && !by_cols) return error_value(CellError::Ref);
   const std::size_t count = by_rows ? nx.rows() : nx.cols();
-  std::vector<double> row(k);
+  ArgResult<std::vector<double>> xs = every_cell_number(by_cols ? nx.transpose() : nx);
+  if (!xs.ok()) return error_value(xs.error());
   out.reserve(count);
   for (std::size_t o = 0; o < count; ++o) {
-    for (std::size_t j = 0; j < k; ++j) {
-      const Value& v = by_rows ? nx.values()[o * nx.cols() + j] : nx.values()[j * nx.cols() + o];
-      ArgResult<double> x = cell_as_number(v);
-      if (!x.ok()) return error_value(x.error());
-      row[j] = x.value();
-    }
-    out.push_back(predict_from_fit(fit, row, exponential));
+    out.push_back(predict_from_fit(fit, std::span<const double>(xs.value()).subspan(o * k, k), exponential));
   }
   return by_rows ? finish_function_result(array_result(count, 1, std::move(out)))
                  : finish_function_result(array_result(1, count, std::move(out)));

@@ -300,6 +300,8 @@ FunctionResult arraytotext_body(ArgList args) {
   if (!arg.ok()) return arg.error();
   const ArrayArg array = value_as_array(*arg.value());
   const std::size_t cols = array->cols();
+  // The separators alone would pass the guard.
+  if (array->cell_count() - 1 > kAssemblyGuardBytes) return CellError::Value;
   const std::vector<Value>& data = array->values();
 
   std::string out;

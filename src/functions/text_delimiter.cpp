@@ -8,12 +8,15 @@
 // boundaries are tried. Matching that ignores case scans the folded code
 // points and maps positions back to the original bytes.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/unicode.h"
+#include "functions/internal/held_cells.h"
 #include "functions/text_common.h"
 
 namespace tabloom::functions {
@@ -31,20 +34,35 @@ using Span = std::pair<std::size_t, std::size_t>;  // [start, end) in scan units
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool is_continuation(char32_t) { return false; }
 
-// The display texts of every element of a delimiter argument, row by row.
+// The display texts of every element of a delimiter argument, row by row;
+// a run of implicit elements gives its one text once, its characters
+// counted for each.
 ArgResult<std::vector<std::string>> delimiter_texts(const Value& value) {
   const ArrayArg array = value_as_array(value);
   std::vector<std::string> out;
-  out.reserve(array->values().size());
-  std::size_t total = 0;
-  for (const Value& element : array->values()) {
-    if (element.is_error()) return element.error_value();
+  std::uint64_t total = 0;
+  std::optional<CellError> failed;
+  const auto take = [&](const Value& element, std::uint64_t count) {
+    if (element.is_error()) {
+      failed = element.error_value();
+      return false;
+    }
     ArgResult<std::string> text = element.display_text();
-    if (!text.ok()) return text.error();
-    total += char_length(text.value());
-    if (total > kDelimiterBudget) return CellError::Value;
+    if (!text.ok()) {
+      failed = text.error();
+      return false;
+    }
+    const std::uint64_t chars = char_length(text.value());
+    if (chars != 0 && count > (kDelimiterBudget - std::min<std::uint64_t>(total, kDelimiterBudget)) / chars) {
+      failed = CellError::Value;
+      return false;
+    }
+    total += chars * count;
     out.push_back(std::move(text.value()));
-  }
+    return true;
+  };
+  for_each_cell(*array, take);
+  if (failed) return *failed;
   return out;
 }
 

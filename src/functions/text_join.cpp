@@ -2,9 +2,14 @@
 // LEFT, RIGHT, MID, REPLACE, REPT and SUBSTITUTE. Joined texts stop at the
 // 32,767-unit limit as they grow; REPT and SUBSTITUTE size their results
 // before building them.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "functions/internal/held_cells.h"
 #include "functions/text_common.h"
 
 namespace tabloom::functions {
@@ -61,47 +66,132 @@ FunctionResult concat_body(ArgList args) {
   return Value::text_from_string(std::move(out));
 }
 
-FunctionResult textjoin_body(ArgList args) {
-  std::vector<std::string> delimiters;
-  {
-    const ArrayArg array = value_as_array(args[0]);
-    delimiters.reserve(array->values().size());
-    for (const Value& element : array->values()) {
-      ArgResult<std::string> text = element_text(element);
-      if (!text.ok()) return text.error();
-      delimiters.push_back(std::move(text.value()));
-    }
+// TEXTJOIN's delimiters, used in turn: the display texts of an array's
+// cells; of a lazy array, the held cells' texts by position and one text
+// for the rest.
+class JoinDelimiters {
+ public:
+  static ArgResult<JoinDelimiters> read(const core::Array& array) {
+    JoinDelimiters d;
+    d.count_ = array.cell_count();
+    d.lazy_ = array.is_lazy();
+    std::optional<CellError> failed;
+    for_each_cell(array, [&](const Value& v, std::uint64_t) {
+      ArgResult<std::string> text = element_text(v);
+      if (!text.ok()) failed = text.error();
+      return !failed;
+    });
+    if (failed) return *failed;
+    if (d.lazy_) d.fill_ = element_text(array.fill()).value();
+    array.for_each_held([&](std::uint64_t at, const Value& v) {
+      d.texts_.push_back(element_text(v).value());
+      if (d.lazy_) d.positions_.push_back(at);
+      if (!d.texts_.back().empty()) d.with_text_.push_back(at);
+    });
+    return d;
   }
+
+  const std::string& at(std::uint64_t k) const {
+    if (!lazy_) return texts_[static_cast<std::size_t>(k)];
+    const auto it = std::lower_bound(positions_.begin(), positions_.end(), k);
+    if (it == positions_.end() || *it != k) return fill_;
+    return texts_[static_cast<std::size_t>(it - positions_.begin())];
+  }
+  std::uint64_t count() const { return count_; }
+  bool all_empty() const { return with_text_.empty() && fill_.empty(); }
+
+  // How many delimiters after the k-th come before one with text, counting
+  // round the list; the list holds one (not all_empty).
+  std::uint64_t steps_to_text(std::uint64_t k) const {
+    if (fill_.empty()) {
+      const auto it = std::lower_bound(with_text_.begin(), with_text_.end(), k);
+      return it != with_text_.end() ? *it - k : count_ - k + with_text_.front();
+    }
+    std::uint64_t steps = 0;
+    while (at(k).empty()) {
+      k = k + 1 == count_ ? 0 : k + 1;
+      ++steps;
+    }
+    return steps;
+  }
+
+ private:
+  std::uint64_t count_ = 0;
+  bool lazy_ = false;
+  std::vector<std::uint64_t> positions_;  // of a lazy array
+  std::vector<std::string> texts_;
+  std::vector<std::uint64_t> with_text_;  // held positions whose text is not empty
+  std::string fill_;
+};
+
+FunctionResult textjoin_body(ArgList args) {
+  ArgResult<JoinDelimiters> read = JoinDelimiters::read(*value_as_array(args[0]));
+  if (!read.ok()) return read.error();
+  const JoinDelimiters& delimiters = read.value();
   ArgResult<bool> ignore_empty = bool_arg(args, 1);
   if (!ignore_empty.ok()) return ignore_empty.error();
 
   // Every item is checked for errors before anything is joined.
   for (std::size_t i = 2; i < args.size(); ++i) {
-    const ArrayArg array = value_as_array(args[i]);
-    for (const Value& element : array->values()) {
-      if (element.is_error()) return element.error_value();
-      if (element.is_array()) {
-        ArgResult<std::string> text = element_text(element);
-        if (!text.ok()) return text.error();
-      }
-    }
+    std::optional<CellError> failed;
+    for_each_cell(*value_as_array(args[i]), [&](const Value& element, std::uint64_t) {
+      if (element.is_error()) failed = element.error_value();
+      return !failed;
+    });
+    if (failed) return *failed;
   }
 
   std::string out;
   std::size_t units = 0;
-  std::size_t joined = 0;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    const ArrayArg array = value_as_array(args[i]);
-    for (const Value& element : array->values()) {
-      ArgResult<std::string> text = element_text(element);
-      if (ignore_empty.value() && text.value().empty()) continue;
-      if (joined > 0 && !append_within_limit(out, units, delimiters[(joined - 1) % delimiters.size()])) {
-        return CellError::Calc;
+  std::uint64_t joined = 0;
+  bool cut = false;
+  const auto delimit = [&]() {
+    if (joined == 0) return true;
+    cut = !append_within_limit(out, units, delimiters.at((joined - 1) % delimiters.count()));
+    return !cut;
+  };
+  // Joins `count` copies of an item; an empty one adds only the delimiters
+  // with text, found without walking the others.
+  const auto join = [&](const Value& element, std::uint64_t count) {
+    const std::string text = element_text(element).value();
+    if (ignore_empty.value() && text.empty()) return true;
+    if (!text.empty() || count == 1) {
+      for (std::uint64_t k = 0; k < count; ++k) {
+        if (!delimit() || !append_within_limit(out, units, text)) {
+          cut = true;
+          return false;
+        }
+        ++joined;
       }
-      if (!append_within_limit(out, units, text.value())) return CellError::Calc;
-      ++joined;
+      return true;
     }
+    if (delimiters.all_empty()) {
+      joined += count;
+      return true;
+    }
+    std::uint64_t left = count;
+    if (joined == 0) {
+      joined = 1;
+      --left;
+    }
+    while (left > 0) {
+      const std::uint64_t steps = delimiters.steps_to_text((joined - 1) % delimiters.count());
+      if (steps >= left) {
+        joined += left;
+        break;
+      }
+      joined += steps;
+      left -= steps;
+      if (!delimit()) return false;
+      ++joined;
+      --left;
+    }
+    return true;
+  };
+  for (std::size_t i = 2; i < args.size() && !cut; ++i) {
+    for_each_cell(*value_as_array(args[i]), join);
   }
+  if (cut) return CellError::Calc;
   return Value::text_from_string(std::move(out));
 }
 

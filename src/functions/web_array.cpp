@@ -4,10 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "core/unicode.h"
 #include "functions/internal/adapt.h"
+#include "functions/internal/held_cells.h"
 #include "functions/internal/operator_codes.h"
 #include "functions/internal/web_parts.h"
 
@@ -204,16 +206,24 @@ FunctionResult average_weighted_body(ArgList args, EvalContext&) {
     const ArrayArg values = value_as_array(args[i].value);
     const ArrayArg weights = value_as_array(args[i + 1].value);
     if (values->rows() != weights->rows() || values->cols() != weights->cols()) return CellError::Value;
-    const std::vector<Value>& v = values->values();
-    const std::vector<Value>& w = weights->values();
-    for (std::size_t k = 0; k < v.size() && k < w.size(); ++k) {
-      if (v[k].is_error()) return v[k].error_value();
-      if (w[k].is_error()) return w[k].error_value();
-      if (!v[k].is_number() || !w[k].is_number()) continue;
-      if (w[k].number_value() < 0.0) return CellError::Num;
-      sum += v[k].number_value() * w[k].number_value();
-      total += w[k].number_value();
-    }
+    std::optional<CellError> failed;
+    // Positions neither array holds weigh their fills once for each.
+    const auto add = [&](const Value& v, const Value& w, std::uint64_t count) {
+      if (v.is_error() || w.is_error()) {
+        failed = v.is_error() ? v.error_value() : w.error_value();
+        return false;
+      }
+      if (!v.is_number() || !w.is_number()) return true;
+      if (w.number_value() < 0.0) {
+        failed = CellError::Num;
+        return false;
+      }
+      sum = add_repeated(sum, v.number_value() * w.number_value(), count);
+      total = add_repeated(total, w.number_value(), count);
+      return true;
+    };
+    walk_pairs(*values, *weights, [&](const Value& v, const Value& w) { return add(v, w, 1); }, add);
+    if (failed) return *failed;
   }
   if (total == 0.0) return CellError::Div0;
   return number_result(sum / total);

@@ -3,10 +3,13 @@
 // TO_DATE, TO_DOLLARS, TO_PERCENT and TO_PURE_NUMBER rows, whose number
 // formats the evaluator implies from the function name.
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "core/date.h"
 #include "core/unicode.h"
 #include "functions/internal/adapt.h"
+#include "functions/internal/held_cells.h"
 #include "functions/internal/operator_codes.h"
 #include "functions/internal/web_parts.h"
 #include "functions/text_common.h"
@@ -85,15 +88,30 @@ FunctionResult join_body(ArgList args, EvalContext&) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     const ArrayArg a = value_as_array(args[i].value);
     if (a->rows() > 1 && a->cols() > 1) return CellError::Value;
-    for (const Value& element : a->values()) {
+    std::optional<CellError> failed;
+    // Appends `count` copies of the element; copies that add nothing are
+    // not walked one by one.
+    const auto append = [&](const Value& element, std::uint64_t count) {
       core::CellResult<std::string> piece = element.display_text();
-      if (!piece.ok()) return piece.error();
-      const std::size_t added = (first ? 0 : d.size()) + piece.value().size();
-      if (out.size() + added > kAssemblyGuardBytes) return CellError::Value;
-      if (!first) out += d;
-      out += piece.value();
-      first = false;
-    }
+      if (!piece.ok()) {
+        failed = piece.error();
+        return false;
+      }
+      for (std::uint64_t k = 0; k < count; ++k) {
+        if (!first && d.empty() && piece.value().empty()) break;
+        const std::size_t added = (first ? 0 : d.size()) + piece.value().size();
+        if (out.size() + added > kAssemblyGuardBytes) {
+          failed = CellError::Value;
+          return false;
+        }
+        if (!first) out += d;
+        out += piece.value();
+        first = false;
+      }
+      return true;
+    };
+    for_each_cell(*a, append);
+    if (failed) return *failed;
   }
   if (utf16_units(out) > core::kMaxTextUtf16) return CellError::Value;
   return text_result(std::move(out));

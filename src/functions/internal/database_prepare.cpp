@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/general_number.h"
 #include "core/typed_input.h"
@@ -139,11 +140,43 @@ struct CompiledCriteria {
   bool takes_all = false;
 };
 
+// The criteria rows of a lazy criteria array whose implicit cells hold no
+// condition, compiled from its held cells alone: a criteria row without
+// any selects every record.
+CompiledCriteria compile_held_criteria(const Array& database, const Array& criteria, core::DateSystem ds) {
+  CompiledCriteria out;
+  const std::uint64_t cols = criteria.cols();
+  // Criteria columns and the database columns their headers name, as met.
+  std::vector<std::pair<std::size_t, std::optional<std::size_t>>> columns;
+  const auto database_column = [&](std::size_t c) {
+    const auto it = std::lower_bound(columns.begin(), columns.end(), c,
+                                     [](const auto& entry, std::size_t key) { return entry.first < key; });
+    if (it != columns.end() && it->first == c) return it->second;
+    const std::optional<std::size_t> column = header_column(database, criteria.get(0, c));
+    columns.insert(it, {c, column});
+    return column;
+  };
+  criteria.for_each_held([&](std::uint64_t at, const Value& cell) {
+    const auto r = static_cast<std::size_t>(at / cols);
+    const auto c = static_cast<std::size_t>(at % cols);
+    if (r == 0) return;
+    std::optional<Criterion> criterion = database_criterion(cell, ds);
+    if (!criterion) return;
+    if (out.rows.empty() || out.rows.back().row != r) out.rows.push_back(CriteriaRow{r, {}});
+    out.rows.back().conditions.push_back(Condition{database_column(c), c, std::move(*criterion)});
+  });
+  out.takes_all = out.rows.size() < criteria.rows() - 1;
+  return out;
+}
+
 CompiledCriteria compile_criteria(const Array& database, const Array& criteria, core::DateSystem ds) {
   CompiledCriteria out;
   if (criteria.rows() < 2) {
     out.takes_all = true;
     return out;
+  }
+  if (criteria.is_lazy() && !database_criterion(criteria.fill(), ds)) {
+    return compile_held_criteria(database, criteria, ds);
   }
   std::vector<std::optional<std::size_t>> columns(criteria.cols());
   for (std::size_t c = 0; c < criteria.cols(); ++c) columns[c] = header_column(database, criteria.get(0, c));
@@ -240,6 +273,11 @@ ArgResult<PreparedDatabaseCall> prepare_database_call(ArgList args, EvalContext&
   if (criteria_arg.value()->value.is_error()) return criteria_arg.value()->value.error_value();
   ArrayArg database = value_as_array(*db_arg.value());
   const ArrayArg criteria = value_as_array(*criteria_arg.value());
+  // Implicit criteria cells that each hold a condition: too many to compile.
+  if (criteria->is_lazy() && criteria->cell_count() > kMaxExpandedCells &&
+      database_criterion(criteria->fill(), context.date_system())) {
+    return CellError::Num;
+  }
   const HeldDatabaseLayout* layout = context.held_database();
   ArgResult<std::optional<std::size_t>> field = resolve_field(*database, args, layout);
   if (!field.ok()) return field.error();

@@ -3,7 +3,10 @@
 #include "functions/internal/stat_collect.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+
+#include "functions/internal/held_cells.h"
 
 namespace tabloom::functions {
 
@@ -16,9 +19,41 @@ ArgResult<std::vector<double>> numbers_of_arg(ArgList args, std::size_t i) {
   return collect_numbers_of_value(arg.value()->value);
 }
 
+namespace {
+
+// number_pairs of arrays one of which is lazy: the positions neither holds
+// pair their fills, once for each position.
+ArgResult<NumberPairs> lazy_number_pairs(const core::Array& a, const core::Array& b) {
+  NumberPairs pairs;
+  std::optional<CellError> failed;
+  const auto take = [&](const Value& x, const Value& y, std::uint64_t count) {
+    if (x.is_error() || y.is_error()) {
+      failed = x.is_error() ? x.error_value() : y.error_value();
+      return false;
+    }
+    if (!x.is_number() || !y.is_number()) return true;
+    if (count > kMaxExpandedCells - std::min<std::uint64_t>(pairs.xs.size(), kMaxExpandedCells)) {
+      failed = CellError::Num;
+      return false;
+    }
+    pairs.xs.insert(pairs.xs.end(), static_cast<std::size_t>(count), x.number_value());
+    pairs.ys.insert(pairs.ys.end(), static_cast<std::size_t>(count), y.number_value());
+    return true;
+  };
+  walk_pairs(a, b, [&](const Value& x, const Value& y) { return take(x, y, 1); }, take);
+  if (failed) return *failed;
+  return pairs;
+}
+
+}  // namespace
+
 ArgResult<NumberPairs> number_pairs(const Value& first, const Value& second) {
   const ArrayArg a = value_as_array(first);
   const ArrayArg b = value_as_array(second);
+  if (a->is_lazy() || b->is_lazy()) {
+    if (a->cell_count() != b->cell_count()) return CellError::NA;
+    return lazy_number_pairs(*a, *b);
+  }
   const std::vector<Value>& as = a->values();
   const std::vector<Value>& bs = b->values();
   if (as.size() != bs.size()) return CellError::NA;
