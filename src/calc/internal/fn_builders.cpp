@@ -24,8 +24,8 @@ using internal::saturating_mul;
 
 EvalResult builder_error(CellError e) { return EvalResult::error(e); }
 
-// A fold over a fill run longer than the calls left gives up with #CALC!
-// when its accumulator has not settled after this many calls.
+// REDUCE over a run of fill cells longer than the calls left gives up with
+// #CALC! when its accumulator has not settled after this many calls.
 constexpr std::size_t kSettleCalls = 4096;
 
 // An argument's value seen as an array: a non-array value is 1 x 1. A lazy
@@ -233,8 +233,10 @@ EvalResult evaluate_by_line(Evaluator& evaluator, std::span<const Expr> args, bo
 
 // ---- SCAN, REDUCE ----
 
-// The cells of a SCAN result met so far: runs of one value in row-major order.
-struct ScanRun {
+// Cells of a SCAN result that repeat one value: the rest of a run of fill
+// cells once the accumulator settled, or every cell after the calls ran out.
+struct ScanStretch {
+  std::uint64_t start;
   std::uint64_t count;
   Value value;
 };
@@ -256,26 +258,36 @@ class HeldFold {
     return true;
   }
   bool repeated(const Value& fill, std::uint64_t count) {
-    for (std::uint64_t done = 0, tries = 0; done < count; ++done, ++tries) {
-      if (count - done > evaluator_.lambda_calls_left && tries >= kSettleCalls) return give_up();
+    for (std::uint64_t done = 0; done < count; ++done) {
+      // REDUCE gives up on a run the calls left cannot walk; SCAN keeps the
+      // cells it can give.
+      if (!scan_ && done >= kSettleCalls && count - done > evaluator_.lambda_calls_left) return run_out();
       Value before = acc_;
       if (!step(fill)) return false;
       if (acc_ == before) {
-        record(count - done - 1);
+        if (scan_ && done + 1 < count) stretches_.push_back(ScanStretch{at_, count - done - 1, values_.back()});
+        at_ += count - done - 1;
         return true;
       }
     }
     return true;
   }
+  // The cells not met are #CALC!, as the calls ran out before them.
+  void finish(std::uint64_t cells) {
+    if (scan_ && at_ < cells) stretches_.push_back(ScanStretch{at_, cells - at_, Value::error(CellError::Calc)});
+  }
 
   bool failed() const { return failed_; }
   const Value& acc() const { return acc_; }
-  std::vector<ScanRun>& runs() { return runs_; }
+  // The cells each call gave, at ascending positions, and the stretches.
+  std::vector<std::uint64_t>& positions() { return positions_; }
+  std::vector<Value>& values() { return values_; }
+  std::vector<ScanStretch>& stretches() { return stretches_; }
 
  private:
-  // One call for one cell.
+  // One call for the next cell.
   bool step(const Value& element) {
-    if (evaluator_.lambda_calls_left == 0) return give_up();
+    if (evaluator_.lambda_calls_left == 0) return run_out();
     std::vector<Binding> params;
     params.reserve(2);
     params.push_back(Binding{fn_->params[0], acc_});
@@ -287,17 +299,15 @@ class HeldFold {
         failed_ = true;
         return false;
       }
-      runs_.push_back(ScanRun{1, std::move(shown)});
+      positions_.push_back(at_);
+      values_.push_back(std::move(shown));
     }
+    ++at_;
     return true;
   }
-  // The accumulator repeats for `count` more cells.
-  void record(std::uint64_t count) {
-    if (scan_ && count != 0) runs_.back().count += count;
-  }
-  // Every further call would give #CALC! without running, as it would once
-  // the calls are spent: the accumulator and every later cell are #CALC!.
-  bool give_up() {
+  // Every further call would give #CALC! without running: the accumulator
+  // and every later cell are #CALC!.
+  bool run_out() {
     acc_ = Value::error(CellError::Calc);
     return false;
   }
@@ -307,37 +317,47 @@ class HeldFold {
   Value acc_;
   bool scan_;
   bool failed_ = false;
-  std::vector<ScanRun> runs_;
+  std::uint64_t at_ = 0;
+  std::vector<std::uint64_t> positions_;
+  std::vector<Value> values_;
+  std::vector<ScanStretch> stretches_;
 };
 
-// SCAN's result from its runs: the value of the longest run is the fill,
-// every cell of another value is held.
-EvalResult scan_result(Evaluator& evaluator, std::size_t rows, std::size_t cols, std::vector<ScanRun>& runs) {
-  const std::uint64_t cells = std::uint64_t{rows} * cols;
-  std::uint64_t met = 0;
-  for (const ScanRun& run : runs) met += run.count;
-  if (met < cells) runs.push_back(ScanRun{cells - met, Value::error(CellError::Calc)});
-  const auto longest = std::max_element(runs.begin(), runs.end(),
-                                        [](const ScanRun& a, const ScanRun& b) { return a.count < b.count; });
-  const Value fill = longest == runs.end() ? Value() : longest->value;
-  std::uint64_t held_count = 0;
-  for (const ScanRun& run : runs) {
-    if (!(run.value == fill)) held_count += run.count;
+// SCAN's result: the longest stretch's value is the fill, and the cells of
+// the other stretches are held with those the calls gave.
+EvalResult scan_result(Evaluator& evaluator, std::size_t rows, std::size_t cols, HeldFold& fold) {
+  std::vector<ScanStretch>& stretches = fold.stretches();
+  const auto longest = std::max_element(stretches.begin(), stretches.end(),
+                                        [](const ScanStretch& a, const ScanStretch& b) { return a.count < b.count; });
+  const Value fill = longest == stretches.end() ? Value() : longest->value;
+  std::uint64_t spread = 0;
+  for (const ScanStretch& s : stretches) {
+    if (!(s.value == fill)) spread += s.count;
   }
-  if (!within_cell_budget(evaluator, held_count)) return builder_error(CellError::Calc);
+  std::vector<std::uint64_t>& called = fold.positions();
+  std::vector<Value>& given = fold.values();
+  if (!within_cell_budget(evaluator, called.size() + spread)) return builder_error(CellError::Calc);
+  if (spread == 0) return finish_held(rows, cols, std::move(called), std::move(given), fill);
+  // The stretches of other values merged in position order.
   std::vector<std::uint64_t> held;
   std::vector<Value> values;
-  held.reserve(static_cast<std::size_t>(held_count));
-  values.reserve(static_cast<std::size_t>(held_count));
-  std::uint64_t at = 0;
-  for (ScanRun& run : runs) {
-    if (!(run.value == fill)) {
-      for (std::uint64_t k = 0; k < run.count; ++k) {
-        held.push_back(at + k);
-        values.push_back(run.value);
-      }
+  held.reserve(static_cast<std::size_t>(called.size() + spread));
+  values.reserve(static_cast<std::size_t>(called.size() + spread));
+  std::size_t k = 0;
+  for (const ScanStretch& s : stretches) {
+    for (; k < called.size() && called[k] < s.start; ++k) {
+      held.push_back(called[k]);
+      values.push_back(std::move(given[k]));
     }
-    at += run.count;
+    if (s.value == fill) continue;
+    for (std::uint64_t i = 0; i < s.count; ++i) {
+      held.push_back(s.start + i);
+      values.push_back(s.value);
+    }
+  }
+  for (; k < called.size(); ++k) {
+    held.push_back(called[k]);
+    values.push_back(std::move(given[k]));
   }
   return finish_held(rows, cols, std::move(held), std::move(values), fill);
 }
@@ -348,7 +368,8 @@ EvalResult fold_over_held(Evaluator& evaluator, const LambdaRef& fn, Value acc, 
                              [&](const Value& fill, std::uint64_t count) { return fold.repeated(fill, count); });
   if (fold.failed()) return builder_error(CellError::Calc);
   if (!scan) return fold.acc();
-  return scan_result(evaluator, grid.rows(), grid.cols(), fold.runs());
+  fold.finish(grid.size());
+  return scan_result(evaluator, grid.rows(), grid.cols(), fold);
 }
 
 EvalResult evaluate_fold(Evaluator& evaluator, std::span<const Expr> args, bool scan) {
