@@ -176,6 +176,40 @@ EvalResult evaluate_map(Evaluator& evaluator, std::span<const Expr> args) {
 
 // ---- BYROW, BYCOL ----
 
+// The lines of a BYROW or BYCOL argument: row i as a 1 x cols array, column
+// i as a rows x 1 array. The columns of a sparse array are gathered once,
+// as a slice for each would walk all its cells.
+class Lines {
+ public:
+  Lines(const Grid& grid, bool by_row) : grid_(grid), by_row_(by_row) {
+    const core::Array* a = grid.array();
+    if (by_row || a == nullptr || !a->is_sparse()) return;
+    columns_.resize(a->cols());
+    a->for_each_held([&](std::uint64_t at, const Value& v) {
+      Column& column = columns_[static_cast<std::size_t>(at % a->cols())];
+      column.rows.push_back(at / a->cols());
+      column.values.push_back(v);
+    });
+  }
+
+  Value line(std::size_t i) const {
+    if (columns_.empty()) return grid_.line(i, by_row_);
+    const core::Array& a = *grid_.array();
+    const Column& column = columns_[i];
+    std::optional<core::Array> array = core::Array::create_sparse(a.rows(), 1, column.rows, column.values, a.fill());
+    return array ? Value::from_array(std::move(*array)) : Value::error(CellError::Calc);
+  }
+
+ private:
+  struct Column {
+    std::vector<std::uint64_t> rows;
+    std::vector<Value> values;
+  };
+  const Grid& grid_;
+  bool by_row_;
+  std::vector<Column> columns_;
+};
+
 // The rows (or columns) of a lazy array that hold a cell, ascending.
 std::vector<std::uint64_t> held_lines(const core::Array& a, bool by_row) {
   std::vector<std::uint64_t> lines;
@@ -190,9 +224,10 @@ std::vector<std::uint64_t> held_lines(const core::Array& a, bool by_row) {
 EvalResult by_line_over_held(Evaluator& evaluator, const LambdaRef& fn, const Grid& grid, std::size_t lines,
                              bool by_row) {
   std::vector<std::uint64_t> held = held_lines(*grid.array(), by_row);
+  const Lines lines_of(grid, by_row);
   auto call_for_line = [&](std::uint64_t i) {
     std::vector<Binding> params;
-    params.push_back(Binding{fn->params.front(), grid.line(static_cast<std::size_t>(i), by_row)});
+    params.push_back(Binding{fn->params.front(), lines_of.line(static_cast<std::size_t>(i))});
     return call_for_element(evaluator, fn, std::move(params));
   };
   const std::uint64_t blank = first_missing(held);
@@ -219,11 +254,12 @@ EvalResult evaluate_by_line(Evaluator& evaluator, std::span<const Expr> args, bo
   const std::size_t lines = by_row ? grid.rows() : grid.cols();
   if (!within_cell_budget(evaluator, lines)) return builder_error(CellError::Calc);
   if (grid.is_lazy() && calls_repeat_alike(evaluator, **fn)) return by_line_over_held(evaluator, *fn, grid, lines, by_row);
+  const Lines lines_of(grid, by_row);
   std::vector<Value> out;
   out.reserve(lines);
   for (std::size_t i = 0; i < lines; ++i) {
     std::vector<Binding> params;
-    params.push_back(Binding{(*fn)->params.front(), grid.line(i, by_row)});
+    params.push_back(Binding{(*fn)->params.front(), lines_of.line(i)});
     std::optional<Value> element = call_for_element(evaluator, *fn, std::move(params));
     if (!element) return builder_error(CellError::Calc);
     out.push_back(std::move(*element));
