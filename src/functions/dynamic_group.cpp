@@ -92,9 +92,12 @@ Groups distinct_sorted_keys(const GroupArray& field, std::span<const std::size_t
   std::vector<std::vector<std::size_t>> members;
   std::vector<std::size_t> id_of_row;
   id_of_row.reserve(rows.size());
+  std::string key;  // one buffer for every row's key
   for (std::size_t r : rows) {
-    auto [it, inserted] = ids.try_emplace(field.key(r), first_row.size());
-    if (inserted) {
+    field.key(r, key);
+    auto it = ids.find(key);
+    if (it == ids.end()) {
+      it = ids.emplace(key, first_row.size()).first;
       first_row.push_back(r);
       members.emplace_back();
     }

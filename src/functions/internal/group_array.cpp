@@ -40,12 +40,12 @@ GroupArray::GroupArray(const Array& array, bool by_columns) : array_(array), laz
   }
 }
 
-std::string GroupArray::key(std::size_t r) const {
-  std::string out;
+void GroupArray::key(std::size_t r, std::string& out) const {
+  out.clear();
   if (!lazy_) {
     const std::span<const Value> all(array_.values());
     append_row_key(out, all.subspan(r * cols(), cols()));
-    return out;
+    return;
   }
   // The cells that differ from the fill, each with its column.
   const auto [first, last] = held_in_row(r);
@@ -56,7 +56,6 @@ std::string GroupArray::key(std::size_t r) const {
     out.push_back('@');
     append_row_key(out, std::span<const Value>(&v, 1));
   }
-  return out;
 }
 
 Row GroupArray::row(std::size_t r) const {

@@ -27,8 +27,9 @@ class GroupArray {
   std::size_t rows() const { return array_.rows(); }
   std::size_t cols() const { return array_.cols(); }
   const core::Value& get(std::size_t r, std::size_t c) const { return *array_.get(r, c); }
-  // Equal for two rows exactly when their values are (as row_key tells).
-  std::string key(std::size_t r) const;
+  // Sets `out` to the key of row r: equal for two rows exactly when their
+  // values are (as row_key tells).
+  void key(std::size_t r, std::string& out) const;
   Row row(std::size_t r) const;
   // #NUM! when the values of an array's columns cannot be read one by one
   // within the range-read limit: a lazy array beyond it whose cells outside
