@@ -148,7 +148,10 @@ Value aggregate_builtin(AggregationKind kind, std::span<const Value> values) {
 Value aggregate_values(AggregationKind kind, std::span<const Value> values, EvalContext& context) {
   if (kind != AggregationKind::Lambda) return aggregate_builtin(kind, values);
   if (values.empty()) return Value::error(CellError::Calc);
-  std::optional<core::Array> column = core::Array::create(values.size(), 1, {values.begin(), values.end()});
+  return aggregate_column_by_lambda(core::Array::create(values.size(), 1, {values.begin(), values.end()}), context);
+}
+
+Value aggregate_column_by_lambda(std::optional<core::Array> column, EvalContext& context) {
   if (!column) return Value::error(CellError::Calc);
   std::optional<Value> result = context.call_lambda(Value::from_array(std::move(*column)));
   if (!result) return Value::error(CellError::Calc);

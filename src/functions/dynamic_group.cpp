@@ -9,6 +9,7 @@
 #include "functions/internal/dynamic_common.h"
 #include "functions/internal/dynamic_fns.h"
 #include "functions/internal/dynamic_order.h"
+#include "functions/internal/group_array.h"
 
 namespace tabloom::functions::dynamic {
 
@@ -27,17 +28,17 @@ struct GroupFields {
   bool show_headers = false;
 };
 
-bool row_is_all_text(const Array& a, std::size_t r) {
+bool row_is_all_text(const GroupArray& a, std::size_t r) {
   for (std::size_t c = 0; c < a.cols(); ++c) {
-    if (!a.get(r, c)->is_text()) return false;
+    if (!a.get(r, c).is_text()) return false;
   }
   return true;
 }
 
-ArgResult<GroupFields> prepare_group_fields(std::span<const Array* const> fields, const Array& values,
+ArgResult<GroupFields> prepare_group_fields(std::span<const GroupArray* const> fields, const GroupArray& values,
                                             std::optional<std::int64_t> header,
                                             const std::optional<ArrayArg>& filter) {
-  for (const Array* f : fields) {
+  for (const GroupArray* f : fields) {
     if (f->rows() != values.rows()) return CellError::Value;
   }
   std::int64_t mode = 0;
@@ -46,38 +47,35 @@ ArgResult<GroupFields> prepare_group_fields(std::span<const Array* const> fields
     mode = *header;
   } else if (values.rows() > 1 && row_is_all_text(values, 0)) {
     bool second_has_other = false;
-    for (std::size_t c = 0; c < values.cols(); ++c) second_has_other |= !values.get(1, c)->is_text();
+    for (std::size_t c = 0; c < values.cols(); ++c) second_has_other |= !values.get(1, c).is_text();
     if (second_has_other) mode = 3;
   }
   const bool has_headers = mode == 1 || mode == 3;
   GroupFields out;
   out.show_headers = mode == 2 || mode == 3;
   std::size_t number = 0;
-  for (const Array* f : fields) {
+  for (const GroupArray* f : fields) {
     for (std::size_t c = 0; c < f->cols(); ++c) {
       ++number;
-      out.field_names.push_back(has_headers ? *f->get(0, c) : Value::text("Field " + std::to_string(number)));
+      out.field_names.push_back(has_headers ? f->get(0, c) : Value::text("Field " + std::to_string(number)));
     }
   }
   for (std::size_t c = 0; c < values.cols(); ++c) {
-    out.value_names.push_back(has_headers ? *values.get(0, c)
-                                          : Value::text("Value " + std::to_string(c + 1)));
+    out.value_names.push_back(has_headers ? values.get(0, c) : Value::text("Value " + std::to_string(c + 1)));
   }
   for (std::size_t i = has_headers ? 1 : 0; i < values.rows(); ++i) {
     if (filter) {
-      const auto& flags = (*filter)->values();
-      if (i >= flags.size()) continue;
-      ArgResult<bool> flag = include_flag(flags[i]);
+      // The filter's values counted row-major, read one by one: a large
+      // lazy filter is never built whole.
+      const Array& flags = **filter;
+      if (i >= flags.cell_count()) continue;
+      ArgResult<bool> flag = include_flag(flags.at(i));
       if (!flag.ok()) return flag.error();
       if (!flag.value()) continue;
     }
     out.kept.push_back(i);
   }
   return out;
-}
-
-std::span<const Value> row_span(const Array& a, std::size_t r) {
-  return std::span<const Value>(a.values()).subspan(r * a.cols(), a.cols());
 }
 
 // The distinct key rows of one field array over the kept rows, in their
@@ -88,15 +86,18 @@ struct Groups {
   std::vector<std::size_t> group_of_row;          // by data row; only kept rows are set
 };
 
-Groups distinct_sorted_keys(const Array& field, std::span<const std::size_t> rows, std::int64_t s) {
+Groups distinct_sorted_keys(const GroupArray& field, std::span<const std::size_t> rows, std::int64_t s) {
   std::unordered_map<std::string, std::size_t> ids;
   std::vector<std::size_t> first_row;
   std::vector<std::vector<std::size_t>> members;
   std::vector<std::size_t> id_of_row;
   id_of_row.reserve(rows.size());
+  std::string key;  // one buffer for every row's key
   for (std::size_t r : rows) {
-    auto [it, inserted] = ids.try_emplace(row_key(row_span(field, r)), first_row.size());
-    if (inserted) {
+    field.key(r, key);
+    auto it = ids.find(key);
+    if (it == ids.end()) {
+      it = ids.emplace(key, first_row.size()).first;
       first_row.push_back(r);
       members.emplace_back();
     }
@@ -105,6 +106,16 @@ Groups distinct_sorted_keys(const Array& field, std::span<const std::size_t> row
   }
 
   const std::size_t k = field.cols();
+  // So many groups of so many key cells make a result beyond the cell
+  // limit, which the caller refuses: they are left unsorted.
+  if (saturating_mul(first_row.size(), k) > kMaxResultCells) {
+    Groups unsorted;
+    unsorted.first_row = std::move(first_row);
+    unsorted.members = std::move(members);
+    unsorted.group_of_row.assign(field.rows(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) unsorted.group_of_row[rows[i]] = id_of_row[i];
+    return unsorted;
+  }
   const std::size_t magnitude = static_cast<std::size_t>(std::llabs(s));
   std::vector<std::size_t> columns;
   std::vector<std::int64_t> directions;
@@ -119,7 +130,7 @@ Groups distinct_sorted_keys(const Array& field, std::span<const std::size_t> row
   std::vector<const Value*> keys;
   keys.reserve(first_row.size() * columns.size());
   for (std::size_t r : first_row) {
-    for (std::size_t c : columns) keys.push_back(field.get(r, c));
+    for (std::size_t c : columns) keys.push_back(&field.get(r, c));
   }
   const std::vector<std::size_t> order = stable_sorted_order(keys, first_row.size(), directions);
 
@@ -135,15 +146,6 @@ Groups distinct_sorted_keys(const Array& field, std::span<const std::size_t> row
   return out;
 }
 
-// The aggregate of one value column over the given data rows.
-Value aggregate_column(AggregationKind kind, const Array& values, std::size_t column,
-                       std::span<const std::size_t> rows, EvalContext& context) {
-  std::vector<Value> group;
-  group.reserve(rows.size());
-  for (std::size_t r : rows) group.push_back(*values.get(r, column));
-  return aggregate_values(kind, group, context);
-}
-
 std::int64_t int_or(const std::optional<std::int64_t>& x, std::int64_t fallback) { return x ? *x : fallback; }
 
 // ---- GROUPBY ----
@@ -153,6 +155,7 @@ FunctionResult groupby_impl(ArgList args, EvalContext& context) {
   if (!row_fields.ok()) return row_fields.error();
   ArgResult<ArrayArg> values_arg = array_arg(args, 1);
   if (!values_arg.ok()) return values_arg.error();
+  if (auto e = GroupArray::check_values(*values_arg.value())) return *e;
   ArgResult<AggregationKind> kind = resolve_aggregation(args, 2, context);
   if (!kind.ok()) return kind.error();
   ArgResult<std::optional<std::int64_t>> header = optional_int_arg(args, 3);
@@ -164,9 +167,9 @@ FunctionResult groupby_impl(ArgList args, EvalContext& context) {
   ArgResult<std::optional<ArrayArg>> filter = optional_array_arg(args, 6);
   if (!filter.ok()) return filter.error();
 
-  const Array& keys = *row_fields.value();
-  const Array& values = *values_arg.value();
-  const Array* fields[] = {&keys};
+  const GroupArray keys(*row_fields.value(), false);
+  const GroupArray values(*values_arg.value(), true);
+  const GroupArray* fields[] = {&keys};
   ArgResult<GroupFields> prepared = prepare_group_fields(fields, values, header.value(), filter.value());
   if (!prepared.ok()) return prepared.error();
   const GroupFields& gf = prepared.value();
@@ -181,9 +184,9 @@ FunctionResult groupby_impl(ArgList args, EvalContext& context) {
   RowList group_rows;
   group_rows.reserve(groups.first_row.size());
   for (std::size_t g = 0; g < groups.first_row.size(); ++g) {
-    Row row(row_span(keys, groups.first_row[g]).begin(), row_span(keys, groups.first_row[g]).end());
+    Row row = keys.row(groups.first_row[g]);
     for (std::size_t c = 0; c < v_count; ++c) {
-      row.push_back(aggregate_column(kind.value(), values, c, groups.members[g], context));
+      row.push_back(values.aggregate(kind.value(), c, groups.members[g], context));
     }
     group_rows.push_back(std::move(row));
   }
@@ -210,7 +213,7 @@ FunctionResult groupby_impl(ArgList args, EvalContext& context) {
     total_row.push_back(Value::text("Total"));
     total_row.resize(r_count);
     for (std::size_t c = 0; c < v_count; ++c) {
-      total_row.push_back(aggregate_column(kind.value(), values, c, gf.kept, context));
+      total_row.push_back(values.aggregate(kind.value(), c, gf.kept, context));
     }
   }
   if (total_depth < 0) result.push_back(std::move(total_row));
@@ -232,6 +235,7 @@ FunctionResult pivotby_impl(ArgList args, EvalContext& context) {
   if (!col_fields.ok()) return col_fields.error();
   ArgResult<ArrayArg> values_arg = array_arg(args, 2);
   if (!values_arg.ok()) return values_arg.error();
+  if (auto e = GroupArray::check_values(*values_arg.value())) return *e;
   ArgResult<AggregationKind> kind = resolve_aggregation(args, 3, context);
   if (!kind.ok()) return kind.error();
   ArgResult<std::optional<std::int64_t>> header = optional_int_arg(args, 4);
@@ -245,10 +249,10 @@ FunctionResult pivotby_impl(ArgList args, EvalContext& context) {
   ArgResult<std::optional<ArrayArg>> filter = optional_array_arg(args, 9);
   if (!filter.ok()) return filter.error();
 
-  const Array& rkeys = *row_fields.value();
-  const Array& ckeys = *col_fields.value();
-  const Array& values = *values_arg.value();
-  const Array* fields[] = {&rkeys, &ckeys};
+  const GroupArray rkeys(*row_fields.value(), false);
+  const GroupArray ckeys(*col_fields.value(), false);
+  const GroupArray values(*values_arg.value(), true);
+  const GroupArray* fields[] = {&rkeys, &ckeys};
   ArgResult<GroupFields> prepared = prepare_group_fields(fields, values, header.value(), filter.value());
   if (!prepared.ok()) return prepared.error();
   const GroupFields& gf = prepared.value();
@@ -286,7 +290,7 @@ FunctionResult pivotby_impl(ArgList args, EvalContext& context) {
   for (std::size_t j = 0; j < c_count; ++j) {
     Row row(r_count, empty_text());
     for (const ColumnEntry& entry : entries) {
-      const Value cell = entry ? *ckeys.get(col_groups.first_row[*entry], j)
+      const Value cell = entry ? ckeys.get(col_groups.first_row[*entry], j)
                                : (j == 0 ? Value::text("Total") : empty_text());
       row.insert(row.end(), v_count, cell);
     }
@@ -317,8 +321,7 @@ FunctionResult pivotby_impl(ArgList args, EvalContext& context) {
   auto data_row = [&](std::optional<std::size_t> row_group) {
     Row row;
     if (row_group) {
-      const auto key = row_span(rkeys, row_groups.first_row[*row_group]);
-      row.assign(key.begin(), key.end());
+      row = rkeys.row(row_groups.first_row[*row_group]);
     } else {
       row.push_back(Value::text("Total"));
       row.insert(row.end(), r_count - 1, empty_text());
@@ -326,7 +329,7 @@ FunctionResult pivotby_impl(ArgList args, EvalContext& context) {
     for (const ColumnEntry& entry : entries) {
       const std::vector<std::size_t>& rows = rows_for(row_group, entry);
       for (std::size_t c = 0; c < v_count; ++c) {
-        row.push_back(rows.empty() ? empty_text() : aggregate_column(kind.value(), values, c, rows, context));
+        row.push_back(rows.empty() ? empty_text() : values.aggregate(kind.value(), c, rows, context));
       }
     }
     return row;

@@ -75,6 +75,24 @@ TEST_F(LambdaTest, LambdaCallBudgetAndContextStepsGiveCalc) {
             "{1,2,#CALC!}");
 }
 
+// A1:A20000 holds three numbers and 19,997 blanks past the used range.
+TEST_F(LambdaTest, FoldsOverLargeAreasCallTillTheBlanksSettle) {
+  auto calls10 = [](RecalcContext&, Evaluator& ev) { ev.lambda_calls_left = 10; };
+  // Three calls for the numbers and one for all the blanks: a + b stops changing.
+  EXPECT_EQ(show(eval_with(wb_, "REDUCE(0, A1:A20000, LAMBDA(a, b, a + b))", calls10)), "6");
+  const std::string sums = "SCAN(0, A1:A20000, LAMBDA(a, b, a + b))";
+  EXPECT_EQ(show(eval_with(wb_, "INDEX(" + sums + ", 3, 1) + INDEX(" + sums + ", 20000, 1) * 10", calls10)), "66");
+  // Counting takes a call per cell: the calls run out at the eleventh.
+  EXPECT_EQ(show(eval_with(wb_, "REDUCE(0, A1:A20000, LAMBDA(a, b, a + 1))", calls10)), "#CALC!");
+  const std::string counts = "SCAN(0, A1:A20000, LAMBDA(a, b, a + 1))";
+  EXPECT_EQ(show(eval_with(wb_, "INDEX(" + counts + ", 10, 1)", calls10)), "10");
+  EXPECT_EQ(show(eval_with(wb_, "INDEX(" + counts + ", 11, 1)", calls10)), "#CALC!");
+  EXPECT_EQ(show(eval_with(wb_, "INDEX(" + counts + ", 20000, 1)", calls10)), "#CALC!");
+  EXPECT_EQ(show(eval_with(wb_, "ROWS(" + counts + ")", calls10)), "20000");
+  // A fill that settles only after a few calls.
+  EXPECT_EQ(show(eval_with(wb_, "REDUCE(0, A1:A20000, LAMBDA(a, b, IF(a < 8, a + 1, a)))", calls10)), "8");
+}
+
 TEST_F(LambdaTest, ArrayCellBudgetRefusesBuildersBeforeTheFirstCall) {
   // The literals take 6 of 10 cells; a 3 x 3 result would pass the budget.
   auto budget10 = [](RecalcContext&, Evaluator& ev) { ev.cell_budget = 10; };

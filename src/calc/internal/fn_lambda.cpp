@@ -1,12 +1,9 @@
 // LAMBDA, LET and ISOMITTED, the binding and invocation of lambdas with
-// tail calls run in a loop, the function argument of the array builders,
-// and the builders MAP, REDUCE, SCAN, BYROW, BYCOL and MAKEARRAY.
+// tail calls run in a loop, and the function argument of the array
+// builders (which are in fn_builders.cpp).
 #include "calc/internal/fn_lambda.h"
-#include "calc/internal/util.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -25,8 +22,6 @@ using core::Value;
 using formula::Expr;
 
 namespace {
-
-using internal::saturating_mul;
 
 EvalResult error_result(CellError e) { return EvalResult::error(e); }
 
@@ -188,182 +183,6 @@ TailStep tail_call(Evaluator& evaluator, LambdaRef lambda, std::span<const Expr>
   return TailStep::call(std::move(lambda), std::move(params.value()));
 }
 
-// ---- array builders ----
-
-// An argument's value seen as an array: a non-array value is 1 x 1. A lazy
-// array is read cell by cell where it is walked, never built whole.
-class Grid {
- public:
-  explicit Grid(Value v) : value_(std::move(v)) {}
-  std::size_t rows() const { return array() ? array()->rows() : 1; }
-  std::size_t cols() const { return array() ? array()->cols() : 1; }
-  std::uint64_t size() const { return array() ? array()->held_count() + array()->implicit_count() : 1; }
-  Value at(std::uint64_t index) const { return array() ? array()->at(index) : value_; }
-  Value broadcast(std::size_t r, std::size_t c) const { return array() ? array()->get_broadcast(r, c) : value_; }
-  // Row r as a 1 x cols array, column c as a rows x 1 array.
-  Value row(std::size_t r) const {
-    const core::Array* a = array();
-    if (a == nullptr) return Value::from_array(core::Array::from_value(value_));
-    return Value::from_array(a->slice(r, 0, 1, a->cols()));
-  }
-  Value column(std::size_t c) const {
-    const core::Array* a = array();
-    if (a == nullptr) return Value::from_array(core::Array::from_value(value_));
-    return Value::from_array(a->slice(0, c, a->rows(), 1));
-  }
-
- private:
-  const core::Array* array() const { return value_.as_array(); }
-  Value value_;
-};
-
-
-// True when n more array cells stay within the evaluation's budget; the
-// result itself is charged when the call returns it.
-bool within_cell_budget(const Evaluator& evaluator, std::uint64_t n) {
-  return n <= evaluator.cell_budget && evaluator.cells_charged() <= evaluator.cell_budget - n;
-}
-
-// One element of a builder's result: the call's value reduced to its first
-// element; none when its text is beyond the evaluation's budget, which ends
-// the builder in #CALC!.
-std::optional<Value> call_for_element(Evaluator& evaluator, const LambdaRef& lambda, std::vector<Binding> params) {
-  Value v = evaluator.to_value(invoke_lambda(evaluator, lambda, std::move(params))).to_scalar();
-  if (!evaluator.charge_texts_of(v)) return std::nullopt;
-  return v;
-}
-
-EvalResult finish_array(std::size_t rows, std::size_t cols, std::vector<Value> values) {
-  std::optional<core::Array> array = core::Array::create(rows, cols, std::move(values));
-  if (!array) return error_result(CellError::Calc);
-  return Value::from_array(std::move(*array));
-}
-
-EvalResult evaluate_map(Evaluator& evaluator, std::span<const Expr> args) {
-  if (args.size() < 2) return error_result(CellError::Value);
-  const std::size_t count = args.size() - 1;
-  std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args.back(), count);
-  if (!fn) return error_result(CellError::Value);
-  std::vector<Grid> grids;
-  grids.reserve(count);
-  std::size_t rows = 0;
-  std::size_t cols = 0;
-  for (const Expr& arg : args.first(count)) {
-    grids.emplace_back(evaluator.evaluate_value(arg));
-    rows = std::max(rows, grids.back().rows());
-    cols = std::max(cols, grids.back().cols());
-  }
-  const std::uint64_t cells = saturating_mul(rows, cols);
-  if (cells > kMaxBuilderCells) return error_result(CellError::Num);
-  if (!within_cell_budget(evaluator, cells)) return error_result(CellError::Calc);
-  const std::vector<std::string>& names = (*fn)->params;
-  const std::size_t bound = std::min(names.size(), count);
-  std::vector<Value> out;
-  out.reserve(cells);
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < cols; ++c) {
-      std::vector<Binding> params;
-      params.reserve(bound);
-      for (std::size_t i = 0; i < bound; ++i) params.push_back(Binding{names[i], grids[i].broadcast(r, c)});
-      std::optional<Value> element = call_for_element(evaluator, *fn, std::move(params));
-      if (!element) return error_result(CellError::Calc);
-      out.push_back(std::move(*element));
-    }
-  }
-  return finish_array(rows, cols, std::move(out));
-}
-
-EvalResult evaluate_by_line(Evaluator& evaluator, std::span<const Expr> args, bool by_row) {
-  if (args.size() != 2) return error_result(CellError::Value);
-  const Grid grid(evaluator.evaluate_value(args[0]));
-  std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args[1], 1);
-  if (!fn || (*fn)->params.empty()) return error_result(CellError::Value);
-  const std::size_t lines = by_row ? grid.rows() : grid.cols();
-  if (!within_cell_budget(evaluator, lines)) return error_result(CellError::Calc);
-  std::vector<Value> out;
-  out.reserve(lines);
-  for (std::size_t i = 0; i < lines; ++i) {
-    std::vector<Binding> params;
-    params.push_back(Binding{(*fn)->params.front(), by_row ? grid.row(i) : grid.column(i)});
-    std::optional<Value> element = call_for_element(evaluator, *fn, std::move(params));
-    if (!element) return error_result(CellError::Calc);
-    out.push_back(std::move(*element));
-  }
-  return Value::from_array(by_row ? core::Array::from_column(std::move(out)) : core::Array::from_row(std::move(out)));
-}
-
-EvalResult evaluate_fold(Evaluator& evaluator, std::span<const Expr> args, bool scan) {
-  if (args.size() != 3) return error_result(CellError::Value);
-  Value acc = args[0].is(Expr::Kind::Missing) ? Value() : evaluator.evaluate_value(args[0]);
-  const Grid grid(evaluator.evaluate_value(args[1]));
-  std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args[2], 2);
-  if (!fn || (*fn)->params.size() != 2) return error_result(CellError::Value);
-  const std::uint64_t n = grid.size();
-  if (scan && !within_cell_budget(evaluator, n)) return error_result(CellError::Calc);
-  // Each cell takes a call: a fold over more cells than calls are left ends
-  // in #CALC! however it starts.
-  if (!scan && n > evaluator.lambda_calls_left) return error_result(CellError::Calc);
-  const std::vector<std::string>& names = (*fn)->params;
-  std::vector<Value> out;
-  if (scan) out.reserve(static_cast<std::size_t>(n));
-  for (std::uint64_t i = 0; i < n; ++i) {
-    if (evaluator.lambda_calls_left == 0) {
-      // Every further call would give #CALC! without running: a whole
-      // sheet folded costs no more than the budget.
-      acc = Value::error(CellError::Calc);
-      if (!scan) break;
-      out.resize(static_cast<std::size_t>(n), acc);
-      break;
-    }
-    std::vector<Binding> params;
-    params.reserve(2);
-    params.push_back(Binding{names[0], acc});
-    params.push_back(Binding{names[1], grid.at(i)});
-    acc = evaluator.to_value(invoke_lambda(evaluator, *fn, std::move(params)));
-    if (scan) {
-      out.push_back(acc.to_scalar());
-      if (!evaluator.charge_texts_of(out.back())) return error_result(CellError::Calc);
-    }
-  }
-  if (!scan) return acc;
-  return finish_array(grid.rows(), grid.cols(), std::move(out));
-}
-
-EvalResult evaluate_makearray(Evaluator& evaluator, std::span<const Expr> args) {
-  if (args.size() != 3) return error_result(CellError::Value);
-  const core::CellResult<double> rows_arg = evaluator.optional_number_arg(args, 0, 0.0);
-  if (!rows_arg.ok()) return error_result(rows_arg.error());
-  const core::CellResult<double> cols_arg = evaluator.optional_number_arg(args, 1, 0.0);
-  if (!cols_arg.ok()) return error_result(cols_arg.error());
-  const double rows_d = std::trunc(rows_arg.value());
-  const double cols_d = std::trunc(cols_arg.value());
-  // Written so that NaN fails every check.
-  const auto limit = static_cast<double>(kMaxBuilderCells);
-  if (!(rows_d >= 1.0 && cols_d >= 1.0 && rows_d <= limit && cols_d <= limit && rows_d * cols_d <= limit)) {
-    return error_result(CellError::Value);
-  }
-  const auto rows = static_cast<std::size_t>(rows_d);
-  const auto cols = static_cast<std::size_t>(cols_d);
-  std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args[2], 2);
-  if (!fn || (*fn)->params.size() != 2) return error_result(CellError::Value);
-  if (!within_cell_budget(evaluator, rows * cols)) return error_result(CellError::Calc);
-  const std::vector<std::string>& names = (*fn)->params;
-  std::vector<Value> out;
-  out.reserve(rows * cols);
-  for (std::size_t r = 1; r <= rows; ++r) {
-    for (std::size_t c = 1; c <= cols; ++c) {
-      std::vector<Binding> params;
-      params.reserve(2);
-      params.push_back(Binding{names[0], Value::number(static_cast<double>(r))});
-      params.push_back(Binding{names[1], Value::number(static_cast<double>(c))});
-      std::optional<Value> element = call_for_element(evaluator, *fn, std::move(params));
-      if (!element) return error_result(CellError::Calc);
-      out.push_back(std::move(*element));
-    }
-  }
-  return finish_array(rows, cols, std::move(out));
-}
-
 EvalResult array_builder_handler(Evaluator& evaluator, std::string_view name, std::span<const Expr> args) {
   return evaluate_array_builder(evaluator, name, name.size(), args);
 }
@@ -483,31 +302,6 @@ std::optional<LambdaRef> resolve_lambda_arg(Evaluator& evaluator, const Expr* ar
   EvalResult result = evaluator.evaluate(*arg);
   if (!result.is_lambda()) return std::nullopt;
   return result.lambda();
-}
-
-EvalResult evaluate_array_builder(Evaluator& evaluator, std::string_view name, std::size_t name_length,
-                                  std::span<const Expr> args) {
-  switch (name_length) {
-    case 3:
-      if (name == "MAP") return evaluate_map(evaluator, args);
-      break;
-    case 4:
-      if (name == "SCAN") return evaluate_fold(evaluator, args, true);
-      break;
-    case 5:
-      if (name == "BYROW") return evaluate_by_line(evaluator, args, true);
-      if (name == "BYCOL") return evaluate_by_line(evaluator, args, false);
-      break;
-    case 6:
-      if (name == "REDUCE") return evaluate_fold(evaluator, args, false);
-      break;
-    case 9:
-      if (name == "MAKEARRAY") return evaluate_makearray(evaluator, args);
-      break;
-    default:
-      break;
-  }
-  return error_result(CellError::Name);
 }
 
 }  // namespace tabloom::calc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "core/value.h"
@@ -56,5 +57,8 @@ ArgResult<AggregationKind> resolve_aggregation(ArgList args, std::size_t i, cons
 // #CALC! (no array without cells can be handed to it).
 core::Value aggregate_values(AggregationKind kind, std::span<const core::Value> values, EvalContext& context);
 core::Value aggregate_builtin(AggregationKind kind, std::span<const core::Value> values);
+// The attached lambda applied to one group's values already made a column
+// (#CALC! for none).
+core::Value aggregate_column_by_lambda(std::optional<core::Array> column, EvalContext& context);
 
 }  // namespace tabloom::functions::dynamic
