@@ -71,6 +71,10 @@ TEST(LambdaPurity, VolatileCallsAnywhereTheBodyReaches) {
       // A function handed to a builder by name.
       {"LAMBDA(x, MAP(x, ABS))", true},
       {"LAMBDA(x, MAP(x, RANDBETWEEN))", false},
+      // A call of no function the walk knows (a macro's function, a lambda
+      // bound at run time) may answer anew each time.
+      {"LAMBDA(x, MYMACRO(x))", false},
+      {"LAMBDA(x, LET(f, x, f(1)))", false},
   };
   for (const PurityCase& c : cases) {
     evaluate_then(wb, c.lambda, [&](Evaluator& ev, const EvalResult& made) {

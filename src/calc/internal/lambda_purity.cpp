@@ -25,6 +25,10 @@ using formula::Expr;
 // Trees (bodies and defined-name formulas) one check walks at most.
 constexpr std::size_t kMaxPurityTrees = 256;
 
+bool is_catalog_function(std::string_view name) {
+  return functions::find_catalog_row(core::to_ascii_upper(name)) != nullptr;
+}
+
 bool names_volatile_function(std::string_view name) {
   const functions::CatalogRow* row = functions::find_catalog_row(core::to_ascii_upper(name));
   return row != nullptr && row->is_volatile;
@@ -71,7 +75,10 @@ class PurityWalk {
         pure_ = false;
         return;
       }
-      follow_name(call->name, at);
+      // A call of no function of the catalog and of no lambda or name the
+      // walk can follow (a macro's function, a lambda passed in) may give
+      // a new answer each time.
+      if (!follow_name(call->name, at) && !is_catalog_function(call->name)) pure_ = false;
     } else if (const auto* name = e.get_if<formula::NameNode>()) {
       // A bare function name is a function argument of a builder.
       if (names_volatile_function(name->name)) {
@@ -85,22 +92,28 @@ class PurityWalk {
   // The lambdas and the defined name a name may stand for. Names bound
   // inside the tree shadow them at run time; following them anyway only
   // makes the answer more cautious.
-  void follow_name(const std::string& name, const Pending& at) {
+  // Whether the name stands for a captured lambda or a defined name.
+  bool follow_name(const std::string& name, const Pending& at) {
     if (name.find('!') != std::string::npos || name.find('[') != std::string::npos) {
       pure_ = false;  // another sheet's or workbook's name: not followed
-      return;
+      return false;
     }
+    bool found = false;
     for (const Binding& b : *at.captured) {
-      if (b.value.is_lambda() && formula::names_equal_ignore_case(b.name, name)) add_lambda(*b.value.lambda());
+      if (b.value.is_lambda() && formula::names_equal_ignore_case(b.name, name)) {
+        add_lambda(*b.value.lambda());
+        found = true;
+      }
     }
     const model::DefinedName* defined = workbook_.defined_name(name, at.sheet);
-    if (defined == nullptr) return;
+    if (defined == nullptr) return found;
     const std::string key = std::to_string(at.sheet) + ":" + core::to_lower_full(name);
-    if (!names_seen_.insert(key).second) return;
+    if (!names_seen_.insert(key).second) return true;
     formula::ParseResult<Expr> parsed = formula::parse_formula(defined->formula);
-    if (!parsed.ok()) return;  // evaluates to #NAME? every time
+    if (!parsed.ok()) return true;  // evaluates to #NAME? every time
     trees_held_.push_back(std::make_unique<Expr>(std::move(parsed).value()));
     add_tree(trees_held_.back().get(), &kNoBindings, defined->scope ? *defined->scope : at.sheet);
+    return true;
   }
 
   static const std::vector<Binding> kNoBindings;
