@@ -69,19 +69,39 @@ FunctionResult unique_impl(ArgList args) {
   // Keys of the rows the array holds cells of; every other row reads as
   // the fill and keys as "".
   const std::size_t width = array.cols();
+  std::vector<std::size_t> held_rows;
+  std::vector<std::string_view> keys;
+  // An array holding every cell keys each row whole, in one buffer whose
+  // views are taken once it stops growing.
+  std::string buffer;
   RowKeys row_keys(array);
-  std::size_t current = 0;
-  bool open = false;
-  array.for_each_held([&](std::uint64_t at, const Value& v) {
-    const auto row = static_cast<std::size_t>(at / width);
-    if (open && row != current) row_keys.end_row(current);
-    current = row;
-    open = true;
-    row_keys.add(static_cast<std::size_t>(at % width), v);
-  });
-  if (open) row_keys.end_row(current);
-  const std::vector<std::size_t>& held_rows = row_keys.rows();
-  const std::vector<std::string_view> keys = row_keys.keys();
+  if (!array.is_lazy()) {
+    const std::size_t count = array.rows();
+    std::vector<std::size_t> ends(count);
+    held_rows.resize(count);
+    for (std::size_t r = 0; r < count; ++r) {
+      append_row_key(buffer, std::span<const Value>(array.values()).subspan(r * width, width));
+      ends[r] = buffer.size();
+      held_rows[r] = r;
+    }
+    keys.resize(count);
+    for (std::size_t r = 0, begin = 0; r < count; begin = ends[r], ++r) {
+      keys[r] = std::string_view(buffer).substr(begin, ends[r] - begin);
+    }
+  } else {
+    std::size_t current = 0;
+    bool open = false;
+    array.for_each_held([&](std::uint64_t at, const Value& v) {
+      const auto row = static_cast<std::size_t>(at / width);
+      if (open && row != current) row_keys.end_row(current);
+      current = row;
+      open = true;
+      row_keys.add(static_cast<std::size_t>(at % width), v);
+    });
+    if (open) row_keys.end_row(current);
+    held_rows = row_keys.rows();
+    keys = row_keys.keys();
+  }
   const std::size_t implicit_rows = array.rows() - held_rows.size();
   std::size_t first_implicit = 0;
   while (first_implicit < held_rows.size() && held_rows[first_implicit] == first_implicit) ++first_implicit;

@@ -113,8 +113,18 @@ FunctionResult select_rows(const Array& array, std::span<const std::size_t> inde
   const std::size_t width = array.cols();
   if (indexes.empty() || width == 0) return CellError::Calc;
   if (auto e = check_cell_count(indexes.size(), width)) return *e;
-  std::vector<Value> data(indexes.size() * width);
-  for (std::size_t k = 0; k < indexes.size(); ++k) copy_row(array, indexes[k], data.data() + k * width);
+  std::vector<Value> data;
+  if (!array.is_lazy()) {
+    data.reserve(indexes.size() * width);
+    const std::vector<Value>& source = array.stored();
+    for (std::size_t r : indexes) {
+      const auto first = source.begin() + static_cast<std::ptrdiff_t>(r * width);
+      data.insert(data.end(), first, first + static_cast<std::ptrdiff_t>(width));
+    }
+  } else {
+    data.resize(indexes.size() * width);
+    for (std::size_t k = 0; k < indexes.size(); ++k) copy_row(array, indexes[k], data.data() + k * width);
+  }
   return array_result(indexes.size(), width, std::move(data));
 }
 
