@@ -191,7 +191,7 @@ ArgResult<RegressionData> regression_data(const Value& known_ys, const FunctionA
   const bool by_cols = !same_shape && d.ys_is_row && xs.cols() == d.n;
   if (!same_shape && !by_rows && !by_cols) return CellError::Ref;
   d.k = same_shape ? 1 : by_rows ? xs.cols() : xs.rows();
-  ArgResult<std::vector<double>> xs_numbers = every_cell_number(by_cols ? xs.transpose() : xs);
+  ArgResult<std::vector<double>> xs_numbers = by_cols ? every_cell_number(xs.transpose()) : every_cell_number(xs);
   if (!xs_numbers.ok()) return xs_numbers.error();
   d.xs = std::move(xs_numbers.value());
   return d;
@@ -333,7 +333,7 @@ Value trend_or_growth(ArgList args, bool exponential) {
   const bool by_cols = d.ys_is_row && nx.rows() == k;
   if (!by_rows && !by_cols) return error_value(CellError::Ref);
   const std::size_t count = by_rows ? nx.rows() : nx.cols();
-  ArgResult<std::vector<double>> xs = every_cell_number(by_cols ? nx.transpose() : nx);
+  ArgResult<std::vector<double>> xs = by_cols ? every_cell_number(nx.transpose()) : every_cell_number(nx);
   if (!xs.ok()) return error_value(xs.error());
   out.reserve(count);
   for (std::size_t o = 0; o < count; ++o) {
